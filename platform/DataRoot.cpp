@@ -1,0 +1,44 @@
+#include "platform/DataRoot.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform {
+
+QString DataRoot() {
+  const QByteArray home = qgetenv("PARLIX_HOME");
+  if (!home.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(home));
+  const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+  if (!xdg.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(xdg) + "/parlix");
+  return QDir::homePath() + "/.local/share/parlix";
+}
+
+QString HostPath(const QString& windowsPath) {
+  QString p = windowsPath;
+  p.replace('\\', '/');
+  if (p.size() >= 2 && p[1] == ':' && p[0].isLetter()) {
+    const QString drive = "drive_" + p.left(1).toLower();
+    QString rest = p.mid(2);
+    if (!rest.startsWith('/')) rest.prepend('/');
+    return DataRoot() + "/" + drive + rest;
+  }
+  return p;
+}
+
+QString PortLinkPath(int n) {
+  return DataRoot() + QString("/dosdevices/com%1").arg(n);
+}
+
+QString PortDevicePath(int n) {
+  const QString link = PortLinkPath(n);
+  const QFileInfo info(link);
+  if (info.isSymLink()) {
+    // A relative link target counts from the link's folder, as the kernel reads it.
+    const QString target = info.symLinkTarget();
+    return target.isEmpty() ? link : target;
+  }
+  if (info.exists()) return link;
+  return QString("/dev/ttyS%1").arg(n - 1);
+}
+
+}  // namespace platform

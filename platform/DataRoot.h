@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+// Where the program keeps its files, and how the Windows paths it speaks of
+// ("C:\Programme\Parlix\parlix.cfg") become host paths.
+namespace platform {
+
+// $PARLIX_HOME, else $XDG_DATA_HOME/parlix, else ~/.local/share/parlix. Read each call,
+// so tests can point it elsewhere.
+QString DataRoot();
+
+// "C:\A\B\" -> "<root>/drive_c/A/B/". Other drive letters map to drive_<letter>.
+// A path that is not a drive path is returned with backslashes turned into slashes.
+QString HostPath(const QString& windowsPath);
+
+// <root>/dosdevices/comN, the link that names the device of port N.
+QString PortLinkPath(int n);
+
+// The device that COMn stands for: the target of the dosdevices link when it exists,
+// else /dev/ttyS<n-1>.
+QString PortDevicePath(int n);
+
+}  // namespace platform

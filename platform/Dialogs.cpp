@@ -1,0 +1,104 @@
+#include "platform/Dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace dialogs {
+namespace {
+
+Responder g_responder;
+std::vector<Request> g_log;
+
+Answer Dispatch(const Request& request) {
+  g_log.push_back(request);
+  if (g_responder) return g_responder(request);
+  return {};
+}
+
+int ShowBox(QMessageBox::Icon icon, const Request& request) {
+  QMessageBox box(icon, request.title, request.text);
+  std::vector<QPushButton*> buttons;
+  for (int i = 0; i < request.buttons.size(); ++i) {
+    // The first button is the accepting one; a second one rejects (Escape picks it).
+    const auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+    buttons.push_back(box.addButton(request.buttons[i], role));
+  }
+  if (!buttons.empty()) box.setDefaultButton(buttons.front());
+  if (buttons.size() > 1) box.setEscapeButton(buttons.back());
+  box.exec();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+  return -1;
+}
+
+int Message(QMessageBox::Icon icon, const QString& title, const QString& text,
+            const QStringList& buttons) {
+  Request request;
+  request.type = Request::Message;
+  request.title = title;
+  request.text = text;
+  request.buttons = buttons;
+  if (g_responder) return Dispatch(request).button;
+  g_log.push_back(request);
+  return ShowBox(icon, request);
+}
+
+}  // namespace
+
+void SetResponder(Responder responder) { g_responder = std::move(responder); }
+const std::vector<Request>& Log() { return g_log; }
+void ClearLog() { g_log.clear(); }
+
+void Warning(const QString& text) {
+  Message(QMessageBox::Warning, QStringLiteral("Warnung"), text, {QStringLiteral("OK")});
+}
+
+void Error(const QString& text, const QString& title) {
+  Message(QMessageBox::Critical, title, text, {QStringLiteral("OK")});
+}
+
+bool ConfirmOkCancel(const QString& text) {
+  return Message(QMessageBox::Question, QStringLiteral("Bestätigung"), text,
+                 {QStringLiteral("OK"), QStringLiteral("Abbrechen")}) == 0;
+}
+
+bool ConfirmYesNo(const QString& text) {
+  return Message(QMessageBox::Question, QStringLiteral("Bestätigung"), text,
+                 {QStringLiteral("&Ja"), QStringLiteral("&Nein")}) == 0;
+}
+
+QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter) {
+  Request request;
+  request.type = Request::OpenFile;
+  request.directory = directory;
+  request.filter = filter;
+  if (g_responder) return Dispatch(request).path;
+  g_log.push_back(request);
+  return QFileDialog::getOpenFileName(parent, QString(), directory, filter);
+}
+
+QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter) {
+  Request request;
+  request.type = Request::SaveFile;
+  request.directory = directory;
+  request.filter = filter;
+  if (g_responder) return Dispatch(request).path;
+  g_log.push_back(request);
+  // The program asks its own overwrite question.
+  return QFileDialog::getSaveFileName(parent, QString(), directory, filter, nullptr,
+                                      QFileDialog::DontConfirmOverwrite);
+}
+
+int RunModal(QDialog* dialog) {
+  Request request;
+  request.type = Request::Modal;
+  request.text = dialog ? dialog->windowTitle() : QString();
+  request.dialog = dialog;
+  if (g_responder) return Dispatch(request).result;
+  g_log.push_back(request);
+  return dialog ? dialog->exec() : 0;
+}
+
+}  // namespace dialogs

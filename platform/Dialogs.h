@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+// The one place through which every message box and every modal dialog is opened.
+// Titles and button captions are German in every language. Tests install a responder
+// and answer without a person; every request is also kept in a log they can read.
+namespace dialogs {
+
+struct Request {
+  enum Type { Message, OpenFile, SaveFile, Modal };
+  Type type = Message;
+  QString title;          // "Warnung", "Fehler", "Bestätigung" or the application title
+  QString text;           // message text, or the dialog's caption
+  QStringList buttons;    // captions in order, e.g. {"OK", "Abbrechen"}
+  QString directory;      // file dialogs: folder to start in
+  QString filter;         // file dialogs
+  QDialog* dialog = nullptr;  // Modal: the dialog to run (a responder may set it up)
+};
+
+struct Answer {
+  int button = -1;        // index into Request::buttons; -1 = closed without a choice
+  QString path;           // file dialogs; empty = cancelled
+  int result = 0;         // Modal: the QDialog result code (QDialog::Accepted = 1)
+};
+
+using Responder = std::function<Answer(const Request&)>;
+
+// nullptr restores the real dialogs.
+void SetResponder(Responder responder);
+const std::vector<Request>& Log();
+void ClearLog();
+
+// "Warnung", button OK.
+void Warning(const QString& text);
+// "Fehler" (or another title, e.g. the application title for unhandled errors), button OK.
+void Error(const QString& text, const QString& title = QStringLiteral("Fehler"));
+// "Bestätigung", buttons OK and Abbrechen; true for OK.
+bool ConfirmOkCancel(const QString& text);
+// "Bestätigung", buttons &Ja and &Nein; true for Ja.
+bool ConfirmYesNo(const QString& text);
+
+// Empty result when cancelled.
+QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter);
+QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter = {});
+
+// Runs a modal dialog (print dialog, port selection, ...) and returns its result code.
+int RunModal(QDialog* dialog);
+
+}  // namespace dialogs

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "params/ParamTable.h"
+#include "params/ValueCell.h"
+
+TEST(ValueCell, RightAlignedInFive) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"7", "    7"},     {"  7  ", "    7"}, {"25", "   25"},   {"250", "  250"},
+      {"2550", " 2550"},  {"12345", "12345"}, {"", ""},         {"     ", ""},
+      {"   ON", "   ON"}, {"OFF", "  OFF"},   {" ON", "   ON"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(FormatValueCell(QByteArray(in)), QByteArray(out)) << in;
+    EXPECT_EQ(FormatValueCell(QString(in)), QString(out)) << in;
+  }
+}
+
+TEST(ParamTable, FindEntryFirstExactMatch) {
+  ListEnd = 5;  // three entries
+  ParNum[1] = ".  ";
+  ParNum[2] = "111";
+  ParNum[3] = "111";
+  EXPECT_EQ(FindEntry("111"), 2);
+  EXPECT_EQ(FindEntry("11 "), 0);
+  EXPECT_TRUE(IsHeadingRow(1));
+  EXPECT_EQ(EntryCount(), 3);
+  ListEnd = 0;
+}

@@ -1,0 +1,61 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "platform/DataRoot.h"
+#include "platform/Folders.h"
+#include "support/TestSupport.h"
+
+TEST(DataRoot, DriveCMapsUnderTheRoot) {
+  ScopedDataRoot root;
+  EXPECT_EQ(platform::HostPath("C:\\Programme\\Parlix\\parlix.cfg"),
+            root.path() + "/drive_c/Programme/Parlix/parlix.cfg");
+  EXPECT_EQ(platform::HostPath("C:\\vivozazi\\"), root.path() + "/drive_c/vivozazi/");
+  EXPECT_EQ(platform::HostPath("/tmp/x.txt"), "/tmp/x.txt");
+}
+
+TEST(DataRoot, FallsBackToXdgThenHome) {
+  ScopedDataRoot root;
+  qunsetenv("PARLIX_HOME");
+  const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", "/x/data");
+  EXPECT_EQ(platform::DataRoot(), "/x/data/parlix");
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(platform::DataRoot(), QDir::homePath() + "/.local/share/parlix");
+  if (!xdg.isEmpty()) qputenv("XDG_DATA_HOME", xdg);
+}
+
+TEST(DataRoot, PortLinkOrTtyS) {
+  ScopedDataRoot root;
+  EXPECT_EQ(platform::PortDevicePath(3), "/dev/ttyS2");
+  ASSERT_TRUE(QDir().mkpath(root.path() + "/dosdevices"));
+  ASSERT_TRUE(QFile::link("/dev/pts/77", root.path() + "/dosdevices/com3"));
+  EXPECT_EQ(platform::PortDevicePath(3), "/dev/pts/77");
+}
+
+TEST(Folders, CreateFolderPathLevelByLevelOverExistingLevels) {
+  ScopedDataRoot root;
+  ASSERT_TRUE(QDir().mkpath(root.path() + "/drive_c/Programme"));
+  EXPECT_FALSE(platform::FolderExists("C:\\Programme\\Parlix"));
+  EXPECT_TRUE(platform::FolderExists("C:\\Programme"));
+  EXPECT_TRUE(platform::CreateFolderPath("C:\\Programme\\Parlix\\"));
+  EXPECT_TRUE(platform::FolderExists("C:\\Programme\\Parlix"));
+  // Again: every level exists, which counts as success. Without trailing backslash too.
+  EXPECT_TRUE(platform::CreateFolderPath("C:\\Programme\\Parlix"));
+}
+
+TEST(Folders, CreateFolderPathOnFreshRootAndFailures) {
+  ScopedDataRoot root;
+  EXPECT_TRUE(platform::CreateFolderPath("C:\\A\\B\\C\\"));
+  EXPECT_TRUE(QFileInfo(root.path() + "/drive_c/A/B/C").isDir());
+
+  // A file standing where a level should be: fails with the system's reason.
+  QFile blocker(root.path() + "/drive_c/A/F");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QString reason;
+  EXPECT_FALSE(platform::CreateFolderPath("C:\\A\\F\\G\\", &reason));
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_FALSE(platform::FolderExists("C:\\A\\F"));
+}
