@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Every text of the user interface in the five languages (1 German, 2 English, 3 French,
+// 4 Italian, 5 Spanish). Pure data and slot assignment; the windows put the texts on
+// their controls. For a language outside 1..5 every function here gives nothing
+// (nullptr, empty list) or changes nothing.
+namespace i18n {
+
+// Main window captions and hints. The same text is caption and hint of SpeedButton6..9.
+struct MainWindowTexts {
+  QString openFile;        // SpeedButton6
+  QString storeFile;       // SpeedButton7
+  QString print;           // SpeedButton8
+  QString options;         // SpeedButton9
+  QString homepageHint;    // SpeedButton10 hint
+  QString newFilesHint;    // SpeedButton11 hint
+  QString newFilesCaption; // SpeedButton11 caption
+  QString gridHint;        // StringGrid1
+  QString memoHint;        // Memo
+  QString valueHint;       // AktParWert
+  QString commentHint;     // KundeParam
+  QString controlHint;     // Control
+  QString fileHint;        // AktFile
+  QString writeAllHint;    // SpeedButton1
+  QString writeOneHint;    // SpeedButton2
+  QString readAllHint;     // SpeedButton3
+  QString readOneHint;     // SpeedButton4
+  QString compareHint;     // SpeedButton5
+  QString controlGroup;    // GroupBox1
+  QString fileGroup;       // GroupBox2
+  QString memoGroup;       // GroupBox3
+};
+
+// Start-up forms, or the options-dialog forms where they differ. nullptr outside 1..5.
+const MainWindowTexts* MainTexts(int lang, bool optionsForm);
+
+// The design texts the windows carry before any language is applied.
+const MainWindowTexts& DesignMainTexts();
+
+// Grid header row, columns 0..3, as shown on screen (Unicode). Empty outside 1..5.
+// The grid draws with an OEM font, so the bytes behind these are code page 850.
+QStringList GridHeader(int lang);
+
+// Options dialog: caption, language frame, port frame. Empty strings outside 1..5.
+struct OptionsTexts { QString caption, languageFrame, portFrame; };
+OptionsTexts OptionsDialogTexts(int lang);
+
+// Print dialog: caption, "with memo", "without memo", "memo only" (RadioButton1..3).
+struct PrintTexts { QString caption, withMemo, withoutMemo, memoOnly; };
+PrintTexts PrintDialogTexts(int lang);
+
+// Transfer window caption in language lang.
+QString TransferCaption(int lang);
+
+// Fill the text slots: all 27 of messages and print words (start-up forms); the 16 the
+// options dialog sets (options-dialog forms); the three transfer status slots.
+void AssignStartSlots(int lang);
+void AssignOptionsSlots(int lang);
+void AssignTransferSlots(int lang);
+
+// Caption of the options dialog's language buttons, index 1..5.
+QString LanguageButtonCaption(int lang);
+
+}  // namespace i18n
