@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,9 @@
 // their controls. For a language outside 1..5 every function here gives nothing
 // (nullptr, empty list) or changes nothing.
 namespace i18n {
+
+// True for the five languages 1..5.
+bool IsLanguage(int lang);
 
 // Main window captions and hints. The same text is caption and hint of SpeedButton6..9.
 struct MainWindowTexts {
@@ -36,23 +41,35 @@ struct MainWindowTexts {
 // Start-up forms, or the options-dialog forms where they differ. nullptr outside 1..5.
 const MainWindowTexts* MainTexts(int lang, bool optionsForm);
 
-// The design texts the windows carry before any language is applied.
+// The design texts the windows carry before any language is applied. In the design,
+// SpeedButton6..9 carry their text as caption only: their hints (and those of
+// SpeedButton1..5) are empty.
 const MainWindowTexts& DesignMainTexts();
 
 // Grid header row, columns 0..3, as shown on screen (Unicode). Empty outside 1..5.
 // The grid draws with an OEM font, so the bytes behind these are code page 850.
 QStringList GridHeader(int lang);
+// The same header as code page 850 bytes ("Paramètre" holds 0x8A). Empty outside 1..5.
+QList<QByteArray> GridHeaderCp850(int lang);
 
 // Options dialog: caption, language frame, port frame. Empty strings outside 1..5.
 struct OptionsTexts { QString caption, languageFrame, portFrame; };
 OptionsTexts OptionsDialogTexts(int lang);
+// "OPTIONEN", "SPRACHEINSTELLUNG", "RadioGroup2".
+OptionsTexts DesignOptionsTexts();
 
 // Print dialog: caption, "with memo", "without memo", "memo only" (RadioButton1..3).
 struct PrintTexts { QString caption, withMemo, withoutMemo, memoOnly; };
 PrintTexts PrintDialogTexts(int lang);
+// "Form4", "RadioButton1", "RadioButton2", "RadioButton3"; the frame's design caption is
+// DesignPrintFrame().
+PrintTexts DesignPrintTexts();
+QString DesignPrintFrame();
 
-// Transfer window caption in language lang.
+// Transfer window caption in language lang; empty outside 1..5.
 QString TransferCaption(int lang);
+// "DATENÜBERTRAGUNG".
+QString DesignTransferCaption();
 
 // Fill the text slots: all 27 of messages and print words (start-up forms); the 16 the
 // options dialog sets (options-dialog forms); the three transfer status slots.
@@ -60,7 +77,10 @@ void AssignStartSlots(int lang);
 void AssignOptionsSlots(int lang);
 void AssignTransferSlots(int lang);
 
-// Caption of the options dialog's language buttons, index 1..5.
+// Empties all 30 slots (program end; tests).
+void ClearTextSlots();
+
+// Caption of the options dialog's language buttons, index 1..5; empty otherwise.
 QString LanguageButtonCaption(int lang);
 
 }  // namespace i18n

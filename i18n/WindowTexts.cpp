@@ -1,0 +1,93 @@
+// Texts of the grid header, the options dialog, the print dialog and the transfer window.
+#include "i18n/LanguageTables.h"
+#include "platform/Cp850.h"
+
+namespace i18n {
+namespace {
+
+// Indexed by language - 1, UTF-8.
+const char* const kGridHeader[5][4] = {
+    {"  Parameter", "  Wert", "  Funktion", "  Min/Max"},
+    {"  Parameter", "  Value", "  Function", "  Min/Max"},
+    {"  Paramètre", "  Valeur", "  Fonction", "  Min/Max"},
+    {"  Parametro", "  Valore", "  Funzione", "  Min/Max"},
+    {"  Parámetro", "  Valor", "  Función", "  Mín/Máx"},
+};
+
+const char* const kOptions[5][3] = {
+    {"OPTIONEN", "SPRACHE", "RS232-PORT"},
+    {"OPTIONS", "LANGUAGE", "RS232-PORT"},
+    {"OPTIONS", "LANGUE", "RS232-PORT"},
+    {"OPZIONI", "LINGUA", "RS232-PORT"},
+    {"OPCIONES", "IDIOMA", "RS232-PORT"},
+};
+
+const char* const kPrint[5][4] = {
+    {"DRUCKEN", "MIT MEMO", "OHNE MEMO", "NUR MEMO"},
+    {"PRINT", "WITH MEMO", "WITHOUT MEMO", "ONLY MEMO"},
+    {"IMPRIMER", "AVEC NOTE", "SANS NOTE", "NOTE SEULEMENT"},
+    {"STAMPARE", "CON APPUNTO", "SENZ'APPUNTO", "SOLO APPUNTO"},
+    {"IMPRIMIR", "CON APUNTE", "SIN APUNTE", "SÓLO APUNTE"},
+};
+
+const char* const kTransferCaption[5] = {
+    "DATENÜBERTRAGUNG", "DATA TRANSMISSION", "TRANSMISSION DE DONNÉES",
+    "TRASMISSIONE DATI", "TRANSFERENCIA DE DATOS",
+};
+
+// The language buttons keep their captions in every language.
+const char* const kLanguageButton[5] = {"DEUTSCH", "ENGLISH", "FRANCAIS", "ITALIANO",
+                                        "ESPANOL"};
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+QStringList GridHeader(int lang) {
+  if (!IsLanguage(lang)) return {};
+  QStringList header;
+  for (const char* text : kGridHeader[lang - 1]) header << U(text);
+  return header;
+}
+
+QList<QByteArray> GridHeaderCp850(int lang) {
+  QList<QByteArray> bytes;
+  for (const QString& text : GridHeader(lang)) bytes << platform::EncodeCp850(text);
+  return bytes;
+}
+
+OptionsTexts OptionsDialogTexts(int lang) {
+  if (!IsLanguage(lang)) return {};
+  const auto& t = kOptions[lang - 1];
+  return {U(t[0]), U(t[1]), U(t[2])};
+}
+
+OptionsTexts DesignOptionsTexts() {
+  return {QStringLiteral("OPTIONEN"), QStringLiteral("SPRACHEINSTELLUNG"),
+          QStringLiteral("RadioGroup2")};
+}
+
+PrintTexts PrintDialogTexts(int lang) {
+  if (!IsLanguage(lang)) return {};
+  const auto& t = kPrint[lang - 1];
+  return {U(t[0]), U(t[1]), U(t[2]), U(t[3])};
+}
+
+PrintTexts DesignPrintTexts() {
+  return {QStringLiteral("Form4"), QStringLiteral("RadioButton1"),
+          QStringLiteral("RadioButton2"), QStringLiteral("RadioButton3")};
+}
+
+QString DesignPrintFrame() { return QStringLiteral("RadioGroup1"); }
+
+QString TransferCaption(int lang) {
+  return IsLanguage(lang) ? U(kTransferCaption[lang - 1]) : QString();
+}
+
+QString DesignTransferCaption() { return U("DATENÜBERTRAGUNG"); }
+
+QString LanguageButtonCaption(int lang) {
+  return IsLanguage(lang) ? U(kLanguageButton[lang - 1]) : QString();
+}
+
+}  // namespace i18n
