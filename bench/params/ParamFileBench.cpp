@@ -1,0 +1,76 @@
+// Opening and storing a full parameter set: 996 parameters, all commented, a 300-line
+// memo. Open = read the file from disk, parse, take over into the table; store = collect
+// the table, write the bytes, store them safely (temporary file, flush, fsync, rename).
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "ParamFixtures.h"
+#include "params/FileStore.h"
+#include "params/ParamFile.h"
+#include "params/ParamFileTable.h"
+#include "params/ParamTable.h"
+
+namespace {
+
+void BM_OpenParamFile(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("set.par");
+  QString reason;
+  if (!StoreFileSafely(path, MakeFile(996, 996, 300), &reason)) {
+    state.SkipWithError("cannot write the file");
+    return;
+  }
+  for (auto _ : state) {
+    QByteArray bytes;
+    ParamFile file;
+    if (!ReadWholeFile(path, &bytes, &reason) || !ReadParamFile(bytes, &file)) {
+      state.SkipWithError("cannot read the file");
+      return;
+    }
+    TakeOverParamFile(file);
+    benchmark::DoNotOptimize(ParWert[996]);
+  }
+}
+
+void BM_StoreParamFile(benchmark::State& state) {
+  ParamFile loaded;
+  if (!ReadParamFile(MakeFile(996, 996, 300), &loaded)) {
+    state.SkipWithError("fixture unreadable");
+    return;
+  }
+  TakeOverParamFile(loaded);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("set.par");
+  for (auto _ : state) {
+    const QByteArray bytes = WriteParamFile(ParamFileFromTable(loaded.control, loaded.memo));
+    QString reason;
+    if (!StoreFileSafely(path, bytes, &reason)) {
+      state.SkipWithError("cannot store the file");
+      return;
+    }
+  }
+}
+
+void BM_ParseOnly(benchmark::State& state) {
+  const QByteArray bytes = MakeFile(996, 996, 300);
+  for (auto _ : state) {
+    ParamFile file;
+    benchmark::DoNotOptimize(ReadParamFile(bytes, &file));
+  }
+}
+
+void BM_WriteOnly(benchmark::State& state) {
+  ParamFile file;
+  ReadParamFile(MakeFile(996, 996, 300), &file);
+  for (auto _ : state) benchmark::DoNotOptimize(WriteParamFile(file));
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenParamFile)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_StoreParamFile)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_WriteOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,13 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Whole-file input and output for parameter files. Failures come back with the system's
+// reason (for example "No space left on device") for the error box.
+
+bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason);
+
+// Writes a temporary file in the same folder and renames it over path only once every
+// byte is known to be on disk: a full disk or a vanished device leaves the old file as it
+// was and no temporary file behind.
+bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reason);

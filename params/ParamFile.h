@@ -1,0 +1,73 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+// The parameter file format: parameter lines, the control line, the marker line, then
+// either the comment block up to "#end" with an optional memo block "%" .. "%end" (the
+// "#" layout, the one we write), or one memo line (the older "*" layout, read only).
+// Everything here works on bytes (code page 850) and never touches the shared table, so a
+// file is read completely before anything is replaced.
+
+struct ParamEntry {
+  QByteArray prefix;    // columns 1-3, never interpreted
+  QByteArray num;       // columns 4-6; ".  " for a heading row
+  QByteArray funktion;  // from column 7 up to the first ";"
+  QByteArray max;       // upper limit, width W
+  QByteArray min;       // lower limit, exactly W characters
+  QByteArray wert;      // at most 5 characters
+
+  bool operator==(const ParamEntry& o) const {
+    return prefix == o.prefix && num == o.num && funktion == o.funktion && max == o.max &&
+           min == o.min && wert == o.wert;
+  }
+};
+
+struct ParamFile {
+  std::vector<ParamEntry> entries;         // entry i is entries[i - 1]
+  QByteArray control;                      // the control-type line
+  char layout = '#';                       // first character of the marker line
+  std::vector<QByteArray> comments;        // comment lines as read; may be fewer or more than entries
+  std::vector<QByteArray> memo;            // memo lines
+  std::vector<QByteArray> fileLines{{}};   // raw lines read, line k in slot k, slot 0 empty
+  int listEnd = 0;                         // line number of the marker line
+
+  int entryCount() const { return static_cast<int>(entries.size()); }
+};
+
+// Why a file could not be read; line is the 1-based file line at fault (0 when none).
+struct ParamFileError {
+  enum Kind {
+    None,
+    NoMarker,          // no line starting with "#" or "*" within the first 998 lines
+    NoControlLine,     // marker on line 1
+    NoParameterLine,   // marker on line 2
+    BadParameterLine,  // fewer than three ";" after column 7, or shorter than its fields
+    NoCommentEnd,      // "#" layout without the line "#end"
+    NoMemoEnd,         // "%" without the line "%end"
+  };
+  Kind kind = None;
+  int line = 0;
+  QString describe() const;
+};
+
+// The marker must lie within this many lines; hence at most 996 parameters.
+constexpr int kMarkerSearchLines = 998;
+
+// Parses a whole file. On failure *out is left as it was and *error says why.
+bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* error = nullptr);
+
+// Splits one parameter line into its fields; false when the line is not one.
+bool SplitParamLine(const QByteArray& line, ParamEntry* entry);
+
+// The "#" layout with CR LF line ends. Values are cut to 5 characters; exactly
+// entries.size() comment lines are written (missing ones empty, surplus ones dropped).
+QByteArray WriteParamFile(const ParamFile& file);
+
+// What the writer puts into the file for a text line. A comment "#end" or a memo line
+// "%end" would end its block early when read back, so it gets a trailing blank. A CR LF
+// inside any line would split it, so that LF is written as "?" (a character the format
+// cannot hold, as with code page 850). Every other line is written unchanged.
+QByteArray SafeLine(const QByteArray& line);
+QByteArray SafeCommentLine(const QByteArray& text);
+QByteArray SafeMemoLine(const QByteArray& text);

@@ -1,0 +1,223 @@
+// Reading and writing parameter files, without any window.
+#include <gtest/gtest.h>
+
+#include "params/ParamFile.h"
+#include "params/ParamFileTable.h"
+#include "params/ParamTable.h"
+#include "ParamFixtures.h"
+
+namespace {
+
+ParamFile MustRead(const QByteArray& bytes) {
+  ParamFile file;
+  ParamFileError error;
+  EXPECT_TRUE(ReadParamFile(bytes, &file, &error)) << error.describe().toStdString();
+  return file;
+}
+
+TEST(ParamFileRead, SplitsLinesIntoBlocks) {
+  const ParamFile f = MustRead(Crlf({"AB 101 NADELPOSITION;  360;    0;  180",
+                                     "AB .   ANTRIEB;     ;     ;",
+                                     "AB 102 SOFTSTART;   ON;  OFF;   ON",
+                                     "MX-2000 V1.3", "#", "erste", "", "dritte", "#end", "%",
+                                     "Zeile 1", "", "Zeile 3", "%end"}));
+  ASSERT_EQ(f.entryCount(), 3);
+  EXPECT_EQ(f.listEnd, 5);
+  EXPECT_EQ(f.layout, '#');
+  EXPECT_EQ(f.control, "MX-2000 V1.3");
+  EXPECT_EQ(f.entries[0], (ParamEntry{"AB ", "101", " NADELPOSITION", "  360", "    0", "  180"}));
+  EXPECT_EQ(f.entries[1], (ParamEntry{"AB ", ".  ", " ANTRIEB", "     ", "     ", ""}));
+  EXPECT_EQ(f.entries[2].wert, "   ON");
+  EXPECT_EQ(f.comments, (std::vector<QByteArray>{"erste", "", "dritte"}));
+  EXPECT_EQ(f.memo, (std::vector<QByteArray>{"Zeile 1", "", "Zeile 3"}));
+  ASSERT_EQ(f.fileLines.size(), 15u);
+  EXPECT_TRUE(f.fileLines[0].isEmpty());
+  EXPECT_EQ(f.fileLines[14], "%end");
+}
+
+TEST(ParamFileRead, LimitFieldsAreTakenByWidth) {
+  struct Case {
+    const char* line;
+    ParamEntry entry;
+  };
+  const Case cases[] = {
+      // 6-wide limits: 6 characters after the second ";", one skipped, 5 value characters
+      // even though the value field is longer.
+      {"   123 SPEED;  2550;     0;  1234567", {"   ", "123", " SPEED", "  2550", "     0", "  123"}},
+      // The lower limit is not looked for by its ";".
+      {"   124F;100;5;;12345", {"   ", "124", "F", "100", "5;;", "2345"}},
+      // A value shorter than 5, and none at all.
+      {"   126F;1;0;7", {"   ", "126", "F", "1", "0", "7"}},
+      {"   127F;1;0;", {"   ", "127", "F", "1", "0", ""}},
+      // Empty function text and limits; ";" inside the prefix or number is no separator.
+      {"a;b;c;;;;", {"a;b", ";c;", "", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    ParamEntry e;
+    ASSERT_TRUE(SplitParamLine(c.line, &e)) << c.line;
+    EXPECT_EQ(e, c.entry) << c.line;
+  }
+}
+
+TEST(ParamFileRead, OlderStarLayoutHasOneMemoLine) {
+  const ParamFile f = MustRead(Crlf({"   001 A;9;0;    1", "CTRL", "*", "das ganze Memo",
+                                     "wird nicht gelesen", "#end"}));
+  EXPECT_EQ(f.layout, '*');
+  EXPECT_TRUE(f.comments.empty());
+  EXPECT_EQ(f.memo, (std::vector<QByteArray>{"das ganze Memo"}));
+  EXPECT_EQ(f.fileLines.size(), 5u);
+  // Storing writes the "#" layout.
+  EXPECT_EQ(WriteParamFile(f),
+            Crlf({"   001 A;9;0;    1", "CTRL", "#", "", "#end", "%", "das ganze Memo", "%end"}));
+  // A file that ends at the marker has no memo.
+  EXPECT_TRUE(MustRead(Crlf({"   001 A;9;0;    1", "CTRL", "*"})).memo.empty());
+}
+
+TEST(ParamFileRead, FewerCommentsThanEntriesLeaveTheRestEmpty) {
+  QByteArrayList lines;
+  for (int i = 1; i <= 10; ++i) lines << QByteArray("   ") + Num3(i) + " F;10;0;    5";
+  lines << "CTRL" << "#" << "c1" << "c2" << "c3" << "c4" << "c5" << "#end";
+  const ParamFile f = MustRead(Crlf(lines));
+  ASSERT_EQ(f.entryCount(), 10);
+  EXPECT_EQ(f.comments.size(), 5u);
+
+  for (int i = 1; i <= 10; ++i) ParKommentar[i] = "old";
+  TakeOverParamFile(f);
+  EXPECT_EQ(ParKommentar[5], "c5");
+  for (int i = 6; i <= 10; ++i) EXPECT_TRUE(ParKommentar[i].isEmpty()) << i;
+  EXPECT_TRUE(FileLoaded);
+  EXPECT_EQ(ListEnd, 12);
+  EXPECT_EQ(EntryCount(), 10);
+}
+
+TEST(ParamFileRead, MemoBlockIsOptional) {
+  // Nothing after "#end", or a line that is not "%": no memo, the rest is not read.
+  EXPECT_TRUE(MustRead(Crlf({"   001 A;9;0;    1", "C", "#", "k", "#end"})).memo.empty());
+  const ParamFile f = MustRead(Crlf({"   001 A;9;0;    1", "C", "#", "k", "#end", "x", "%", "m"}));
+  EXPECT_TRUE(f.memo.empty());
+  EXPECT_EQ(f.fileLines.size(), 7u);
+  // A last line without its CR LF counts as well.
+  EXPECT_EQ(MustRead(QByteArray("   001 A;9;0;    1\r\nC\r\n#\r\nk\r\n#end\r\n%\r\nm\r\n%end")).memo,
+            (std::vector<QByteArray>{"m"}));
+}
+
+TEST(ParamFileRead, MarkerMustLieWithinTheFirst998Lines) {
+  // 996 parameters: the marker on line 998 is the last place it may stand.
+  EXPECT_EQ(MustRead(MakeFile(996, 0, 0)).entryCount(), 996);
+  ParamFile untouched;
+  untouched.control = "keep";
+  ParamFileError error;
+  EXPECT_FALSE(ReadParamFile(MakeFile(997, 0, 0), &untouched, &error));  // marker on 999
+  EXPECT_EQ(error.kind, ParamFileError::NoMarker);
+  QByteArrayList noMarker;
+  for (int i = 1; i <= 20; ++i) noMarker << "   001 A;9;0;    1";
+  EXPECT_FALSE(ReadParamFile(Crlf(noMarker), &untouched, &error));
+  EXPECT_EQ(error.kind, ParamFileError::NoMarker);
+  EXPECT_FALSE(ReadParamFile(QByteArray(), &untouched, &error));
+  EXPECT_EQ(error.kind, ParamFileError::NoMarker);
+  EXPECT_EQ(untouched.control, "keep");
+}
+
+TEST(ParamFileRead, InputOutsideTheFormatIsRefused) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    ParamFileError::Kind kind;
+    int line;
+  };
+  const Case cases[] = {
+      {"marker on line 1", Crlf({"#", "#end"}), ParamFileError::NoControlLine, 1},
+      {"marker on line 2", Crlf({"CTRL", "#", "#end"}), ParamFileError::NoParameterLine, 1},
+      {"two separators", Crlf({"   001 A;9;0;    1", "   002 A;9    1", "C", "#", "#end"}),
+       ParamFileError::BadParameterLine, 2},
+      {"separators only in prefix", Crlf({";;;;;;A", "C", "#", "#end"}),
+       ParamFileError::BadParameterLine, 1},
+      {"shorter than number", Crlf({"   01", "C", "#", "#end"}), ParamFileError::BadParameterLine, 1},
+      {"empty parameter line", Crlf({"", "C", "#", "#end"}), ParamFileError::BadParameterLine, 1},
+      {"lower limit past the end", Crlf({"   001A;12345;1;", "C", "#", "#end"}),
+       ParamFileError::BadParameterLine, 1},
+      {"no room for third separator", Crlf({"   001A;12;;1", "C", "#", "#end"}),
+       ParamFileError::BadParameterLine, 1},
+      {"no #end", Crlf({"   001 A;9;0;    1", "C", "#", "k1", "%", "m", "%end"}),
+       ParamFileError::NoCommentEnd, 7},
+      {"no %end", Crlf({"   001 A;9;0;    1", "C", "#", "k1", "#end", "%", "m"}),
+       ParamFileError::NoMemoEnd, 6},
+  };
+  for (const Case& c : cases) {
+    ParamFile out;
+    out.control = "untouched";
+    ParamFileError error;
+    EXPECT_FALSE(ReadParamFile(c.bytes, &out, &error)) << c.name;
+    EXPECT_EQ(error.kind, c.kind) << c.name;
+    EXPECT_EQ(error.line, c.line) << c.name;
+    EXPECT_FALSE(error.describe().isEmpty()) << c.name;
+    EXPECT_EQ(out.control, "untouched") << c.name;
+  }
+}
+
+TEST(ParamFileRead, FileWithUnixLineEndsIsReadByLf) {
+  const ParamFile f = MustRead("   001 A;9;0;    1\nC\n#\nk\n#end\n%\nm\n%end\n");
+  EXPECT_EQ(f.entries[0].wert, "    1");
+  EXPECT_EQ(f.comments, std::vector<QByteArray>{"k"});
+  EXPECT_EQ(f.memo, std::vector<QByteArray>{"m"});
+}
+
+TEST(ParamFileWrite, StoreThenReadGivesTheSameSetForEveryByte) {
+  ParamFile f;
+  f.entries = {{"AB ", "001", AllBytesExcept(";"), "  360", "    0", "  180"},
+               {"AB ", ".  ", " ANTRIEB", " ", " ", ""},
+               {"\x01\xff\r", "\x80\n;", " " + AllBytesExcept(";"), "#111", "  1\r", "  OFF"},
+               {"ZZ ", "999", " LETZTER", "65535", "    1", "65535"}};
+  f.control = "STEUERUNG " + AllBytesExcept("");
+  f.comments = {AllBytesExcept(""), "", "#end", "%end"};
+  f.memo = {AllBytesExcept(""), "", "#end", "%", "%end", "\r", "\n", "letzte"};
+
+  const QByteArray bytes = WriteParamFile(f);
+  const ParamFile back = MustRead(bytes);
+  EXPECT_EQ(back.entries, f.entries);
+  EXPECT_EQ(back.control, f.control);
+  // A comment "#end" and a memo line "%end" come back with their trailing blank.
+  EXPECT_EQ(back.comments, (std::vector<QByteArray>{AllBytesExcept(""), "", "#end ", "%end"}));
+  EXPECT_EQ(back.memo, (std::vector<QByteArray>{AllBytesExcept(""), "", "#end", "%", "%end ",
+                                                "\r", "\n", "letzte"}));
+  // Once written, a set stores to the very same bytes again.
+  EXPECT_EQ(WriteParamFile(back), bytes);
+}
+
+TEST(ParamFileWrite, LayoutIsExact) {
+  ParamFile f;
+  f.entries = {{"   ", "001", " A", "10", " 0", "123456"}, {"   ", "002", "B", "1", "0", "  ON"}};
+  f.control = "CTRL";
+  f.comments = {"k1"};
+  f.memo = {"m1", "m2"};
+  EXPECT_EQ(WriteParamFile(f),
+            QByteArray("   001 A;10; 0;12345\r\n   002B;1;0;  ON\r\nCTRL\r\n#\r\nk1\r\n\r\n"
+                       "#end\r\n%\r\nm1\r\nm2\r\n%end\r\n"));
+}
+
+TEST(ParamFileWrite, CrLfInsideATextCannotSplitItsLine) {
+  EXPECT_EQ(SafeLine("a\r\nb\r\r\n"), "a\r?b\r\r?");
+  EXPECT_EQ(SafeCommentLine("#end"), "#end ");
+  EXPECT_EQ(SafeCommentLine("#end "), "#end ");
+  EXPECT_EQ(SafeMemoLine("%end"), "%end ");
+  EXPECT_EQ(SafeMemoLine("#end"), "#end");
+  ParamFile f;
+  f.entries = {{"   ", "001", "A", "1", "0", "1"}, {"   ", "002", "B", "1", "0", "1"}};
+  f.control = "C";
+  f.comments = {"x\r\n#end", "y"};
+  const ParamFile back = MustRead(WriteParamFile(f));
+  EXPECT_EQ(back.comments, (std::vector<QByteArray>{"x\r?#end", "y"}));
+}
+
+TEST(ParamFileWrite, ReaderTakesEveryLineTheWriterWrites) {
+  // 996 entries, 996 comments and a long memo: far beyond 2000 lines.
+  const QByteArray bytes = MakeFile(996, 996, 3000);
+  const ParamFile f = MustRead(bytes);
+  EXPECT_EQ(f.entryCount(), 996);
+  EXPECT_EQ(f.comments.size(), 996u);
+  EXPECT_EQ(f.memo.size(), 3000u);
+  EXPECT_EQ(f.fileLines.size(), 1u + 998 + 996 + 1 + 1 + 3000 + 1);
+  EXPECT_EQ(WriteParamFile(f), bytes);
+}
+
+}  // namespace
