@@ -1,0 +1,13 @@
+#pragma once
+#include <QDialog>
+
+// The transfer window: a small window above the others that runs one transfer command.
+// Created hidden at start, after the options dialog; not modal.
+class TForm3 : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TForm3(QWidget* parent = nullptr);
+  ~TForm3() override;
+};
+
+extern TForm3* Form3;

@@ -1,0 +1,148 @@
+#include "link/ValueConversion.h"
+
+#include "params/ParamTable.h"
+#include "params/ValueCell.h"
+
+namespace {
+// Upper limits that follow parameter 111: the value travels in hundreds.
+bool IsHundredsLimit(const QByteArray& max) { return max == "#111" || max == " #111"; }
+
+char Digit(int v) { return char('0' + v); }
+
+// The value v of the row's own scale, right-aligned in 5: used where the fixed format of
+// the row cannot hold the byte and would store a wrong value.
+QByteArray FullValue(int v) { return FormatValueCell(QByteArray::number(v)); }
+
+// Where the number's digit holds the byte: "D2 D3" formats need b < 100, "D3" b < 10.
+QByteArray TwoDigits(int b, int scale, const char* tail) {
+  if (b >= 100) return FullValue(b * scale);
+  QByteArray t(3 - int(qstrlen(tail)), ' ');
+  t.append(Digit((b % 100) / 10)).append(Digit(b % 10)).append(tail);
+  return t;
+}
+
+QByteArray ThreeDigits(int b, const char* lead, const char* tail) {
+  QByteArray t(lead);
+  t.append(Digit(b / 100)).append(Digit((b % 100) / 10)).append(Digit(b % 10)).append(tail);
+  return t;
+}
+
+QByteArray DecimalAt(const QByteArray& buffer, int first, int n) {
+  int v = 0;
+  for (int i = first; i < first + n; ++i) {
+    const int d = i < buffer.size() ? HexDigitValue(buffer[i]) : -1;
+    if (d < 0) return {};
+    v = v * 16 + d;
+  }
+  return QByteArray::number(v);
+}
+
+char CharAt(const QByteArray& buffer, int i) { return i < buffer.size() ? buffer[i] : '\0'; }
+}  // namespace
+
+RowTexts RowOf(int row) {
+  if (row < 0 || row >= kTableSlots) return {};
+  return {ParWert[row], ParMax[row], ParNum[row]};
+}
+
+bool IsSwitchText(const QByteArray& t) {
+  return t == " OFF" || t == "  OFF" || t == "  ON" || t == "   ON";
+}
+
+QByteArray MapSwitchText(const QByteArray& t) {
+  if (t == " OFF" || t == "  OFF") return "0";
+  if (t == "  ON" || t == "   ON") return "1";
+  return t;
+}
+
+uint16_t IntegerParse(const QByteArray& text) {
+  int i = 0;
+  const int n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint32_t v = 0;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) v = (v * 10 + uint32_t(text[i] - '0')) & 0xFFFF;
+  return uint16_t(negative ? (0x10000 - v) & 0xFFFF : v);
+}
+
+uint16_t LimitClass(const QByteArray& max) { return IntegerParse(MapSwitchText(max)); }
+
+uint16_t SendValueOf(const RowTexts& row, int kind) {
+  const QByteArray w = MapSwitchText(row.wert);
+  // Dialect 2 sends the value itself; the switch mapping keeps ON from going out as 0.
+  if (kind == 2) return IntegerParse(w);
+  uint16_t v = IntegerParse(w);
+  if (IsHundredsLimit(row.max)) v /= 100;
+  const uint16_t m = LimitClass(row.max);
+  if (m > 2550)
+    v /= 100;
+  else if (m > 255)
+    v /= 10;
+  if (row.num == "261") v /= 10;
+  if (row.num == "180" || row.num == "197") v = IntegerParse(w);
+  return v & 0xFF;
+}
+
+uint16_t SendValueOf(int row, int kind) { return SendValueOf(RowOf(row), kind); }
+
+QByteArray ByteValueText(const RowTexts& row, char h, char l) {
+  const int hv = HexDigitValue(h), lv = HexDigitValue(l);
+  if (IsSwitchText(row.wert)) {
+    if (l == '0') return "  OFF";
+    if (l == '1') return "   ON";
+    // Neither OFF nor ON: keep the number the control holds rather than invent a state.
+    if (hv < 0 || lv < 0) return {};
+    return PadValueText(QByteArray::number(hv * 16 + lv));
+  }
+  if (hv < 0 || lv < 0) return {};
+  const int b = hv * 16 + lv;
+  const QByteArray& n = row.num;
+  if (n == "121") return TwoDigits(b, 100, "00");
+  if (n == "180" || n == "197" || n == "204" || n == "213") return ThreeDigits(b, "  ", "");
+  if (n == "261") return TwoDigits(b, 10, "0");
+  // Sent in hundreds, so read back in hundreds.
+  if (IsHundredsLimit(row.max)) return FullValue(b * 100);
+  const uint16_t m = LimitClass(row.max);
+  if (m <= 10) return b < 10 ? QByteArray("    ") + Digit(b) : FullValue(b);
+  if (m <= 99) return TwoDigits(b, 1, "");
+  if (m <= 255) return ThreeDigits(b, "  ", "");
+  if (m <= 1000) return TwoDigits(b, 10, "0");
+  if (m <= 2550) return ThreeDigits(b, " ", "0");
+  return TwoDigits(b, 100, "00");
+}
+
+QByteArray ByteValueText(int row, char h, char l) { return ByteValueText(RowOf(row), h, l); }
+
+QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTexts& row, int kind) {
+  QByteArray t;
+  switch (c) {
+    case ReplyClass::Value1: t = DecimalAt(buffer, 10, 1); break;
+    case ReplyClass::Value2:
+      if (kind == 1) {
+        if (DecimalAt(buffer, 10, 2).isEmpty()) return {};
+        t = ByteValueText(row, CharAt(buffer, 10), CharAt(buffer, 11));
+      } else {
+        t = DecimalAt(buffer, 10, 2);
+      }
+      break;
+    case ReplyClass::Value3: t = DecimalAt(buffer, 10, 3); break;
+    case ReplyClass::Value4: t = DecimalAt(buffer, 10, 4); break;
+    // A late dialect-0 reply after a change of dialect still carries its digits at 8 and 9.
+    case ReplyClass::ValueShort:
+      if (DecimalAt(buffer, 8, 2).isEmpty()) return {};
+      t = ByteValueText(row, CharAt(buffer, 8), CharAt(buffer, 9));
+      break;
+    default: return {};
+  }
+  return PadValueText(t);
+}
+
+QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, int row, int kind) {
+  return ReceivedValueText(c, buffer, RowOf(row), kind);
+}
+
+QByteArray PadValueText(const QByteArray& text) {
+  if (text.isEmpty() || text.size() > 4) return text;
+  return QByteArray(5 - text.size(), ' ') + text;
+}

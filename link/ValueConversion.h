@@ -1,0 +1,48 @@
+#pragma once
+#include <QByteArray>
+#include <cstdint>
+
+#include "link/WireFrames.h"
+
+// Conversion between the value texts of the parameter table and the wire values: a byte in
+// dialects 0 and 1 (scaled by the row's upper limit and, for a few parameters, by its
+// number), 16 bits in dialect 2.
+
+// The three texts of a table row that the conversion looks at.
+struct RowTexts {
+  QByteArray wert;  // ParWert
+  QByteArray max;   // ParMax
+  QByteArray num;   // ParNum
+};
+
+// The texts of table row r (1..1000); empty texts outside the table.
+RowTexts RowOf(int row);
+
+// " OFF", "  OFF", "  ON", "   ON" exactly.
+bool IsSwitchText(const QByteArray& text);
+// " OFF"/"  OFF" -> "0", "  ON"/"   ON" -> "1"; any other text unchanged.
+QByteArray MapSwitchText(const QByteArray& text);
+
+// Leading blanks, an optional sign, then decimal digits up to the first other character;
+// no digits give 0. Taken modulo 65536, so a negative number wraps.
+uint16_t IntegerParse(const QByteArray& text);
+
+// The class m of an upper limit: the integer parse after the switch mapping.
+uint16_t LimitClass(const QByteArray& max);
+
+// Wire value written for the row: 0..255 in kinds 0 and 1, 0..65535 in kind 2.
+uint16_t SendValueOf(const RowTexts& row, int kind);
+uint16_t SendValueOf(int row, int kind);
+
+// Value text (five characters) of a received byte given as its two hex digit characters.
+// Empty when a digit that is needed is not a hex digit.
+QByteArray ByteValueText(const RowTexts& row, char h, char l);
+QByteArray ByteValueText(int row, char h, char l);
+
+// Value text (five characters) for a value reply of class c in dialect kind; empty for a
+// class that carries no value or a buffer that does not hold valid digits.
+QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTexts& row, int kind);
+QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, int row, int kind);
+
+// A text of 1..4 characters gets 4..1 leading blanks; others are returned unchanged.
+QByteArray PadValueText(const QByteArray& text);

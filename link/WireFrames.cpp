@@ -1,0 +1,118 @@
+#include "link/WireFrames.h"
+
+#include "link/LinkState.h"
+
+namespace {
+// The byte at offset i, or -1 when the buffer does not reach it.
+int At(const QByteArray& b, int i) { return i >= 0 && i < b.size() ? uint8_t(b[i]) : -1; }
+
+bool Is(const QByteArray& b, int i, char c) { return At(b, i) == uint8_t(c); }
+
+bool HexAt(const QByteArray& b, int i) { return At(b, i) >= 0 && HexDigitValue(char(At(b, i))) >= 0; }
+
+bool HexRun(const QByteArray& b, int first, int n) {
+  for (int i = first; i < first + n; ++i)
+    if (!HexAt(b, i)) return false;
+  return true;
+}
+
+ReplyClass ValueClass(int digits) {
+  switch (digits) {
+    case 1: return ReplyClass::Value1;
+    case 2: return ReplyClass::Value2;
+    case 3: return ReplyClass::Value3;
+    default: return ReplyClass::Value4;
+  }
+}
+}  // namespace
+
+QByteArray BuildRequest(int kind, bool read, const QByteArray& number, uint16_t value) {
+  QByteArray f;
+  f.reserve(16);
+  f.append(wire::SOH).append(wire::RequestAddress).append(wire::STX).append('P');
+  if (kind != 0) f.append("FF");
+  f.append(number.left(3));
+  while (f.size() < (kind != 0 ? 9 : 7)) f.append(' ');
+  if (read) {
+    f.append(wire::ENQ);
+    return f;
+  }
+  f.append('=');
+  if (kind == 2) {
+    for (int shift = 12; shift >= 0; shift -= 4) f.append(HexDigitChar(value >> shift));
+  } else {
+    f.append(HexDigitChar((value & 0xF0) >> 4)).append(HexDigitChar(value & 0x0F));
+  }
+  f.append(wire::ETX);
+  f.append(char(XorChecksum(f, 1, f.size() - 1)));
+  return f;
+}
+
+uint8_t XorChecksum(const QByteArray& frame, int first, int last) {
+  uint8_t x = 0;
+  for (int i = first < 0 ? 0 : first; i <= last && i < frame.size(); ++i) x ^= uint8_t(frame[i]);
+  return x;
+}
+
+char HexDigitChar(int v) { return "0123456789ABCDEF"[v & 0x0F]; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+int KindForDesignation(const QString& designation) {
+  const QString head = designation.left(4);
+  return head == QLatin1String("QM50") || head == QLatin1String("QM52") ? 1 : 2;
+}
+
+ReplyClass ClassifyReply(const QByteArray& buffer, int count, const QString& control) {
+  const QByteArray& b = buffer;
+  if (count < 0 || count > b.size()) return ReplyClass::Nothing;
+
+  const bool framed = Is(b, 0, wire::SOH) && Is(b, 2, wire::STX);
+
+  // Value reply of dialects 1 and 2: the first ETX after the digits fixes their number.
+  if (framed && Is(b, 1, wire::ReplyAddress) && Is(b, 3, 'P') && Is(b, 4, 'F') && Is(b, 9, '=')) {
+    int n = 0;
+    for (int k = 1; k <= 4 && n == 0; ++k)
+      if (Is(b, 10 + k, wire::ETX)) n = k;
+    if (n == 0 || count != n + 12) return ReplyClass::Nothing;
+    if (At(b, 11 + n) != XorChecksum(b, 1, 10 + n)) return ReplyClass::Nothing;
+    // A character that is no hex digit has no value: let the time-out repeat the frame.
+    if (!HexRun(b, 10, n)) return ReplyClass::Nothing;
+    return ValueClass(n);
+  }
+
+  // Short value reply of dialect 0; trailing bytes do not matter.
+  if (framed && Is(b, 1, wire::RequestAddress) && Is(b, 3, 'P') && Is(b, 7, '=')) {
+    if (At(b, 11) != XorChecksum(b, 1, 10)) return ReplyClass::Nothing;
+    if (!HexRun(b, 8, 2)) return ReplyClass::Nothing;
+    return ReplyClass::ValueShort;
+  }
+
+  if (framed && Is(b, 1, wire::ReplyAddress) && Is(b, 3, '$')) return ReplyClass::Positive;
+
+  if (framed && Is(b, 1, wire::ReplyAddress) && Is(b, 3, '%')) {
+    if (LinkKind != 0 && !KindConfirmed) LinkKind = KindForDesignation(control);
+    if (LinkKind == 2) return count >= 11 ? ReplyClass::Negative : ReplyClass::Nothing;
+    return ReplyClass::Negative;
+  }
+
+  if (Is(b, 0, wire::RequestAddress) && Is(b, 1, wire::ACK)) return ReplyClass::Positive;
+  if (Is(b, 0, wire::RequestAddress) && Is(b, 1, wire::NAK)) return ReplyClass::Negative;
+  return ReplyClass::Nothing;
+}
+
+int RefusalCode(const QByteArray& buffer) {
+  int code = 0;
+  for (int i = 6; i <= 9; ++i) {
+    const int c = At(buffer, i);
+    const int v = c < 0 ? -1 : HexDigitValue(char(c));
+    if (v < 0) return -1;
+    code = code * 10 + v;
+  }
+  return code;
+}

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "LinkTestUtil.h"
+#include "link/ValueConversion.h"
+#include "params/ParamTable.h"
+
+namespace {
+
+TEST(ValueConversion, IntegerParse) {
+  const std::pair<const char*, uint16_t> cases[] = {
+      {"", 0},         {"   ", 0},     {"  120", 120}, {" 0450", 450}, {"12x4", 12},
+      {"+7", 7},       {"-1", 65535},  {" -10", 65526}, {"65535", 65535}, {"65536", 0},
+      {" 4 5", 4},     {"abc", 0},     {"#111", 0},    {"- 5", 0},     {"99999", 34463},
+  };
+  for (const auto& [text, v] : cases) EXPECT_EQ(IntegerParse(text), v) << text;
+}
+
+TEST(ValueConversion, SwitchMappingAndLimitClass) {
+  const std::pair<const char*, const char*> map[] = {
+      {" OFF", "0"}, {"  OFF", "0"}, {"  ON", "1"}, {"   ON", "1"},
+      {"ON", "ON"},  {" ON", " ON"}, {"OFF", "OFF"}, {"    OFF", "    OFF"}, {"  120", "  120"},
+  };
+  for (const auto& [in, out] : map) {
+    EXPECT_EQ(MapSwitchText(in), QByteArray(out)) << in;
+    EXPECT_EQ(IsSwitchText(in), QByteArray(in) != out) << in;
+  }
+  const std::pair<const char*, uint16_t> limits[] = {
+      {"   ON", 1}, {"  OFF", 0}, {"2550", 2550}, {"  255", 255}, {"#111", 0}, {" #105", 0},
+  };
+  for (const auto& [m, cls] : limits) EXPECT_EQ(LimitClass(m), cls) << m;
+}
+
+struct SendCase {
+  const char* name;
+  RowTexts row;
+  int kind;
+  uint16_t wire;
+};
+
+TEST(ValueConversion, SendValueOf) {
+  const SendCase cases[] = {
+      {"class 256..2550 divides by 10", {"  120", "2550", "100"}, 0, 12},
+      {"kind 1 scales like kind 0", {"  120", "2550", "100"}, 1, 12},
+      {"class above 2550 divides by 100", {" 4500", "9900", "100"}, 0, 45},
+      {"class 0..255 sends the value", {"  200", "  255", "100"}, 0, 200},
+      {"leading zero", {" 0120", "2550", "100"}, 1, 12},
+      {"switch ON", {"   ON", "   ON", "100"}, 0, 1},
+      {"switch OFF", {"  OFF", "   ON", "100"}, 1, 0},
+      {"editor switch ON", {"  ON", "   ON", "100"}, 1, 1},
+      {"#111 limit divides by 100", {"  300", "#111", "100"}, 0, 3},
+      {" #111 limit divides by 100", {"  300", " #111", "100"}, 1, 3},
+      {"other # limit sends the value", {"  250", " #105", "100"}, 1, 250},
+      {"parameter 261", {"  120", "  250", "261"}, 0, 12},
+      {"parameter 180 is not scaled", {"  200", "2550", "180"}, 0, 200},
+      {"parameter 197 is not scaled", {"  200", "9900", "197"}, 1, 200},
+      {"only the low byte goes out", {"  300", "  255", "100"}, 0, 44},
+      {"kind 2 sends the value unscaled", {" 1500", "9900", "100"}, 2, 1500},
+      {"kind 2 ignores #111", {"  300", "#111", "100"}, 2, 300},
+      {"kind 2 ignores 261", {"  120", "  250", "261"}, 2, 120},
+      {"kind 2 five digits", {"65535", "65535", "100"}, 2, 65535},
+      {"kind 2 negative wraps", {"   -1", "  100", "100"}, 2, 65535},
+      // Dialect 2 maps switches like the other dialects: ON must not go out as 0.
+      {"kind 2 switch ON", {"   ON", "   ON", "100"}, 2, 1},
+      {"kind 2 editor switch ON", {"  ON", "   ON", "100"}, 2, 1},
+      {"kind 2 switch OFF", {"  OFF", "   ON", "100"}, 2, 0},
+  };
+  for (const SendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SendValueOf(c.row, c.kind), c.wire);
+  }
+}
+
+TEST(ValueConversion, SendValueOfReadsTheTableRow) {
+  ParWert[7] = " 4500";
+  ParMax[7] = "9900";
+  ParNum[7] = "100";
+  EXPECT_EQ(SendValueOf(7, 0), 45);
+  EXPECT_EQ(SendValueOf(7, 2), 4500);
+  EXPECT_EQ(ByteValueText(7, '2', 'D'), " 4500");
+  ParWert[7] = ParMax[7] = ParNum[7] = QByteArray();
+  EXPECT_EQ(SendValueOf(-1, 0), 0);
+  EXPECT_EQ(SendValueOf(kTableSlots, 0), 0);
+}
+
+struct ByteTextCase {
+  const char* name;
+  RowTexts row;
+  char h, l;
+  const char* text;
+};
+
+TEST(ValueConversion, ByteValueText) {
+  const ByteTextCase cases[] = {
+      // Class formats with the byte 45 (5 where the class holds one digit).
+      {"class 0..10", {"    1", "   10", "100"}, '0', '5', "    5"},
+      {"class 11..99", {"    1", "   99", "100"}, '2', 'D', "   45"},
+      {"class 100..255", {"    1", "  255", "100"}, '2', 'D', "  045"},
+      {"class 256..1000", {"    1", " 1000", "100"}, '2', 'D', "  450"},
+      {"class 1001..2550", {"    1", "2550", "100"}, '2', 'D', " 0450"},
+      {"class 2551 and above", {"    1", "9900", "100"}, '2', 'D', " 4500"},
+      {"parameter 121", {"    1", "  255", "121"}, '2', 'D', " 4500"},
+      {"parameter 180", {"    1", "2550", "180"}, '2', 'D', "  045"},
+      {"parameter 197", {"    1", "9900", "197"}, '2', 'D', "  045"},
+      {"parameter 204", {"    1", "   10", "204"}, '2', 'D', "  045"},
+      {"parameter 213", {"    1", "2550", "213"}, '2', 'D', "  045"},
+      {"parameter 261", {"    1", "  250", "261"}, '2', 'D', "  450"},
+      {"byte 12 in class 2550", {"  120", "2550", "100"}, '0', 'C', " 0120"},
+      {"byte 45 in class 9900", {" 4500", "9900", "100"}, '2', 'D', " 4500"},
+      {"parameter 261 reads 12", {"  120", "  250", "261"}, '0', 'C', "  120"},
+      {"parameter 180 reads 200", {"  200", "2550", "180"}, 'C', '8', "  200"},
+      {"byte 0 in class 2551", {"    0", "9900", "100"}, '0', '0', " 0000"},
+      {"switch OFF receives 1", {"  OFF", "   ON", "100"}, '0', '1', "   ON"},
+      {"switch ON receives 0", {"   ON", "   ON", "100"}, '0', '0', "  OFF"},
+      {"editor switch receives 1", {" OFF", "   ON", "100"}, '0', '1', "   ON"},
+      {"switch ignores the high digit", {"  ON", "   ON", "100"}, 'F', '1', "   ON"},
+      {"lower-case digits", {"    1", "  255", "100"}, 'c', '8', "  200"},
+      // Bytes the fixed format cannot hold keep their full value in the row's scale.
+      {"class 0..10 reads 45 as 45", {"    1", "   10", "100"}, '2', 'D', "   45"},
+      {"class 0..10 reads 10", {"    1", "    9", "100"}, '0', 'A', "   10"},
+      {"class 11..99 reads 150", {"    1", "   99", "100"}, '9', '6', "  150"},
+      {"class 256..1000 reads 150", {"    1", " 1000", "100"}, '9', '6', " 1500"},
+      {"class 2551 reads 200", {"    1", "9900", "100"}, 'C', '8', "20000"},
+      {"parameter 121 reads 255", {"    1", "  255", "121"}, 'F', 'F', "25500"},
+      {"parameter 261 reads 120", {"    1", "  250", "261"}, '7', '8', " 1200"},
+      {"other # limit reads 250", {"    1", " #105", "100"}, 'F', 'A', "  250"},
+      // #111 rows are sent in hundreds, so they read back in hundreds.
+      {"#111 reads 3 as 300", {"  300", "#111", "100"}, '0', '3', "  300"},
+      {" #111 reads 3 as 300", {"  300", " #111", "100"}, '0', '3', "  300"},
+      {"#111 reads 255", {"  300", "#111", "100"}, 'F', 'F', "25500"},
+      // A switch that receives neither 0 nor 1 keeps the number.
+      {"switch receives 2", {"  OFF", "   ON", "100"}, '0', '2', "    2"},
+      {"switch receives 0x17", {"   ON", "   ON", "100"}, '1', '7', "   23"},
+      {"non-hex digit", {"    1", "  255", "100"}, 'G', '1', ""},
+      {"non-hex digit in a switch row", {"  OFF", "   ON", "100"}, '0', ' ', ""},
+  };
+  for (const ByteTextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ByteValueText(c.row, c.h, c.l), QByteArray(c.text));
+  }
+}
+
+// A value read from the control and written back unchanged gives the same byte, for every
+// byte, in every row whose receiving and sending scales agree.
+TEST(ValueConversion, ReadThenWriteGivesTheSameByte) {
+  const RowTexts rows[] = {
+      {"    1", "    9", "100"}, {"    1", "   10", "100"}, {"    1", "   99", "100"},
+      {"    1", "  255", "100"}, {"    1", "  256", "100"}, {"    1", " 1000", "100"},
+      {"    1", "2550", "100"},  {"    1", "2551", "100"},  {"    1", "9900", "100"},
+      {"    1", "#111", "100"},  {"    1", " #111", "100"}, {"    1", " #105", "100"},
+      {"    1", "  250", "261"}, {"    1", "2550", "180"},  {"    1", "9900", "197"},
+      {"    1", "9900", "121"},  {"    1", "  255", "204"},
+  };
+  for (const RowTexts& r : rows) {
+    for (int b = 0; b < 256; ++b) {
+      const QByteArray text = ByteValueText(r, HexDigitChar(b >> 4), HexDigitChar(b));
+      ASSERT_EQ(text.size(), 5) << r.max.constData() << " " << r.num.constData() << " " << b;
+      EXPECT_EQ(SendValueOf({text, r.max, r.num}, 1), b) << r.max.constData() << " " << r.num.constData() << " " << text.constData();
+    }
+  }
+}
+
+struct ReceivedCase {
+  const char* name;
+  ReplyClass cls;
+  const char* reply;
+  RowTexts row;
+  int kind;
+  const char* text;
+};
+
+TEST(ValueConversion, ReceivedValueText) {
+  const char* v25 = "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA";
+  const char* short25 = "01 F0 02 50 31 30 30 3D 31 39 03 A5";
+  const RowTexts plain{"    1", "  255", "100"};
+  const ReceivedCase cases[] = {
+      {"Value4 05DC", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 35 44 43 03 A0", plain, 2, " 1500"},
+      {"Value3 5DC", ReplyClass::Value3, "01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90", plain, 2, " 1500"},
+      {"Value4 lower case", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 35 64 63 03 A0", plain, 2, " 1500"},
+      {"Value4 FFFF", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 46 46 46 46 03 A2", plain, 2, "65535"},
+      {"Value1", ReplyClass::Value1, "01 FF 02 50 46 46 31 30 30 3D 37 03 95", plain, 1, "    7"},
+      {"Value2 kind 2 is decimal", ReplyClass::Value2, v25, {"    1", "2550", "100"}, 2, "   25"},
+      {"Value2 kind 0 is decimal", ReplyClass::Value2, v25, {"    1", "2550", "100"}, 0, "   25"},
+      {"Value2 kind 1 goes by the row", ReplyClass::Value2, v25, {"    1", "2550", "100"}, 1, " 0250"},
+      {"Value2 kind 1 switch", ReplyClass::Value2, "01 FF 02 50 46 46 31 30 30 3D 30 31 03 A3", {"  OFF", "   ON", "100"}, 1, "   ON"},
+      {"ValueShort kind 0", ReplyClass::ValueShort, short25, plain, 0, "  025"},
+      {"ValueShort class 9900", ReplyClass::ValueShort, short25, {" 4500", "9900", "100"}, 0, " 2500"},
+      // A late dialect-0 reply takes its digits from its own offsets in every dialect.
+      {"ValueShort kind 1", ReplyClass::ValueShort, short25, plain, 1, "  025"},
+      {"ValueShort kind 2", ReplyClass::ValueShort, short25, plain, 2, "  025"},
+      {"Positive has no value", ReplyClass::Positive, "01 FF 02 24", plain, 1, ""},
+      {"Nothing has no value", ReplyClass::Nothing, v25, plain, 1, ""},
+      {"class that the buffer does not hold", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 31", plain, 2, ""},
+      {"non-hex digit", ReplyClass::Value3, "01 FF 02 50 46 46 31 30 30 3D 35 5A 43 03 90", plain, 2, ""},
+  };
+  for (const ReceivedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReceivedValueText(c.cls, Hex(c.reply), c.row, c.kind), QByteArray(c.text));
+  }
+}
+
+TEST(ValueConversion, PadValueText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"65535", "65535"}, {"7", "    7"}, {"25", "   25"}, {"250", "  250"},
+      {"1500", " 1500"},  {"", ""},        {"123456", "123456"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(PadValueText(in), QByteArray(out)) << in;
+}
+
+}  // namespace
