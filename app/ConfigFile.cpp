@@ -1,0 +1,112 @@
+#include "app/ConfigFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <stdexcept>
+
+#include "app/Settings.h"
+#include "platform/DataRoot.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+
+namespace config {
+namespace {
+
+// A configuration file is three short lines; anything beyond this is not one.
+constexpr qint64 kMaxRead = 4096;
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// False when the token is not a decimal number that fits 32 bits.
+bool ToNumber(const QByteArray& token, int32_t* out) {
+  bool ok = false;
+  const qlonglong v = token.toLongLong(&ok, 10);
+  if (!ok || v < INT32_MIN || v > INT32_MAX) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+int32_t TakeSetting(const QByteArray& bytes, qsizetype* pos, int32_t lo, int32_t hi) {
+  qsizetype p = *pos;
+  while (p < bytes.size() && IsBlank(bytes[p])) ++p;
+  const qsizetype start = p;
+  while (p < bytes.size() && !IsBlank(bytes[p])) ++p;
+  const QByteArray token = bytes.mid(start, p - start);
+  // The rest of the number's line is skipped.
+  while (p < bytes.size() && bytes[p] != '\n' && bytes[p] != '\r') ++p;
+  if (p < bytes.size() && bytes[p] == '\r') ++p;
+  if (p < bytes.size() && bytes[p] == '\n') ++p;
+  *pos = p;
+  int32_t value = 0;
+  if (token.isEmpty() || !ToNumber(token, &value) || value < lo || value > hi) return 1;
+  return value;
+}
+
+// Writes the file whole or not at all, so a failed write never leaves half a file.
+bool WriteValues(const Values& values, QString* reason) {
+  QSaveFile file(platform::HostPath(FilePath()));
+  if (!file.open(QIODevice::WriteOnly) || file.write(Format(values)) < 0 || !file.commit()) {
+    *reason = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+void SetSettings(const Values& v) {
+  Sprache = v.sprache;
+  ComPort = v.comPort;
+  DruckModus = v.druckModus;
+}
+
+}  // namespace
+
+QString FolderPath() { return QStringLiteral("C:\\Programme\\Parlix"); }
+QString FilePath() { return FolderPath() + QStringLiteral("\\parlix.cfg"); }
+
+Values Parse(const QByteArray& bytes) {
+  Values v;
+  qsizetype pos = 0;
+  v.sprache = TakeSetting(bytes, &pos, 1, 5);
+  v.comPort = TakeSetting(bytes, &pos, 1, 4);
+  v.druckModus = TakeSetting(bytes, &pos, 0, 2);
+  return v;
+}
+
+QByteArray Format(const Values& values) {
+  return QByteArray::number(values.sprache) + "\r\n" + QByteArray::number(values.comPort) +
+         "\r\n" + QByteArray::number(values.druckModus) + "\r\n";
+}
+
+bool LoadConfiguration() {
+  Values values;
+  if (platform::FolderExists(FolderPath())) {
+    QFile file(platform::HostPath(FilePath()));
+    if (file.open(QIODevice::ReadOnly)) values = Parse(file.read(kMaxRead));
+    SetSettings(values);
+    return true;
+  }
+  QString reason;
+  if (!platform::CreateFolderPath(FolderPath() + '\\', &reason)) {
+    SetSettings(values);
+    dialogs::Warning(QStringLiteral("ORDNER KANN NICHT ANGELEGT WERDEN:\n%1\n%2\n"
+                                    "EINSTELLUNGEN WERDEN NICHT GESPEICHERT.")
+                         .arg(platform::HostPath(FolderPath()), reason));
+    return false;
+  }
+  SetSettings(values);
+  // The folder is there; should the file itself fail, the end of the run tries again.
+  if (!WriteValues(values, &reason))
+    dialogs::Warning(QStringLiteral("DATEI KANN NICHT ANGELEGT WERDEN:\n%1\n%2")
+                         .arg(platform::HostPath(FilePath()), reason));
+  return true;
+}
+
+void StoreConfiguration() {
+  QString reason;
+  const Values values{Sprache, ComPort, DruckModus};
+  if (!WriteValues(values, &reason))
+    throw std::runtime_error(
+        QStringLiteral("%1: %2").arg(platform::HostPath(FilePath()), reason).toStdString());
+}
+
+}  // namespace config

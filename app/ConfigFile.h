@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+// The configuration file "C:\Programme\Parlix\parlix.cfg": three lines holding Sprache,
+// ComPort and DruckModus, each a decimal number ended by CR LF.
+namespace config {
+
+QString FolderPath();  // "C:\Programme\Parlix"
+QString FilePath();    // "C:\Programme\Parlix\parlix.cfg"
+
+struct Values {
+  int32_t sprache = 1;     // 1..5
+  int32_t comPort = 1;     // 1..4
+  int32_t druckModus = 1;  // 0..2
+};
+
+// Reads the numbers one after the other; blanks and line ends before a number are skipped
+// and the rest of its line is ignored. A number that is missing, is not a number or lies
+// outside its range gives that setting its default; the others are unaffected.
+Values Parse(const QByteArray& bytes);
+
+// "S\r\nC\r\nD\r\n".
+QByteArray Format(const Values& values);
+
+// Start-up: fills Sprache, ComPort and DruckModus from the file. On the first run the
+// folder is created level by level and the file written with 1, 1, 1. A missing or
+// unreadable file gives the defaults. When the folder can neither be found nor created,
+// one warning box names it with the system's reason, the settings keep their defaults and
+// the result is false: the settings cannot be stored in this run.
+bool LoadConfiguration();
+
+// End: writes the current Sprache, ComPort and DruckModus, replacing the file. Throws
+// std::runtime_error naming the file and the system's reason when it cannot be written.
+void StoreConfiguration();
+
+}  // namespace config

@@ -1,0 +1,3 @@
+#include "app/StartTime.h"
+
+QString StartZeit;

@@ -1,0 +1,90 @@
+#include "app/StringGrid.h"
+
+#include <QHeaderView>
+
+#include "params/ParamTable.h"
+#include "params/ValueCell.h"
+#include "platform/Cp850.h"
+
+using platform::DecodeCp850;
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(12);
+  setFont(font);
+
+  setColumnCount(4);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setShowGrid(true);
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideNone);
+  setCornerButtonEnabled(false);
+
+  verticalHeader()->hide();
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(kRowHeight);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+  QHeaderView* header = horizontalHeader();
+  header->setMinimumSectionSize(1);
+  header->setSectionResizeMode(QHeaderView::Fixed);
+  header->setStretchLastSection(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header->setHighlightSections(false);
+  header->setSectionsClickable(false);
+  header->setFixedHeight(kRowHeight + 1);
+  for (int c = 0; c < 4; ++c) {
+    setColumnWidth(c, kColumnWidths[c]);
+    setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+  }
+
+  SetFixedColor(QColor(152, 184, 233));
+  SetRowCount(kInitialRows);
+  SetRow(1);
+}
+
+int TStringGrid::RowCount() const { return rowCount() + 1; }
+
+void TStringGrid::SetRowCount(int rows) { setRowCount(rows > 1 ? rows - 1 : 0); }
+
+QString TStringGrid::Cells(int col, int row) const {
+  const QTableWidgetItem* it = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
+  return it ? it->text() : QString();
+}
+
+void TStringGrid::SetCells(int col, int row, const QString& text) {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (row == 0) {
+    horizontalHeaderItem(col)->setText(text);
+    return;
+  }
+  if (QTableWidgetItem* it = item(row - 1, col)) it->setText(text);
+  else setItem(row - 1, col, new QTableWidgetItem(text));
+}
+
+int TStringGrid::Row() const { return currentRow() + 1; }
+
+void TStringGrid::SetRow(int row) {
+  if (row >= 1 && row < RowCount()) setCurrentCell(row - 1, 0);
+}
+
+void TStringGrid::SetFixedColor(const QColor& color) {
+  fixedColor_ = color;
+  horizontalHeader()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { background-color: %1; color: black;"
+                     " border: none; border-right: 1px solid #808080;"
+                     " border-bottom: 1px solid #808080; padding-left: 2px; }")
+          .arg(color.name()));
+}
+
+void TStringGrid::FillRow(int i) {
+  if (i < 1 || i >= kTableSlots) return;
+  SetCells(0, i, DecodeCp850(ParNum[i]));
+  SetCells(1, i, DecodeCp850(FormatValueCell(ParWert[i])));
+  SetCells(2, i, DecodeCp850(ParFunktion[i]));
+  SetCells(3, i, DecodeCp850(ParMin[i]) + QStringLiteral(" / ") + DecodeCp850(ParMax[i]));
+}

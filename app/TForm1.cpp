@@ -1,0 +1,94 @@
+#include "app/TForm1.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QTime>
+#include <QTimer>
+
+#include "app/ConfigFile.h"
+#include "app/StartTime.h"
+#include "i18n/ApplyLanguage.h"
+#include "i18n/FixedTexts.h"
+#include "i18n/TextSlots.h"
+#include "link/LinkState.h"
+#include "platform/Dialogs.h"
+
+TForm1* Form1 = nullptr;
+int32_t AnimFrame = 0;
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  Form1 = this;
+  setWindowTitle(i18n::fixed::MainWindowCaption());
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);
+  setFont(font);
+
+  BuildToolbar();
+  BuildLogoPanel();
+  BuildGridAndEditStrip();
+  BuildStatusFields();
+  BuildTransferPanel();
+  BuildTimers();
+  i18n::ApplyDesignTexts(*this);
+
+  // The window fills the desktop's work area.
+  if (QScreen* s = screen()) setGeometry(s->availableGeometry());
+  setWindowState(Qt::WindowMaximized);
+
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate() {
+  if (startupDone_) return;
+  Label1->setText(i18n::fixed::VersionLabel());
+  Label4->setText(QStringLiteral(" "));
+  startupDone_ = true;
+
+  LinkKind = 0;
+  KindConfirmed = false;
+  RunningOp = 0;
+
+  configStorable_ = config::LoadConfiguration();
+  i18n::ApplyLanguageAtStart(*this);
+
+  StartZeit = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+  AnimFrame = 0;
+}
+
+void TForm1::FormCloseQuery(bool& CanClose) {
+  // Nothing is stored here; the question reminds the user to store the file.
+  CanClose = dialogs::ConfirmOkCancel(TxtQuitQuestion);
+}
+
+void TForm1::FormClose() {
+  // Without a usable folder the settings cannot be kept; the user was told at start.
+  if (configStorable_) config::StoreConfiguration();
+}
+
+void TForm1::Timer1Timer() {
+  Label4->setText(QString::number(LinkKind));
+  if (AnimFrame >= 0 && AnimFrame < ImageList2.size()) PaintBox1->Draw(ImageList2[AnimFrame]);
+  AnimFrame = AnimFrame >= 2 ? 0 : AnimFrame + 1;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // A write failure is reported by the application's error box; the window still closes.
+  FormClose();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormCreate();
+  QWidget::changeEvent(event);
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include <QList>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdint>
+
+#include "app/PaintBox.h"
+#include "app/StringGrid.h"
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimer;
+class QToolButton;
+
+// Index of the next frame of the status animation, 0..2.
+extern int32_t AnimFrame;
+
+// The main window. Its widgets carry the designer's names and are public, so that the
+// handlers of every subsystem reach them directly (Form1->StringGrid1, Form1->Memo, ...).
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Toolbar: open, store, print, options, new files, homepage.
+  QToolButton* SpeedButton6 = nullptr;
+  QToolButton* SpeedButton7 = nullptr;
+  QToolButton* SpeedButton8 = nullptr;
+  QToolButton* SpeedButton9 = nullptr;
+  QToolButton* SpeedButton11 = nullptr;
+  QToolButton* SpeedButton10 = nullptr;
+
+  // Logo, language flags (Image2 German .. Image6 Spanish) and version.
+  QFrame* Panel1 = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Image2 = nullptr;
+  QLabel* Image3 = nullptr;
+  QLabel* Image4 = nullptr;
+  QLabel* Image5 = nullptr;
+  QLabel* Image6 = nullptr;
+  QLabel* Label1 = nullptr;
+
+  QFrame* Panel7 = nullptr;
+  TStringGrid* StringGrid1 = nullptr;
+
+  // Edit strip of the selected parameter.
+  QFrame* Panel8 = nullptr;
+  QLabel* AktParNum = nullptr;
+  QLineEdit* AktParWert = nullptr;
+  QLineEdit* KundeParam = nullptr;
+  QLabel* AktParMin = nullptr;
+
+  QGroupBox* GroupBox3 = nullptr;
+  QPlainTextEdit* Memo = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* Control = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QLabel* AktFile = nullptr;
+
+  // Transfer buttons, status animation and the wire dialect digit.
+  QFrame* Panel2 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QToolButton* SpeedButton4 = nullptr;
+  QToolButton* SpeedButton3 = nullptr;
+  QToolButton* SpeedButton5 = nullptr;
+  TPaintBox* PaintBox1 = nullptr;
+  QLabel* Label4 = nullptr;
+
+  // Frames 0, 1, 2 of the status animation (89 x 65).
+  QList<QPixmap> ImageList2;
+
+  QTimer* Timer1 = nullptr;  // 500 ms, running: animation and link state
+  QTimer* Timer2 = nullptr;  // 3000 ms, stopped: ends a type-ahead search
+
+  // The start-up work, once: on creation, and again (doing nothing) on activation.
+  void FormCreate();
+  // Asks before the program ends; CanClose stays true only for OK.
+  void FormCloseQuery(bool& CanClose);
+  // Writes the configuration file.
+  void FormClose();
+  void Timer1Timer();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void BuildToolbar();
+  void BuildLogoPanel();
+  void BuildGridAndEditStrip();
+  void BuildStatusFields();
+  void BuildTransferPanel();
+  void BuildTimers();
+
+  bool startupDone_ = false;
+  // False when the configuration folder could neither be found nor created.
+  bool configStorable_ = true;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,181 @@
+// Construction of the main window's controls at their design positions.
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/Pictures.h"
+#include "app/TForm1.h"
+#include "i18n/FixedTexts.h"
+
+namespace {
+
+// The homepage button shows the maker's web address in capitals, in every language.
+const char* const kHomepageCaption = "WWW.ULVO.DE";
+
+QFont PixelFont(const QString& family, int pixels) {
+  QFont font(family);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+void SetTextColor(QWidget* w, const QColor& color) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, color);
+  p.setColor(QPalette::Text, color);
+  w->setPalette(p);
+}
+
+// A flat button with its glyph above the caption.
+QToolButton* ToolbarButton(QWidget* parent, int l, int t, int w, int h, const char* glyph) {
+  auto* b = new QToolButton(parent);
+  b->setGeometry(l, t, w, h);
+  b->setAutoRaise(true);
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setIconSize(QSize(24, 24));
+  b->setIcon(QIcon(RenderPicture(QStringLiteral(":/pictures/%1.svg").arg(glyph), {24, 24})));
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+// A flat button that shows only a large glyph.
+QToolButton* TransferButton(QWidget* parent, int l, int t, int w, int h, const char* glyph) {
+  auto* b = new QToolButton(parent);
+  b->setGeometry(l, t, w, h);
+  b->setAutoRaise(true);
+  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  const QSize size(w - 9, h - 7);
+  b->setIconSize(size);
+  b->setIcon(QIcon(RenderPicture(QStringLiteral(":/pictures/%1.svg").arg(glyph), size)));
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+QFrame* Panel(QWidget* parent, int l, int t, int w, int h, QFrame::Shadow shadow, int bevel) {
+  auto* p = new QFrame(parent);
+  p->setGeometry(l, t, w, h);
+  p->setFrameStyle(QFrame::Panel | shadow);
+  p->setLineWidth(bevel);
+  return p;
+}
+
+QLabel* Picture(QWidget* parent, const QRect& r, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setGeometry(r);
+  l->setPixmap(RenderPicture(QStringLiteral(":/pictures/%1.svg").arg(name), r.size()));
+  return l;
+}
+
+// A borderless status field: red Arial 15 px, left-aligned.
+QLabel* StatusField(QGroupBox* box) {
+  auto* f = new QLabel(box);
+  f->setGeometry(8, 21, box->width() - 16, box->height() - 26);
+  f->setFont(PixelFont(QStringLiteral("Arial"), 15));
+  f->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  SetTextColor(f, Qt::red);
+  return f;
+}
+
+}  // namespace
+
+void TForm1::BuildToolbar() {
+  SpeedButton6 = ToolbarButton(this, 19, 10, 130, 52, "open");
+  SpeedButton7 = ToolbarButton(this, 164, 10, 131, 52, "store");
+  SpeedButton8 = ToolbarButton(this, 310, 10, 130, 52, "print");
+  SpeedButton9 = ToolbarButton(this, 455, 10, 130, 52, "options");
+  SpeedButton11 = ToolbarButton(this, 622, 10, 122, 52, "newfiles");
+  SpeedButton10 = ToolbarButton(this, 760, 10, 122, 52, "homepage");
+  SpeedButton10->setText(QString::fromLatin1(kHomepageCaption));
+}
+
+void TForm1::BuildLogoPanel() {
+  Panel1 = Panel(this, 900, 8, 113, 217, QFrame::Raised, 1);
+  Image1 = Picture(Panel1, QRect(0, 0, 114, 80), "logo");
+  // The five flags share one place; a language shows its own.
+  const QRect flagFrame(5, 82, 103, 58);
+  Image2 = Picture(Panel1, flagFrame, "flag-de");
+  Image3 = Picture(Panel1, flagFrame, "flag-gb");
+  Image4 = Picture(Panel1, flagFrame, "flag-fr");
+  Image5 = Picture(Panel1, flagFrame, "flag-it");
+  Image6 = Picture(Panel1, flagFrame, "flag-es");
+  for (QLabel* flag : {Image2, Image3, Image4, Image5, Image6}) flag->hide();
+  Label1 = new QLabel(Panel1);
+  Label1->move(11, 145);
+  Label1->setFont(PixelFont(QStringLiteral("Arial"), 12));
+  SetTextColor(Label1, Qt::red);
+  Label1->setText(i18n::fixed::VersionLabel());
+  Label1->adjustSize();
+}
+
+void TForm1::BuildGridAndEditStrip() {
+  Panel7 = Panel(this, 20, 80, 863, 361, QFrame::Raised, 1);
+  StringGrid1 = new TStringGrid(Panel7);
+  StringGrid1->setGeometry(0, 0, 857, 361);
+
+  Panel8 = Panel(this, 19, 436, 863, 42, QFrame::Sunken, 1);
+  Panel8->setAutoFillBackground(true);
+  QPalette pink = Panel8->palette();
+  pink.setColor(QPalette::Window, QColor(232, 153, 165));
+  Panel8->setPalette(pink);
+  // The fields stand under the grid columns they belong to.
+  AktParNum = new QLabel(Panel8);
+  AktParNum->setGeometry(8, 11, 72, 20);
+  SetTextColor(AktParNum, Qt::red);
+  AktParWert = new QLineEdit(Panel8);
+  AktParWert->setGeometry(86, 10, 50, 22);
+  AktParWert->setMaxLength(5);
+  SetTextColor(AktParWert, Qt::blue);
+  KundeParam = new QLineEdit(Panel8);
+  KundeParam->setGeometry(142, 10, 606, 22);
+  KundeParam->setMaxLength(60);
+  SetTextColor(KundeParam, Qt::blue);
+  AktParMin = new QLabel(Panel8);
+  AktParMin->setGeometry(756, 11, 100, 20);
+  SetTextColor(AktParMin, Qt::red);
+}
+
+void TForm1::BuildStatusFields() {
+  GroupBox3 = new QGroupBox(this);
+  GroupBox3->setGeometry(94, 493, 734, 139);
+  Memo = new QPlainTextEdit(GroupBox3);
+  Memo->setGeometry(8, 24, 718, 107);
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo->setFocusPolicy(Qt::ClickFocus);  // the Tab key passes it by
+  QPalette tip = Memo->palette();
+  tip.setColor(QPalette::Base, QColor(255, 255, 225));
+  Memo->setPalette(tip);
+
+  GroupBox1 = new QGroupBox(this);
+  GroupBox1->setGeometry(43, 640, 303, 53);
+  Control = StatusField(GroupBox1);
+  GroupBox2 = new QGroupBox(this);
+  GroupBox2->setGeometry(362, 640, 524, 53);
+  AktFile = StatusField(GroupBox2);
+}
+
+void TForm1::BuildTransferPanel() {
+  Panel2 = Panel(this, 900, 250, 113, 379, QFrame::Sunken, 2);
+  PaintBox1 = new TPaintBox(Panel2);
+  PaintBox1->setGeometry(9, 9, 95, 70);
+  Label4 = new QLabel(Panel2);
+  Label4->setGeometry(43, 78, 24, 16);
+  SpeedButton2 = TransferButton(Panel2, 3, 95, 105, 41, "write-one");
+  SpeedButton1 = TransferButton(Panel2, 3, 140, 105, 41, "write-all");
+  SpeedButton4 = TransferButton(Panel2, 3, 202, 105, 41, "read-one");
+  SpeedButton3 = TransferButton(Panel2, 3, 246, 105, 40, "read-all");
+  SpeedButton5 = TransferButton(Panel2, 3, 310, 105, 41, "compare");
+  for (int i = 0; i < 3; ++i)
+    ImageList2 << RenderPicture(QStringLiteral(":/pictures/anim-%1.svg").arg(i), {89, 65});
+}
+
+void TForm1::BuildTimers() {
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(500);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  Timer1->start();
+  Timer2 = new QTimer(this);
+  Timer2->setInterval(3000);
+}

@@ -1,0 +1,28 @@
+// Parlix PC Software: start-up in the order the windows depend on.
+#include "app/Application.h"
+#include "app/TForm1.h"
+#include "i18n/FixedTexts.h"
+#include "i18n/TForm2.h"
+#include "link/TForm3.h"
+#include "print/TForm4.h"
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+
+  // Splash window: shown and painted here, before the title is set and the windows are
+  // created, so that it is on screen while they are built.
+
+  TApplication::setApplicationName(i18n::fixed::ApplicationTitle());
+
+  // The first window created is the main window; the others stay hidden until used.
+  // They belong to it, so closing the main window ends the program.
+  new TForm1;
+  new TForm2(Form1);
+  new TForm3(Form1);
+  new TForm4(Form1);
+  Form1->show();
+
+  const int result = app.exec();
+  delete Form1;
+  return result;
+}

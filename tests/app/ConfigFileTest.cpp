@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+#include <QFile>
+
+#include "app/ConfigFile.h"
+#include "app/Settings.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Sprache = ComPort = DruckModus = 0; }
+  QString cfg() const { return root.hostPath(config::FilePath()); }
+  ScopedDataRoot root;
+  DialogScript dialogs;
+};
+
+TEST_F(ConfigFileTest, FirstRunCreatesFolderAndDefaultFile) {
+  ASSERT_TRUE(config::LoadConfiguration());
+  EXPECT_EQ(ReadAll(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
+  EXPECT_EQ(Sprache, 1);
+  EXPECT_EQ(ComPort, 1);
+  EXPECT_EQ(DruckModus, 1);
+  EXPECT_TRUE(dialogs::Log().empty());
+}
+
+TEST_F(ConfigFileTest, FirstRunAcceptsExistingUpperLevel) {
+  ASSERT_TRUE(QDir().mkpath(root.hostPath("C:\\Programme")));
+  ASSERT_TRUE(config::LoadConfiguration());
+  EXPECT_EQ(ReadAll(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
+}
+
+TEST_F(ConfigFileTest, ExistingFileIsReadAndStoredBackUnchanged) {
+  WriteAll(cfg(), "3\r\n2\r\n0\r\n");
+  ASSERT_TRUE(config::LoadConfiguration());
+  EXPECT_EQ(Sprache, 3);
+  EXPECT_EQ(ComPort, 2);
+  EXPECT_EQ(DruckModus, 0);
+  config::StoreConfiguration();
+  EXPECT_EQ(ReadAll(cfg()), QByteArray("3\r\n2\r\n0\r\n"));
+}
+
+TEST_F(ConfigFileTest, StoreWritesCurrentSettings) {
+  ASSERT_TRUE(config::LoadConfiguration());
+  Sprache = 5;
+  ComPort = 4;
+  DruckModus = 2;
+  config::StoreConfiguration();
+  EXPECT_EQ(ReadAll(cfg()), QByteArray("5\r\n4\r\n2\r\n"));
+}
+
+struct ParseCase {
+  const char* name;
+  QByteArray bytes;
+  int sprache, comPort, druckModus;
+};
+
+TEST(ConfigParse, EachBrokenSettingFallsBackAlone) {
+  const ParseCase cases[] = {
+      {"empty file", "", 1, 1, 1},
+      {"normal", "3\r\n2\r\n0\r\n", 3, 2, 0},
+      {"upper bounds", "5\r\n4\r\n2\r\n", 5, 4, 2},
+      {"short: one line", "3\r\n", 3, 1, 1},
+      {"short: no last line end", "4\r\n3\r\n2", 4, 3, 2},
+      {"not a number", "x\r\n2\r\n0\r\n", 1, 2, 0},
+      {"digits then letters", "2abc\r\n2\r\n0\r\n", 1, 2, 0},
+      {"language out of range", "6\r\n2\r\n0\r\n", 1, 2, 0},
+      {"zeroes", "0\r\n0\r\n0\r\n", 1, 1, 0},
+      {"negative", "-1\r\n4\r\n-2\r\n", 1, 4, 1},
+      {"port 5, print 3", "2\r\n5\r\n3\r\n", 2, 1, 1},
+      {"beyond 32 bits", "4294967297\r\n2\r\n0\r\n", 1, 2, 0},
+      {"blanks before and text after", "  2 DEUTSCH?\r\n\t3;\r\n 0 x\r\n", 2, 1, 0},
+      {"blank lines are skipped", "\r\n\r\n4\r\n2\r\n1\r\n", 4, 2, 1},
+      {"line feeds only", "5\n3\n2\n", 5, 3, 2},
+      {"binary rubbish", QByteArray("\x01\xff\x80\r\n", 5), 1, 1, 1},
+  };
+  for (const ParseCase& c : cases) {
+    const config::Values v = config::Parse(c.bytes);
+    EXPECT_EQ(v.sprache, c.sprache) << c.name;
+    EXPECT_EQ(v.comPort, c.comPort) << c.name;
+    EXPECT_EQ(v.druckModus, c.druckModus) << c.name;
+  }
+}
+
+TEST_F(ConfigFileTest, BrokenFileStartsWithFallbacksWithoutAsking) {
+  WriteAll(cfg(), "9\r\nCOM2\r\n");
+  ASSERT_TRUE(config::LoadConfiguration());
+  EXPECT_EQ(Sprache, 1);
+  EXPECT_EQ(ComPort, 1);
+  EXPECT_EQ(DruckModus, 1);
+  EXPECT_TRUE(dialogs::Log().empty());
+}
+
+TEST_F(ConfigFileTest, MissingOrUnreadableFileGivesDefaults) {
+  ASSERT_TRUE(QDir().mkpath(root.hostPath("C:\\Programme\\Parlix")));
+  ASSERT_TRUE(config::LoadConfiguration());  // folder without file
+  EXPECT_EQ(Sprache, 1);
+  Sprache = 0;
+  ASSERT_TRUE(QDir().mkpath(cfg()));  // a folder where the file should be
+  ASSERT_TRUE(config::LoadConfiguration());
+  EXPECT_EQ(Sprache, 1);
+  EXPECT_EQ(ComPort, 1);
+  EXPECT_EQ(DruckModus, 1);
+  EXPECT_TRUE(dialogs::Log().empty());
+}
+
+TEST(ConfigFolder, ImpossibleFolderWarnsOnceNamingFolderAndReason) {
+  for (const char* blocker : {"C:\\", "C:\\Programme"}) {
+    SCOPED_TRACE(blocker);
+    ScopedDataRoot fresh;
+    DialogScript script;
+    script.pushButton(0);
+    QString host = fresh.hostPath(blocker);
+    while (host.endsWith('/')) host.chop(1);
+    WriteAll(host, "in the way");  // a file where a folder level belongs
+    Sprache = ComPort = DruckModus = 7;
+
+    EXPECT_FALSE(config::LoadConfiguration());
+    ASSERT_EQ(dialogs::Log().size(), 1u);
+    const dialogs::Request& r = dialogs::Log()[0];
+    EXPECT_EQ(r.title, QString::fromUtf8("Warnung"));
+    EXPECT_TRUE(r.text.contains(fresh.hostPath("C:\\Programme\\Parlix"))) << r.text.toStdString();
+    EXPECT_TRUE(r.text.contains(QString::fromLocal8Bit(strerror(EEXIST)))) << r.text.toStdString();
+    EXPECT_EQ(Sprache, 1);
+    EXPECT_EQ(ComPort, 1);
+    EXPECT_EQ(DruckModus, 1);
+  }
+}
+
+TEST_F(ConfigFileTest, StoreFailureThrowsWithPathAndReason) {
+  ASSERT_TRUE(QDir().mkpath(cfg()));  // the file's place is taken by a folder
+  try {
+    config::StoreConfiguration();
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(cfg() + ": ")) << e.what();
+  }
+}
+
+}  // namespace
