@@ -85,6 +85,10 @@ class TForm1 : public QWidget {
   void FormClose();
   void Timer1Timer();
 
+  // Open a parameter file / store the set in a file (params/FileCommands.cpp).
+  void SpeedButton6Click();
+  void SpeedButton7Click();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;

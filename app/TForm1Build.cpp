@@ -89,6 +89,8 @@ void TForm1::BuildToolbar() {
   SpeedButton11 = ToolbarButton(this, 622, 10, 122, 52, "newfiles");
   SpeedButton10 = ToolbarButton(this, 760, 10, 122, 52, "homepage");
   SpeedButton10->setText(QString::fromLatin1(kHomepageCaption));
+  connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
+  connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
 }
 
 void TForm1::BuildLogoPanel() {

@@ -1,0 +1,134 @@
+// The main window's two file commands: open a parameter file into the table and the grid,
+// and store the table, the grid's values and the memo into a file.
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <vector>
+
+#include "app/ErrorText.h"
+#include "app/TForm1.h"
+#include "i18n/TextSlots.h"
+#include "params/FileStore.h"
+#include "params/MemoText.h"
+#include "params/ParamFile.h"
+#include "params/ParamFileTable.h"
+#include "params/ParamTable.h"
+#include "platform/Cp850.h"
+#include "platform/DataRoot.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+// The maker's ready-made files lie here; the open dialog starts in it, all files listed.
+const QString kParamFolder = QStringLiteral("C:\\vivozazi\\");
+const QString kAllFiles = QStringLiteral("*");
+
+// The store dialog proposes the name chosen at its previous use.
+QString g_lastStorePath;
+
+// An input/output failure is reported as the program reports any failure no handler
+// catches: the system's text under the application title.
+void ReportFileError(const QString& reason) {
+  dialogs::Error(ErrorBoxText(reason), QStringLiteral("Parlix PC Software"));
+}
+
+void ShowMemo(QPlainTextEdit* memo, const std::vector<QByteArray>& lines) {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(lines.size()));
+  for (const QByteArray& line : lines) texts << MemoLineToText(line);
+  memo->setPlainText(texts.join(QLatin1Char('\n')));
+}
+
+// One file line per paragraph of the memo. Display lines of a wrapped paragraph are not
+// split: the stored text must not depend on the width of the window.
+std::vector<QByteArray> MemoLines(const QPlainTextEdit* memo) {
+  std::vector<QByteArray> lines;
+  const QTextDocument* doc = memo->document();
+  if (doc->isEmpty()) return lines;
+  lines.reserve(static_cast<size_t>(doc->blockCount()));
+  for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
+    lines.push_back(MemoTextToLine(b.text()));
+  return lines;
+}
+
+void SelectMemoStart(QPlainTextEdit* memo) {
+  QTextCursor cursor = memo->textCursor();
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+  memo->setTextCursor(cursor);
+}
+
+// Open, from the dialog on (steps after the comments are cleared).
+void OpenParamFile(TForm1& f) {
+  const QString path = dialogs::OpenFileName(&f, platform::HostPath(kParamFolder), kAllFiles);
+  if (path.isEmpty()) return;
+  f.AktFile->setTextFormat(Qt::PlainText);
+  f.AktFile->setText(path);
+
+  QByteArray bytes;
+  QString reason;
+  if (!ReadWholeFile(path, &bytes, &reason)) {
+    ReportFileError(reason);
+    return;
+  }
+  // The whole file is read into a set of its own first: a file the format does not allow
+  // leaves the table and the grid as they were.
+  ParamFile file;
+  if (!ReadParamFile(bytes, &file)) {
+    FileLoaded = false;
+    dialogs::Warning(TxtCannotOpenFile);
+    return;
+  }
+  TakeOverParamFile(file);
+
+  f.Control->setTextFormat(Qt::PlainText);
+  f.Control->setText(platform::DecodeCp850(file.control));
+  const int n = file.entryCount();
+  f.StringGrid1->SetRowCount(n + 1);
+  for (int i = 1; i <= n; ++i) f.StringGrid1->FillRow(i);
+
+  ShowMemo(f.Memo, file.memo);
+  if (file.layout == '#') SelectMemoStart(f.Memo);
+  f.StringGrid1->SetRow(1);
+}
+
+}  // namespace
+
+void TForm1::SpeedButton6Click() {
+  // Comments go before the dialog, so a cancelled open clears them as well.
+  for (QByteArray& comment : ParKommentar) comment.clear();
+  KundeParam->clear();
+  StringGrid1->SetRow(1);
+  OpenParamFile(*this);
+  StringGrid1->setFocus();
+}
+
+void TForm1::SpeedButton7Click() {
+  if (!FileLoaded) {
+    dialogs::Error(TxtNoFileLoaded);
+    return;
+  }
+  const QString path = dialogs::SaveFileName(this, g_lastStorePath);
+  if (path.isEmpty()) return;
+  g_lastStorePath = path;
+  // This question is German in every language.
+  if (QFileInfo::exists(path) &&
+      !dialogs::ConfirmYesNo(QStringLiteral("Die Datei") + path +
+                             QStringLiteral(" existiert bereits. Überschreiben?")))
+    return;
+
+  // The grid's value cells are the master copy of the values.
+  const int n = EntryCount();
+  for (int i = 1; i <= n; ++i)
+    ParWert[i] = platform::EncodeCp850(StringGrid1->Cells(1, i)).left(5);
+  AktFile->setTextFormat(Qt::PlainText);
+  AktFile->setText(path);
+
+  const ParamFile file =
+      ParamFileFromTable(platform::EncodeCp850(Control->text()), MemoLines(Memo));
+  QString reason;
+  if (!StoreFileSafely(path, WriteParamFile(file), &reason)) ReportFileError(reason);
+}

@@ -1,0 +1,303 @@
+// The open and store buttons of a real main window, with scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QToolButton>
+#include <memory>
+
+#include "ParamFixtures.h"
+#include "ScratchMount.h"
+#include "app/Settings.h"
+#include "app/TForm1.h"
+#include "params/ParamFile.h"
+#include "params/ParamTable.h"
+#include "platform/Cp850.h"
+#include "platform/DataRoot.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const QString kBoxTitle = QStringLiteral("Parlix PC Software");
+
+// Three entries (a heading among them), comments and a memo; values as a file holds them.
+const QByteArray kSmallSet = Crlf({"AB 101 NADELPOSITION;  360;    0;    7", "AB .   ANTRIEB;     ;     ;",
+                                   "AB 102 SOFTSTART;   ON;  OFF;  OFF", "MX-2000 V1.3", "#", "k1", "",
+                                   "k3", "#end", "%", "Zeile 1", "Zeile 2", "%end"});
+
+QByteArray Contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class FileCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sprache = ComPort = DruckModus = 0;
+    FileLoaded = false;
+    ListEnd = 0;
+    for (int i = 0; i < kTableSlots; ++i) {
+      ParPrefix[i] = ParNum[i] = ParFunktion[i] = ParMax[i] = ParMin[i] = ParWert[i] =
+          ParKommentar[i] = QByteArray();
+    }
+    form = std::make_unique<TForm1>();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    dialogs::ClearLog();
+  }
+
+  QString folder() const { return platform::HostPath(QStringLiteral("C:\\vivozazi\\")); }
+  QString place(const QString& name, const QByteArray& bytes) const {
+    const QString path = folder() + name;
+    Put(path, bytes);
+    return path;
+  }
+
+  void open(const QString& path) {
+    script.pushPath(path);
+    form->SpeedButton6->click();
+  }
+  // Store, answering the dialogs in turn: the path, then (if given) the overwrite question.
+  void store(const QString& path, int overwriteAnswer = -2) {
+    script.pushPath(path);
+    if (overwriteAnswer != -2) script.pushButton(overwriteAnswer);
+    form->SpeedButton7->click();
+  }
+
+  std::vector<QString> gridRow(int row) const {
+    std::vector<QString> cells;
+    for (int c = 0; c < 4; ++c) cells.push_back(form->StringGrid1->Cells(c, row));
+    return cells;
+  }
+  // The memo's paragraphs joined by LF, every character as the memo holds it.
+  QString memoText() const {
+    QStringList lines;
+    for (QTextBlock b = form->Memo->document()->firstBlock(); b.isValid(); b = b.next())
+      lines << b.text();
+    return lines.join('\n');
+  }
+
+  ScopedDataRoot root;
+  DialogScript script;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(FileCommandsTest, OpenFillsTableGridStatusAndMemo) {
+  ParKommentar[500] = "from before";
+  const QString path = place("MX2000.PAR", kSmallSet);
+  open(path);
+
+  ASSERT_EQ(dialogs::Log().size(), 1u);
+  EXPECT_EQ(dialogs::Log()[0].type, dialogs::Request::OpenFile);
+  EXPECT_EQ(dialogs::Log()[0].directory, folder());
+  EXPECT_EQ(dialogs::Log()[0].filter, "*");
+
+  EXPECT_TRUE(FileLoaded);
+  EXPECT_EQ(ListEnd, 5);
+  EXPECT_EQ(ParPrefix[1], "AB ");
+  EXPECT_EQ(ParMax[1], "  360");
+  EXPECT_EQ(ParWert[1], "    7");
+  EXPECT_EQ(ParKommentar[1], "k1");
+  EXPECT_EQ(ParKommentar[3], "k3");
+  EXPECT_TRUE(ParKommentar[500].isEmpty());
+
+  EXPECT_EQ(form->StringGrid1->RowCount(), 4);
+  EXPECT_EQ(gridRow(1), (std::vector<QString>{"101", "    7", " NADELPOSITION", "    0 /   360"}));
+  EXPECT_EQ(gridRow(2), (std::vector<QString>{".  ", "", " ANTRIEB", "      /      "}));
+  EXPECT_EQ(gridRow(3), (std::vector<QString>{"102", "  OFF", " SOFTSTART", "  OFF /    ON"}));
+  EXPECT_EQ(form->Control->text(), "MX-2000 V1.3");
+  EXPECT_EQ(form->AktFile->text(), path);
+  EXPECT_EQ(memoText(), "Zeile 1\nZeile 2");
+  EXPECT_EQ(form->Memo->textCursor().selectedText(), "Z");
+
+  EXPECT_EQ(form->StringGrid1->Row(), 1);
+  EXPECT_TRUE(form->StringGrid1->hasFocus());
+}
+
+TEST_F(FileCommandsTest, OlderLayoutShowsItsOneMemoLine) {
+  open(place("OLD.PAR", Crlf({"   001 A\x84;9;0;    1", "CTRL", "*", "ganzes Memo \x81", "rest"})));
+  EXPECT_TRUE(FileLoaded);
+  EXPECT_EQ(memoText(), QString::fromUtf8("ganzes Memo ü"));
+  EXPECT_EQ(form->StringGrid1->Cells(2, 1), QString::fromUtf8(" Aä"));
+  EXPECT_TRUE(ParKommentar[1].isEmpty());
+}
+
+TEST_F(FileCommandsTest, StoreThenOpenKeepsEveryByte) {
+  // Every byte value in function texts (but the ";" that ends them), comments, the control
+  // line and the memo, CR and LF alone included; written as the program writes.
+  ParamFile set;
+  set.entries = {{"AB ", "001", " " + AllBytesExcept(";"), "  360", "    0", "  180"},
+                 {"AB ", ".  ", " GRUPPE", "     ", "     ", ""},
+                 {"\x80\xff ", "002", AllBytesExcept(";") + " ", "#001", "   \xa0", "   ON"},
+                 {"ZZ ", "999", " LETZTER", "65535", "    1", "65535"}};
+  set.control = "STEUERUNG " + AllBytesExcept("");
+  set.comments = {AllBytesExcept(""), "", "\xff\xa0 ", "letzter"};
+  set.memo = {AllBytesExcept(""), "", "\r", "\n", " \xa0\t", "letzte"};
+  const QByteArray original = WriteParamFile(set);
+  const QString first = place("ALL.PAR", original);
+  open(first);
+  ASSERT_TRUE(FileLoaded);
+
+  const QString second = folder() + "ALL2.PAR";
+  store(second);
+  EXPECT_EQ(Contents(second), original);
+  EXPECT_EQ(form->AktFile->text(), second);
+
+  // Read back into the table: the same set.
+  for (int i = 1; i <= 4; ++i) ParKommentar[i] = "changed";
+  open(second);
+  ASSERT_TRUE(FileLoaded);
+  for (int i = 1; i <= 4; ++i) {
+    const ParamEntry& e = set.entries[i - 1];
+    EXPECT_EQ((ParamEntry{ParPrefix[i], ParNum[i], ParFunktion[i], ParMax[i], ParMin[i], ParWert[i]}), e);
+    EXPECT_EQ(ParKommentar[i], set.comments[i - 1]);
+  }
+  EXPECT_EQ(platform::EncodeCp850(form->Control->text()), set.control);
+}
+
+TEST_F(FileCommandsTest, StoreTakesValuesFromTheGridAndTheMemoByParagraph) {
+  open(place("SET.PAR", kSmallSet));
+  form->StringGrid1->SetCells(1, 1, "  123");
+  form->StringGrid1->SetCells(1, 3, "  ON");
+  // A long paragraph stays one line however the memo wraps it; "%end" is made safe; a
+  // character code page 850 lacks becomes "?".
+  const QString longLine = QString("NADEL ").repeated(60);
+  form->Memo->setPlainText(longLine + QString::fromUtf8("\n%end\n€ ü"));
+  const QString path = folder() + "NEU.PAR";
+  store(path);
+  EXPECT_EQ(Contents(path),
+            Crlf({"AB 101 NADELPOSITION;  360;    0;  123", "AB .   ANTRIEB;     ;     ;",
+                  "AB 102 SOFTSTART;   ON;  OFF;  ON", "MX-2000 V1.3", "#", "k1", "", "k3", "#end",
+                  "%", longLine.toLatin1(), "%end ", "? \x81", "%end"}));
+  EXPECT_EQ(ParWert[1], "  123");
+  EXPECT_EQ(ParWert[3], "  ON");
+}
+
+TEST_F(FileCommandsTest, CancellingOpenKeepsTheSetButClearsComments) {
+  open(place("SET.PAR", kSmallSet));
+  form->StringGrid1->SetRow(3);
+  form->KundeParam->setText("k3");
+  script.pushPath(QString());
+  form->SpeedButton6->click();
+  EXPECT_TRUE(FileLoaded);
+  EXPECT_EQ(ParNum[3], "102");
+  EXPECT_EQ(gridRow(1)[2], " NADELPOSITION");
+  EXPECT_EQ(form->StringGrid1->RowCount(), 4);
+  for (int i = 0; i < kTableSlots; ++i) ASSERT_TRUE(ParKommentar[i].isEmpty()) << i;
+  EXPECT_TRUE(form->KundeParam->text().isEmpty());
+  EXPECT_EQ(form->StringGrid1->Row(), 1);
+  EXPECT_TRUE(form->StringGrid1->hasFocus());
+  EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
+}
+
+TEST_F(FileCommandsTest, UnreadableFileWarnsAndKeepsTableAndGrid) {
+  QByteArrayList noMarker;
+  for (int i = 0; i < 998; ++i) noMarker << "   001 A;9;0;    1";
+  const QByteArray files[] = {
+      Crlf(noMarker + QByteArrayList{"#"}),  // marker on line 999
+      Crlf(noMarker),                        // no marker at all
+      Crlf({"#", "#end"}),                   // no control line
+      Crlf({"CTRL", "#", "#end"}),           // no parameter line
+      Crlf({"   001 A;9    1", "C", "#", "#end"}),
+      Crlf({"   001A;12345;1;", "C", "#", "#end"}),
+      Crlf({"   001 A;9;0;    1", "C", "#", "k"}),
+      Crlf({"   001 A;9;0;    1", "C", "#", "#end", "%", "m"}),
+  };
+  open(place("SET.PAR", kSmallSet));
+  int n = 0;
+  for (const QByteArray& bytes : files) {
+    SCOPED_TRACE(n);
+    const QString path = place(QString("BAD%1.PAR").arg(n++), bytes);
+    dialogs::ClearLog();
+    script.pushPath(path);
+    script.pushButton(0);
+    form->SpeedButton6->click();
+    EXPECT_FALSE(FileLoaded);
+    ASSERT_EQ(dialogs::Log().size(), 2u);
+    EXPECT_EQ(dialogs::Log()[1].title, "Warnung");
+    EXPECT_EQ(dialogs::Log()[1].text, QString::fromUtf8("FILE KANN NICHT GEÖFFNET WERDEN!"));
+    EXPECT_EQ(ListEnd, 5);
+    EXPECT_EQ(ParFunktion[3], " SOFTSTART");
+    EXPECT_EQ(form->StringGrid1->RowCount(), 4);
+    EXPECT_EQ(gridRow(3)[0], "102");
+    EXPECT_EQ(form->Control->text(), "MX-2000 V1.3");
+    EXPECT_EQ(memoText(), "Zeile 1\nZeile 2");
+    EXPECT_EQ(form->AktFile->text(), path);
+    EXPECT_TRUE(form->StringGrid1->hasFocus());
+  }
+  // Storing refuses until a file was opened again.
+  script.pushButton(0);
+  form->SpeedButton7->click();
+  EXPECT_EQ(dialogs::Log().back().text, QString::fromUtf8("KEINE DATEI GELADEN!"));
+}
+
+TEST_F(FileCommandsTest, MissingFileReportsTheSystemReason) {
+  script.pushPath(folder() + "FEHLT.PAR");
+  script.pushButton(0);
+  form->SpeedButton6->click();
+  ASSERT_EQ(dialogs::Log().size(), 2u);
+  EXPECT_EQ(dialogs::Log()[1].title, kBoxTitle);
+  EXPECT_TRUE(dialogs::Log()[1].text.contains("No such file")) << dialogs::Log()[1].text.toStdString();
+  EXPECT_FALSE(FileLoaded);
+}
+
+TEST_F(FileCommandsTest, StoreWithoutALoadedFileIsRefused) {
+  script.pushButton(0);
+  form->SpeedButton7->click();
+  ASSERT_EQ(dialogs::Log().size(), 1u);
+  EXPECT_EQ(dialogs::Log()[0].title, "Fehler");
+  EXPECT_EQ(dialogs::Log()[0].text, QString::fromUtf8("KEINE DATEI GELADEN!"));
+}
+
+TEST_F(FileCommandsTest, OverwriteIsAskedInGerman) {
+  open(place("SET.PAR", kSmallSet));
+  const QString path = place("ALT.PAR", "ALTE DATEI\r\n");
+  form->StringGrid1->SetCells(1, 1, "  222");
+  dialogs::ClearLog();
+  store(path, 1);  // Nein
+  ASSERT_EQ(dialogs::Log().size(), 2u);
+  EXPECT_EQ(dialogs::Log()[1].text,
+            QString::fromUtf8("Die Datei") + path + QString::fromUtf8(" existiert bereits. Überschreiben?"));
+  EXPECT_EQ(dialogs::Log()[1].buttons, (QStringList{"&Ja", "&Nein"}));
+  EXPECT_EQ(Contents(path), "ALTE DATEI\r\n");
+  EXPECT_EQ(ParWert[1], "    7");
+  EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
+
+  // The dialog proposes the previous choice; Ja writes.
+  store(path, 0);
+  EXPECT_EQ(dialogs::Log()[2].directory, path);
+  EXPECT_TRUE(Contents(path).startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
+}
+
+TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
+  ScratchMount fs("size=64k");
+  if (!fs.mounted()) GTEST_SKIP() << fs.why();
+  open(place("SET.PAR", kSmallSet));
+  const QString path = fs.file("SET.PAR");
+  Put(path, "ALTE DATEI\r\n");
+  ASSERT_TRUE(fs.remountReadOnly());
+  dialogs::ClearLog();
+  script.pushPath(path);
+  script.pushButton(0);  // Ja
+  script.pushButton(0);  // OK to the error
+  form->SpeedButton7->click();
+  ASSERT_EQ(dialogs::Log().size(), 3u);
+  EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
+  EXPECT_FALSE(dialogs::Log()[2].text.isEmpty());
+  EXPECT_EQ(Contents(path), "ALTE DATEI\r\n");
+  EXPECT_TRUE(FileLoaded);
+}
+
+}  // namespace
