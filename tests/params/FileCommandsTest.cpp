@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QToolButton>
 #include <memory>
@@ -282,12 +283,20 @@ TEST_F(FileCommandsTest, OverwriteIsAskedInGerman) {
 }
 
 TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
-  ScratchMount fs("size=64k");
-  if (!fs.mounted()) GTEST_SKIP() << fs.why();
   open(place("SET.PAR", kSmallSet));
-  const QString path = fs.file("SET.PAR");
+  // Root passes every permission check, so it gets a read-only file system instead.
+  std::unique_ptr<ScratchMount> fs;
+  QTemporaryDir plain;
+  QString path = plain.filePath("SET.PAR");
+  if (::geteuid() == 0) {
+    fs = std::make_unique<ScratchMount>("size=64k");
+    if (!fs->mounted()) GTEST_SKIP() << fs->why();
+    path = fs->file("SET.PAR");
+  }
   Put(path, "ALTE DATEI\r\n");
-  ASSERT_TRUE(fs.remountReadOnly());
+  if (fs) ASSERT_TRUE(fs->remountReadOnly());
+  else ASSERT_TRUE(QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::ExeOwner));
+
   dialogs::ClearLog();
   script.pushPath(path);
   script.pushButton(0);  // Ja
@@ -298,6 +307,7 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
   EXPECT_FALSE(dialogs::Log()[2].text.isEmpty());
   EXPECT_EQ(Contents(path), "ALTE DATEI\r\n");
   EXPECT_TRUE(FileLoaded);
+  QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace
