@@ -137,6 +137,13 @@ void TForm1::BuildGridAndEditStrip() {
   AktParMin = new QLabel(Panel8);
   AktParMin->setGeometry(756, 11, 100, 20);
   SetTextColor(AktParMin, Qt::red);
+
+  // Setting the current row, by click, keys or the program, selects that entry.
+  connect(StringGrid1, &QTableWidget::currentCellChanged, this,
+          [this](int row, int, int previousRow, int) {
+            if (row != previousRow) OpenParam();
+          });
+  connect(StringGrid1, &QTableWidget::cellClicked, this, [this] { OpenParam(); });
 }
 
 void TForm1::BuildStatusFields() {

@@ -92,7 +92,9 @@ void OpenParamFile(TForm1& f) {
 
   ShowMemo(f.Memo, file.memo);
   if (file.layout == '#') SelectMemoStart(f.Memo);
+  // Row 1 may be current already, so select it explicitly.
   f.StringGrid1->SetRow(1);
+  f.OpenParam();
 }
 
 }  // namespace

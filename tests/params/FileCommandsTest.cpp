@@ -18,6 +18,7 @@
 #include "app/TForm1.h"
 #include "params/ParamFile.h"
 #include "params/ParamTable.h"
+#include "params/SelectEntry.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
 #include "support/TestSupport.h"
@@ -125,6 +126,41 @@ TEST_F(FileCommandsTest, OpenFillsTableGridStatusAndMemo) {
 
   EXPECT_EQ(form->StringGrid1->Row(), 1);
   EXPECT_TRUE(form->StringGrid1->hasFocus());
+}
+
+TEST_F(FileCommandsTest, SelectingARowSetsUpTheEditStrip) {
+  open(place("MX2000.PAR", kSmallSet));
+  // Row 1 after the open: number, limits, comment; empty value field for digits.
+  EXPECT_EQ(form->AktParNum->text(), "101");
+  EXPECT_EQ(form->AktParMin->text(), "    0 /   360");
+  EXPECT_EQ(form->KundeParam->text(), "k1");
+  EXPECT_TRUE(form->AktParWert->text().isEmpty());
+  EXPECT_EQ(form->AktParWert->inputMask(), kNumericMask);
+  EXPECT_FALSE(OnOffParam);
+  EXPECT_EQ(PrevValueText, "    7");
+
+  // A switch row takes letters; its value cell is remembered.
+  form->AktParWert->setText("12");
+  form->StringGrid1->SetRow(3);
+  EXPECT_TRUE(OnOffParam);
+  EXPECT_EQ(PrevValueText, "  OFF");
+  EXPECT_EQ(form->AktParWert->inputMask(), kSwitchMask);
+  EXPECT_TRUE(form->AktParWert->text().isEmpty());
+  EXPECT_EQ(form->KundeParam->text(), "k3");
+  EXPECT_EQ(form->AktParNum->text(), "102");
+
+  // A heading row empties the strip.
+  form->StringGrid1->SetRow(2);
+  EXPECT_TRUE(form->AktParNum->text().isEmpty());
+  EXPECT_TRUE(form->AktParMin->text().isEmpty());
+  EXPECT_TRUE(form->KundeParam->text().isEmpty());
+
+  // Opening again while row 1 is current still sets the strip up anew.
+  form->StringGrid1->SetRow(1);
+  form->KundeParam->setText("typed");
+  open(place("MX2000.PAR", kSmallSet));
+  EXPECT_EQ(form->KundeParam->text(), "k1");
+  EXPECT_EQ(form->AktParNum->text(), "101");
 }
 
 TEST_F(FileCommandsTest, OlderLayoutShowsItsOneMemoLine) {

@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+// State of the edit strip, decided when a row is selected.
+extern bool OnOffParam;        // the selected entry is an ON/OFF switch
+extern QString PrevValueText;  // its value cell at the moment of selection
+
+// The value cell reads as a switch state ("   ON", " OFF", "OFF", ...).
+bool IsSwitchValueText(const QString& cell);
+
+// Input masks of the value field: up to 5 digits, or up to 4 letters in upper case.
+extern const QString kNumericMask;
+extern const QString kSwitchMask;
