@@ -1,0 +1,101 @@
+#include "sim/SimArguments.h"
+
+#include <QCommandLineParser>
+
+namespace {
+bool ToInt(const QString& text, int low, int high, int* out) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (!ok || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+}  // namespace
+
+QString SimUsage() {
+  return QStringLiteral(
+      "Usage: parlix-sim [options]\n"
+      "A simulated sewing-drive control on a pseudo-terminal, linked as\n"
+      "<data root>/dosdevices/comN so that Parlix opens it as COMn. Stop it with Ctrl-C.\n"
+      "\n"
+      "  --port N            link as COM N (default 1)\n"
+      "  --file F            fill the memory from parameter file F (else it holds nothing)\n"
+      "  --dialect D         wire dialect 0, 1 or 2 (default 0)\n"
+      "  --refuse-first      refuse the first attempt of each frame, accept the repeat\n"
+      "  --refuse LIST       always refuse these numbers: N[:E],... with error number E\n"
+      "                      in dialect 2 (default 1; 4 and 5 stop a transfer)\n"
+      "  --silent            answer nothing at all\n"
+      "  --silent-for LIST   answer nothing for these numbers: N,...\n"
+      "  --delay MS          pause before each answer\n"
+      "  --pieces K          cut each answer into K pieces ...\n"
+      "  --piece-gap MS      ... with this pause between them (default 50)\n"
+      "  --pace              send at the line speed, one byte per 1.04 ms\n"
+      "  --corrupt-every N   give every N-th value reply a wrong checksum\n"
+      "  --trace             every frame received and sent, in hex, on standard error\n"
+      "  --replace           replace a COM link that names another existing device\n"
+      "  --help              this text\n");
+}
+
+bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString* error) {
+  QCommandLineParser p;
+  p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QStringList valued = {"port", "file", "dialect", "refuse", "silent-for", "delay",
+                              "pieces", "piece-gap", "corrupt-every"};
+  for (const QString& name : valued) p.addOption(QCommandLineOption(name, name, "value"));
+  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "help"})
+    p.addOption(QCommandLineOption(QString::fromLatin1(name)));
+  if (!p.parse(args)) {
+    *error = p.errorText();
+    return false;
+  }
+  if (!p.positionalArguments().isEmpty()) {
+    *error = QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first());
+    return false;
+  }
+  SimProgramOptions o;
+  SimBehaviour& b = o.behaviour;
+  auto number = [&](const char* name, int low, int high, int* target) {
+    if (!p.isSet(name)) return true;
+    if (ToInt(p.value(name), low, high, target)) return true;
+    *error = QStringLiteral("--%1 wants a number from %2 to %3, not \"%4\"")
+                 .arg(QLatin1String(name)).arg(low).arg(high).arg(p.value(name));
+    return false;
+  };
+  if (!number("port", 1, 99, &o.port) || !number("dialect", 0, 2, &b.dialect) ||
+      !number("delay", 0, 60000, &b.delayMs) || !number("pieces", 1, 16, &b.pieces) ||
+      !number("corrupt-every", 1, 1000000, &b.corruptEvery))
+    return false;
+  b.pieceGapMs = 50;
+  if (!number("piece-gap", 0, 60000, &b.pieceGapMs)) return false;
+  if (p.isSet("refuse")) {
+    for (const QString& item : p.value("refuse").split(',', Qt::SkipEmptyParts)) {
+      const QStringList parts = item.split(':');
+      int n = 0, e = 1;
+      if (parts.size() > 2 || !ToInt(parts[0], 0, 999, &n) ||
+          (parts.size() == 2 && !ToInt(parts[1], 0, 9999, &e))) {
+        *error = QStringLiteral("--refuse wants N or N:E (N 0..999, E 0..9999), not \"%1\"").arg(item);
+        return false;
+      }
+      b.refuseNumbers[n] = e;
+    }
+  }
+  if (p.isSet("silent-for")) {
+    for (const QString& item : p.value("silent-for").split(',', Qt::SkipEmptyParts)) {
+      int n = 0;
+      if (!ToInt(item, 0, 999, &n)) {
+        *error = QStringLiteral("--silent-for wants numbers 0..999, not \"%1\"").arg(item);
+        return false;
+      }
+      b.silentNumbers.insert(n);
+    }
+  }
+  o.file = p.value("file");
+  b.refuseFirstAttempt = p.isSet("refuse-first");
+  b.silent = p.isSet("silent");
+  b.pace = p.isSet("pace");
+  o.trace = p.isSet("trace");
+  o.replace = p.isSet("replace");
+  o.help = p.isSet("help");
+  *out = o;
+  return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "sim/SimResponder.h"
+
+// The command line of parlix-sim.
+struct SimProgramOptions {
+  int port = 1;
+  QString file;
+  SimBehaviour behaviour;
+  bool trace = false;
+  bool replace = false;
+  bool help = false;
+};
+
+// args includes the program name first. False with *error set for bad input.
+bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString* error);
+
+QString SimUsage();

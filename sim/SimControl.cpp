@@ -1,0 +1,279 @@
+#include "sim/SimControl.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "link/ValueConversion.h"
+#include "params/ParamFile.h"
+#include "platform/DataRoot.h"
+
+namespace {
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+int64_t NowMs() { return NowNs() / 1000000; }
+
+// One byte of 8N1 at 9600 Bd: ten bit times.
+constexpr int64_t kByteNs = 1041667;
+
+QString SystemError(const QString& what) {
+  return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(strerror(errno)));
+}
+
+QString LinkTarget(const QString& link) {
+  char buf[4096];
+  const ssize_t n = readlink(QFile::encodeName(link).constData(), buf, sizeof buf - 1);
+  if (n < 0) return {};
+  return QFile::decodeName(QByteArray(buf, int(n)));
+}
+}  // namespace
+
+SimControl::SimControl(const SimBehaviour& behaviour) : responder_(behaviour) {}
+
+SimControl::~SimControl() { stop(); }
+
+bool SimControl::loadParamFile(const QString& path, QString* error) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+    return false;
+  }
+  if (!loadParamFileBytes(f.readAll(), error)) {
+    if (error) *error = path + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+bool SimControl::loadParamFileBytes(const QByteArray& bytes, QString* error) {
+  ParamFile file;
+  ParamFileError why;
+  if (!ReadParamFile(bytes, &file, &why)) {
+    if (error) *error = why.describe();
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int dialect = responder_.behaviour().dialect;
+  for (const ParamEntry& e : file.entries) {
+    if (NumberOf(e.num) < 0) continue;  // heading rows and odd numbers are not held
+    responder_.setValue(e.num, SendValueOf(RowTexts{e.wert, e.max, e.num}, dialect));
+  }
+  return true;
+}
+
+void SimControl::setValue(const QByteArray& number, uint16_t value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  responder_.setValue(number, value);
+}
+
+std::optional<uint16_t> SimControl::value(const QByteArray& number) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return responder_.value(number);
+}
+
+int SimControl::heldCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return responder_.size();
+}
+
+void SimControl::setBehaviour(const SimBehaviour& behaviour) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  responder_.setBehaviour(behaviour);
+}
+
+SimBehaviour SimControl::behaviour() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return responder_.behaviour();
+}
+
+QList<QByteArray> SimControl::receivedFrames() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
+bool SimControl::start(int port, QString* error, bool replace) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    stop();
+    return false;
+  };
+  if (running()) return fail(QStringLiteral("the control is running already"));
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (master_ < 0) return fail(SystemError("posix_openpt"));
+  if (grantpt(master_) != 0 || unlockpt(master_) != 0) return fail(SystemError("unlockpt"));
+  char name[128];
+  if (ptsname_r(master_, name, sizeof name) != 0) return fail(SystemError("ptsname"));
+  slavePath_ = QString::fromLocal8Bit(name);
+  slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) return fail(SystemError(slavePath_));
+  // Raw from the start: no echo, no line editing, no CR/LF translation of frame bytes.
+  termios tio{};
+  if (tcgetattr(slave_, &tio) == 0) {
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B9600);
+    cfsetospeed(&tio, B9600);
+    tcsetattr(slave_, TCSANOW, &tio);
+  }
+  wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_ < 0) return fail(SystemError("eventfd"));
+
+  const QString link = platform::PortLinkPath(port);
+  if (!QDir().mkpath(QFileInfo(link).absolutePath()))
+    return fail(QStringLiteral("cannot create %1").arg(QFileInfo(link).absolutePath()));
+  const QFileInfo old(link);
+  if (old.isSymLink() || old.exists()) {
+    // A link whose device is gone is a leftover; anything else may be a real adapter.
+    const bool stale = old.isSymLink() && !QFileInfo::exists(old.symLinkTarget());
+    if (!stale && !replace)
+      return fail(QStringLiteral("%1 already names %2; stop what uses it or replace it")
+                      .arg(link, old.isSymLink() ? LinkTarget(link) : QStringLiteral("a file")));
+  }
+  const QByteArray tmp = QFile::encodeName(link + ".sim-new");
+  unlink(tmp.constData());
+  if (symlink(name, tmp.constData()) != 0) return fail(SystemError(link));
+  if (rename(tmp.constData(), QFile::encodeName(link).constData()) != 0) {
+    const QString why = SystemError(link);
+    unlink(tmp.constData());
+    return fail(why);
+  }
+  linkPath_ = link;
+  stopping_ = false;
+  thread_ = std::thread([this] { run(); });
+  return true;
+}
+
+void SimControl::stop() {
+  if (thread_.joinable()) {
+    stopping_ = true;
+    const uint64_t one = 1;
+    if (write(wake_, &one, sizeof one) < 0) { /* the flag alone ends the loop at its next wake */ }
+    thread_.join();
+  }
+  // Remove the link only while it still names our device: another control may own it now.
+  if (!linkPath_.isEmpty() && LinkTarget(linkPath_) == slavePath_)
+    unlink(QFile::encodeName(linkPath_).constData());
+  linkPath_.clear();
+  for (int* fd : {&master_, &slave_, &wake_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+void SimControl::trace(const char* what, const QByteArray& bytes, const QString& note) {
+  if (!trace_) return;
+  QString line = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + ' ' +
+                 QLatin1String(what) + ' ' + QString::fromLatin1(bytes.toHex(' ').toUpper());
+  if (!note.isEmpty()) line += QStringLiteral("  (") + note + ')';
+  trace_(line);
+}
+
+bool SimControl::pauseUntil(int64_t deadlineNs) {
+  while (!stopping_) {
+    const int64_t left = deadlineNs - NowNs();
+    if (left <= 0) return true;
+    pollfd p{wake_, POLLIN, 0};
+    const timespec ts{time_t(left / 1000000000), long(left % 1000000000)};
+    ppoll(&p, 1, &ts, nullptr);
+  }
+  return false;
+}
+
+bool SimControl::writeAll(const QByteArray& bytes) {
+  int done = 0;
+  while (done < bytes.size()) {
+    if (stopping_) return false;
+    const ssize_t n = write(master_, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n > 0) {
+      done += int(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    pollfd p[2] = {{master_, POLLOUT, 0}, {wake_, POLLIN, 0}};
+    poll(p, 2, 100);
+  }
+  return true;
+}
+
+void SimControl::send(const QByteArray& reply) {
+  SimBehaviour b;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    b = responder_.behaviour();
+  }
+  if (b.delayMs > 0 && !pauseUntil(NowNs() + int64_t(b.delayMs) * 1000000)) return;
+  const int pieces = qBound(1, b.pieces, int(reply.size()));
+  int from = 0;
+  for (int k = 0; k < pieces; ++k) {
+    const int to = int(int64_t(reply.size()) * (k + 1) / pieces);
+    const QByteArray piece = reply.mid(from, to - from);
+    from = to;
+    if (k > 0 && b.pieceGapMs > 0 && !pauseUntil(NowNs() + int64_t(b.pieceGapMs) * 1000000)) return;
+    trace("TX", piece, pieces > 1 ? QStringLiteral("piece %1 of %2").arg(k + 1).arg(pieces) : QString());
+    if (b.pace) {
+      int64_t at = NowNs();
+      for (int i = 0; i < piece.size(); ++i) {
+        if (!writeAll(piece.mid(i, 1)) || !pauseUntil(at += kByteNs)) return;
+      }
+    } else if (!writeAll(piece)) {
+      return;
+    }
+  }
+}
+
+void SimControl::run() {
+  SimRequestParser parser;
+  char buf[512];
+  while (!stopping_) {
+    int timeout = -1;
+    if (parser.hasPartialFrame())
+      timeout = int(qMax<int64_t>(1, parser.lastByteMs() + SimRequestParser::kFrameGapMs - NowMs()));
+    pollfd p[2] = {{master_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    const int r = poll(p, 2, timeout);
+    if (stopping_) break;
+    if (r < 0 && errno != EINTR) break;
+    QByteArray thrown;
+    if (p[0].revents & POLLIN) {
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) {
+        if (parser.expire(NowMs(), &thrown)) trace("RX", thrown, QStringLiteral("partial frame dropped"));
+        parser.feed(QByteArray(buf, int(n)), NowMs());
+      }
+    } else if (p[0].revents & (POLLHUP | POLLERR)) {
+      // We hold the slave open, so this should not come; never spin on it.
+      if (!pauseUntil(NowNs() + 50000000)) break;
+    } else if (parser.expire(NowMs(), &thrown)) {
+      trace("RX", thrown, QStringLiteral("partial frame dropped"));
+    }
+    SimRequest request;
+    while (true) {
+      const SimRequestParser::Result res = parser.next(&request, &thrown);
+      if (res == SimRequestParser::None) break;
+      if (res == SimRequestParser::Skipped) trace("RX", thrown, QStringLiteral("not a frame, skipped"));
+      if (res == SimRequestParser::BadChecksum) trace("RX", thrown, QStringLiteral("wrong checksum, no answer"));
+      if (res != SimRequestParser::Frame) continue;
+      QString note;
+      std::optional<QByteArray> reply;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.append(request.bytes);
+        reply = responder_.respond(request, &note);
+      }
+      trace("RX", request.bytes, note);
+      if (reply) send(*reply);
+      if (stopping_) return;
+    }
+  }
+}

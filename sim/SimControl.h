@@ -1,0 +1,68 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "sim/SimResponder.h"
+
+// A simulated control on a pseudo-terminal: the slave side is linked as
+// <data root>/dosdevices/comN, so the program (or a test) opens it as COMn; the control
+// answers on its own thread until stop() or destruction, which also remove the link.
+class SimControl {
+ public:
+  explicit SimControl(const SimBehaviour& behaviour = {});
+  ~SimControl();
+  SimControl(const SimControl&) = delete;
+  SimControl& operator=(const SimControl&) = delete;
+
+  // Fills the memory from a parameter file: each parameter row's value as the program
+  // would send it in the control's dialect. Heading rows are left out.
+  bool loadParamFile(const QString& path, QString* error);
+  bool loadParamFileBytes(const QByteArray& bytes, QString* error);
+
+  void setValue(const QByteArray& number, uint16_t value);
+  std::optional<uint16_t> value(const QByteArray& number) const;
+  int heldCount() const;
+
+  void setBehaviour(const SimBehaviour& behaviour);
+  SimBehaviour behaviour() const;
+
+  // One line per frame received or sent, hex with a time stamp. Set before start().
+  void setTrace(std::function<void(const QString&)> trace) { trace_ = std::move(trace); }
+
+  // Opens the pseudo-terminal and links it as COM<port>. An existing link is replaced only
+  // when its device is gone, or when replace is true.
+  bool start(int port, QString* error, bool replace = false);
+  void stop();
+  bool running() const { return thread_.joinable(); }
+
+  QString devicePath() const { return slavePath_; }  // /dev/pts/N
+  QString linkPath() const { return linkPath_; }
+
+  // Every complete frame received so far, whatever its dialect.
+  QList<QByteArray> receivedFrames() const;
+
+ private:
+  void run();
+  void send(const QByteArray& reply);  // with the delay, pieces and pacing asked for
+  bool pauseUntil(int64_t deadlineNs);  // false when told to stop
+  bool writeAll(const QByteArray& bytes);
+  void trace(const char* what, const QByteArray& bytes, const QString& note = {});
+
+  mutable std::mutex mutex_;
+  SimResponder responder_;
+  QList<QByteArray> received_;
+  std::function<void(const QString&)> trace_;
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the master never sees a hang-up between users
+  int wake_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  QString slavePath_;
+  QString linkPath_;
+};

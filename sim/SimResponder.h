@@ -1,0 +1,55 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "sim/SimRequests.h"
+
+// How the simulated control behaves; every path of the transfer engine can be provoked.
+struct SimBehaviour {
+  int dialect = 0;                     // 0, 1 or 2; requests of other dialects get no answer
+  bool refuseFirstAttempt = false;     // refuse each frame once, accept its repeat
+  std::map<int, int> refuseNumbers;    // number -> error number (dialect 2), refused always
+  bool silent = false;                 // answer nothing at all
+  std::set<int> silentNumbers;         // answer nothing for these numbers
+  int delayMs = 0;                     // pause before each answer
+  int pieces = 1;                      // answers cut into this many pieces ...
+  int pieceGapMs = 0;                  // ... with this pause between them
+  bool pace = false;                   // one byte per 1.04 ms, as 9600 Bd 8N1
+  int corruptEvery = 0;                // every n-th value reply carries a wrong checksum
+};
+
+// The control's memory and its decisions: which reply, if any, a request gets.
+// Not thread-safe; SimControl guards it.
+class SimResponder {
+ public:
+  explicit SimResponder(SimBehaviour behaviour = {}) : behaviour_(behaviour) {}
+
+  const SimBehaviour& behaviour() const { return behaviour_; }
+  void setBehaviour(const SimBehaviour& b) { behaviour_ = b; }
+
+  // Memory, keyed by the three number bytes of the request ("100").
+  void setValue(const QByteArray& number, uint16_t value) { memory_[number] = value; }
+  std::optional<uint16_t> value(const QByteArray& number) const;
+  void clear() { memory_.clear(); }
+  int size() const { return int(memory_.size()); }
+
+  // The reply, or nothing for silence; *note says why, for the trace.
+  std::optional<QByteArray> respond(const SimRequest& request, QString* note = nullptr);
+
+  // Reply frames of each dialect.
+  static QByteArray ValueReply(int dialect, const QByteArray& number, uint16_t value);
+  static QByteArray Acceptance(int dialect);
+  static QByteArray Refusal(int dialect, int errorNumber);
+
+ private:
+  SimBehaviour behaviour_;
+  std::map<QByteArray, uint16_t> memory_;
+  QByteArray lastRefused_;
+  int valueReplies_ = 0;
+};
+
+// "100" -> 100; -1 when the three bytes are not all digits.
+int NumberOf(const QByteArray& number);

@@ -1,0 +1,50 @@
+// parlix-sim: a simulated control for trying Parlix without a machine, and for tests.
+#include <QStringList>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+#include "sim/SimArguments.h"
+#include "sim/SimControl.h"
+
+int main(int argc, char** argv) {
+  // Block the stop signals before any thread starts, so only sigwait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  SimProgramOptions o;
+  QString error;
+  if (!ParseSimArguments(args, &o, &error)) {
+    fprintf(stderr, "parlix-sim: %s\n\n%s", qPrintable(error), qPrintable(SimUsage()));
+    return 2;
+  }
+  if (o.help) {
+    fputs(qPrintable(SimUsage()), stdout);
+    return 0;
+  }
+
+  SimControl control(o.behaviour);
+  if (!o.file.isEmpty() && !control.loadParamFile(o.file, &error)) {
+    fprintf(stderr, "parlix-sim: %s\n", qPrintable(error));
+    return 2;
+  }
+  if (o.trace) control.setTrace([](const QString& line) { fprintf(stderr, "%s\n", qPrintable(line)); });
+  if (!control.start(o.port, &error, o.replace)) {
+    fprintf(stderr, "parlix-sim: %s\n", qPrintable(error));
+    return 1;
+  }
+  printf("COM%d: %s -> %s\n", o.port, qPrintable(control.linkPath()), qPrintable(control.devicePath()));
+  printf("dialect %d, %d parameters held; stop with Ctrl-C\n", o.behaviour.dialect, control.heldCount());
+  fflush(stdout);
+
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  control.stop();
+  return 0;
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <memory>
+
+#include "PtyLine.h"
+#include "link/LinkState.h"
+#include "link/WireFrames.h"
+#include "platform/DataRoot.h"
+#include "sim/SimControl.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char* kRead0 = "01 F0 02 50 31 30 30 05";
+const char* kRead12 = "01 F0 02 50 46 46 31 30 30 05";
+const char* kValue0 = "01 F0 02 50 31 30 30 3D 31 39 03 A5";
+const char* kValue12 = "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA";
+
+struct Sim {
+  explicit Sim(const SimBehaviour& b) : sim(b) {
+    sim.setValue("100", 25);
+    sim.setValue("101", 25);
+    QString error;
+    EXPECT_TRUE(sim.start(1, &error)) << error.toStdString();
+    line = std::make_unique<PtyLine>(platform::PortDevicePath(1));
+  }
+  ScopedDataRoot root;
+  SimControl sim;
+  std::unique_ptr<PtyLine> line;
+};
+
+SimBehaviour Dialect(int d) {
+  SimBehaviour b;
+  b.dialect = d;
+  return b;
+}
+
+TEST(SimBehaviour, RefusesTheFirstAttemptOfEachFrame) {
+  const struct {
+    int dialect;
+    const char* read;
+    const char* write;
+    const char* value;
+    const char* refusal;
+    const char* accept;
+  } cases[] = {
+      {0, kRead0, "01 F0 02 50 31 30 30 3D 31 39 03 A5", kValue0, "F0 15", "F0 06"},
+      {1, kRead12, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5", kValue12, "01 FF 02 25", "01 FF 02 24"},
+      {2, kRead12, "01 F0 02 50 46 46 31 30 30 3D 30 30 31 39 03 A5", kValue12, "01 FF 02 25 46 46 30 30 30 31 03", "01 FF 02 24"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialect);
+    SimBehaviour b = Dialect(c.dialect);
+    b.refuseFirstAttempt = true;
+    Sim s(b);
+    const QByteArray refusal = Hex(c.refusal), value = Hex(c.value), accept = Hex(c.accept);
+    EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), refusal.size())), HexText(refusal));
+    EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), value.size())), HexText(value));
+    // The next frame is a new one: refused once again.
+    EXPECT_EQ(HexText(s.line->exchange(Hex(c.write), refusal.size())), HexText(refusal));
+    EXPECT_EQ(HexText(s.line->exchange(Hex(c.write), accept.size())), HexText(accept));
+    EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), refusal.size())), HexText(refusal));
+  }
+}
+
+TEST(SimBehaviour, RefusesGivenNumbersWithTheirErrorNumber) {
+  const struct {
+    int dialect;
+    int error;
+    const char* read;
+    const char* reply;
+  } cases[] = {
+      {0, 4, kRead0, "F0 15"},
+      {1, 4, kRead12, "01 FF 02 25"},
+      {2, 1, kRead12, "01 FF 02 25 46 46 30 30 30 31 03"},
+      {2, 4, kRead12, "01 FF 02 25 46 46 30 30 30 34 03"},
+      {2, 5, kRead12, "01 FF 02 25 46 46 30 30 30 35 03"},
+      {2, 7, kRead12, "01 FF 02 25 46 46 30 30 30 37 03"},
+      {2, 10, kRead12, "01 FF 02 25 46 46 30 30 31 30 03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    SimBehaviour b = Dialect(c.dialect);
+    b.refuseNumbers[100] = c.error;
+    Sim s(b);
+    const QByteArray reply = Hex(c.reply);
+    for (int attempt = 0; attempt < 2; ++attempt)
+      EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), reply.size())), HexText(reply));
+    if (c.dialect == 2) {
+      // What the program makes of it.
+      LinkKind = 2;
+      KindConfirmed = true;
+      QByteArray buffer(999, '0');
+      buffer.replace(0, reply.size(), reply);
+      EXPECT_EQ(ClassifyReply(buffer, reply.size(), {}), ReplyClass::Negative);
+      EXPECT_EQ(RefusalCode(buffer), c.error);
+      LinkKind = 0;
+      KindConfirmed = false;
+    }
+  }
+}
+
+TEST(SimBehaviour, Silence) {
+  SimBehaviour b = Dialect(1);
+  b.silentNumbers = {101};
+  Sim s(b);
+  EXPECT_TRUE(s.line->exchange(Hex("01 F0 02 50 46 46 31 30 31 05"), 1, 300).isEmpty());
+  EXPECT_EQ(HexText(s.line->exchange(Hex(kRead12), 14)), HexText(Hex(kValue12)));
+  b.silent = true;
+  s.sim.setBehaviour(b);
+  EXPECT_TRUE(s.line->exchange(Hex(kRead12), 1, 300).isEmpty());
+  EXPECT_EQ(s.sim.receivedFrames().size(), 3);
+}
+
+TEST(SimBehaviour, DelayBeforeTheAnswer) {
+  SimBehaviour b = Dialect(0);
+  b.delayMs = 300;
+  Sim s(b);
+  qint64 first = 0;
+  s.line->send(Hex(kRead0));
+  EXPECT_EQ(HexText(s.line->receive(12, 3000, &first)), HexText(Hex(kValue0)));
+  EXPECT_GE(first, 290);
+}
+
+TEST(SimBehaviour, AnswersInPieces) {
+  SimBehaviour b = Dialect(1);
+  b.pieces = 3;
+  b.pieceGapMs = 150;
+  Sim s(b);
+  qint64 first = 0, last = 0;
+  int reads = 0;
+  s.line->send(Hex(kRead12));
+  EXPECT_EQ(HexText(s.line->receive(14, 3000, &first, &last, &reads)), HexText(Hex(kValue12)));
+  EXPECT_GE(last - first, 290);
+  EXPECT_GE(reads, 3);
+}
+
+TEST(SimBehaviour, PacedAtTheLineSpeed) {
+  SimBehaviour b = Dialect(2);
+  b.pace = true;
+  Sim s(b);
+  qint64 first = 0, last = 0;
+  s.line->send(Hex(kRead12));
+  EXPECT_EQ(HexText(s.line->receive(14, 3000, &first, &last)), HexText(Hex(kValue12)));
+  EXPECT_GE(last - first, 13);  // 13 byte times after the first byte
+}
+
+TEST(SimBehaviour, CorruptChecksumNowAndThen) {
+  SimBehaviour b = Dialect(0);
+  b.corruptEvery = 2;
+  Sim s(b);
+  const QByteArray good = Hex(kValue0);
+  QByteArray bad = good;
+  bad[11] = char(bad[11] ^ 0xFF);
+  EXPECT_EQ(HexText(s.line->exchange(Hex(kRead0), 12)), HexText(good));
+  EXPECT_EQ(HexText(s.line->exchange(Hex(kRead0), 12)), HexText(bad));
+  EXPECT_EQ(HexText(s.line->exchange(Hex(kRead0), 12)), HexText(good));
+  EXPECT_EQ(ClassifyReply(bad, bad.size(), {}), ReplyClass::Nothing);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include "PtyLine.h"
+#include "platform/DataRoot.h"
+#include "sim/SimArguments.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+TEST(SimArguments, Parse) {
+  SimProgramOptions o;
+  QString error;
+  ASSERT_TRUE(ParseSimArguments({"parlix-sim"}, &o, &error));
+  EXPECT_EQ(o.port, 1);
+  EXPECT_EQ(o.behaviour.dialect, 0);
+  EXPECT_TRUE(o.file.isEmpty());
+  EXPECT_FALSE(o.trace);
+
+  ASSERT_TRUE(ParseSimArguments({"parlix-sim", "--port", "4", "--file", "a.par", "--dialect", "2",
+                                 "--refuse-first", "--refuse", "105:4,110,120:5", "--silent-for", "7,8",
+                                 "--delay", "100", "--pieces", "3", "--piece-gap", "20", "--pace",
+                                 "--corrupt-every", "5", "--trace", "--silent", "--replace"},
+                                &o, &error))
+      << error.toStdString();
+  const SimBehaviour& b = o.behaviour;
+  EXPECT_EQ(o.port, 4);
+  EXPECT_EQ(o.file, "a.par");
+  EXPECT_EQ(b.dialect, 2);
+  EXPECT_TRUE(b.refuseFirstAttempt);
+  EXPECT_EQ(b.refuseNumbers, (std::map<int, int>{{105, 4}, {110, 1}, {120, 5}}));
+  EXPECT_EQ(b.silentNumbers, (std::set<int>{7, 8}));
+  EXPECT_EQ(b.delayMs, 100);
+  EXPECT_EQ(b.pieces, 3);
+  EXPECT_EQ(b.pieceGapMs, 20);
+  EXPECT_TRUE(b.pace);
+  EXPECT_EQ(b.corruptEvery, 5);
+  EXPECT_TRUE(b.silent);
+  EXPECT_TRUE(o.trace);
+  EXPECT_TRUE(o.replace);
+
+  const QStringList bad[] = {
+      {"--dialect", "3"}, {"--port", "0"},       {"--port", "x"},   {"--refuse", "1000"},
+      {"--refuse", "5:"}, {"--refuse", "5:4:1"}, {"--silent-for", "a"}, {"--pieces", "0"},
+      {"--delay", "-1"},  {"--bogus"},           {"stray"},         {"--port"},
+  };
+  for (QStringList args : bad) {
+    args.prepend("parlix-sim");
+    error.clear();
+    EXPECT_FALSE(ParseSimArguments(args, &o, &error)) << args.join(' ').toStdString();
+    EXPECT_FALSE(error.isEmpty()) << args.join(' ').toStdString();
+  }
+}
+
+TEST(SimProgram, RunsUntilTerminatedAndRemovesItsLink) {
+  ScopedDataRoot root;
+  QProcess p;
+  p.setProgram(PARLIX_SIM_EXE);
+  p.setArguments({"--port", "2", "--dialect", "0", "--trace"});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PARLIX_HOME", root.path());
+  p.setProcessEnvironment(env);
+  p.start();
+  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(p.waitForReadyRead(5000));
+  const QString banner = QString::fromLocal8Bit(p.readAllStandardOutput());
+  const QString link = platform::PortLinkPath(2);
+  EXPECT_TRUE(banner.contains(link)) << banner.toStdString();
+  ASSERT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_TRUE(banner.contains(QFileInfo(link).symLinkTarget())) << banner.toStdString();
+
+  {
+    PtyLine line(platform::PortDevicePath(2));
+    ASSERT_TRUE(line.isOpen());
+    // Without a file the control holds nothing: it refuses.
+    EXPECT_EQ(HexText(line.exchange(Hex("01 F0 02 50 31 30 30 05"), 2)), "F0 15");
+  }
+  p.terminate();  // SIGTERM
+  ASSERT_TRUE(p.waitForFinished(5000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_FALSE(QFileInfo(link).isSymLink());
+
+  const QString trace = QString::fromLocal8Bit(p.readAllStandardError());
+  const QRegularExpression rx(R"(\d\d:\d\d:\d\d\.\d\d\d RX 01 F0 02 50 31 30 30 05\b)");
+  const QRegularExpression tx(R"(\d\d:\d\d:\d\d\.\d\d\d TX F0 15\b)");
+  EXPECT_TRUE(rx.match(trace).hasMatch()) << trace.toStdString();
+  EXPECT_TRUE(tx.match(trace).hasMatch()) << trace.toStdString();
+}
+
+TEST(SimProgram, BadFileIsReportedAndNothingIsLinked) {
+  ScopedDataRoot root;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PARLIX_HOME", root.path());
+  p.setProcessEnvironment(env);
+  p.start(PARLIX_SIM_EXE, {"--file", root.path() + "/missing.par"});
+  ASSERT_TRUE(p.waitForFinished(5000));
+  EXPECT_EQ(p.exitCode(), 2);
+  EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains("missing.par"));
+  EXPECT_FALSE(QFileInfo(platform::PortLinkPath(1)).isSymLink());
+}
+
+}  // namespace
