@@ -1,0 +1,33 @@
+#pragma once
+#include <QDialog>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// "Select Port": shown when the port is to be opened with number 0. Lists every port
+// from COM1 to COM50 that exists (also when another program holds it), first selected.
+class TComSelectForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHighestPort = 50;
+
+  explicit TComSelectForm(QWidget* parent = nullptr);
+
+  // The chosen port number (the entry's text from its fourth character on); 0 when the
+  // list is empty.
+  int SelectedPort() const;
+
+  // The usable port numbers, ascending, tested through the dosdevices mapping.
+  static std::vector<int> UsablePorts();
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QFrame* Bevel1;
+  QComboBox* PortsComboBox;
+  QPushButton* OkBtn;
+  QPushButton* AbortBtn;
+};

@@ -1,0 +1,149 @@
+#include "serial/PortDevice.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "serial/SerialErrors.h"
+
+namespace serialdev {
+namespace {
+
+int RawOpen(const std::string& device) {
+  int fd;
+  do fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// flock alone does not stop programs that merely open; TIOCEXCL alone does not stop root.
+int LockExclusive(int fd) {
+  int r;
+  do r = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+
+long BaudOf(speed_t speed) {
+  switch (speed) {
+    case B50: return 50;
+    case B75: return 75;
+    case B110: return 110;
+    case B134: return 134;
+    case B150: return 150;
+    case B200: return 200;
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B1800: return 1800;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+  }
+}
+
+termios Wanted(const termios& current) {
+  termios t = current;
+  cfmakeraw(&t);
+  t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR);
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  t.c_cflag |= CS8 | CLOCAL | CREAD;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  t.c_cc[VSTART] = 17;
+  t.c_cc[VSTOP] = 19;
+  cfsetispeed(&t, B9600);
+  cfsetospeed(&t, B9600);
+  return t;
+}
+
+bool SameLine(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+// Lets bytes still queued at the old speed leave before the speed changes.
+void DrainBeforeChange(int fd, const termios& current) {
+  for (int i = 0; i < 5000; ++i) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const long baud = BaudOf(cfgetospeed(&current));
+  if (baud > 0) std::this_thread::sleep_for(std::chrono::microseconds(18 * 10 * 1000000L / baud));
+}
+
+void Configure(int fd, const std::string& device) {
+  termios current {};
+  if (::tcgetattr(fd, &current) != 0) ThrowSystemError(errno, device);
+  const termios wanted = Wanted(current);
+  if (SameLine(current, wanted)) return;
+  DrainBeforeChange(fd, current);
+  if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
+    if (errno == EINVAL) throw EBadArgument();
+    ThrowSystemError(errno, device);
+  }
+  // tcsetattr succeeds when any part was taken; check the parts that matter.
+  termios now {};
+  if (::tcgetattr(fd, &now) != 0) ThrowSystemError(errno, device);
+  if ((now.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS)) != CS8 || cfgetospeed(&now) != B9600 ||
+      cfgetispeed(&now) != B9600 || (now.c_lflag & (ICANON | ECHO)) != 0 ||
+      (now.c_iflag & (IXON | IXOFF)) != 0)
+    throw EBadArgument();
+}
+
+}  // namespace
+
+void RaiseModemLines(int fd, const std::string& device) {
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  if (::ioctl(fd, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
+    ThrowSystemError(errno, device);
+}
+
+int OpenPort(const std::string& device) {
+  const int fd = RawOpen(device);
+  if (fd < 0) ThrowSystemError(errno, device);
+  try {
+    if (LockExclusive(fd) != 0) ThrowSystemError(errno, device);
+    if (::ioctl(fd, TIOCEXCL) != 0) ThrowSystemError(errno, device);
+    RaiseModemLines(fd, device);
+    Configure(fd, device);
+  } catch (...) {
+    ClosePort(fd);
+    throw;
+  }
+  return fd;
+}
+
+void ClosePort(int fd) {
+  if (fd < 0) return;
+  ::ioctl(fd, TIOCNXCL);
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+}
+
+bool ProbePort(const std::string& device) {
+  const int fd = RawOpen(device);
+  if (fd < 0) return errno == EBUSY || errno == EACCES || errno == EPERM;
+  bool usable = ::isatty(fd) == 1;
+  if (usable && LockExclusive(fd) != 0) usable = errno == EWOULDBLOCK;
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return usable;
+}
+
+}  // namespace serialdev

@@ -1,0 +1,615 @@
+#include "serial/SerialCore.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "serial/PortDevice.h"
+#include "serial/SerialErrors.h"
+
+namespace serialcore {
+namespace {
+
+void Poke(int fd) {
+  if (fd < 0) return;
+  const uint64_t one = 1;
+  ssize_t r;
+  do r = ::write(fd, &one, sizeof one);
+  while (r < 0 && errno == EINTR);
+}
+
+void Drain(int fd) {
+  uint64_t value;
+  ssize_t r;
+  do r = ::read(fd, &value, sizeof value);
+  while (r < 0 && errno == EINTR);
+}
+
+int NewWakeFd() {
+  const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (fd < 0) serialdev::ThrowSystemError(errno, "eventfd");
+  return fd;
+}
+
+}  // namespace
+
+SerialCore::SerialCore(Bridge& bridge) : bridge_(bridge) {}
+
+SerialCore::~SerialCore() { Close(true); }
+
+uint64_t SerialCore::TickNow() {
+  using namespace std::chrono;
+  const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return static_cast<uint64_t>(ms) / kTickMs;
+}
+
+// ---- open and close (user-interface thread) ----
+
+void SerialCore::Open(const std::string& device) {
+  if (state_.load() != PortState::Closed) return;
+  device_ = device;
+  fd_ = serialdev::OpenPort(device);
+  try {
+    {
+      std::lock_guard<std::mutex> lk(inMutex_);
+      inRing_.Allocate();
+    }
+    {
+      std::lock_guard<std::mutex> lk(outMutex_);
+      outRing_.Allocate();
+      staging_ = std::make_unique<uint8_t[]>(OutputRing::kSize);
+    }
+    rxWake_ = NewWakeFd();
+    txWake_ = NewWakeFd();
+    StartThread(rxThread_, &SerialCore::ReceiveEventLoop);
+    StartThread(dispThread_, &SerialCore::DispatcherLoop);
+    StartThread(outThread_, &SerialCore::OutputLoop);
+    serialdev::RaiseModemLines(fd_, device);
+  } catch (...) {
+    SignalStop();
+    JoinAndRelease();
+    throw;
+  }
+  state_ = PortState::Open;
+}
+
+void SerialCore::StartThread(std::thread& t, void (SerialCore::*loop)()) {
+  int before;
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    before = started_;
+  }
+  try {
+    t = std::thread(loop, this);
+  } catch (const std::system_error&) {
+    throw ESerialException();
+  }
+  std::unique_lock<std::mutex> lk(dispMutex_);
+  if (!startCv_.wait_for(lk, kStartBound, [&] { return started_ > before; }))
+    throw ESerialException();
+}
+
+CloseResult SerialCore::Close(bool force) {
+  const PortState state = state_.load();
+  if (state == PortState::Closed) return CloseResult::NotOpen;
+  if (state == PortState::ShuttingDown) {
+    if (!force) return CloseResult::NotOpen;
+    JoinAndRelease();
+    state_ = PortState::Closed;
+    return CloseResult::Closed;
+  }
+  state_ = PortState::ShuttingDown;
+  DiscardOutputNow();
+  ::tcflush(fd_, TCOFLUSH);
+  DiscardInputNow();
+  SignalStop();
+  bool inNote;
+  {
+    std::lock_guard<std::mutex> lk(inMutex_);
+    inNote = inNotification_;
+  }
+  // The handler that asked goes on running; the threads end behind it.
+  if (inNote && !force) return CloseResult::Deferred;
+  JoinAndRelease();
+  state_ = PortState::Closed;
+  return CloseResult::Closed;
+}
+
+bool SerialCore::FinishDeferredClose() {
+  if (state_.load() != PortState::ShuttingDown) return true;
+  {
+    std::lock_guard<std::mutex> lk(inMutex_);
+    if (inNotification_) return false;
+  }
+  JoinAndRelease();
+  state_ = PortState::Closed;
+  return true;
+}
+
+void SerialCore::SignalStop() {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    stop_ = true;
+  }
+  dispCv_.notify_all();
+  rxCv_.notify_all();
+  {
+    std::lock_guard<std::mutex> lk(outMutex_);
+    stopOut_ = true;
+  }
+  outCv_.notify_all();
+  WakeReceiver();
+  WakeOutput();
+}
+
+void SerialCore::JoinAndRelease() {
+  for (std::thread* t : {&outThread_, &rxThread_, &dispThread_})
+    if (t->joinable()) t->join();
+  for (int* fd : {&rxWake_, &txWake_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  serialdev::ClosePort(fd_);
+  fd_ = -1;
+  {
+    std::lock_guard<std::mutex> lk(inMutex_);
+    inRing_.Free();
+    totalIn_ = 0;
+    inNotification_ = false;
+    taken_ = 0;
+  }
+  {
+    std::lock_guard<std::mutex> lk(outMutex_);
+    outRing_.Free();
+    staging_.reset();
+    outputReady_ = discardReq_ = discardAck_ = stopOut_ = false;
+  }
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    started_ = 0;
+    stop_ = eventPending_ = kick_ = inFlight_ = noteTaken_ = abandoned_ = false;
+    lastTaken_ = 0;
+  }
+  lastNotifiedTotal_ = 0;
+  hungUp_ = false;
+  outputQueued_ = false;
+}
+
+// ---- calls of the program (user-interface thread) ----
+
+void SerialCore::SendByte(uint8_t byte) {
+  const PortState state = state_.load();
+  if (state == PortState::Closed) throw ECommNotOpen();
+  if (state == PortState::ShuttingDown) return;
+  if (hungUp_) serialdev::ThrowDeviceGone(device_);
+  {
+    std::lock_guard<std::mutex> lk(outMutex_);
+    if (outRing_.FreeSpace() == 0) throw EOutputBufferTooSmall();
+    outRing_.Push(byte);
+    outputReady_ = true;
+  }
+  outputQueued_ = true;
+  outCv_.notify_all();
+}
+
+uint8_t SerialCore::ReceiveByte() {
+  const PortState state = state_.load();
+  if (state == PortState::Closed) throw ECommNotOpen();
+  if (state == PortState::ShuttingDown) return 0;
+  uint8_t byte;
+  bool wasFull = false;
+  {
+    std::lock_guard<std::mutex> lk(inMutex_);
+    if (inNotification_) {
+      // The read position stays put until the handler returns.
+      if (taken_ >= inRing_.Count()) throw EBufferIsEmpty();
+      byte = inRing_.Peek(taken_++);
+    } else {
+      if (inRing_.Count() == 0) throw EBufferIsEmpty();
+      byte = inRing_.Peek(0);
+      wasFull = inRing_.Full();
+      inRing_.Advance(1);
+    }
+  }
+  if (wasFull) WakeReceiver();
+  return byte;
+}
+
+void SerialCore::DiscardInput() {
+  const PortState state = state_.load();
+  if (state == PortState::Closed) throw ECommNotOpen();
+  if (state == PortState::ShuttingDown) return;
+  if (hungUp_) serialdev::ThrowDeviceGone(device_);
+  if (::tcflush(fd_, TCIFLUSH) != 0) serialdev::ThrowSystemError(errno, device_);
+  DiscardInputNow();
+}
+
+void SerialCore::DiscardInputNow() {
+  bool wasFull;
+  {
+    std::lock_guard<std::mutex> lk(inMutex_);
+    wasFull = inRing_.Full();
+    inRing_.Clear();
+    taken_ = 0;
+  }
+  if (wasFull) WakeReceiver();
+}
+
+void SerialCore::DiscardOutput() {
+  const PortState state = state_.load();
+  if (state == PortState::Closed) throw ECommNotOpen();
+  if (state == PortState::ShuttingDown) return;
+  if (hungUp_) serialdev::ThrowDeviceGone(device_);
+  DiscardOutputNow();
+  if (::tcflush(fd_, TCOFLUSH) != 0) serialdev::ThrowSystemError(errno, device_);
+}
+
+void SerialCore::DiscardOutputNow() {
+  {
+    std::lock_guard<std::mutex> lk(outMutex_);
+    discardReq_ = true;
+    discardAck_ = false;
+  }
+  outCv_.notify_all();
+  WakeOutput();
+  std::unique_lock<std::mutex> lk(outMutex_);
+  outCv_.wait_for(lk, kDiscardBound, [&] { return discardAck_; });
+  discardReq_ = false;
+  outputReady_ = false;
+  outRing_.Clear();
+}
+
+size_t SerialCore::InBuffUsed() const {
+  std::lock_guard<std::mutex> lk(inMutex_);
+  if (!inRing_.Allocated()) return 0;
+  const size_t count = inRing_.Count();
+  return inNotification_ ? count - std::min(taken_, count) : count;
+}
+
+size_t SerialCore::OutBuffUsed() const {
+  std::lock_guard<std::mutex> lk(outMutex_);
+  return outRing_.Allocated() ? outRing_.Count() : 0;
+}
+
+// ---- triggers ----
+
+int SerialCore::AddTimerTrigger() {
+  std::lock_guard<std::mutex> lk(dispMutex_);
+  Trigger t;
+  t.handle = nextHandle_++;
+  t.timer = true;
+  triggers_.push_back(t);
+  return t.handle;
+}
+
+int SerialCore::AddStatusTrigger() {
+  std::lock_guard<std::mutex> lk(dispMutex_);
+  Trigger t;
+  t.handle = nextHandle_++;
+  triggers_.push_back(t);
+  return t.handle;
+}
+
+void SerialCore::RemoveTrigger(int handle) {
+  std::lock_guard<std::mutex> lk(dispMutex_);
+  for (auto it = triggers_.begin(); it != triggers_.end(); ++it)
+    if (it->handle == handle) {
+      triggers_.erase(it);
+      return;
+    }
+}
+
+void SerialCore::SetTimerTrigger(int handle, uint32_t ticks, bool active) {
+  std::lock_guard<std::mutex> lk(dispMutex_);
+  for (Trigger& t : triggers_)
+    if (t.handle == handle && t.timer) {
+      t.ticks = ticks;
+      t.active = active;
+      t.startTick = TickNow();
+    }
+}
+
+void SerialCore::SetStatusTrigger(int handle, bool armed) {
+  std::lock_guard<std::mutex> lk(dispMutex_);
+  for (Trigger& t : triggers_)
+    if (t.handle == handle && !t.timer) t.active = armed;
+}
+
+// ---- delivery on the user-interface thread ----
+
+bool SerialCore::BeginNotification(Note* note) {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    if (!inFlight_ || noteTaken_) return false;
+    noteTaken_ = true;
+    *note = note_;
+  }
+  std::lock_guard<std::mutex> lk(inMutex_);
+  inNotification_ = true;
+  taken_ = 0;
+  return true;
+}
+
+void SerialCore::EndNotification() {
+  size_t taken;
+  bool wasFull = false;
+  {
+    std::lock_guard<std::mutex> lk(inMutex_);
+    taken = taken_;
+    if (taken_ > 0 && inRing_.Allocated()) {
+      wasFull = inRing_.Full();
+      inRing_.Advance(taken_);
+    }
+    taken_ = 0;
+    inNotification_ = false;
+  }
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    lastTaken_ = taken;
+    inFlight_ = false;
+    noteTaken_ = false;
+    // A dispatcher that stopped waiting comes back at once for what arrived meanwhile.
+    if (abandoned_) kick_ = true;
+    abandoned_ = false;
+  }
+  dispCv_.notify_all();
+  if (wasFull) WakeReceiver();
+}
+
+bool SerialCore::InNotification() const {
+  std::lock_guard<std::mutex> lk(inMutex_);
+  return inNotification_;
+}
+
+// ---- background threads ----
+
+void SerialCore::WakeReceiver() { Poke(rxWake_); }
+void SerialCore::WakeOutput() { Poke(txWake_); }
+
+bool SerialCore::Stopping() {
+  std::lock_guard<std::mutex> lk(dispMutex_);
+  return stop_;
+}
+
+void SerialCore::ReceiveEventLoop() {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    ++started_;
+  }
+  startCv_.notify_all();
+  bool deviceGone = false;
+  while (!Stopping()) {
+    // A vanished device stays "readable" for ever; from then on only the wake-up counts.
+    deviceGone = deviceGone || hungUp_;
+    bool watchData;
+    {
+      std::lock_guard<std::mutex> lk(inMutex_);
+      // With a full ring the bytes stay in the driver; looking at them again would spin.
+      watchData = !inRing_.Full();
+    }
+    pollfd fds[2] = {{deviceGone ? -1 : fd_, static_cast<short>(watchData ? POLLIN : 0), 0},
+                     {rxWake_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno != EINTR) std::this_thread::sleep_for(kPassPeriod);
+      continue;
+    }
+    if (fds[1].revents & POLLIN) Drain(rxWake_);
+    const short ev = fds[0].revents;
+    if (ev & (POLLHUP | POLLERR | POLLNVAL)) deviceGone = true;
+    if (ev & (POLLIN | POLLHUP | POLLERR)) {
+      // One pass of the dispatcher reads what is there (also what came just before a
+      // hang-up); wait for it before looking again.
+      std::unique_lock<std::mutex> lk(dispMutex_);
+      if (stop_) break;
+      eventPending_ = true;
+      dispCv_.notify_all();
+      rxCv_.wait(lk, [&] { return !eventPending_ || stop_; });
+    }
+    if (deviceGone) hungUp_ = true;
+  }
+}
+
+void SerialCore::DispatcherLoop() {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    ++started_;
+  }
+  startCv_.notify_all();
+  for (;;) {
+    bool event;
+    {
+      std::unique_lock<std::mutex> lk(dispMutex_);
+      dispCv_.wait_for(lk, kPassPeriod, [&] { return stop_ || eventPending_ || kick_; });
+      if (stop_) break;
+      event = eventPending_;
+      kick_ = false;
+    }
+    ReadDriver();
+    StatusCheck();
+    DataAvailCheck();
+    if (event) {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      eventPending_ = false;
+    }
+    rxCv_.notify_all();
+    TimerCheck();
+  }
+}
+
+void SerialCore::ReadDriver() {
+  if (hungUp_) return;
+  std::lock_guard<std::mutex> lk(inMutex_);
+  for (;;) {
+    const auto piece = inRing_.FreePiece();
+    if (piece.second == 0) return;  // full: the rest waits in the driver
+    const ssize_t r = ::read(fd_, piece.first, piece.second);
+    if (r > 0) {
+      inRing_.Commit(static_cast<size_t>(r));
+      totalIn_ += static_cast<uint64_t>(r);
+      if (static_cast<size_t>(r) < piece.second) return;
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // 0 after a hang-up, EIO when the far end has gone: stop reading from it.
+    hungUp_ = true;
+    return;
+  }
+}
+
+bool SerialCore::Deliver(const Note& note) {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    if (stop_ || inFlight_) return false;
+    note_ = note;
+    inFlight_ = true;
+    noteTaken_ = false;
+    abandoned_ = false;
+    lastTaken_ = 0;
+  }
+  bridge_.PostNotification();
+  std::unique_lock<std::mutex> lk(dispMutex_);
+  dispCv_.wait_for(lk, kDeliveryBound, [&] { return !inFlight_ || stop_; });
+  if (!inFlight_) return true;
+  // Not handled in time: go on without it. No other notification is delivered while
+  // it is still running, and its bytes stay in the ring.
+  if (!stop_) abandoned_ = true;
+  return false;
+}
+
+void SerialCore::DataAvailCheck() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      if (stop_ || inFlight_) return;
+    }
+    size_t count;
+    uint64_t total;
+    {
+      std::lock_guard<std::mutex> lk(inMutex_);
+      count = inRing_.Count();
+      total = totalIn_;
+    }
+    // Due only when bytes wait and new ones came since the last notification.
+    if (count == 0 || total == lastNotifiedTotal_) return;
+    lastNotifiedTotal_ = total;
+    Note note;
+    note.kind = NoteKind::DataAvail;
+    note.count = static_cast<uint16_t>(count);
+    if (!Deliver(note)) return;
+    size_t taken;
+    {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      taken = lastTaken_;
+    }
+    if (taken < count) return;  // the rest is offered once more bytes arrive
+  }
+}
+
+void SerialCore::StatusCheck() {
+  if (!outputQueued_.exchange(false)) return;
+  for (;;) {
+    int handle = 0;
+    {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      if (stop_) return;
+      if (inFlight_) {
+        outputQueued_ = true;  // keep it for a later pass
+        return;
+      }
+      for (Trigger& t : triggers_)
+        if (!t.timer && t.active) {
+          t.active = false;
+          handle = t.handle;
+          break;
+        }
+    }
+    if (handle == 0) return;
+    Note note;
+    note.kind = NoteKind::Status;
+    note.trigger = handle;
+    if (!Deliver(note)) return;
+  }
+}
+
+void SerialCore::TimerCheck() {
+  for (;;) {
+    int handle = 0;
+    {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      if (stop_ || inFlight_) return;
+      const uint64_t now = TickNow();
+      for (Trigger& t : triggers_)
+        if (t.timer && t.active && now > t.startTick + t.ticks) {
+          t.active = false;
+          handle = t.handle;
+          break;
+        }
+    }
+    if (handle == 0) return;
+    Note note;
+    note.kind = NoteKind::Timer;
+    note.trigger = handle;
+    if (!Deliver(note)) return;
+  }
+}
+
+void SerialCore::OutputLoop() {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    ++started_;
+  }
+  startCv_.notify_all();
+  for (;;) {
+    size_t n;
+    {
+      std::unique_lock<std::mutex> lk(outMutex_);
+      outCv_.wait(lk, [&] { return stopOut_ || outputReady_ || discardReq_; });
+      if (discardReq_) {
+        outRing_.Clear();
+        outputReady_ = false;
+        discardAck_ = true;
+        lk.unlock();
+        outCv_.notify_all();
+        continue;
+      }
+      if (stopOut_) return;
+      outputReady_ = false;
+      n = outRing_.CopyOut(staging_.get());
+    }
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::write(fd_, staging_.get() + done, n - done);
+      if (w > 0) {
+        std::lock_guard<std::mutex> lk(outMutex_);
+        outRing_.Advance(static_cast<size_t>(w));
+        done += static_cast<size_t>(w);
+        continue;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd fds[2] = {{fd_, POLLOUT, 0}, {txWake_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) fds[0].revents = POLLERR;
+        if (fds[1].revents & POLLIN) Drain(txWake_);
+        {
+          std::lock_guard<std::mutex> lk(outMutex_);
+          if (stopOut_ || discardReq_) break;
+        }
+        if (!(fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
+        hungUp_ = true;
+      } else if (w == 0 || errno == EIO || errno == ENXIO) {
+        hungUp_ = true;
+      }
+      // The write failed: what was queued is dropped, no error reaches the caller.
+      std::lock_guard<std::mutex> lk(outMutex_);
+      outRing_.Advance(n - done);
+      break;
+    }
+  }
+}
+
+}  // namespace serialcore

@@ -1,0 +1,162 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "serial/Rings.h"
+
+// The serial port service without any windowing: the device, the two rings, the three
+// background threads (receive events, dispatch, output) and the three locks. It decides
+// when a notification is due and hands it to a Bridge, which runs it on the
+// user-interface thread; every public call below except the Bridge's comes from that
+// thread.
+namespace serialcore {
+
+enum class NoteKind { DataAvail, Status, Timer };
+
+struct Note {
+  NoteKind kind = NoteKind::DataAvail;
+  uint16_t count = 0;  // DataAvail: bytes waiting, 1..8192
+  int trigger = 0;     // Status, Timer: the trigger's handle
+};
+
+class Bridge {
+ public:
+  virtual ~Bridge() = default;
+  // Called on the dispatcher thread: a notification waits. The user-interface thread is
+  // to call BeginNotification, run the handler, then EndNotification.
+  virtual void PostNotification() = 0;
+};
+
+enum class PortState { Closed, Open, ShuttingDown };
+
+enum class CloseResult { NotOpen, Closed, Deferred };
+
+class SerialCore {
+ public:
+  static constexpr std::chrono::milliseconds kPassPeriod{50};
+  static constexpr std::chrono::milliseconds kDeliveryBound{3000};
+  static constexpr std::chrono::milliseconds kStartBound{3000};
+  static constexpr std::chrono::milliseconds kDiscardBound{5000};
+  static constexpr int kTickMs = 55;
+
+  explicit SerialCore(Bridge& bridge);
+  ~SerialCore();
+  SerialCore(const SerialCore&) = delete;
+  SerialCore& operator=(const SerialCore&) = delete;
+
+  // Closed -> open on `device`; raises on failure and leaves everything released.
+  void Open(const std::string& device);
+  // Open -> closed. Inside a notification handler the end of the close is deferred:
+  // the port reads shutting down until FinishDeferredClose succeeds. `force` never defers
+  // (destruction).
+  CloseResult Close(bool force = false);
+  // Ends a deferred close once no handler runs any more; false: try again later.
+  bool FinishDeferredClose();
+  PortState State() const { return state_.load(); }
+  const std::string& Device() const { return device_; }
+
+  // Closed: ECommNotOpen. Shutting down: nothing (ReceiveByte gives 0).
+  void SendByte(uint8_t byte);
+  uint8_t ReceiveByte();
+  void DiscardInput();
+  void DiscardOutput();
+  // Bytes received and not yet taken; bytes queued and not yet written.
+  size_t InBuffUsed() const;
+  size_t OutBuffUsed() const;
+
+  // Status and timer notifications (the activity lights use them). They belong to the
+  // port object, not to one open, and so survive a close and reopen.
+  int AddTimerTrigger();
+  int AddStatusTrigger();  // fires once per arming after output was queued
+  void RemoveTrigger(int handle);
+  void SetTimerTrigger(int handle, uint32_t ticks, bool active);
+  void SetStatusTrigger(int handle, bool armed);
+
+  // User-interface thread, inside the Bridge's delivery: false when the notification has
+  // gone stale (port closed meanwhile, or already taken).
+  bool BeginNotification(Note* note);
+  void EndNotification();
+  bool InNotification() const;
+
+  static uint64_t TickNow();
+
+ private:
+  struct Trigger {
+    int handle = 0;
+    bool timer = false;
+    bool active = false;  // timer running / status armed
+    uint32_t ticks = 0;
+    uint64_t startTick = 0;
+  };
+
+  void ReceiveEventLoop();
+  void DispatcherLoop();
+  void OutputLoop();
+  void StartThread(std::thread& t, void (SerialCore::*loop)());
+  void SignalStop();
+  void JoinAndRelease();
+  void ReadDriver();
+  bool Deliver(const Note& note);  // false: not delivered in time, or stopping
+  void DataAvailCheck();
+  void StatusCheck();
+  void TimerCheck();
+  void WakeReceiver();
+  void WakeOutput();
+  bool Stopping();
+  void DiscardOutputNow();
+  void DiscardInputNow();
+
+  Bridge& bridge_;
+  std::atomic<PortState> state_{PortState::Closed};
+  std::string device_;
+  int fd_ = -1;
+  int rxWake_ = -1;  // eventfd: ends the receive thread's poll
+  int txWake_ = -1;  // eventfd: ends the output thread's poll
+  std::atomic<bool> hungUp_{false};
+  std::atomic<bool> outputQueued_{false};  // set by SendByte, taken by the status check
+
+  std::thread rxThread_, dispThread_, outThread_;
+
+  // Dispatcher lock: notification set-up, the handshakes between threads.
+  mutable std::mutex dispMutex_;
+  std::condition_variable dispCv_;   // dispatcher waits: event, kick, stop, delivery done
+  std::condition_variable rxCv_;     // receive thread waits: event handled
+  std::condition_variable startCv_;  // opener waits: thread running
+  int started_ = 0;
+  bool stop_ = false;
+  bool eventPending_ = false;
+  bool kick_ = false;
+  bool inFlight_ = false;    // a notification is posted and not yet finished
+  bool noteTaken_ = false;   // the user-interface thread has begun it
+  bool abandoned_ = false;   // the dispatcher gave up waiting for it
+  size_t lastTaken_ = 0;
+  Note note_;
+  std::vector<Trigger> triggers_;
+  int nextHandle_ = 1;
+  uint64_t lastNotifiedTotal_ = 0;  // dispatcher thread only
+
+  // Input lock: receive ring.
+  mutable std::mutex inMutex_;
+  ReceiveRing inRing_;
+  uint64_t totalIn_ = 0;  // bytes ever read into the ring; tells new bytes apart
+  bool inNotification_ = false;
+  size_t taken_ = 0;      // bytes taken during the running notification
+
+  // Output lock: output ring and the output thread's signals.
+  mutable std::mutex outMutex_;
+  std::condition_variable outCv_;
+  OutputRing outRing_;
+  std::unique_ptr<uint8_t[]> staging_;
+  bool outputReady_ = false;
+  bool discardReq_ = false;
+  bool discardAck_ = false;
+  bool stopOut_ = false;
+};
+
+}  // namespace serialcore

@@ -1,0 +1,147 @@
+#include "serial/SerialPort.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
+#include <exception>
+
+#include "platform/DataRoot.h"
+#include "platform/Dialogs.h"
+#include "serial/ComSelectForm.h"
+#include "serial/ErrorText.h"
+
+TSerialPort::TSerialPort(QObject* owner) : QObject(owner), core_(*this) {
+  connect(this, &TSerialPort::notificationWaiting, this, &TSerialPort::RunNotification,
+          Qt::QueuedConnection);
+}
+
+TSerialPort::~TSerialPort() {
+  if (core_.State() == serialcore::PortState::Open) Tell(PortEvent::Closing);
+  if (core_.Close(true) == serialcore::CloseResult::Closed) Tell(PortEvent::Closed);
+}
+
+bool TSerialPort::Open() const { return core_.State() != serialcore::PortState::Closed; }
+
+void TSerialPort::SetOpen(bool value) {
+  if (value) {
+    if (core_.State() == serialcore::PortState::Closed) OpenNow();
+  } else if (core_.State() == serialcore::PortState::Open) {
+    CloseNow();
+  }
+}
+
+void TSerialPort::SetComNumber(uint16_t value) {
+  if (value == comNumber_) return;
+  if (core_.State() != serialcore::PortState::Open) {
+    comNumber_ = value;
+    return;
+  }
+  // The notification set-up (handlers, triggers) lives on in this object meanwhile.
+  CloseNow();
+  comNumber_ = value;
+  if (core_.State() == serialcore::PortState::Closed) OpenNow();
+}
+
+void TSerialPort::OpenNow() {
+  if (comNumber_ == 0) {
+    // Without a number there is nothing to try but what the user picks.
+    if (!promptForPort_) throw EBadId();
+    TComSelectForm form;
+    const int result = dialogs::RunModal(&form);
+    const int chosen = form.SelectedPort();
+    if (result != QDialog::Accepted || chosen <= 0) throw ENoPortSelected();
+    comNumber_ = static_cast<uint16_t>(chosen);
+  }
+  core_.Open(QFile::encodeName(platform::PortDevicePath(comNumber_)).toStdString());
+  Tell(PortEvent::Opened);
+}
+
+void TSerialPort::CloseNow() {
+  Tell(PortEvent::Closing);
+  if (core_.Close() == serialcore::CloseResult::Deferred) {
+    QMetaObject::invokeMethod(this, &TSerialPort::CompleteDeferredClose, Qt::QueuedConnection);
+    return;
+  }
+  Tell(PortEvent::Closed);
+}
+
+void TSerialPort::CompleteDeferredClose() {
+  if (!core_.FinishDeferredClose()) {
+    // A handler is still running (it opened a modal box, say); look again shortly.
+    QTimer::singleShot(5, this, &TSerialPort::CompleteDeferredClose);
+    return;
+  }
+  Tell(PortEvent::Closed);
+}
+
+void TSerialPort::OpenIfClosed() {
+  if (core_.State() != serialcore::PortState::Closed) return;
+  if (!autoOpen_) throw ECommNotOpen();
+  OpenNow();
+}
+
+void TSerialPort::SendByte(uint8_t byte) {
+  OpenIfClosed();
+  core_.SendByte(byte);
+}
+
+uint8_t TSerialPort::ReceiveByte() { return core_.ReceiveByte(); }
+
+void TSerialPort::DiscardInput() {
+  OpenIfClosed();
+  core_.DiscardInput();
+}
+
+void TSerialPort::DiscardOutput() {
+  OpenIfClosed();
+  core_.DiscardOutput();
+}
+
+int TSerialPort::RegisterUser(TPortUser user) {
+  users_.emplace_back(nextUser_, std::move(user));
+  return nextUser_++;
+}
+
+void TSerialPort::UnregisterUser(int id) {
+  for (auto it = users_.begin(); it != users_.end(); ++it)
+    if (it->first == id) {
+      users_.erase(it);
+      return;
+    }
+}
+
+void TSerialPort::Tell(PortEvent event) {
+  const auto users = users_;  // a user may unregister while being told
+  for (const auto& user : users) user.second(event);
+}
+
+void TSerialPort::PostNotification() { emit notificationWaiting(); }
+
+void TSerialPort::RunNotification() {
+  serialcore::Note note;
+  if (!core_.BeginNotification(&note)) return;
+  std::exception_ptr error;
+  try {
+    // Copies: a handler may replace the handlers (the light controller does on close).
+    if (note.kind == serialcore::NoteKind::DataAvail) {
+      const TDataAvailEvent handler = OnDataAvail;
+      if (handler) handler(this, note.count);
+    } else {
+      const TTriggerEvent handler =
+          note.kind == serialcore::NoteKind::Status ? OnTriggerStatus : OnTriggerTimer;
+      if (handler) handler(this, note.trigger);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  core_.EndNotification();
+  // Shown after the dispatcher is released, so the box holds up nothing behind it.
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    ShowErrorBox(e);
+  } catch (...) {
+    ShowErrorBox(ESerialException());
+  }
+}

@@ -1,0 +1,102 @@
+#pragma once
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "serial/SerialCore.h"
+#include "serial/SerialErrors.h"
+
+// The program's one serial port (SerialPort1 of the transfer window). Port n is the
+// device that <data root>/dosdevices/comN names. All calls come from the user-interface
+// thread, and every notification (OnDataAvail, status, timer) runs there too: the
+// background work lives in SerialCore; this object only hands its notifications over.
+class TSerialPort : public QObject, private serialcore::Bridge {
+  Q_OBJECT
+
+ public:
+  enum TParity { pNone, pOdd, pEven, pMark, pSpace };
+  // Count: bytes waiting, 1 to 8192; the handler takes them with ReceiveByte.
+  using TDataAvailEvent = std::function<void(TSerialPort* CP, uint16_t Count)>;
+  // TriggerHandle: the status or timer notification that fired.
+  using TTriggerEvent = std::function<void(TSerialPort* CP, int TriggerHandle)>;
+  // What users hanging on the port (the light controller) are told.
+  enum class PortEvent { Opened, Closing, Closed };
+  using TPortUser = std::function<void(PortEvent)>;
+
+  explicit TSerialPort(QObject* owner = nullptr);
+  ~TSerialPort() override;
+
+  // Same value: nothing. Open port: closed, moved to the new number and reopened; a
+  // failing reopen raises and leaves it closed with the new number. 0: ask the user.
+  uint16_t ComNumber() const { return comNumber_; }
+  void SetComNumber(uint16_t value);
+
+  // True also while a close asked for inside a handler is still finishing.
+  bool Open() const;
+  // True opens now (raises on failure, port stays closed); false closes, also from
+  // inside OnDataAvail.
+  void SetOpen(bool value);
+
+  bool AutoOpen() const { return autoOpen_; }
+  void SetAutoOpen(bool value) { autoOpen_ = value; }
+  bool PromptForPort() const { return promptForPort_; }
+  void SetPromptForPort(bool value) { promptForPort_ = value; }
+
+  // The fixed line of this program.
+  int32_t Baud() const { return 9600; }
+  uint16_t DataBits() const { return 8; }
+  TParity Parity() const { return pNone; }
+  uint16_t StopBits() const { return 1; }
+  bool DTR() const { return true; }
+  bool RTS() const { return true; }
+  uint16_t InSize() const { return 4096; }
+  uint16_t OutSize() const { return 4096; }
+
+  // Queues one byte and returns at once; EOutputBufferTooSmall when the ring is full.
+  void SendByte(uint8_t byte);
+  // The next received byte; EBufferIsEmpty when none waits.
+  uint8_t ReceiveByte();
+  void DiscardInput();
+  void DiscardOutput();
+  size_t InBuffUsed() const { return core_.InBuffUsed(); }
+  size_t OutBuffUsed() const { return core_.OutBuffUsed(); }
+
+  TDataAvailEvent OnDataAvail;
+  TTriggerEvent OnTriggerStatus;
+  TTriggerEvent OnTriggerTimer;
+
+  // Timer notifications (ticks of 55 ms) and the output-queued status notification.
+  int AddTimerTrigger() { return core_.AddTimerTrigger(); }
+  int AddStatusTrigger() { return core_.AddStatusTrigger(); }
+  void RemoveTrigger(int handle) { core_.RemoveTrigger(handle); }
+  void SetTimerTrigger(int handle, uint32_t ticks, bool active) {
+    core_.SetTimerTrigger(handle, ticks, active);
+  }
+  void SetStatusTrigger(int handle, bool armed) { core_.SetStatusTrigger(handle, armed); }
+
+  int RegisterUser(TPortUser user);
+  void UnregisterUser(int id);
+
+ signals:
+  // Emitted on the dispatcher thread; queued to this object's (the UI) thread.
+  void notificationWaiting();
+
+ private slots:
+  void RunNotification();
+  void CompleteDeferredClose();
+
+ private:
+  void PostNotification() override;
+  void OpenNow();
+  void CloseNow();
+  void OpenIfClosed();
+  void Tell(PortEvent event);
+
+  uint16_t comNumber_ = 0;
+  bool autoOpen_ = true;
+  bool promptForPort_ = true;
+  std::vector<std::pair<int, TPortUser>> users_;
+  int nextUser_ = 1;
+  serialcore::SerialCore core_;
+};

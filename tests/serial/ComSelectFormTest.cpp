@@ -1,0 +1,101 @@
+// The port selection dialog: which ports it lists, and the open with port number 0.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+
+#include "PtyPort.h"
+#include "serial/ComSelectForm.h"
+#include "serial/ErrorText.h"
+#include "serial/SerialPort.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+QStringList Entries(const TComSelectForm& form) {
+  QStringList entries;
+  for (int i = 0; i < form.PortsComboBox->count(); ++i)
+    entries << form.PortsComboBox->itemText(i);
+  return entries;
+}
+
+class ComSelectFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Only what the test links exists; no real port of this machine gets in the way.
+    for (int n = 1; n <= 51; ++n) LinkMissing(n);
+  }
+  ScopedDataRoot root;
+};
+
+TEST_F(ComSelectFormTest, ListsExistingAndHeldPortsButNotMissingOnes) {
+  PtyPort free3, held7, beyond51;
+  free3.LinkAs(3);
+  held7.LinkAs(7);
+  beyond51.LinkAs(51);
+  ForeignHolder holder(held7.SlavePath());
+  TComSelectForm form;
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Select Port"));
+  EXPECT_EQ(Entries(form), (QStringList{"COM3", "COM7"}));
+  EXPECT_EQ(form.PortsComboBox->currentIndex(), 0);
+  EXPECT_EQ(form.SelectedPort(), 3);
+  EXPECT_TRUE(form.OkBtn->isEnabled());
+  EXPECT_EQ(form.size(), QSize(220, 131));
+}
+
+TEST_F(ComSelectFormTest, WithoutAnyPortNothingCanBeChosen) {
+  TComSelectForm form;
+  EXPECT_TRUE(Entries(form).isEmpty());
+  EXPECT_EQ(form.SelectedPort(), 0);
+  EXPECT_FALSE(form.OkBtn->isEnabled());
+}
+
+TEST_F(ComSelectFormTest, PortNumberZeroOpensTheChosenPortAndAsksOnEveryOpen) {
+  PtyPort first, second;
+  first.LinkAs(3);
+  second.LinkAs(5);
+  TSerialPort port;
+  DialogScript script;
+  script.pushResult(QDialog::Accepted);
+  port.SetOpen(true);
+  ASSERT_EQ(dialogs::Log().size(), 1u);
+  EXPECT_EQ(dialogs::Log()[0].type, dialogs::Request::Modal);
+  EXPECT_EQ(dialogs::Log()[0].text, QStringLiteral("Select Port"));
+  EXPECT_TRUE(port.Open());
+  EXPECT_EQ(port.ComNumber(), 3);
+  port.SendByte('3');
+  EXPECT_EQ(first.Read(1), QByteArray("3"));
+
+  // The configured 0 comes back with the next transfer: the user is asked again.
+  port.SetOpen(false);
+  port.SetComNumber(0);
+  dialogs::SetResponder([](const dialogs::Request& request) {
+    auto* form = qobject_cast<TComSelectForm*>(request.dialog);
+    if (form) form->PortsComboBox->setCurrentIndex(1);
+    return dialogs::Answer{0, {}, QDialog::Accepted};
+  });
+  port.SetOpen(true);
+  EXPECT_EQ(port.ComNumber(), 5);
+  port.SendByte('5');
+  EXPECT_EQ(second.Read(1), QByteArray("5"));
+}
+
+TEST_F(ComSelectFormTest, AnyOtherEndingMeansNoPortSelected) {
+  PtyPort pty;
+  pty.LinkAs(2);
+  TSerialPort port;
+  DialogScript script;
+  script.pushResult(QDialog::Rejected);
+  try {
+    port.SetOpen(true);
+    FAIL() << "opened without a choice";
+  } catch (const ENoPortSelected& e) {
+    EXPECT_EQ(ErrorBoxText(e),
+              QStringLiteral("The ComNumber property of the serial port has not been set."));
+  }
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.ComNumber(), 0);
+}
+
+}  // namespace

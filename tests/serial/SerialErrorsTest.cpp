@@ -1,0 +1,145 @@
+// Error classes, the mapping of system errors, the error box text and the rings.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <new>
+
+#include "serial/ErrorText.h"
+#include "serial/Rings.h"
+#include "serial/SerialErrors.h"
+
+namespace {
+
+struct MappedCase {
+  int err;
+  const char* kind;  // "EBadId", "EAlreadyOpen", "EInOutError", "bad_alloc"
+  const char* text;  // expected what() start, or "" to skip
+};
+
+class SystemErrorMapping : public ::testing::TestWithParam<MappedCase> {};
+
+TEST_P(SystemErrorMapping, RaisesTheMappedError) {
+  const MappedCase c = GetParam();
+  try {
+    serialdev::ThrowSystemError(c.err, "/dev/ttyUSB7");
+    FAIL() << "nothing raised";
+  } catch (const EBadId& e) {
+    EXPECT_STREQ(c.kind, "EBadId");
+    EXPECT_EQ(e.ErrorCode(), -2001);
+    EXPECT_STREQ(e.what(), c.text);
+  } catch (const EAlreadyOpen& e) {
+    EXPECT_STREQ(c.kind, "EAlreadyOpen");
+    EXPECT_EQ(e.ErrorCode(), -2008);
+    EXPECT_STREQ(e.what(), c.text);
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(c.kind, "EInOutError");
+    EXPECT_EQ(e.ErrorCode(), c.err);
+    EXPECT_EQ(std::string(e.what()).rfind(c.text, 0), 0u) << e.what();
+  } catch (const std::bad_alloc&) {
+    EXPECT_STREQ(c.kind, "bad_alloc");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errno, SystemErrorMapping,
+    ::testing::Values(MappedCase{ENOENT, "EBadId", "Specified serial port doesn't exist"},
+                      MappedCase{ENOTDIR, "EBadId", "Specified serial port doesn't exist"},
+                      MappedCase{ENODEV, "EBadId", "Specified serial port doesn't exist"},
+                      MappedCase{ENXIO, "EBadId", "Specified serial port doesn't exist"},
+                      MappedCase{EBUSY, "EAlreadyOpen", "Serial port already open"},
+                      MappedCase{EWOULDBLOCK, "EAlreadyOpen", "Serial port already open"},
+                      MappedCase{EIO, "EInOutError", "Input/output error"},
+                      MappedCase{ENOTTY, "EInOutError", "Inappropriate ioctl for device"},
+                      MappedCase{ENOMEM, "bad_alloc", ""}));
+
+TEST(SystemErrorMapping, PermissionErrorSaysHowToGetAccess) {
+  try {
+    serialdev::ThrowSystemError(EACCES, "/nonexistent/ttyUSB0");
+    FAIL() << "nothing raised";
+  } catch (const EInOutError& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(e.ErrorCode(), EACCES);
+    EXPECT_EQ(text.rfind("Permission denied", 0), 0u) << text;
+    EXPECT_NE(text.find("/nonexistent/ttyUSB0"), std::string::npos) << text;
+    EXPECT_NE(text.find("dialout"), std::string::npos) << text;
+    EXPECT_NE(text.find("usermod"), std::string::npos) << text;
+  }
+}
+
+TEST(SerialErrors, ClassesCarryTheirCodesAndTexts) {
+  const struct {
+    ESerialException error;
+    int code;
+    const char* text;
+  } cases[] = {
+      {EBadId(), -2001, "Specified serial port doesn't exist"},
+      {EAlreadyOpen(), -2008, "Serial port already open"},
+      {ENoPortSelected(), -2011, "The ComNumber property of the serial port has not been set"},
+      {ECommNotOpen(), -2007, "Serial port not open"},
+      {EOutputBufferTooSmall(), -3006, "Output buffer too small for block"},
+      {EBufferIsEmpty(), -3007, "Buffer is empty"},
+      {EBadArgument(), -1002, "Bad argument passed to function"},
+      {EPortNotAssigned(), -2012, "ComPort component not assigned"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.error.ErrorCode(), c.code) << c.text;
+    EXPECT_STREQ(c.error.what(), c.text);
+  }
+}
+
+TEST(SerialErrors, SystemTextHasNoControlCharacters) {
+  const EInOutError e(5, "line one\nline\ttwo\r");
+  EXPECT_STREQ(e.what(), "line one line two ");
+}
+
+TEST(ErrorBoxText, AppendsAFullStopAfterCharactersThatSortAfterIt) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"Specified serial port doesn't exist", "Specified serial port doesn't exist."},
+      {"Serial port already open", "Serial port already open."},
+      {"ends with a stop.", "ends with a stop."},
+      {"ends with a bang!", "ends with a bang!"},
+      {"in brackets (x)", "in brackets (x)"},
+      {"a number 9", "a number 9."},
+      {"a slash /", "a slash /."},
+      {"a comma,", "a comma,"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorBoxText(ESerialException(c.message, -1)), QString::fromUtf8(c.shown));
+  EXPECT_EQ(ErrorBoxText(std::runtime_error("Datei nicht gefunden")),
+            QStringLiteral("Datei nicht gefunden."));
+}
+
+TEST(Rings, WrapAndFullFlag) {
+  ByteRing<8> ring;
+  ring.Allocate();
+  EXPECT_EQ(ring.Count(), 0u);
+  for (int i = 0; i < 6; ++i) ring.Push(static_cast<uint8_t>(i));
+  ring.Advance(5);
+  // The free room now wraps: 3 bytes behind the write position, then 4 at the start.
+  auto piece = ring.FreePiece();
+  EXPECT_EQ(piece.second, 2u);
+  for (int i = 0; i < 2; ++i) piece.first[i] = static_cast<uint8_t>(6 + i);
+  ring.Commit(2);
+  piece = ring.FreePiece();
+  EXPECT_EQ(piece.second, 5u);
+  for (int i = 0; i < 5; ++i) piece.first[i] = static_cast<uint8_t>(8 + i);
+  ring.Commit(5);
+  EXPECT_TRUE(ring.Full());
+  EXPECT_EQ(ring.Count(), 8u);
+  EXPECT_EQ(ring.FreePiece().second, 0u);
+  uint8_t out[8];
+  ASSERT_EQ(ring.CopyOut(out), 8u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], 5 + i);
+  ring.Advance(3);
+  EXPECT_FALSE(ring.Full());
+  EXPECT_EQ(ring.Count(), 5u);
+  EXPECT_EQ(ring.Peek(0), 8);
+  ring.Clear();
+  EXPECT_EQ(ring.Count(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,395 @@
+// TSerialPort over pseudo-terminals: line setting, sending, receiving and its Counts,
+// closing inside the handler, port changes, errors, a vanished device, the delivery bound.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <thread>
+
+#include "PtyPort.h"
+#include "serial/ErrorText.h"
+#include "serial/SerialPort.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pty.LinkAs(1);
+    port.SetComNumber(1);
+  }
+
+  // A handler that takes every byte offered and keeps the Counts.
+  void TakeEverything() {
+    port.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
+      counts.push_back(count);
+      for (int i = 0; i < count; ++i) got.append(static_cast<char>(p->ReceiveByte()));
+    };
+  }
+
+  ScopedDataRoot root;
+  PtyPort pty;
+  TSerialPort port;
+  std::vector<int> counts;
+  QByteArray got;
+};
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+TEST_F(SerialPortTest, OpenPutsTheLineInto9600RawEightNoneOne) {
+  // Start from a line set up quite differently.
+  termios t{};
+  ASSERT_EQ(tcgetattr(pty.Master(), &t), 0);
+  cfsetispeed(&t, B38400);
+  cfsetospeed(&t, B38400);
+  t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CRTSCTS;
+  t.c_lflag |= ICANON | ECHO | ISIG;
+  t.c_iflag |= IXON | IXOFF | ICRNL;
+  t.c_oflag |= OPOST | ONLCR;
+  ASSERT_EQ(tcsetattr(pty.Master(), TCSANOW, &t), 0);
+
+  EXPECT_FALSE(port.Open());
+  port.SetOpen(true);
+  EXPECT_TRUE(port.Open());
+
+  ASSERT_EQ(tcgetattr(pty.Master(), &t), 0);
+  EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | ISTRIP), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+
+  port.SetOpen(true);  // already open: nothing
+  EXPECT_TRUE(port.Open());
+  port.SetOpen(false);
+  EXPECT_FALSE(port.Open());
+  port.SetOpen(false);  // already closed: nothing
+  EXPECT_FALSE(port.Open());
+}
+
+TEST_F(SerialPortTest, SentBytesArriveAtTheFarEndInOrder) {
+  port.SetOpen(true);
+  const QByteArray all = Pattern(256, 256);
+  for (char c : all) port.SendByte(static_cast<uint8_t>(c));
+  EXPECT_EQ(pty.Read(all.size()), all);
+}
+
+TEST_F(SerialPortTest, FullOutputRingRefusesTheByteAndLosesNone) {
+  // The far end reads nothing, so the driver fills up and then the 4096-byte ring.
+  port.SetOpen(true);
+  int accepted = 0;
+  bool refused = false;
+  while (!refused && accepted < (8 << 20)) {
+    try {
+      port.SendByte(static_cast<uint8_t>(accepted % 251));
+      ++accepted;
+    } catch (const EOutputBufferTooSmall& e) {
+      refused = true;
+      EXPECT_EQ(ErrorBoxText(e), QStringLiteral("Output buffer too small for block."));
+    }
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(port.OutBuffUsed(), 4096u);
+  EXPECT_EQ(pty.Read(accepted, 10000), Pattern(accepted));
+  EXPECT_TRUE(WaitUntil([&] { return port.OutBuffUsed() == 0; }));
+}
+
+class ReceiveBurst : public SerialPortTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReceiveBurst, HandlerGetsEveryByteInOrderWithTrueCounts) {
+  TakeEverything();
+  port.SetOpen(true);
+  const QByteArray data = Pattern(GetParam());
+  std::thread writer([&] { pty.Write(data); });
+  const bool all = WaitUntil([&] { return got.size() >= data.size(); }, 20000);
+  writer.join();
+  ASSERT_TRUE(all) << got.size() << " of " << data.size();
+  EXPECT_EQ(got, data);
+  int sum = 0;
+  for (int c : counts) {
+    EXPECT_GE(c, 1);
+    EXPECT_LE(c, 8192);
+    sum += c;
+  }
+  EXPECT_EQ(sum, data.size());
+  const size_t notes = counts.size();
+  RunEventsFor(150);  // nothing new arrived: no further notification
+  EXPECT_EQ(counts.size(), notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReceiveBurst, ::testing::Values(1, 300, 20000, 65536));
+
+TEST_F(SerialPortTest, FullReceiveRingHoldsTheRestInTheDriverUntilThereIsRoom) {
+  // The handler takes nothing: the ring fills to 8192, the rest waits in the driver.
+  port.OnDataAvail = [this](TSerialPort*, uint16_t count) { counts.push_back(count); };
+  port.SetOpen(true);
+  const QByteArray data = Pattern(12000);
+  std::thread writer([&] { pty.Write(data); });
+  EXPECT_TRUE(WaitUntil([&] { return port.InBuffUsed() == 8192; }));
+  RunEventsFor(200);
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.back(), 8192);
+  for (int c : counts) EXPECT_LE(c, 8192);
+  EXPECT_EQ(port.InBuffUsed(), 8192u);
+  // Taking bytes outside a notification makes room; the rest then arrives and is offered.
+  TakeEverything();
+  while (port.InBuffUsed() > 0) got.append(static_cast<char>(port.ReceiveByte()));
+  EXPECT_TRUE(WaitUntil([&] { return got.size() >= data.size(); }));
+  writer.join();
+  EXPECT_EQ(got, data);
+  EXPECT_THROW(port.ReceiveByte(), EBufferIsEmpty);
+}
+
+TEST_F(SerialPortTest, UntakenBytesAreOfferedAgainOnlyAfterNewOnes) {
+  port.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
+    counts.push_back(count);
+    const int take = counts.size() == 1 ? 4 : count;
+    for (int i = 0; i < take; ++i) got.append(static_cast<char>(p->ReceiveByte()));
+  };
+  port.SetOpen(true);
+  pty.Write("0123456789");
+  ASSERT_TRUE(WaitUntil([&] { return counts.size() == 1; }));
+  EXPECT_EQ(counts[0], 10);
+  RunEventsFor(300);  // several dispatcher passes
+  EXPECT_EQ(counts.size(), 1u);
+  EXPECT_EQ(port.InBuffUsed(), 6u);
+  pty.Write("abcde");
+  ASSERT_TRUE(WaitUntil([&] { return counts.size() == 2; }));
+  EXPECT_EQ(counts[1], 11);
+  EXPECT_EQ(got, QByteArray("0123456789abcde"));
+}
+
+TEST_F(SerialPortTest, OpenFalseInsideTheHandlerClosesAfterItWithoutFurtherNotification) {
+  int notes = 0;
+  bool openInside = false;
+  uint8_t received = 0xff;
+  port.OnDataAvail = [&](TSerialPort* p, uint16_t) {
+    ++notes;
+    p->SetOpen(false);
+    p->SetOpen(true);  // a close under way: nothing
+    openInside = p->Open();
+    p->SendByte('!');  // shutting down: these do nothing
+    p->DiscardInput();
+    p->DiscardOutput();
+    received = p->ReceiveByte();
+  };
+  port.SetOpen(true);
+  pty.Write("abc");
+  ASSERT_TRUE(WaitUntil([&] { return notes == 1; }));
+  EXPECT_TRUE(openInside);
+  EXPECT_EQ(received, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !port.Open(); }));
+  pty.Write("def");
+  RunEventsFor(300);
+  EXPECT_EQ(notes, 1);
+  EXPECT_TRUE(pty.Read(1, 200).isEmpty());  // the '!' was never sent
+
+  // The port opens again as usual afterwards.
+  TakeEverything();
+  port.SetOpen(true);
+  pty.Write("x");
+  EXPECT_TRUE(WaitUntil([&] { return got.endsWith('x'); }));
+}
+
+TEST_F(SerialPortTest, NewComNumberMovesAnOpenPortAndKeepsItsHandler) {
+  PtyPort second;
+  second.LinkAs(2);
+  TakeEverything();
+  port.SetOpen(true);
+  port.SetComNumber(2);
+  EXPECT_TRUE(port.Open());
+  EXPECT_EQ(port.ComNumber(), 2);
+  port.SendByte('Z');
+  EXPECT_EQ(second.Read(1), QByteArray("Z"));
+  second.Write("hi");
+  EXPECT_TRUE(WaitUntil([&] { return got == "hi"; }));
+  // COM1 has been let go: someone else may take it now.
+  const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+
+  LinkMissing(3);
+  EXPECT_THROW(port.SetComNumber(3), EBadId);
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.ComNumber(), 3);
+  // Closed: a new number is only stored.
+  port.SetComNumber(1);
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.ComNumber(), 1);
+}
+
+TEST_F(SerialPortTest, SameComNumberLeavesTheOpenPortAlone) {
+  int events = 0;
+  port.RegisterUser([&](TSerialPort::PortEvent) { ++events; });
+  port.SetOpen(true);
+  events = 0;
+  pty.Write("12345");
+  ASSERT_TRUE(WaitUntil([&] { return port.InBuffUsed() == 5; }));
+  port.SetComNumber(1);
+  EXPECT_TRUE(port.Open());
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(port.InBuffUsed(), 5u);  // a reopen would have dropped them
+}
+
+TEST_F(SerialPortTest, MissingDeviceCannotBeOpened) {
+  LinkMissing(4);
+  port.SetComNumber(4);
+  try {
+    port.SetOpen(true);
+    FAIL() << "opened a missing device";
+  } catch (const EBadId& e) {
+    EXPECT_EQ(ErrorBoxText(e), QStringLiteral("Specified serial port doesn't exist."));
+  }
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.ComNumber(), 4);
+}
+
+TEST_F(SerialPortTest, PortHeldByAnotherProcessIsAlreadyOpen) {
+  {
+    ForeignHolder holder(pty.SlavePath());
+    try {
+      port.SetOpen(true);
+      FAIL() << "opened a port another process holds";
+    } catch (const EAlreadyOpen& e) {
+      EXPECT_EQ(ErrorBoxText(e), QStringLiteral("Serial port already open."));
+    }
+    EXPECT_FALSE(port.Open());
+  }
+  port.SetOpen(true);  // free again
+  EXPECT_TRUE(port.Open());
+}
+
+TEST_F(SerialPortTest, DeviceThatIsNoSerialPortIsRefused) {
+  QFile plain(root.path() + "/plain.txt");
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  QFile::remove(root.path() + "/dosdevices/com1");
+  ASSERT_TRUE(QFile::link(plain.fileName(), root.path() + "/dosdevices/com1"));
+  EXPECT_THROW(port.SetOpen(true), EInOutError);
+  EXPECT_FALSE(port.Open());
+}
+
+struct IoCall {
+  const char* name;
+  std::function<void(TSerialPort&)> call;
+};
+
+class ClosedPortIo : public SerialPortTest, public ::testing::WithParamInterface<IoCall> {};
+
+TEST_P(ClosedPortIo, OpensTheClosedPortFirst) {
+  GetParam().call(port);
+  EXPECT_TRUE(port.Open());
+}
+
+TEST_P(ClosedPortIo, WithoutAutoOpenRaisesNotOpen) {
+  port.SetAutoOpen(false);
+  EXPECT_THROW(GetParam().call(port), ECommNotOpen);
+  EXPECT_FALSE(port.Open());
+}
+
+TEST_P(ClosedPortIo, RaisesTheOpenError) {
+  LinkMissing(2);
+  port.SetComNumber(2);
+  EXPECT_THROW(GetParam().call(port), EBadId);
+  EXPECT_FALSE(port.Open());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ClosedPortIo,
+    ::testing::Values(IoCall{"SendByte", [](TSerialPort& p) { p.SendByte(1); }},
+                      IoCall{"DiscardInput", [](TSerialPort& p) { p.DiscardInput(); }},
+                      IoCall{"DiscardOutput", [](TSerialPort& p) { p.DiscardOutput(); }}),
+    [](const ::testing::TestParamInfo<IoCall>& info) { return std::string(info.param.name); });
+
+TEST_F(SerialPortTest, DiscardInputDropsWaitingBytes) {
+  port.SetOpen(true);
+  pty.Write("old");
+  ASSERT_TRUE(WaitUntil([&] { return port.InBuffUsed() == 3; }));
+  port.DiscardInput();
+  EXPECT_EQ(port.InBuffUsed(), 0u);
+  EXPECT_THROW(port.ReceiveByte(), EBufferIsEmpty);
+  TakeEverything();
+  pty.Write("new");
+  EXPECT_TRUE(WaitUntil([&] { return got == "new"; }));
+}
+
+TEST_F(SerialPortTest, VanishedDeviceCostsNoCpuAndStillCloses) {
+  TakeEverything();
+  port.SetOpen(true);
+  pty.Write("last");
+  ASSERT_TRUE(WaitUntil([&] { return got == "last"; }));
+  pty.CloseMaster();
+  RunEventsFor(200);
+  const double before = ProcessCpuSeconds();
+  RunEventsFor(1000);
+  const double used = ProcessCpuSeconds() - before;
+  EXPECT_LT(used, 0.3) << "CPU seconds used in one idle second after the hang-up";
+  EXPECT_TRUE(port.Open());
+  EXPECT_THROW(port.SendByte(1), EInOutError);
+  EXPECT_THROW(port.DiscardOutput(), EInOutError);
+  port.SetOpen(false);
+  EXPECT_FALSE(port.Open());
+  EXPECT_THROW(port.SetOpen(true), EBadId);  // the device node went with it
+}
+
+TEST_F(SerialPortTest, SlowHandlerIsNotWaitedForLongerThanTheBoundAndLosesNothing) {
+  int notes = 0;
+  int nested = 0;
+  bool running = false;
+  size_t arrivedMeanwhile = 0;
+  port.OnDataAvail = [&](TSerialPort* p, uint16_t count) {
+    if (running) ++nested;
+    running = true;
+    ++notes;
+    for (int i = 0; i < count; ++i) got.append(static_cast<char>(p->ReceiveByte()));
+    if (notes == 1) {
+      pty.Write("more");
+      // Keeps the window alive (events run) well beyond the 3000 ms bound.
+      QElapsedTimer clock;
+      clock.start();
+      while (clock.elapsed() < 3600) RunEventsFor(20);
+      arrivedMeanwhile = p->InBuffUsed();
+    }
+    running = false;
+  };
+  port.SetOpen(true);
+  pty.Write("first");
+  ASSERT_TRUE(WaitUntil([&] { return notes >= 2; }, 10000));
+  EXPECT_EQ(nested, 0);
+  EXPECT_EQ(arrivedMeanwhile, 4u);  // the dispatcher went on reading after the bound
+  EXPECT_EQ(got, QByteArray("firstmore"));
+}
+
+TEST_F(SerialPortTest, ErrorInTheHandlerIsShownAndReceivingGoesOn) {
+  DialogScript script;
+  script.pushButton(0);
+  int notes = 0;
+  port.OnDataAvail = [&](TSerialPort* p, uint16_t count) {
+    ++notes;
+    for (int i = 0; i < count; ++i) got.append(static_cast<char>(p->ReceiveByte()));
+    if (notes == 1) p->ReceiveByte();  // nothing left: EBufferIsEmpty
+  };
+  port.SetOpen(true);
+  pty.Write("a");
+  ASSERT_TRUE(WaitUntil([&] { return dialogs::Log().size() == 1; }));
+  EXPECT_EQ(dialogs::Log()[0].text, QStringLiteral("Buffer is empty."));
+  EXPECT_EQ(dialogs::Log()[0].title, QStringLiteral("Parlix PC Software"));
+  pty.Write("b");
+  EXPECT_TRUE(WaitUntil([&] { return got == "ab"; }));
+}
+
+}  // namespace
