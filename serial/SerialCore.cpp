@@ -328,10 +328,20 @@ bool SerialCore::BeginNotification(Note* note) {
     noteTaken_ = true;
     *note = note_;
   }
-  std::lock_guard<std::mutex> lk(inMutex_);
-  inNotification_ = true;
-  taken_ = 0;
-  return true;
+  {
+    std::lock_guard<std::mutex> lk(inMutex_);
+    // Count is what waits now: bytes may have been taken outside a notification since
+    // it was posted, or have arrived after the dispatcher stopped waiting for it.
+    const size_t waiting = inRing_.Allocated() ? inRing_.Count() : 0;
+    if (note->kind != NoteKind::DataAvail || waiting > 0) {
+      if (note->kind == NoteKind::DataAvail) note->count = static_cast<uint16_t>(waiting);
+      inNotification_ = true;
+      taken_ = 0;
+      return true;
+    }
+  }
+  EndNotification();  // nothing left to offer: never a Count of 0
+  return false;
 }
 
 void SerialCore::EndNotification() {

@@ -29,6 +29,7 @@ class LightsTest : public ::testing::Test {
     controller.SetPort(&port);
   }
 
+  DialogScript noUnexpectedBox;  // an error box nobody expects fails the test
   ScopedDataRoot root;
   PtyPort pty;
   TSerialPort port;

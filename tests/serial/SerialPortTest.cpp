@@ -33,6 +33,7 @@ class SerialPortTest : public ::testing::Test {
     };
   }
 
+  DialogScript noUnexpectedBox;  // an error box nobody expects fails the test
   ScopedDataRoot root;
   PtyPort pty;
   TSerialPort port;
@@ -170,6 +171,26 @@ TEST_F(SerialPortTest, UntakenBytesAreOfferedAgainOnlyAfterNewOnes) {
   ASSERT_TRUE(WaitUntil([&] { return counts.size() == 2; }));
   EXPECT_EQ(counts[1], 11);
   EXPECT_EQ(got, QByteArray("0123456789abcde"));
+}
+
+TEST_F(SerialPortTest, CountIsWhatWaitsWhenTheHandlerRuns) {
+  port.OnDataAvail = [this](TSerialPort*, uint16_t count) { counts.push_back(count); };
+  port.SetOpen(true);
+  pty.Write("abc");
+  ASSERT_TRUE(WaitUntil([&] { return counts.size() == 1; }));
+  TakeEverything();
+  // New bytes: a notification is posted, but the window runs no events for a while and
+  // meanwhile the program takes everything itself.
+  pty.Write("de");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  while (port.InBuffUsed() > 0) got.append(static_cast<char>(port.ReceiveByte()));
+  RunEventsFor(200);
+  EXPECT_EQ(counts, std::vector<int>{3});  // no notification with nothing to take
+  EXPECT_EQ(got, QByteArray("abcde"));
+  pty.Write("f");
+  ASSERT_TRUE(WaitUntil([&] { return counts.size() == 2; }));
+  EXPECT_EQ(counts[1], 1);
+  EXPECT_EQ(got, QByteArray("abcdef"));
 }
 
 TEST_F(SerialPortTest, OpenFalseInsideTheHandlerClosesAfterItWithoutFurtherNotification) {
