@@ -1,12 +1,12 @@
 #include "app/ConfigFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 
 #include "app/Settings.h"
 #include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
+#include "platform/FileStore.h"
 #include "platform/Folders.h"
 
 namespace config {
@@ -42,14 +42,9 @@ int32_t TakeSetting(const QByteArray& bytes, qsizetype* pos, int32_t lo, int32_t
   return value;
 }
 
-// Writes the file whole or not at all, so a failed write never leaves half a file.
+// Whole or not at all: a failed write never leaves half a file.
 bool WriteValues(const Values& values, QString* reason) {
-  QSaveFile file(platform::HostPath(FilePath()));
-  if (!file.open(QIODevice::WriteOnly) || file.write(Format(values)) < 0 || !file.commit()) {
-    *reason = file.errorString();
-    return false;
-  }
-  return true;
+  return StoreFileSafely(platform::HostPath(FilePath()), Format(values), reason);
 }
 
 void SetSettings(const Values& v) {

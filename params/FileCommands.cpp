@@ -11,7 +11,7 @@
 #include "app/ErrorText.h"
 #include "app/TForm1.h"
 #include "i18n/TextSlots.h"
-#include "params/FileStore.h"
+#include "platform/FileStore.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
 #include "params/ParamFileTable.h"

@@ -1,4 +1,4 @@
-#include "params/FileStore.h"
+#include "platform/FileStore.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -8,7 +8,7 @@
 
 #include "ParamFixtures.h"
 #include "app/TForm1.h"
-#include "params/FileStore.h"
+#include "platform/FileStore.h"
 #include "params/ParamTable.h"
 #include "platform/Dialogs.h"
 

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "ParamFixtures.h"
-#include "params/FileStore.h"
+#include "platform/FileStore.h"
 #include "params/ParamFile.h"
 #include "params/ParamFileTable.h"
 #include "params/ParamTable.h"

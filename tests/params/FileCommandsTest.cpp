@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "ParamFixtures.h"
-#include "ScratchMount.h"
+#include "support/ScratchMount.h"
 #include "app/Settings.h"
 #include "app/TForm1.h"
 #include "params/ParamFile.h"

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
-#include "ScratchMount.h"
-#include "params/FileStore.h"
+#include "support/ScratchMount.h"
+#include "platform/FileStore.h"
 
 namespace {
 
