@@ -11,18 +11,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
 class ConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override { Sprache = ComPort = DruckModus = 0; }
@@ -33,7 +21,7 @@ class ConfigFileTest : public ::testing::Test {
 
 TEST_F(ConfigFileTest, FirstRunCreatesFolderAndDefaultFile) {
   ASSERT_TRUE(config::LoadConfiguration());
-  EXPECT_EQ(ReadAll(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
+  EXPECT_EQ(FileBytes(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
   EXPECT_EQ(Sprache, 1);
   EXPECT_EQ(ComPort, 1);
   EXPECT_EQ(DruckModus, 1);
@@ -43,17 +31,17 @@ TEST_F(ConfigFileTest, FirstRunCreatesFolderAndDefaultFile) {
 TEST_F(ConfigFileTest, FirstRunAcceptsExistingUpperLevel) {
   ASSERT_TRUE(QDir().mkpath(root.hostPath("C:\\Programme")));
   ASSERT_TRUE(config::LoadConfiguration());
-  EXPECT_EQ(ReadAll(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
+  EXPECT_EQ(FileBytes(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
 }
 
 TEST_F(ConfigFileTest, ExistingFileIsReadAndStoredBackUnchanged) {
-  WriteAll(cfg(), "3\r\n2\r\n0\r\n");
+  ASSERT_TRUE(PutFile(cfg(), "3\r\n2\r\n0\r\n"));
   ASSERT_TRUE(config::LoadConfiguration());
   EXPECT_EQ(Sprache, 3);
   EXPECT_EQ(ComPort, 2);
   EXPECT_EQ(DruckModus, 0);
   config::StoreConfiguration();
-  EXPECT_EQ(ReadAll(cfg()), QByteArray("3\r\n2\r\n0\r\n"));
+  EXPECT_EQ(FileBytes(cfg()), QByteArray("3\r\n2\r\n0\r\n"));
 }
 
 TEST_F(ConfigFileTest, StoreWritesCurrentSettings) {
@@ -62,7 +50,7 @@ TEST_F(ConfigFileTest, StoreWritesCurrentSettings) {
   ComPort = 4;
   DruckModus = 2;
   config::StoreConfiguration();
-  EXPECT_EQ(ReadAll(cfg()), QByteArray("5\r\n4\r\n2\r\n"));
+  EXPECT_EQ(FileBytes(cfg()), QByteArray("5\r\n4\r\n2\r\n"));
 }
 
 struct ParseCase {
@@ -99,7 +87,7 @@ TEST(ConfigParse, EachBrokenSettingFallsBackAlone) {
 }
 
 TEST_F(ConfigFileTest, BrokenFileStartsWithFallbacksWithoutAsking) {
-  WriteAll(cfg(), "9\r\nCOM2\r\n");
+  ASSERT_TRUE(PutFile(cfg(), "9\r\nCOM2\r\n"));
   ASSERT_TRUE(config::LoadConfiguration());
   EXPECT_EQ(Sprache, 1);
   EXPECT_EQ(ComPort, 1);
@@ -128,7 +116,7 @@ TEST(ConfigFolder, ImpossibleFolderWarnsOnceNamingFolderAndReason) {
     script.pushButton(0);
     QString host = fresh.hostPath(blocker);
     while (host.endsWith('/')) host.chop(1);
-    WriteAll(host, "in the way");  // a file where a folder level belongs
+    ASSERT_TRUE(PutFile(host, "in the way"));  // a file where a folder level belongs
     Sprache = ComPort = DruckModus = 7;
 
     EXPECT_FALSE(config::LoadConfiguration());

@@ -32,18 +32,6 @@ const QByteArray kSmallSet = Crlf({"AB 101 NADELPOSITION;  360;    0;    7", "AB
                                    "AB 102 SOFTSTART;   ON;  OFF;  OFF", "MX-2000 V1.3", "#", "k1", "",
                                    "k3", "#end", "%", "Zeile 1", "Zeile 2", "%end"});
 
-QByteArray Contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Put(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 class FileCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +51,7 @@ class FileCommandsTest : public ::testing::Test {
   QString folder() const { return platform::HostPath(QStringLiteral("C:\\vivozazi\\")); }
   QString place(const QString& name, const QByteArray& bytes) const {
     const QString path = folder() + name;
-    Put(path, bytes);
+    EXPECT_TRUE(PutFile(path, bytes));
     return path;
   }
 
@@ -189,7 +177,7 @@ TEST_F(FileCommandsTest, StoreThenOpenKeepsEveryByte) {
 
   const QString second = folder() + "ALL2.PAR";
   store(second);
-  EXPECT_EQ(Contents(second), original);
+  EXPECT_EQ(FileBytes(second), original);
   EXPECT_EQ(form->AktFile->text(), second);
 
   // Read back into the table: the same set.
@@ -214,7 +202,7 @@ TEST_F(FileCommandsTest, StoreTakesValuesFromTheGridAndTheMemoByParagraph) {
   form->Memo->setPlainText(longLine + QString::fromUtf8("\n%end\n€ ü"));
   const QString path = folder() + "NEU.PAR";
   store(path);
-  EXPECT_EQ(Contents(path),
+  EXPECT_EQ(FileBytes(path),
             Crlf({"AB 101 NADELPOSITION;  360;    0;  123", "AB .   ANTRIEB;     ;     ;",
                   "AB 102 SOFTSTART;   ON;  OFF;  ON", "MX-2000 V1.3", "#", "k1", "", "k3", "#end",
                   "%", longLine.toLatin1(), "%end ", "? \x81", "%end"}));
@@ -308,14 +296,14 @@ TEST_F(FileCommandsTest, OverwriteIsAskedInGerman) {
   EXPECT_EQ(dialogs::Log()[1].text,
             QString::fromUtf8("Die Datei") + path + QString::fromUtf8(" existiert bereits. Überschreiben?"));
   EXPECT_EQ(dialogs::Log()[1].buttons, (QStringList{"&Ja", "&Nein"}));
-  EXPECT_EQ(Contents(path), "ALTE DATEI\r\n");
+  EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
   EXPECT_EQ(ParWert[1], "    7");
   EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
 
   // The dialog proposes the previous choice; Ja writes.
   store(path, 0);
   EXPECT_EQ(dialogs::Log()[2].directory, path);
-  EXPECT_TRUE(Contents(path).startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
+  EXPECT_TRUE(FileBytes(path).startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
 }
 
 TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
@@ -329,7 +317,7 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
     if (!fs->mounted()) GTEST_SKIP() << fs->why();
     path = fs->file("SET.PAR");
   }
-  Put(path, "ALTE DATEI\r\n");
+  ASSERT_TRUE(PutFile(path, "ALTE DATEI\r\n"));
   if (fs) ASSERT_TRUE(fs->remountReadOnly());
   else ASSERT_TRUE(QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::ExeOwner));
 
@@ -341,7 +329,7 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
   ASSERT_EQ(dialogs::Log().size(), 3u);
   EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
   EXPECT_FALSE(dialogs::Log()[2].text.isEmpty());
-  EXPECT_EQ(Contents(path), "ALTE DATEI\r\n");
+  EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
   EXPECT_TRUE(FileLoaded);
   QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
