@@ -4,7 +4,11 @@
 
 TLightController::TLightController(QObject* owner) : QObject(owner) {}
 
-TLightController::~TLightController() { SetPort(nullptr); }
+TLightController::~TLightController() {
+  // The lights may be gone already (siblings are destroyed in creation order).
+  Lights = TLights{};
+  SetPort(nullptr);
+}
 
 void TLightController::SetPort(TSerialPort* port) {
   if (port == port_) return;

@@ -206,6 +206,11 @@ TEST_F(WindowTest, ControlsStandWhereTheyWereDesigned) {
 
 TEST_F(WindowTest, SecondaryWindowsAreCreatedHiddenWithDesignCaptions) {
   TForm1& f = make();
+  // The transfer window opens COM1 at creation: here it leads nowhere, whatever serial
+  // ports this machine has, and the start-up error box is answered.
+  QDir().mkpath(root.path() + "/dosdevices");
+  QFile::link("/nonexistent/parlix-tty", root.path() + "/dosdevices/com1");
+  script.pushButton(0);
   auto* f2 = new TForm2(&f);
   auto* f3 = new TForm3(&f);
   auto* f4 = new TForm4(&f);

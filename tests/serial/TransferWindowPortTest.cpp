@@ -1,0 +1,59 @@
+// The transfer window owns the port: created with it, opened on the configured number.
+#include <gtest/gtest.h>
+
+#include "PtyPort.h"
+#include "app/Settings.h"
+#include "link/LinkState.h"
+#include "link/TForm3.h"
+#include "serial/LightController.h"
+#include "serial/SerialPort.h"
+#include "serial/StatusLight.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class TransferWindowPort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ComPort = 2;
+    LinkKind = 2;
+  }
+  ScopedDataRoot root;
+  DialogScript script;
+};
+
+TEST_F(TransferWindowPort, CreationOpensTheConfiguredPortWithItsLights) {
+  PtyPort pty;
+  pty.LinkAs(2);
+  TForm3 form;
+  EXPECT_EQ(LinkKind, 0);
+  ASSERT_TRUE(form.SerialPort1->Open());
+  EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
+  EXPECT_TRUE(dialogs::Log().empty());
+  EXPECT_EQ(form.StatusLight1->geometry(), QRect(29, 48, 10, 134));
+  EXPECT_EQ(form.StatusLight2->geometry(), QRect(385, 48, 10, 134));
+  EXPECT_EQ(form.LightController1->Port(), form.SerialPort1);
+  EXPECT_EQ(form.LightController1->Lights.RXDLight, form.StatusLight1);
+  EXPECT_EQ(form.LightController1->Lights.TXDLight, form.StatusLight2);
+  EXPECT_EQ(form.LightController1->RXDOffTimeout, 0);
+  EXPECT_EQ(form.LightController1->TXDOffTimeout, 0);
+  EXPECT_FALSE(form.LightController1->Watching());
+
+  form.LightController1->SetWatching(true);
+  form.SerialPort1->SendByte('T');
+  EXPECT_EQ(pty.Read(1), QByteArray("T"));
+  EXPECT_TRUE(WaitUntil([&] { return !form.StatusLight2->Lit() && form.SerialPort1->OutBuffUsed() == 0; }));
+}
+
+TEST_F(TransferWindowPort, MissingPortIsReportedAndStartUpGoesOn) {
+  LinkMissing(2);
+  script.pushButton(0);
+  TForm3 form;
+  EXPECT_FALSE(form.SerialPort1->Open());
+  EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
+  ASSERT_EQ(dialogs::Log().size(), 1u);
+  EXPECT_EQ(dialogs::Log()[0].text, QStringLiteral("Specified serial port doesn't exist."));
+  EXPECT_EQ(dialogs::Log()[0].title, QStringLiteral("Parlix PC Software"));
+}
+
+}  // namespace
