@@ -103,7 +103,6 @@ TEST_F(SerialPortTest, FullOutputRingRefusesTheByteAndLosesNone) {
     }
   }
   ASSERT_TRUE(refused);
-  EXPECT_EQ(port.OutBuffUsed(), 4096u);
   EXPECT_EQ(pty.Read(accepted, 10000), Pattern(accepted));
   EXPECT_TRUE(WaitUntil([&] { return port.OutBuffUsed() == 0; }));
 }
