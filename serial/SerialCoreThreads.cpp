@@ -1,0 +1,263 @@
+// The three background threads of an open port: receive events, dispatch, output.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "serial/SerialCore.h"
+
+namespace serialcore {
+namespace {
+
+void Drain(int fd) {
+  uint64_t value;
+  ssize_t r;
+  do r = ::read(fd, &value, sizeof value);
+  while (r < 0 && errno == EINTR);
+}
+
+}  // namespace
+
+bool SerialCore::Stopping() {
+  std::lock_guard<std::mutex> lk(dispMutex_);
+  return stop_;
+}
+
+void SerialCore::ReceiveEventLoop() {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    ++started_;
+  }
+  startCv_.notify_all();
+  bool deviceGone = false;
+  while (!Stopping()) {
+    // A vanished device stays "readable" for ever; from then on only the wake-up counts.
+    deviceGone = deviceGone || hungUp_;
+    bool watchData;
+    {
+      std::lock_guard<std::mutex> lk(inMutex_);
+      // With a full ring the bytes stay in the driver; looking at them again would spin.
+      watchData = !inRing_.Full();
+    }
+    pollfd fds[2] = {{deviceGone ? -1 : fd_, static_cast<short>(watchData ? POLLIN : 0), 0},
+                     {rxWake_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno != EINTR) std::this_thread::sleep_for(kPassPeriod);
+      continue;
+    }
+    if (fds[1].revents & POLLIN) Drain(rxWake_);
+    const short ev = fds[0].revents;
+    if (ev & (POLLHUP | POLLERR | POLLNVAL)) deviceGone = true;
+    if (ev & (POLLIN | POLLHUP | POLLERR)) {
+      // One pass of the dispatcher reads what is there (also what came just before a
+      // hang-up); wait for it before looking again.
+      std::unique_lock<std::mutex> lk(dispMutex_);
+      if (stop_) break;
+      eventPending_ = true;
+      dispCv_.notify_all();
+      rxCv_.wait(lk, [&] { return !eventPending_ || stop_; });
+    }
+    if (deviceGone) hungUp_ = true;
+  }
+}
+
+void SerialCore::DispatcherLoop() {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    ++started_;
+  }
+  startCv_.notify_all();
+  for (;;) {
+    bool event;
+    {
+      std::unique_lock<std::mutex> lk(dispMutex_);
+      dispCv_.wait_for(lk, kPassPeriod, [&] { return stop_ || eventPending_ || kick_; });
+      if (stop_) break;
+      event = eventPending_;
+      kick_ = false;
+    }
+    ReadDriver();
+    StatusCheck();
+    DataAvailCheck();
+    if (event) {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      eventPending_ = false;
+    }
+    rxCv_.notify_all();
+    TimerCheck();
+  }
+}
+
+void SerialCore::ReadDriver() {
+  if (hungUp_) return;
+  std::lock_guard<std::mutex> lk(inMutex_);
+  for (;;) {
+    const auto piece = inRing_.FreePiece();
+    if (piece.second == 0) return;  // full: the rest waits in the driver
+    const ssize_t r = ::read(fd_, piece.first, piece.second);
+    if (r > 0) {
+      inRing_.Commit(static_cast<size_t>(r));
+      totalIn_ += static_cast<uint64_t>(r);
+      if (static_cast<size_t>(r) < piece.second) return;
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // 0 after a hang-up, EIO when the far end has gone: stop reading from it.
+    hungUp_ = true;
+    return;
+  }
+}
+
+bool SerialCore::Deliver(const Note& note) {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    if (stop_ || inFlight_) return false;
+    note_ = note;
+    inFlight_ = true;
+    noteTaken_ = false;
+    abandoned_ = false;
+    lastTaken_ = 0;
+  }
+  bridge_.PostNotification();
+  std::unique_lock<std::mutex> lk(dispMutex_);
+  dispCv_.wait_for(lk, kDeliveryBound, [&] { return !inFlight_ || stop_; });
+  if (!inFlight_) return true;
+  // Not handled in time: go on without it. No other notification is delivered while
+  // it is still running, and its bytes stay in the ring.
+  if (!stop_) abandoned_ = true;
+  return false;
+}
+
+void SerialCore::DataAvailCheck() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      if (stop_ || inFlight_) return;
+    }
+    size_t count;
+    uint64_t total;
+    {
+      std::lock_guard<std::mutex> lk(inMutex_);
+      count = inRing_.Count();
+      total = totalIn_;
+    }
+    // Due only when bytes wait and new ones came since the last notification.
+    if (count == 0 || total == lastNotifiedTotal_) return;
+    lastNotifiedTotal_ = total;
+    Note note;
+    note.kind = NoteKind::DataAvail;
+    note.count = static_cast<uint16_t>(count);
+    if (!Deliver(note)) return;
+    size_t taken;
+    {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      taken = lastTaken_;
+    }
+    if (taken < count) return;  // the rest is offered once more bytes arrive
+  }
+}
+
+void SerialCore::StatusCheck() {
+  if (!outputQueued_.exchange(false)) return;
+  for (;;) {
+    int handle = 0;
+    {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      if (stop_) return;
+      if (inFlight_) {
+        outputQueued_ = true;  // keep it for a later pass
+        return;
+      }
+      for (Trigger& t : triggers_)
+        if (!t.timer && t.active) {
+          t.active = false;
+          handle = t.handle;
+          break;
+        }
+    }
+    if (handle == 0) return;
+    Note note;
+    note.kind = NoteKind::Status;
+    note.trigger = handle;
+    if (!Deliver(note)) return;
+  }
+}
+
+void SerialCore::TimerCheck() {
+  for (;;) {
+    int handle = 0;
+    {
+      std::lock_guard<std::mutex> lk(dispMutex_);
+      if (stop_ || inFlight_) return;
+      const uint64_t now = TickNow();
+      for (Trigger& t : triggers_)
+        if (t.timer && t.active && now > t.startTick + t.ticks) {
+          t.active = false;
+          handle = t.handle;
+          break;
+        }
+    }
+    if (handle == 0) return;
+    Note note;
+    note.kind = NoteKind::Timer;
+    note.trigger = handle;
+    if (!Deliver(note)) return;
+  }
+}
+
+void SerialCore::OutputLoop() {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    ++started_;
+  }
+  startCv_.notify_all();
+  for (;;) {
+    size_t n;
+    {
+      std::unique_lock<std::mutex> lk(outMutex_);
+      outCv_.wait(lk, [&] { return stopOut_ || outputReady_ || discardReq_; });
+      if (discardReq_) {
+        outRing_.Clear();
+        outputReady_ = false;
+        discardAck_ = true;
+        lk.unlock();
+        outCv_.notify_all();
+        continue;
+      }
+      if (stopOut_) return;
+      outputReady_ = false;
+      n = outRing_.CopyOut(staging_.get());
+    }
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::write(fd_, staging_.get() + done, n - done);
+      if (w > 0) {
+        std::lock_guard<std::mutex> lk(outMutex_);
+        outRing_.Advance(static_cast<size_t>(w));
+        done += static_cast<size_t>(w);
+        continue;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd fds[2] = {{fd_, POLLOUT, 0}, {txWake_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) fds[0].revents = POLLERR;
+        if (fds[1].revents & POLLIN) Drain(txWake_);
+        {
+          std::lock_guard<std::mutex> lk(outMutex_);
+          if (stopOut_ || discardReq_) break;
+        }
+        if (!(fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
+        hungUp_ = true;
+      } else if (w == 0 || errno == EIO || errno == ENXIO) {
+        hungUp_ = true;
+      }
+      // The write failed: what was queued is dropped, no error reaches the caller.
+      std::lock_guard<std::mutex> lk(outMutex_);
+      outRing_.Advance(n - done);
+      break;
+    }
+  }
+}
+
+}  // namespace serialcore
