@@ -43,6 +43,19 @@ bool Fail(ParamFileError* error, ParamFileError::Kind kind, int line) {
   return false;
 }
 
+// Reads the lines of a block up to and including its end line; the lines before it go to
+// *block, every line read to *fileLines. False when the file ends first.
+bool ReadBlock(LineReader& reader, const QByteArray& endLine, std::vector<QByteArray>* fileLines,
+               std::vector<QByteArray>* block) {
+  QByteArray line;
+  while (reader.next(&line)) {
+    fileLines->push_back(line);
+    if (line == endLine) return true;
+    block->push_back(line);
+  }
+  return false;
+}
+
 }  // namespace
 
 QString ParamFileError::describe() const {
@@ -114,33 +127,14 @@ bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* erro
       file.memo.push_back(line);
     }
   } else {
-    bool ended = false;
-    while (reader.next(&line)) {
-      file.fileLines.push_back(line);
-      if (line == kCommentEnd) {
-        ended = true;
-        break;
-      }
-      file.comments.push_back(line);
-    }
-    if (!ended)
+    if (!ReadBlock(reader, kCommentEnd, &file.fileLines, &file.comments))
       return Fail(error, ParamFileError::NoCommentEnd,
                   static_cast<int>(file.fileLines.size()) - 1);
     if (reader.next(&line)) {
       file.fileLines.push_back(line);
-      if (line == kMemoStart) {
-        const int start = static_cast<int>(file.fileLines.size()) - 1;
-        ended = false;
-        while (reader.next(&line)) {
-          file.fileLines.push_back(line);
-          if (line == kMemoEnd) {
-            ended = true;
-            break;
-          }
-          file.memo.push_back(line);
-        }
-        if (!ended) return Fail(error, ParamFileError::NoMemoEnd, start);
-      }
+      const int start = static_cast<int>(file.fileLines.size()) - 1;
+      if (line == kMemoStart && !ReadBlock(reader, kMemoEnd, &file.fileLines, &file.memo))
+        return Fail(error, ParamFileError::NoMemoEnd, start);
     }
   }
 
