@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "ParamFixtures.h"
 #include "app/TForm1.h"
@@ -14,37 +15,39 @@
 
 namespace {
 
-// Every file dialog gets `path`, every question is answered with its first button.
-void AnswerWith(const QString& path) {
-  dialogs::SetResponder([path](const dialogs::Request&) { return dialogs::Answer{0, path, 0}; });
-}
+// A main window under a data root of its own, with the full set stored in a file; every
+// file dialog gets that file, every question is answered with its first button.
+struct FullSetWindow {
+  FullSetWindow() {
+    qputenv("PARLIX_HOME", QFile::encodeName(dir.path()));
+    QString reason;
+    stored = StoreFileSafely(path, MakeFile(996, 996, 300), &reason);
+    dialogs::SetResponder([p = path](const dialogs::Request&) { return dialogs::Answer{0, p, 0}; });
+    // Made only now: the window reads its configuration from the data root.
+    form = std::make_unique<TForm1>();
+  }
+  ~FullSetWindow() { dialogs::SetResponder(nullptr); }
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("set.par");
+  bool stored = false;
+  std::unique_ptr<TForm1> form;
+};
 
 void BM_OpenButton(benchmark::State& state) {
-  QTemporaryDir dir;
-  qputenv("PARLIX_HOME", QFile::encodeName(dir.path()));
-  const QString path = dir.filePath("set.par");
-  QString reason;
-  StoreFileSafely(path, MakeFile(996, 996, 300), &reason);
-  TForm1 form;
-  AnswerWith(path);
+  FullSetWindow w;
+  if (!w.stored) state.SkipWithError("cannot write the file");
   for (auto _ : state) {
-    form.SpeedButton6Click();
+    w.form->SpeedButton6Click();
     if (!FileLoaded) state.SkipWithError("not loaded");
   }
-  dialogs::SetResponder(nullptr);
 }
 
 void BM_StoreButton(benchmark::State& state) {
-  QTemporaryDir dir;
-  qputenv("PARLIX_HOME", QFile::encodeName(dir.path()));
-  const QString path = dir.filePath("set.par");
-  QString reason;
-  StoreFileSafely(path, MakeFile(996, 996, 300), &reason);
-  TForm1 form;
-  AnswerWith(path);
-  form.SpeedButton6Click();
-  for (auto _ : state) form.SpeedButton7Click();
-  dialogs::SetResponder(nullptr);
+  FullSetWindow w;
+  if (!w.stored) state.SkipWithError("cannot write the file");
+  w.form->SpeedButton6Click();
+  for (auto _ : state) w.form->SpeedButton7Click();
 }
 
 }  // namespace
