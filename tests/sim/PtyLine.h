@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "LinkTestUtil.h"  // Hex, HexText
+
 // The program's end of the line in a test: the device a COM link names, in raw mode.
 class PtyLine {
  public:
@@ -64,6 +66,3 @@ class PtyLine {
  private:
   int fd_ = -1;
 };
-
-inline QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
-inline QString HexText(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }

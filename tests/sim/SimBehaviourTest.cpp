@@ -91,8 +91,7 @@ TEST(SimBehaviour, RefusesGivenNumbersWithTheirErrorNumber) {
       // What the program makes of it.
       LinkKind = 2;
       KindConfirmed = true;
-      QByteArray buffer(999, '0');
-      buffer.replace(0, reply.size(), reply);
+      const QByteArray buffer = RxBuffer(reply);
       EXPECT_EQ(ClassifyReply(buffer, reply.size(), {}), ReplyClass::Negative);
       EXPECT_EQ(RefusalCode(buffer), c.error);
       LinkKind = 0;
