@@ -1,7 +1,6 @@
 #include "link/ValueConversion.h"
 
 #include "params/ParamTable.h"
-#include "params/ValueCell.h"
 
 namespace {
 // Upper limits that follow parameter 111: the value travels in hundreds.
@@ -11,7 +10,7 @@ char Digit(int v) { return char('0' + v); }
 
 // The value v of the row's own scale, right-aligned in 5: used where the fixed format of
 // the row cannot hold the byte and would store a wrong value.
-QByteArray FullValue(int v) { return FormatValueCell(QByteArray::number(v)); }
+QByteArray FullValue(int v) { return PadValueText(QByteArray::number(v)); }
 
 // Where the number's digit holds the byte: "D2 D3" formats need b < 100, "D3" b < 10.
 QByteArray TwoDigits(int b, int scale, const char* tail) {
