@@ -2,6 +2,7 @@
 
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
+#include "platform/Cp850.h"
 
 TEST(ValueCell, RightAlignedInFive) {
   const std::pair<const char*, const char*> cases[] = {
@@ -12,6 +13,18 @@ TEST(ValueCell, RightAlignedInFive) {
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(FormatValueCell(QByteArray(in)), QByteArray(out)) << in;
     EXPECT_EQ(FormatValueCell(QString(in)), QString(out)) << in;
+  }
+}
+
+TEST(ValueCell, OnlyBlanksAreTrimmed) {
+  // Other bytes belong to the value: the grid cell is what storing writes back.
+  const std::pair<QByteArray, QByteArray> cases[] = {
+      {"\t7", "   \t7"}, {" 12\r", "  12\r"}, {"\xff" "250 ", " \xff" "250"}, {"\n", "    \n"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(FormatValueCell(in), out) << in.toHex().constData();
+    EXPECT_EQ(FormatValueCell(platform::DecodeCp850(in)), platform::DecodeCp850(out))
+        << in.toHex().constData();
   }
 }
 
