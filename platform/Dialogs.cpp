@@ -11,10 +11,20 @@ namespace {
 Responder g_responder;
 std::vector<Request> g_log;
 
-Answer Dispatch(const Request& request) {
+// Every request is logged; true when a responder answered it in place of a person.
+bool Scripted(const Request& request, Answer* answer) {
   g_log.push_back(request);
-  if (g_responder) return g_responder(request);
-  return {};
+  if (!g_responder) return false;
+  *answer = g_responder(request);
+  return true;
+}
+
+Request FileRequest(Request::Type type, const QString& directory, const QString& filter) {
+  Request request;
+  request.type = type;
+  request.directory = directory;
+  request.filter = filter;
+  return request;
 }
 
 int ShowBox(QMessageBox::Icon icon, const Request& request) {
@@ -40,9 +50,8 @@ int Message(QMessageBox::Icon icon, const QString& title, const QString& text,
   request.title = title;
   request.text = text;
   request.buttons = buttons;
-  if (g_responder) return Dispatch(request).button;
-  g_log.push_back(request);
-  return ShowBox(icon, request);
+  Answer answer;
+  return Scripted(request, &answer) ? answer.button : ShowBox(icon, request);
 }
 
 }  // namespace
@@ -70,22 +79,14 @@ bool ConfirmYesNo(const QString& text) {
 }
 
 QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter) {
-  Request request;
-  request.type = Request::OpenFile;
-  request.directory = directory;
-  request.filter = filter;
-  if (g_responder) return Dispatch(request).path;
-  g_log.push_back(request);
+  Answer answer;
+  if (Scripted(FileRequest(Request::OpenFile, directory, filter), &answer)) return answer.path;
   return QFileDialog::getOpenFileName(parent, QString(), directory, filter);
 }
 
 QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter) {
-  Request request;
-  request.type = Request::SaveFile;
-  request.directory = directory;
-  request.filter = filter;
-  if (g_responder) return Dispatch(request).path;
-  g_log.push_back(request);
+  Answer answer;
+  if (Scripted(FileRequest(Request::SaveFile, directory, filter), &answer)) return answer.path;
   // The program asks its own overwrite question.
   return QFileDialog::getSaveFileName(parent, QString(), directory, filter, nullptr,
                                       QFileDialog::DontConfirmOverwrite);
@@ -96,8 +97,8 @@ int RunModal(QDialog* dialog) {
   request.type = Request::Modal;
   request.text = dialog ? dialog->windowTitle() : QString();
   request.dialog = dialog;
-  if (g_responder) return Dispatch(request).result;
-  g_log.push_back(request);
+  Answer answer;
+  if (Scripted(request, &answer)) return answer.result;
   return dialog ? dialog->exec() : 0;
 }
 
