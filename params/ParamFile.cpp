@@ -167,29 +167,9 @@ QByteArray SafeMemoLine(const QByteArray& text) {
 
 QByteArray WriteParamFile(const ParamFile& file) {
   QByteArray out;
-  qsizetype size = file.control.size() + 32;
-  for (const ParamEntry& e : file.entries)
-    size += e.prefix.size() + e.num.size() + e.funktion.size() + e.max.size() + e.min.size() + 16;
-  for (const QByteArray& c : file.comments) size += c.size() + 2;
-  for (const QByteArray& m : file.memo) size += m.size() + 2;
-  out.reserve(size);
-
   auto put = [&out](const QByteArray& line) { out += line; out += kCrLf; };
-  for (const ParamEntry& e : file.entries) {
-    QByteArray line;
-    line.reserve(e.prefix.size() + e.num.size() + e.funktion.size() + e.max.size() +
-                 e.min.size() + 8);
-    line += e.prefix;
-    line += e.num;
-    line += e.funktion;
-    line += ';';
-    line += e.max;
-    line += ';';
-    line += e.min;
-    line += ';';
-    line += e.wert.left(5);
-    put(SafeLine(line));
-  }
+  for (const ParamEntry& e : file.entries)
+    put(SafeLine(e.prefix + e.num + e.funktion + ';' + e.max + ';' + e.min + ';' + e.wert.left(5)));
   put(SafeLine(file.control));
   put("#");
   for (size_t i = 0; i < file.entries.size(); ++i)
