@@ -151,6 +151,7 @@ void SerialCore::JoinAndRelease() {
     std::lock_guard<std::mutex> lk(inMutex_);
     inRing_.Free();
     totalIn_ = 0;
+    lastNotifiedTotal_ = 0;
     inNotification_ = false;
     taken_ = 0;
   }
@@ -164,9 +165,7 @@ void SerialCore::JoinAndRelease() {
     std::lock_guard<std::mutex> lk(dispMutex_);
     started_ = 0;
     stop_ = eventPending_ = kick_ = inFlight_ = noteTaken_ = abandoned_ = false;
-    lastTaken_ = 0;
   }
-  lastNotifiedTotal_ = 0;
   hungUp_ = false;
   outputQueued_ = false;
 }
@@ -326,7 +325,11 @@ bool SerialCore::BeginNotification(Note* note) {
     // it was posted, or have arrived after the dispatcher stopped waiting for it.
     const size_t waiting = inRing_.Allocated() ? inRing_.Count() : 0;
     if (note->kind != NoteKind::DataAvail || waiting > 0) {
-      if (note->kind == NoteKind::DataAvail) note->count = static_cast<uint16_t>(waiting);
+      if (note->kind == NoteKind::DataAvail) {
+        note->count = static_cast<uint16_t>(waiting);
+        // What the handler is offered now is offered again only behind new bytes.
+        lastNotifiedTotal_ = totalIn_;
+      }
       inNotification_ = true;
       taken_ = 0;
       return true;
@@ -337,11 +340,9 @@ bool SerialCore::BeginNotification(Note* note) {
 }
 
 void SerialCore::EndNotification() {
-  size_t taken;
   bool wasFull = false;
   {
     std::lock_guard<std::mutex> lk(inMutex_);
-    taken = taken_;
     if (taken_ > 0 && inRing_.Allocated()) {
       wasFull = inRing_.Full();
       inRing_.Advance(taken_);
@@ -351,7 +352,6 @@ void SerialCore::EndNotification() {
   }
   {
     std::lock_guard<std::mutex> lk(dispMutex_);
-    lastTaken_ = taken;
     inFlight_ = false;
     noteTaken_ = false;
     // A dispatcher that stopped waiting comes back at once for what arrived meanwhile.

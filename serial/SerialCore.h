@@ -135,16 +135,16 @@ class SerialCore {
   bool inFlight_ = false;    // a notification is posted and not yet finished
   bool noteTaken_ = false;   // the user-interface thread has begun it
   bool abandoned_ = false;   // the dispatcher gave up waiting for it
-  size_t lastTaken_ = 0;
   Note note_;
   std::vector<Trigger> triggers_;
   int nextHandle_ = 1;
-  uint64_t lastNotifiedTotal_ = 0;  // dispatcher thread only
 
   // Input lock: receive ring.
   mutable std::mutex inMutex_;
   ReceiveRing inRing_;
   uint64_t totalIn_ = 0;  // bytes ever read into the ring; tells new bytes apart
+  // totalIn_ when a handler last saw the ring: bytes up to there are not new any more.
+  uint64_t lastNotifiedTotal_ = 0;
   bool inNotification_ = false;
   size_t taken_ = 0;      // bytes taken during the running notification
 

@@ -117,7 +117,6 @@ bool SerialCore::Deliver(const Note& note) {
     inFlight_ = true;
     noteTaken_ = false;
     abandoned_ = false;
-    lastTaken_ = 0;
   }
   bridge_.PostNotification();
   std::unique_lock<std::mutex> lk(dispMutex_);
@@ -135,26 +134,18 @@ void SerialCore::DataAvailCheck() {
       std::lock_guard<std::mutex> lk(dispMutex_);
       if (stop_ || inFlight_) return;
     }
-    size_t count;
-    uint64_t total;
-    {
-      std::lock_guard<std::mutex> lk(inMutex_);
-      count = inRing_.Count();
-      total = totalIn_;
-    }
-    // Due only when bytes wait and new ones came since the last notification.
-    if (count == 0 || total == lastNotifiedTotal_) return;
-    lastNotifiedTotal_ = total;
     Note note;
     note.kind = NoteKind::DataAvail;
-    note.count = static_cast<uint16_t>(count);
-    if (!Deliver(note)) return;
-    size_t taken;
     {
-      std::lock_guard<std::mutex> lk(dispMutex_);
-      taken = lastTaken_;
+      std::lock_guard<std::mutex> lk(inMutex_);
+      const size_t count = inRing_.Count();
+      // Due only when bytes wait and new ones came since a handler last saw the ring;
+      // bytes a handler left are offered again once more arrive.
+      if (count == 0 || totalIn_ == lastNotifiedTotal_) return;
+      lastNotifiedTotal_ = totalIn_;
+      note.count = static_cast<uint16_t>(count);
     }
-    if (taken < count) return;  // the rest is offered once more bytes arrive
+    if (!Deliver(note)) return;
   }
 }
 

@@ -172,6 +172,29 @@ TEST_F(SerialPortTest, UntakenBytesAreOfferedAgainOnlyAfterNewOnes) {
   EXPECT_EQ(got, QByteArray("0123456789abcde"));
 }
 
+TEST_F(SerialPortTest, BytesALateHandlerLeftWaitForNewOnes) {
+  port.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
+    counts.push_back(count);
+    got.append(static_cast<char>(p->ReceiveByte()));  // one byte only
+  };
+  port.SetOpen(true);
+  pty.Write("a");
+  // The window runs no events beyond the delivery bound; the dispatcher stops waiting
+  // and reads what comes meanwhile, so the handler, when it runs, sees all three.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+  pty.Write("bc");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitUntil([&] { return !counts.empty(); }));
+  EXPECT_EQ(counts[0], 3);
+  RunEventsFor(300);  // several dispatcher passes
+  EXPECT_EQ(counts.size(), 1u);
+  EXPECT_EQ(port.InBuffUsed(), 2u);
+  pty.Write("d");
+  ASSERT_TRUE(WaitUntil([&] { return counts.size() == 2; }));
+  EXPECT_EQ(counts[1], 3);
+  EXPECT_EQ(got, QByteArray("ab"));
+}
+
 TEST_F(SerialPortTest, CountIsWhatWaitsWhenTheHandlerRuns) {
   port.OnDataAvail = [this](TSerialPort*, uint16_t count) { counts.push_back(count); };
   port.SetOpen(true);
