@@ -269,6 +269,7 @@ void SimControl::run() {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.append(request.bytes);
+        if (received_.size() > kMaxKeptFrames) received_.removeFirst();
         reply = responder_.respond(request, &note);
       }
       trace("RX", request.bytes, note);

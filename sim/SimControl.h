@@ -44,8 +44,10 @@ class SimControl {
   QString devicePath() const { return slavePath_; }  // /dev/pts/N
   QString linkPath() const { return linkPath_; }
 
-  // Every complete frame received so far, whatever its dialect.
+  // The complete frames received so far, whatever their dialect; only the newest
+  // kMaxKeptFrames are kept, so a long-running control does not grow without end.
   QList<QByteArray> receivedFrames() const;
+  static constexpr int kMaxKeptFrames = 4096;
 
  private:
   void run();
