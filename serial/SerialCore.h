@@ -106,6 +106,9 @@ class SerialCore {
   void DataAvailCheck();
   void StatusCheck();
   void TimerCheck();
+  // Delivers every armed status trigger (timers false) or every expired timer trigger,
+  // each disarmed first; false when a notification still runs and some may wait.
+  bool DeliverDueTriggers(bool timers);
   void WakeReceiver();
   void WakeOutput();
   bool Stopping();

@@ -150,50 +150,32 @@ void SerialCore::DataAvailCheck() {
 }
 
 void SerialCore::StatusCheck() {
-  if (!outputQueued_.exchange(false)) return;
-  for (;;) {
-    int handle = 0;
-    {
-      std::lock_guard<std::mutex> lk(dispMutex_);
-      if (stop_) return;
-      if (inFlight_) {
-        outputQueued_ = true;  // keep it for a later pass
-        return;
-      }
-      for (Trigger& t : triggers_)
-        if (!t.timer && t.active) {
-          t.active = false;
-          handle = t.handle;
-          break;
-        }
-    }
-    if (handle == 0) return;
-    Note note;
-    note.kind = NoteKind::Status;
-    note.trigger = handle;
-    if (!Deliver(note)) return;
-  }
+  // Output queued while a notification still runs waits for a later pass.
+  if (outputQueued_.exchange(false) && !DeliverDueTriggers(false)) outputQueued_ = true;
 }
 
-void SerialCore::TimerCheck() {
+void SerialCore::TimerCheck() { DeliverDueTriggers(true); }
+
+bool SerialCore::DeliverDueTriggers(bool timers) {
   for (;;) {
     int handle = 0;
     {
       std::lock_guard<std::mutex> lk(dispMutex_);
-      if (stop_ || inFlight_) return;
+      if (stop_) return true;
+      if (inFlight_) return false;
       const uint64_t now = TickNow();
       for (Trigger& t : triggers_)
-        if (t.timer && t.active && now > t.startTick + t.ticks) {
+        if (t.timer == timers && t.active && (!timers || now > t.startTick + t.ticks)) {
           t.active = false;
           handle = t.handle;
           break;
         }
     }
-    if (handle == 0) return;
+    if (handle == 0) return true;
     Note note;
-    note.kind = NoteKind::Timer;
+    note.kind = timers ? NoteKind::Timer : NoteKind::Status;
     note.trigger = handle;
-    if (!Deliver(note)) return;
+    if (!Deliver(note)) return false;
   }
 }
 
