@@ -2,9 +2,7 @@
 
 #include <exception>
 
-#include "app/ErrorText.h"
-#include "i18n/FixedTexts.h"
-#include "platform/Dialogs.h"
+#include "serial/ErrorText.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -16,7 +14,7 @@ bool DeliverReportingErrors(const std::function<bool()>& deliver) {
   try {
     return deliver();
   } catch (const std::exception& e) {
-    dialogs::Error(ErrorBoxText(QString::fromUtf8(e.what())), i18n::fixed::ApplicationTitle());
+    ShowErrorBox(e);
   }
   return false;
 }

@@ -1,13 +1,12 @@
 #include "serial/ErrorText.h"
 
+#include "i18n/FixedTexts.h"
 #include "platform/Dialogs.h"
 
 QString ErrorBoxText(const std::exception& error) {
-  QString text = QString::fromUtf8(error.what());
-  if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
-  return text;
+  return ErrorBoxText(QString::fromUtf8(error.what()));
 }
 
 void ShowErrorBox(const std::exception& error) {
-  dialogs::Error(ErrorBoxText(error), QStringLiteral("Parlix PC Software"));
+  dialogs::Error(ErrorBoxText(error), i18n::fixed::ApplicationTitle());
 }

@@ -2,8 +2,10 @@
 #include <QString>
 #include <exception>
 
-// The text of the error box for an error no handler caught: the error's message with a
-// full stop added when its last character sorts after the full stop.
+#include "app/ErrorText.h"
+
+// The error box text of an error no handler caught: its message under the full-stop rule
+// of ErrorBoxText(const QString&).
 QString ErrorBoxText(const std::exception& error);
 
 // Shows that box under the application title, as the program does for every uncaught
