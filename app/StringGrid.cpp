@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "app/Fonts.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
@@ -9,9 +10,7 @@
 using platform::DecodeCp850;
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(12);
-  setFont(font);
+  setFont(PixelFont(QStringLiteral("Arial"), 12));
 
   setColumnCount(4);
   setSelectionBehavior(QAbstractItemView::SelectRows);

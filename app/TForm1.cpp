@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/ConfigFile.h"
+#include "app/Fonts.h"
 #include "app/StartTime.h"
 #include "i18n/ApplyLanguage.h"
 #include "i18n/FixedTexts.h"
@@ -20,9 +21,7 @@ int32_t AnimFrame = 0;
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Form1 = this;
   setWindowTitle(i18n::fixed::MainWindowCaption());
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(FormFont());
 
   BuildToolbar();
   BuildLogoPanel();

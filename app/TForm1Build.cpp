@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/Fonts.h"
 #include "app/Pictures.h"
 #include "app/TForm1.h"
 #include "i18n/FixedTexts.h"
@@ -15,12 +16,6 @@ namespace {
 
 // The homepage button shows the maker's web address in capitals, in every language.
 const char* const kHomepageCaption = "WWW.ULVO.DE";
-
-QFont PixelFont(const QString& family, int pixels) {
-  QFont font(family);
-  font.setPixelSize(pixels);
-  return font;
-}
 
 void SetTextColor(QWidget* w, const QColor& color) {
   QPalette p = w->palette();

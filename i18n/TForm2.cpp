@@ -1,5 +1,6 @@
 #include "i18n/TForm2.h"
 
+#include "app/Fonts.h"
 #include "i18n/LanguageTables.h"
 
 TForm2* Form2 = nullptr;
@@ -7,9 +8,7 @@ TForm2* Form2 = nullptr;
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   Form2 = this;
   setWindowTitle(i18n::DesignOptionsTexts().caption);
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(FormFont());
   // Outer size 435 x 375 with a dialog frame; silver.
   setFixedSize(427, 348);
   QPalette silver = palette();

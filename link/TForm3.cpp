@@ -1,6 +1,7 @@
 #include "link/TForm3.h"
 
 #include "app/Application.h"
+#include "app/Fonts.h"
 #include "app/Settings.h"
 #include "i18n/LanguageTables.h"
 #include "link/LinkState.h"
@@ -14,9 +15,7 @@ TForm3::TForm3(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
   Form3 = this;
   setWindowTitle(i18n::DesignTransferCaption());
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(FormFont());
   setModal(false);
   resize(420, 330);
 

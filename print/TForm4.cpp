@@ -1,5 +1,6 @@
 #include "print/TForm4.h"
 
+#include "app/Fonts.h"
 #include "i18n/LanguageTables.h"
 
 TForm4* Form4 = nullptr;
@@ -7,9 +8,7 @@ TForm4* Form4 = nullptr;
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   Form4 = this;
   setWindowTitle(i18n::DesignPrintTexts().caption);
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(FormFont());
   // Design size 258 x 257 with its frame, at 366/203.
   setGeometry(366, 203, 250, 230);
 }

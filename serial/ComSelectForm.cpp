@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/Fonts.h"
 #include "platform/DataRoot.h"
 #include "serial/PortDevice.h"
 
@@ -15,9 +16,7 @@ TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Select Port"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(FormFont());
   QPalette pal = palette();
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
