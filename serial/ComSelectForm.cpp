@@ -9,11 +9,12 @@
 #include <QScreen>
 
 #include "app/Fonts.h"
+#include "i18n/FixedTexts.h"
 #include "platform/DataRoot.h"
 #include "serial/PortDevice.h"
 
 TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Select Port"));
+  setWindowTitle(i18n::fixed::PortDialogCaption());
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFont(FormFont());
@@ -26,10 +27,10 @@ TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent) {
   Bevel1->setFrameShape(QFrame::Box);
   Bevel1->setFrameShadow(QFrame::Sunken);
   Bevel1->setGeometry(8, 8, 201, 42);
-  Label1 = new QLabel(QStringLiteral("The configured serial port is not valid."), this);
+  Label1 = new QLabel(i18n::fixed::PortDialogInvalid(), this);
   Label1->move(18, 14);
   Label1->adjustSize();
-  Label2 = new QLabel(QStringLiteral("Please choose another port."), this);
+  Label2 = new QLabel(i18n::fixed::PortDialogChoose(), this);
   Label2->move(18, 30);
   Label2->adjustSize();
 
@@ -37,10 +38,10 @@ TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent) {
   PortsComboBox->setEditable(false);
   PortsComboBox->setGeometry(8, 64, 201, PortsComboBox->sizeHint().height());
 
-  OkBtn = new QPushButton(QStringLiteral("OK"), this);
+  OkBtn = new QPushButton(i18n::fixed::OkCaption(), this);
   OkBtn->setGeometry(8, 95, 85, 27);
   OkBtn->setDefault(true);
-  AbortBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  AbortBtn = new QPushButton(i18n::fixed::CancelCaption(), this);
   AbortBtn->setGeometry(124, 95, 85, 27);
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(AbortBtn, &QPushButton::clicked, this, &QDialog::reject);
