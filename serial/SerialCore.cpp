@@ -362,11 +362,6 @@ void SerialCore::EndNotification() {
   if (wasFull) WakeReceiver();
 }
 
-bool SerialCore::InNotification() const {
-  std::lock_guard<std::mutex> lk(inMutex_);
-  return inNotification_;
-}
-
 void SerialCore::WakeReceiver() { Poke(rxWake_); }
 void SerialCore::WakeOutput() { Poke(txWake_); }
 

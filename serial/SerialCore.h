@@ -59,7 +59,6 @@ class SerialCore {
   // Ends a deferred close once no handler runs any more; false: try again later.
   bool FinishDeferredClose();
   PortState State() const { return state_.load(); }
-  const std::string& Device() const { return device_; }
 
   // Closed: ECommNotOpen. Shutting down: nothing (ReceiveByte gives 0).
   void SendByte(uint8_t byte);
@@ -82,7 +81,6 @@ class SerialCore {
   // gone stale (port closed meanwhile, or already taken).
   bool BeginNotification(Note* note);
   void EndNotification();
-  bool InNotification() const;
 
   static uint64_t TickNow();
 
