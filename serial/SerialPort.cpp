@@ -2,8 +2,14 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
+#include <new>
 
 #include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
@@ -11,13 +17,17 @@
 #include "serial/ErrorText.h"
 
 TSerialPort::TSerialPort(QObject* owner) : QObject(owner), core_(*this) {
-  connect(this, &TSerialPort::notificationWaiting, this, &TSerialPort::RunNotification,
-          Qt::QueuedConnection);
+  notifyFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (notifyFd_ < 0) throw std::bad_alloc();
+  notifier_ = new QSocketNotifier(notifyFd_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &TSerialPort::NotificationWaiting);
 }
 
 TSerialPort::~TSerialPort() {
   if (core_.State() == serialcore::PortState::Open) Tell(PortEvent::Closing);
   if (core_.Close(true) == serialcore::CloseResult::Closed) Tell(PortEvent::Closed);
+  delete notifier_;
+  ::close(notifyFd_);
 }
 
 bool TSerialPort::Open() const { return core_.State() != serialcore::PortState::Closed; }
@@ -115,7 +125,21 @@ void TSerialPort::Tell(PortEvent event) {
   for (const auto& user : users) user.second(event);
 }
 
-void TSerialPort::PostNotification() { emit notificationWaiting(); }
+void TSerialPort::PostNotification() {
+  const uint64_t one = 1;
+  ssize_t r;
+  do r = ::write(notifyFd_, &one, sizeof one);
+  while (r < 0 && errno == EINTR);
+}
+
+void TSerialPort::NotificationWaiting() {
+  // One notification at most is under way, so several wake-ups ask for the same one.
+  uint64_t count;
+  ssize_t r;
+  do r = ::read(notifyFd_, &count, sizeof count);
+  while (r < 0 && errno == EINTR);
+  RunNotification();
+}
 
 void TSerialPort::RunNotification() {
   serialcore::Note note;

@@ -4,13 +4,18 @@
 #include <functional>
 #include <vector>
 
+class QSocketNotifier;
+
 #include "serial/SerialCore.h"
 #include "serial/SerialErrors.h"
 
 // The program's one serial port (SerialPort1 of the transfer window). Port n is the
 // device that <data root>/dosdevices/comN names. All calls come from the user-interface
 // thread, and every notification (OnDataAvail, status, timer) runs there too: the
-// background work lives in SerialCore; this object only hands its notifications over.
+// background work lives in SerialCore; this object only hands its notifications over,
+// through an eventfd that the dispatcher writes and a socket notifier of this thread
+// reads. No Qt object crosses threads: ThreadSanitizer cannot see Qt's own locks, so a
+// queued Qt call from the dispatcher would read to it as a race.
 class TSerialPort : public QObject, private serialcore::Bridge {
   Q_OBJECT
 
@@ -78,16 +83,13 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   int RegisterUser(TPortUser user);
   void UnregisterUser(int id);
 
- signals:
-  // Emitted on the dispatcher thread; queued to this object's (the UI) thread.
-  void notificationWaiting();
-
  private slots:
-  void RunNotification();
+  void NotificationWaiting();
   void CompleteDeferredClose();
 
  private:
   void PostNotification() override;
+  void RunNotification();
   void OpenNow();
   void CloseNow();
   void OpenIfClosed();
@@ -98,5 +100,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   bool promptForPort_ = true;
   std::vector<std::pair<int, TPortUser>> users_;
   int nextUser_ = 1;
+  int notifyFd_ = -1;  // eventfd: a notification waits
+  QSocketNotifier* notifier_ = nullptr;
   serialcore::SerialCore core_;
 };
