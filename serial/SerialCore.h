@@ -97,6 +97,7 @@ class SerialCore {
   void DispatcherLoop();
   void OutputLoop();
   void StartThread(std::thread& t, void (SerialCore::*loop)());
+  void ReportStarted();
   void SignalStop();
   void JoinAndRelease();
   void ReadDriver();

@@ -18,17 +18,22 @@ void Drain(int fd) {
 
 }  // namespace
 
+// Lets the opener, waiting in StartThread, go on.
+void SerialCore::ReportStarted() {
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    ++started_;
+  }
+  startCv_.notify_all();
+}
+
 bool SerialCore::Stopping() {
   std::lock_guard<std::mutex> lk(dispMutex_);
   return stop_;
 }
 
 void SerialCore::ReceiveEventLoop() {
-  {
-    std::lock_guard<std::mutex> lk(dispMutex_);
-    ++started_;
-  }
-  startCv_.notify_all();
+  ReportStarted();
   bool deviceGone = false;
   while (!Stopping()) {
     // A vanished device stays "readable" for ever; from then on only the wake-up counts.
@@ -62,11 +67,7 @@ void SerialCore::ReceiveEventLoop() {
 }
 
 void SerialCore::DispatcherLoop() {
-  {
-    std::lock_guard<std::mutex> lk(dispMutex_);
-    ++started_;
-  }
-  startCv_.notify_all();
+  ReportStarted();
   for (;;) {
     bool event;
     {
@@ -180,11 +181,7 @@ bool SerialCore::DeliverDueTriggers(bool timers) {
 }
 
 void SerialCore::OutputLoop() {
-  {
-    std::lock_guard<std::mutex> lk(dispMutex_);
-    ++started_;
-  }
-  startCv_.notify_all();
+  ReportStarted();
   for (;;) {
     size_t n;
     {
