@@ -91,14 +91,14 @@ void TForm1::BuildToolbar() {
 void TForm1::BuildLogoPanel() {
   Panel1 = Panel(this, 900, 8, 113, 217, QFrame::Raised, 1);
   Image1 = Picture(Panel1, QRect(0, 0, 114, 80), "logo");
-  // The five flags share one place; a language shows its own.
+  // The five flags share one place; a language shows its own, and until then the design
+  // texts keep all five hidden.
   const QRect flagFrame(5, 82, 103, 58);
   Image2 = Picture(Panel1, flagFrame, "flag-de");
   Image3 = Picture(Panel1, flagFrame, "flag-gb");
   Image4 = Picture(Panel1, flagFrame, "flag-fr");
   Image5 = Picture(Panel1, flagFrame, "flag-it");
   Image6 = Picture(Panel1, flagFrame, "flag-es");
-  for (QLabel* flag : {Image2, Image3, Image4, Image5, Image6}) flag->hide();
   Label1 = new QLabel(Panel1);
   Label1->move(11, 145);
   Label1->setFont(PixelFont(QStringLiteral("Arial"), 12));
