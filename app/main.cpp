@@ -9,8 +9,8 @@
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
 
-  // Splash window: shown and painted here, before the title is set and the windows are
-  // created, so that it is on screen while they are built.
+  // The splash window's place (it is not built yet): shown and painted before the title is
+  // set and the windows are created, so that it is on screen while they are built.
 
   TApplication::setApplicationName(i18n::fixed::ApplicationTitle());
 
