@@ -31,3 +31,17 @@ bool IsHeadingRow(int entry);
 
 // First entry whose ParNum equals num exactly, or 0.
 int FindEntry(const QByteArray& num);
+
+// The one walker over the table: every walk covers entries 1 to N, the last one included.
+// Calls visit(i) for each entry i in order, headings included.
+template <typename Visit>
+void ForEachEntry(Visit visit) {
+  const int n = EntryCount();
+  for (int i = 1; i <= n && i < kTableSlots; ++i) visit(i);
+}
+// The first parameter row (headings skipped) after row `after`, or 0 when there is none
+// up to N. FirstParamRow() == NextParamRow(0).
+int NextParamRow(int after);
+inline int FirstParamRow() { return NextParamRow(0); }
+// Number of parameter rows (entries that are not headings).
+int ParamRowCount();
