@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 
-#include "app/Fonts.h"
+#include "platform/Fonts.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"

@@ -6,10 +6,10 @@
 #include <QTime>
 #include <QTimer>
 
-#include "app/ConfigFile.h"
-#include "app/Fonts.h"
-#include "app/StartTime.h"
-#include "i18n/ApplyLanguage.h"
+#include "config/ConfigFile.h"
+#include "platform/Fonts.h"
+#include "config/StartTime.h"
+#include "i18n/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/TextSlots.h"
 #include "link/LinkState.h"
@@ -52,7 +52,9 @@ void TForm1::FormCreate() {
   KindConfirmed = false;
   RunningOp = 0;
 
-  configStorable_ = config::LoadConfiguration();
+  QString warning;
+  configStorable_ = config::LoadConfiguration(&warning);
+  if (!warning.isEmpty()) dialogs::Warning(warning);
   i18n::ApplyLanguageAtStart(*this);
 
   StartZeit = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/Fonts.h"
-#include "app/Pictures.h"
+#include "platform/Fonts.h"
+#include "platform/Pictures.h"
 #include "app/TForm1.h"
 #include "i18n/FixedTexts.h"
 

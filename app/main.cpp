@@ -5,6 +5,7 @@
 #include "i18n/TForm2.h"
 #include "link/TForm3.h"
 #include "print/TForm4.h"
+#include "serial/WindowHooks.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   // set and the windows are created, so that it is on screen while they are built.
 
   TApplication::setApplicationName(i18n::fixed::ApplicationTitle());
+  // The port asks through the window layer: its selection dialog and the error box.
+  InstallSerialWindowHooks();
 
   // The first window created is the main window; the others stay hidden until used.
   // They belong to it, so closing the main window ends the program.

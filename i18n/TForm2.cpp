@@ -1,6 +1,6 @@
 #include "i18n/TForm2.h"
 
-#include "app/Fonts.h"
+#include "platform/Fonts.h"
 #include "i18n/LanguageTables.h"
 
 TForm2* Form2 = nullptr;

@@ -1,8 +1,8 @@
 #include "link/TForm3.h"
 
-#include "app/Application.h"
-#include "app/Fonts.h"
-#include "app/Settings.h"
+#include "platform/ErrorBox.h"
+#include "platform/Fonts.h"
+#include "config/Settings.h"
 #include "i18n/LanguageTables.h"
 #include "link/LinkState.h"
 #include "serial/LightController.h"

@@ -1,6 +1,6 @@
 #include "print/TForm4.h"
 
-#include "app/Fonts.h"
+#include "platform/Fonts.h"
 #include "i18n/LanguageTables.h"
 
 TForm4* Form4 = nullptr;

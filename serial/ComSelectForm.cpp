@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/Fonts.h"
+#include "platform/Fonts.h"
 #include "i18n/FixedTexts.h"
 #include "platform/DataRoot.h"
 #include "serial/PortDevice.h"

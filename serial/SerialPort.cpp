@@ -1,6 +1,5 @@
 #include "serial/SerialPort.h"
 
-#include <QDialog>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -8,13 +7,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <new>
 
 #include "platform/DataRoot.h"
-#include "platform/Dialogs.h"
-#include "serial/ComSelectForm.h"
-#include "serial/ErrorText.h"
+
+namespace serialhooks {
+namespace {
+PortChooser g_chooser;
+ErrorReporter g_reporter;
+}  // namespace
+
+void SetPortChooser(PortChooser chooser) { g_chooser = std::move(chooser); }
+void SetErrorReporter(ErrorReporter reporter) { g_reporter = std::move(reporter); }
+
+}  // namespace serialhooks
+
+namespace {
+
+// A program without windows has no box to show a handler's error in: it goes to the
+// standard error stream, where such a program reports everything.
+void ReportHandlerError(const std::exception& error) {
+  if (serialhooks::g_reporter) {
+    serialhooks::g_reporter(error);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", error.what());
+}
+
+}  // namespace
 
 TSerialPort::TSerialPort(QObject* owner) : QObject(owner), core_(*this) {
   notifyFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -56,10 +78,8 @@ void TSerialPort::OpenNow() {
   if (comNumber_ == 0) {
     // Without a number there is nothing to try but what the user picks.
     if (!promptForPort_) throw EBadId();
-    TComSelectForm form;
-    const int result = dialogs::RunModal(&form);
-    const int chosen = form.SelectedPort();
-    if (result != QDialog::Accepted || chosen <= 0) throw ENoPortSelected();
+    const int chosen = serialhooks::g_chooser ? serialhooks::g_chooser() : 0;
+    if (chosen <= 0) throw ENoPortSelected();
     comNumber_ = static_cast<uint16_t>(chosen);
   }
   core_.Open(QFile::encodeName(platform::PortDevicePath(comNumber_)).toStdString());
@@ -164,8 +184,8 @@ void TSerialPort::RunNotification() {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    ShowErrorBox(e);
+    ReportHandlerError(e);
   } catch (...) {
-    ShowErrorBox(ESerialException());
+    ReportHandlerError(ESerialException());
   }
 }

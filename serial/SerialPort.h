@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -8,6 +9,17 @@ class QSocketNotifier;
 
 #include "serial/SerialCore.h"
 #include "serial/SerialErrors.h"
+
+// What the port cannot decide itself is asked of the window layer, which installs these at
+// start-up. A program without windows leaves them empty and the errors reach its code.
+namespace serialhooks {
+// Asks the user for a port when the number is 0: 1..n, or 0 when none was chosen.
+using PortChooser = std::function<int()>;
+// Shows an error raised inside a notification handler, where no caller could catch it.
+using ErrorReporter = std::function<void(const std::exception&)>;
+void SetPortChooser(PortChooser chooser);
+void SetErrorReporter(ErrorReporter reporter);
+}  // namespace serialhooks
 
 // The program's one serial port (SerialPort1 of the transfer window). Port n is the
 // device that <data root>/dosdevices/comN names. All calls come from the user-interface
@@ -33,7 +45,8 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   ~TSerialPort() override;
 
   // Same value: nothing. Open port: closed, moved to the new number and reopened; a
-  // failing reopen raises and leaves it closed with the new number. 0: ask the user.
+  // failing reopen raises and leaves it closed with the new number. 0: ask the user
+  // (through the port chooser hook; without one, opening raises ENoPortSelected).
   uint16_t ComNumber() const { return comNumber_; }
   void SetComNumber(uint16_t value);
 

@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "ParamFixtures.h"
+#include "support/ParamFixtures.h"
 #include "platform/FileStore.h"
 #include "params/ParamFile.h"
 #include "params/ParamFileTable.h"

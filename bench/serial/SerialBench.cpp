@@ -8,14 +8,14 @@
 //                    until the far end has read the last byte.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
 
-#include "PtyPort.h"
+#include "support/PtyPort.h"
 #include "serial/SerialPort.h"
 
 namespace {
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
   qputenv("PARLIX_HOME", QFile::encodeName(home.path()));
-  QApplication app(argc, argv);
+  QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

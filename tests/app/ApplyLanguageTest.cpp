@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include "WindowFixture.h"
-#include "i18n/ApplyLanguage.h"
+#include "support/MainWindowFixture.h"
+#include "i18n/MainWindowLanguage.h"
 #include "i18n/TextSlots.h"
 
 namespace {

@@ -9,12 +9,13 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "WindowFixture.h"
+#include "support/MainWindowFixture.h"
 #include "i18n/TForm2.h"
 #include "i18n/TextSlots.h"
 #include "link/TForm3.h"
 #include "params/ParamTable.h"
 #include "print/TForm4.h"
+#include "support/DialogScript.h"
 
 namespace {
 

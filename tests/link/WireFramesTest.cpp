@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LinkTestUtil.h"
+#include "support/LinkTestUtil.h"
 #include "i18n/TextSlots.h"
 #include "link/ControlErrors.h"
 #include "link/LinkState.h"

@@ -4,7 +4,7 @@
 #include "params/ParamFile.h"
 #include "params/ParamFileTable.h"
 #include "params/ParamTable.h"
-#include "ParamFixtures.h"
+#include "support/ParamFixtures.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Dialogs.h"
+#include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
 TEST(Dialogs, GermanTitlesAndButtonsAnsweredByScript) {

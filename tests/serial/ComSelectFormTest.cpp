@@ -1,14 +1,17 @@
-// The port selection dialog: which ports it lists, and the open with port number 0.
+// The port selection dialog: which ports it lists, and the open with port number 0; the
+// window layer's hooks behind the port.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 
-#include "PtyPort.h"
+#include "support/PtyPort.h"
 #include "serial/ComSelectForm.h"
-#include "serial/ErrorText.h"
+#include "i18n/ErrorText.h"
 #include "serial/SerialPort.h"
+#include "serial/WindowHooks.h"
+#include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,6 +28,11 @@ class ComSelectFormTest : public ::testing::Test {
   void SetUp() override {
     // Only what the test links exists; no real port of this machine gets in the way.
     for (int n = 1; n <= 51; ++n) LinkMissing(n);
+    InstallSerialWindowHooks();
+  }
+  void TearDown() override {
+    serialhooks::SetPortChooser(nullptr);
+    serialhooks::SetErrorReporter(nullptr);
   }
   ScopedDataRoot root;
 };
@@ -96,6 +104,29 @@ TEST_F(ComSelectFormTest, AnyOtherEndingMeansNoPortSelected) {
   }
   EXPECT_FALSE(port.Open());
   EXPECT_EQ(port.ComNumber(), 0);
+}
+
+// An error inside a handler has no caller: the window layer shows it in the program's one
+// error box, and the port goes on receiving.
+TEST_F(ComSelectFormTest, HandlerErrorIsShownInTheErrorBox) {
+  PtyPort pty;
+  pty.LinkAs(1);
+  TSerialPort port;
+  port.SetComNumber(1);
+  DialogScript script;
+  script.pushButton(0);
+  QByteArray got;
+  port.OnDataAvail = [&](TSerialPort* p, uint16_t count) {
+    for (int i = 0; i < count; ++i) got.append(static_cast<char>(p->ReceiveByte()));
+    if (got == "a") p->ReceiveByte();  // nothing left: EBufferIsEmpty
+  };
+  port.SetOpen(true);
+  pty.Write("a");
+  ASSERT_TRUE(WaitUntil([&] { return dialogs::Log().size() == 1; }));
+  EXPECT_EQ(dialogs::Log()[0].text, QStringLiteral("Buffer is empty."));
+  EXPECT_EQ(dialogs::Log()[0].title, QStringLiteral("Parlix PC Software"));
+  pty.Write("b");
+  EXPECT_TRUE(WaitUntil([&] { return got == "ab"; }));
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 
 #include <QImage>
 
-#include "PtyPort.h"
+#include "support/PtyPort.h"
 #include "serial/LightController.h"
 #include "serial/StatusLight.h"
+#include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <new>
 
-#include "serial/ErrorText.h"
+#include "i18n/ErrorText.h"
 #include "serial/Rings.h"
 #include "serial/SerialErrors.h"
 

@@ -11,8 +11,8 @@
 #include <QElapsedTimer>
 #include <thread>
 
-#include "PtyPort.h"
-#include "serial/ErrorText.h"
+#include "support/PtyPort.h"
+#include "i18n/ErrorText.h"
 #include "serial/SerialPort.h"
 #include "support/TestSupport.h"
 
@@ -21,8 +21,14 @@ namespace {
 class SerialPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    serialhooks::SetErrorReporter(
+        [this](const std::exception& e) { reported.push_back(QString::fromUtf8(e.what())); });
     pty.LinkAs(1);
     port.SetComNumber(1);
+  }
+  void TearDown() override {
+    serialhooks::SetErrorReporter(nullptr);
+    EXPECT_TRUE(reported.isEmpty()) << "unexpected error: " << reported.join("; ").toStdString();
   }
 
   // A handler that takes every byte offered and keeps the Counts.
@@ -33,7 +39,7 @@ class SerialPortTest : public ::testing::Test {
     };
   }
 
-  DialogScript noUnexpectedBox;  // an error box nobody expects fails the test
+  QStringList reported;  // an error nobody expects fails the test
   ScopedDataRoot root;
   PtyPort pty;
   TSerialPort port;
@@ -417,9 +423,7 @@ TEST_F(SerialPortTest, SlowHandlerIsNotWaitedForLongerThanTheBoundAndLosesNothin
   EXPECT_EQ(got, QByteArray("firstmore"));
 }
 
-TEST_F(SerialPortTest, ErrorInTheHandlerIsShownAndReceivingGoesOn) {
-  DialogScript script;
-  script.pushButton(0);
+TEST_F(SerialPortTest, ErrorInTheHandlerIsReportedAndReceivingGoesOn) {
   int notes = 0;
   port.OnDataAvail = [&](TSerialPort* p, uint16_t count) {
     ++notes;
@@ -428,11 +432,25 @@ TEST_F(SerialPortTest, ErrorInTheHandlerIsShownAndReceivingGoesOn) {
   };
   port.SetOpen(true);
   pty.Write("a");
-  ASSERT_TRUE(WaitUntil([&] { return dialogs::Log().size() == 1; }));
-  EXPECT_EQ(dialogs::Log()[0].text, QStringLiteral("Buffer is empty."));
-  EXPECT_EQ(dialogs::Log()[0].title, QStringLiteral("Parlix PC Software"));
+  ASSERT_TRUE(WaitUntil([&] { return reported.size() == 1; }));
+  EXPECT_EQ(reported[0], QStringLiteral("Buffer is empty"));
+  reported.clear();
   pty.Write("b");
   EXPECT_TRUE(WaitUntil([&] { return got == "ab"; }));
+}
+
+// A program without windows: no chooser is installed, so port number 0 cannot be opened
+// and the caller gets the error the port selection dialog's cancel would give.
+TEST_F(SerialPortTest, WithoutAChooserPortZeroRaisesNoPortSelected) {
+  port.SetComNumber(0);
+  try {
+    port.SetOpen(true);
+    FAIL() << "opened port 0";
+  } catch (const ENoPortSelected& e) {
+    EXPECT_EQ(ErrorBoxText(e),
+              QStringLiteral("The ComNumber property of the serial port has not been set."));
+  }
+  EXPECT_FALSE(port.Open());
 }
 
 }  // namespace

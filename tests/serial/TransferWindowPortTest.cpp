@@ -1,13 +1,14 @@
 // The transfer window owns the port: created with it, opened on the configured number.
 #include <gtest/gtest.h>
 
-#include "PtyPort.h"
-#include "app/Settings.h"
+#include "support/PtyPort.h"
+#include "config/Settings.h"
 #include "link/LinkState.h"
 #include "link/TForm3.h"
 #include "serial/LightController.h"
 #include "serial/SerialPort.h"
 #include "serial/StatusLight.h"
+#include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
 namespace {

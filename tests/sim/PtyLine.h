@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "LinkTestUtil.h"  // Hex, HexText
+#include "support/LinkTestUtil.h"  // Hex, HexText
 
 // The program's end of the line in a test: the device a COM link names, in raw mode.
 class PtyLine {

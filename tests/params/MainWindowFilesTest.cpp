@@ -12,15 +12,16 @@
 #include <QToolButton>
 #include <memory>
 
-#include "ParamFixtures.h"
+#include "support/ParamFixtures.h"
 #include "support/ScratchMount.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "app/TForm1.h"
 #include "params/ParamFile.h"
 #include "params/ParamTable.h"
 #include "params/SelectEntry.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
+#include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The main window's two file commands: open a parameter file into the table and the grid,
+// The main window's glue for its two file commands: open a parameter file into the table and the grid,
 // and store the table, the grid's values and the memo into a file.
 #include <QFileInfo>
 #include <QLabel>
@@ -8,10 +8,9 @@
 #include <QTextCursor>
 #include <vector>
 
-#include "app/ErrorText.h"
 #include "app/TForm1.h"
+#include "i18n/FixedTexts.h"
 #include "i18n/TextSlots.h"
-#include "platform/FileStore.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
 #include "params/ParamFileTable.h"
@@ -19,6 +18,8 @@
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBox.h"
+#include "platform/FileStore.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ const QString kAllFiles = QStringLiteral("*");
 
 // The store dialog proposes the name chosen at its previous use.
 QString g_lastStorePath;
-
-// An input/output failure is reported as the program reports any failure no handler
-// catches: the system's text under the application title.
-void ReportFileError(const QString& reason) {
-  dialogs::Error(ErrorBoxText(reason), QStringLiteral("Parlix PC Software"));
-}
 
 void ShowMemo(QPlainTextEdit* memo, const std::vector<QByteArray>& lines) {
   QStringList texts;
@@ -71,7 +66,7 @@ void OpenParamFile(TForm1& f) {
   QByteArray bytes;
   QString reason;
   if (!ReadWholeFile(path, &bytes, &reason)) {
-    ReportFileError(reason);
+    ShowErrorBox(reason);
     return;
   }
   // The whole file is read into a set of its own first: a file the format does not allow
@@ -117,9 +112,7 @@ void TForm1::SpeedButton7Click() {
   if (path.isEmpty()) return;
   g_lastStorePath = path;
   // This question is German in every language.
-  if (QFileInfo::exists(path) &&
-      !dialogs::ConfirmYesNo(QStringLiteral("Die Datei") + path +
-                             QStringLiteral(" existiert bereits. Überschreiben?")))
+  if (QFileInfo::exists(path) && !dialogs::ConfirmYesNo(i18n::fixed::OverwriteQuestion(path)))
     return;
 
   // The grid's value cells are the master copy of the values.
@@ -132,5 +125,5 @@ void TForm1::SpeedButton7Click() {
   const ParamFile file =
       ParamFileFromTable(platform::EncodeCp850(Control->text()), MemoLines(Memo));
   QString reason;
-  if (!StoreFileSafely(path, WriteParamFile(file), &reason)) ReportFileError(reason);
+  if (!StoreFileSafely(path, WriteParamFile(file), &reason)) ShowErrorBox(reason);
 }

@@ -27,9 +27,10 @@ QByteArray Format(const Values& values);
 // Start-up: fills Sprache, ComPort and DruckModus from the file. On the first run the
 // folder is created level by level and the file written with 1, 1, 1. A missing or
 // unreadable file gives the defaults. When the folder can neither be found nor created,
-// one warning box names it with the system's reason, the settings keep their defaults and
-// the result is false: the settings cannot be stored in this run.
-bool LoadConfiguration();
+// *warning names it with the system's reason (the window shows it in one warning box), the
+// settings keep their defaults and the result is false: the settings cannot be stored in
+// this run. *warning is also set, with true, when the first file cannot be written.
+bool LoadConfiguration(QString* warning = nullptr);
 
 // End: writes the current Sprache, ComPort and DruckModus, replacing the file. Throws
 // std::runtime_error naming the file and the system's reason when it cannot be written.

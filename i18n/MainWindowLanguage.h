@@ -2,8 +2,8 @@
 
 class TForm1;
 
-// Putting the language texts on the main window. The texts themselves are in
-// LanguageTables.h; these routines only place them.
+// The main window's glue for its language: putting the language texts on it. The texts
+// themselves are in LanguageTables.h; these routines only place them.
 namespace i18n {
 
 struct MainWindowTexts;

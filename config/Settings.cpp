@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 int32_t Sprache = 0;
 int32_t ComPort = 0;

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "ParamFixtures.h"
+#include "support/ParamFixtures.h"
 #include "app/TForm1.h"
 #include "platform/FileStore.h"
 #include "params/ParamTable.h"

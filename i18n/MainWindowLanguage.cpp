@@ -1,4 +1,4 @@
-#include "i18n/ApplyLanguage.h"
+#include "i18n/MainWindowLanguage.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "app/TForm1.h"
 #include "i18n/LanguageTables.h"
 

@@ -1,11 +1,10 @@
-#include "app/ConfigFile.h"
+#include "config/ConfigFile.h"
 
 #include <QFile>
 #include <stdexcept>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "platform/DataRoot.h"
-#include "platform/Dialogs.h"
 #include "platform/FileStore.h"
 #include "platform/Folders.h"
 
@@ -72,7 +71,10 @@ QByteArray Format(const Values& values) {
          "\r\n" + QByteArray::number(values.druckModus) + "\r\n";
 }
 
-bool LoadConfiguration() {
+bool LoadConfiguration(QString* warning) {
+  QString ignored;
+  if (!warning) warning = &ignored;
+  warning->clear();
   Values values;
   if (platform::FolderExists(FolderPath())) {
     QFile file(platform::HostPath(FilePath()));
@@ -83,16 +85,16 @@ bool LoadConfiguration() {
   QString reason;
   if (!platform::CreateFolderPath(FolderPath() + '\\', &reason)) {
     SetSettings(values);
-    dialogs::Warning(QStringLiteral("ORDNER KANN NICHT ANGELEGT WERDEN:\n%1\n%2\n"
-                                    "EINSTELLUNGEN WERDEN NICHT GESPEICHERT.")
-                         .arg(platform::HostPath(FolderPath()), reason));
+    *warning = QStringLiteral("ORDNER KANN NICHT ANGELEGT WERDEN:\n%1\n%2\n"
+                              "EINSTELLUNGEN WERDEN NICHT GESPEICHERT.")
+                   .arg(platform::HostPath(FolderPath()), reason);
     return false;
   }
   SetSettings(values);
   // The folder is there; should the file itself fail, the end of the run tries again.
   if (!WriteValues(values, &reason))
-    dialogs::Warning(QStringLiteral("DATEI KANN NICHT ANGELEGT WERDEN:\n%1\n%2")
-                         .arg(platform::HostPath(FilePath()), reason));
+    *warning = QStringLiteral("DATEI KANN NICHT ANGELEGT WERDEN:\n%1\n%2")
+                   .arg(platform::HostPath(FilePath()), reason);
   return true;
 }
 

@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include "app/Application.h"
-#include "app/ErrorText.h"
+#include "platform/ErrorBox.h"
+#include "i18n/ErrorText.h"
+#include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <QFile>
 
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
+#include "config/ConfigFile.h"
+#include "config/Settings.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -16,27 +16,27 @@ class ConfigFileTest : public ::testing::Test {
   void SetUp() override { Sprache = ComPort = DruckModus = 0; }
   QString cfg() const { return root.hostPath(config::FilePath()); }
   ScopedDataRoot root;
-  DialogScript dialogs;
+  QString warning;
 };
 
 TEST_F(ConfigFileTest, FirstRunCreatesFolderAndDefaultFile) {
-  ASSERT_TRUE(config::LoadConfiguration());
+  ASSERT_TRUE(config::LoadConfiguration(&warning));
   EXPECT_EQ(FileBytes(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
   EXPECT_EQ(Sprache, 1);
   EXPECT_EQ(ComPort, 1);
   EXPECT_EQ(DruckModus, 1);
-  EXPECT_TRUE(dialogs::Log().empty());
+  EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
 }
 
 TEST_F(ConfigFileTest, FirstRunAcceptsExistingUpperLevel) {
   ASSERT_TRUE(QDir().mkpath(root.hostPath("C:\\Programme")));
-  ASSERT_TRUE(config::LoadConfiguration());
+  ASSERT_TRUE(config::LoadConfiguration(&warning));
   EXPECT_EQ(FileBytes(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
 }
 
 TEST_F(ConfigFileTest, ExistingFileIsReadAndStoredBackUnchanged) {
   ASSERT_TRUE(PutFile(cfg(), "3\r\n2\r\n0\r\n"));
-  ASSERT_TRUE(config::LoadConfiguration());
+  ASSERT_TRUE(config::LoadConfiguration(&warning));
   EXPECT_EQ(Sprache, 3);
   EXPECT_EQ(ComPort, 2);
   EXPECT_EQ(DruckModus, 0);
@@ -45,7 +45,7 @@ TEST_F(ConfigFileTest, ExistingFileIsReadAndStoredBackUnchanged) {
 }
 
 TEST_F(ConfigFileTest, StoreWritesCurrentSettings) {
-  ASSERT_TRUE(config::LoadConfiguration());
+  ASSERT_TRUE(config::LoadConfiguration(&warning));
   Sprache = 5;
   ComPort = 4;
   DruckModus = 2;
@@ -88,43 +88,39 @@ TEST(ConfigParse, EachBrokenSettingFallsBackAlone) {
 
 TEST_F(ConfigFileTest, BrokenFileStartsWithFallbacksWithoutAsking) {
   ASSERT_TRUE(PutFile(cfg(), "9\r\nCOM2\r\n"));
-  ASSERT_TRUE(config::LoadConfiguration());
+  ASSERT_TRUE(config::LoadConfiguration(&warning));
   EXPECT_EQ(Sprache, 1);
   EXPECT_EQ(ComPort, 1);
   EXPECT_EQ(DruckModus, 1);
-  EXPECT_TRUE(dialogs::Log().empty());
+  EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
 }
 
 TEST_F(ConfigFileTest, MissingOrUnreadableFileGivesDefaults) {
   ASSERT_TRUE(QDir().mkpath(root.hostPath("C:\\Programme\\Parlix")));
-  ASSERT_TRUE(config::LoadConfiguration());  // folder without file
+  ASSERT_TRUE(config::LoadConfiguration(&warning));  // folder without file
   EXPECT_EQ(Sprache, 1);
   Sprache = 0;
   ASSERT_TRUE(QDir().mkpath(cfg()));  // a folder where the file should be
-  ASSERT_TRUE(config::LoadConfiguration());
+  ASSERT_TRUE(config::LoadConfiguration(&warning));
   EXPECT_EQ(Sprache, 1);
   EXPECT_EQ(ComPort, 1);
   EXPECT_EQ(DruckModus, 1);
-  EXPECT_TRUE(dialogs::Log().empty());
+  EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
 }
 
 TEST(ConfigFolder, ImpossibleFolderWarnsOnceNamingFolderAndReason) {
   for (const char* blocker : {"C:\\", "C:\\Programme"}) {
     SCOPED_TRACE(blocker);
     ScopedDataRoot fresh;
-    DialogScript script;
-    script.pushButton(0);
+    QString warning;
     QString host = fresh.hostPath(blocker);
     while (host.endsWith('/')) host.chop(1);
     ASSERT_TRUE(PutFile(host, "in the way"));  // a file where a folder level belongs
     Sprache = ComPort = DruckModus = 7;
 
-    EXPECT_FALSE(config::LoadConfiguration());
-    ASSERT_EQ(dialogs::Log().size(), 1u);
-    const dialogs::Request& r = dialogs::Log()[0];
-    EXPECT_EQ(r.title, QString::fromUtf8("Warnung"));
-    EXPECT_TRUE(r.text.contains(fresh.hostPath("C:\\Programme\\Parlix"))) << r.text.toStdString();
-    EXPECT_TRUE(r.text.contains(QString::fromLocal8Bit(strerror(EEXIST)))) << r.text.toStdString();
+    EXPECT_FALSE(config::LoadConfiguration(&warning));
+    EXPECT_TRUE(warning.contains(fresh.hostPath("C:\\Programme\\Parlix"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(strerror(EEXIST)))) << warning.toStdString();
     EXPECT_EQ(Sprache, 1);
     EXPECT_EQ(ComPort, 1);
     EXPECT_EQ(DruckModus, 1);

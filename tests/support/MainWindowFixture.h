@@ -6,11 +6,12 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
+#include "config/ConfigFile.h"
+#include "config/Settings.h"
 #include "app/TForm1.h"
 #include "i18n/LanguageTables.h"
 #include "link/LinkState.h"
+#include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
 // A fresh data root, scripted dialogs, empty settings and slots; the main window is made

@@ -1,3 +1,0 @@
-#include "app/StartTime.h"
-
-QString StartZeit;

@@ -1,0 +1,3 @@
+#include "config/StartTime.h"
+
+QString StartZeit;

@@ -1,0 +1,20 @@
+#include "platform/ErrorBox.h"
+
+#include "i18n/ErrorText.h"
+#include "i18n/FixedTexts.h"
+#include "platform/Dialogs.h"
+
+void ShowErrorBox(const QString& message) {
+  dialogs::Error(ErrorBoxText(message), i18n::fixed::ApplicationTitle());
+}
+
+void ShowErrorBox(const std::exception& error) { ShowErrorBox(QString::fromUtf8(error.what())); }
+
+bool DeliverReportingErrors(const std::function<bool()>& deliver) {
+  try {
+    return deliver();
+  } catch (const std::exception& e) {
+    ShowErrorBox(e);
+  }
+  return false;
+}
