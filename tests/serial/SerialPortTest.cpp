@@ -283,7 +283,8 @@ TEST_F(SerialPortTest, NewComNumberMovesAnOpenPortAndKeepsItsHandler) {
 
 TEST_F(SerialPortTest, SameComNumberLeavesTheOpenPortAlone) {
   int events = 0;
-  port.RegisterUser([&](TSerialPort::PortEvent) { ++events; });
+  // Unregistered at the end: the port tells its users when the fixture destroys it.
+  const int user = port.RegisterUser([&](TSerialPort::PortEvent) { ++events; });
   port.SetOpen(true);
   events = 0;
   pty.Write("12345");
@@ -292,6 +293,7 @@ TEST_F(SerialPortTest, SameComNumberLeavesTheOpenPortAlone) {
   EXPECT_TRUE(port.Open());
   EXPECT_EQ(events, 0);
   EXPECT_EQ(port.InBuffUsed(), 5u);  // a reopen would have dropped them
+  port.UnregisterUser(user);
 }
 
 TEST_F(SerialPortTest, MissingDeviceCannotBeOpened) {
