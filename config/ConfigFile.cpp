@@ -71,15 +71,19 @@ QByteArray Format(const Values& values) {
          "\r\n" + QByteArray::number(values.druckModus) + "\r\n";
 }
 
+Values ReadConfiguration() {
+  QFile file(platform::HostPath(FilePath()));
+  if (!file.open(QIODevice::ReadOnly)) return Values();
+  return Parse(file.read(kMaxRead));
+}
+
 bool LoadConfiguration(QString* warning) {
   QString ignored;
   if (!warning) warning = &ignored;
   warning->clear();
   Values values;
   if (platform::FolderExists(FolderPath())) {
-    QFile file(platform::HostPath(FilePath()));
-    if (file.open(QIODevice::ReadOnly)) values = Parse(file.read(kMaxRead));
-    SetSettings(values);
+    SetSettings(ReadConfiguration());
     return true;
   }
   QString reason;

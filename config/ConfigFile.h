@@ -32,6 +32,10 @@ QByteArray Format(const Values& values);
 // this run. *warning is also set, with true, when the first file cannot be written.
 bool LoadConfiguration(QString* warning = nullptr);
 
+// The values of the file as they stand, without creating or writing anything: the defaults
+// when it is missing or unreadable. For programs that must leave the settings alone.
+Values ReadConfiguration();
+
 // End: writes the current Sprache, ComPort and DruckModus, replacing the file. Throws
 // std::runtime_error naming the file and the system's reason when it cannot be written.
 void StoreConfiguration();
