@@ -88,6 +88,8 @@ class TForm1 : public QWidget {
   // Open a parameter file / store the set in a file (params/FileCommands.cpp).
   void SpeedButton6Click();
   void SpeedButton7Click();
+  // Shows the print options dialog, not modal (print/MainWindowPrint.cpp).
+  void SpeedButton8Click();
   // Shows the grid's current row in the edit strip (params/SelectEntry.cpp).
   void OpenParam();
 

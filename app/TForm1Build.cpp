@@ -86,6 +86,7 @@ void TForm1::BuildToolbar() {
   SpeedButton10->setText(QString::fromLatin1(kHomepageCaption));
   connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
   connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
+  connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
 }
 
 void TForm1::BuildLogoPanel() {

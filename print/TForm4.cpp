@@ -1,9 +1,34 @@
 #include "print/TForm4.h"
 
-#include "platform/Fonts.h"
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "config/Settings.h"
 #include "i18n/LanguageTables.h"
+#include "i18n/TextSlots.h"
+#include "params/ParamTable.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorBox.h"
+#include "platform/Fonts.h"
+#include "print/PrintPainter.h"
 
 TForm4* Form4 = nullptr;
+
+namespace {
+
+QRadioButton* Choice(QWidget* parent, int top, const QString& caption) {
+  auto* b = new QRadioButton(caption, parent);
+  b->setGeometry(40, top, 113, 17);
+  return b;
+}
+
+}  // namespace
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   Form4 = this;
@@ -11,8 +36,86 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   setFont(FormFont());
   // Design size 258 x 257 with its frame, at 366/203.
   setGeometry(366, 203, 250, 230);
+
+  RadioGroup1 = new QGroupBox(i18n::DesignPrintFrame(), this);
+  RadioGroup1->setGeometry(32, 24, 185, 145);
+  // The choices are the form's own, not the frame's: one checked unchecks the others.
+  const i18n::PrintTexts design = i18n::DesignPrintTexts();
+  RadioButton1 = Choice(this, 64, design.withMemo);
+  RadioButton2 = Choice(this, 96, design.withoutMemo);
+  RadioButton3 = Choice(this, 128, design.memoOnly);
+  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  Button1->setGeometry(88, 192, 75, 25);
+  Button1->setAutoDefault(false);
+
+  connect(RadioButton1, &QRadioButton::clicked, this, &TForm4::RadioButton1Click);
+  connect(RadioButton2, &QRadioButton::clicked, this, &TForm4::RadioButton2Click);
+  connect(RadioButton3, &QRadioButton::clicked, this, &TForm4::RadioButton3Click);
+  connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
 }
 
 TForm4::~TForm4() {
   if (Form4 == this) Form4 = nullptr;
+}
+
+void TForm4::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  QDialog::changeEvent(event);
+}
+
+void TForm4::FormActivate() {
+  MarkChoice();
+  if (!i18n::IsLanguage(Sprache)) return;
+  const i18n::PrintTexts texts = i18n::PrintDialogTexts(Sprache);
+  setWindowTitle(texts.caption);
+  RadioGroup1->setTitle(TxtParamList);
+  RadioButton1->setText(texts.withMemo);
+  RadioButton2->setText(texts.withoutMemo);
+  RadioButton3->setText(texts.memoOnly);
+}
+
+void TForm4::MarkChoice() {
+  QRadioButton* marked = DruckModus == 1   ? RadioButton1
+                         : DruckModus == 0 ? RadioButton2
+                         : DruckModus == 2 ? RadioButton3
+                                           : nullptr;
+  // Exclusive buttons cannot all be unchecked; for a while they are not exclusive.
+  for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3}) {
+    b->setAutoExclusive(false);
+    b->setChecked(b == marked);
+    b->setAutoExclusive(true);
+  }
+}
+
+void TForm4::RadioButton1Click() { DruckModus = 1; }
+void TForm4::RadioButton2Click() { DruckModus = 0; }
+void TForm4::RadioButton3Click() { DruckModus = 2; }
+
+void TForm4::Button1Click() {
+  PrintJob();
+  hide();
+}
+
+void TForm4::PrintJob() {
+  if (!FileLoaded) {
+    dialogs::Error(TxtNoFileLoaded);
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  // The list is laid out for A4, whatever the country of the machine says.
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  print::PrintInputs in = print::SharedPrintInputs();
+  if (MainWindowInputs) MainWindowInputs(in);
+  const QString name = QFileInfo(in.file).completeBaseName();
+  printer.setDocName(name.isEmpty() ? in.words.paramList : name);
+
+  QPrintDialog dialog(&printer, this);
+  if (dialogs::RunModal(&dialog) != QDialog::Accepted) return;
+
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QString reason;
+  const bool printed =
+      print::PrintPages(print::LayOutPrintout(in, print::PrintTextWidth()), printer, &reason);
+  QApplication::restoreOverrideCursor();
+  if (!printed) ShowErrorBox(reason);
 }
