@@ -92,8 +92,12 @@ void TForm4::RadioButton2Click() { DruckModus = 0; }
 void TForm4::RadioButton3Click() { DruckModus = 2; }
 
 void TForm4::Button1Click() {
+  // Hidden also when a failure leaves the print job early.
+  struct HideAfter {
+    QDialog* dialog;
+    ~HideAfter() { dialog->hide(); }
+  } hideAfter{this};
   PrintJob();
-  hide();
 }
 
 void TForm4::PrintJob() {
@@ -112,10 +116,15 @@ void TForm4::PrintJob() {
   QPrintDialog dialog(&printer, this);
   if (dialogs::RunModal(&dialog) != QDialog::Accepted) return;
 
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   QString reason;
-  const bool printed =
-      print::PrintPages(print::LayOutPrintout(in, print::PrintTextWidth()), printer, &reason);
-  QApplication::restoreOverrideCursor();
+  bool printed = false;
+  {
+    struct WaitCursor {
+      WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+      ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    } wait;
+    printed =
+        print::PrintPages(print::LayOutPrintout(in, print::PrintTextWidth()), printer, &reason);
+  }
   if (!printed) ShowErrorBox(reason);
 }
