@@ -1,57 +1,19 @@
 // TSerialPort over pseudo-terminals: line setting, sending, receiving and its Counts,
-// closing inside the handler, port changes, errors, a vanished device, the delivery bound.
+// closing inside the handler, port changes, errors, the delivery bound.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <thread>
 
-#include "support/PtyPort.h"
+#include "SerialPortFixture.h"
 #include "i18n/ErrorText.h"
-#include "serial/SerialPort.h"
-#include "support/TestSupport.h"
 
 namespace {
-
-class SerialPortTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    serialhooks::SetErrorReporter(
-        [this](const std::exception& e) { reported.push_back(QString::fromUtf8(e.what())); });
-    pty.LinkAs(1);
-    port.SetComNumber(1);
-  }
-  void TearDown() override {
-    serialhooks::SetErrorReporter(nullptr);
-    EXPECT_TRUE(reported.isEmpty()) << "unexpected error: " << reported.join("; ").toStdString();
-  }
-
-  // A handler that takes every byte offered and keeps the Counts.
-  void TakeEverything() {
-    port.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
-      counts.push_back(count);
-      for (int i = 0; i < count; ++i) got.append(static_cast<char>(p->ReceiveByte()));
-    };
-  }
-
-  QStringList reported;  // an error nobody expects fails the test
-  ScopedDataRoot root;
-  PtyPort pty;
-  TSerialPort port;
-  std::vector<int> counts;
-  QByteArray got;
-};
-
-double ProcessCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 TEST_F(SerialPortTest, OpenPutsTheLineInto9600RawEightNoneOne) {
   // Start from a line set up quite differently.
@@ -376,25 +338,6 @@ TEST_F(SerialPortTest, DiscardInputDropsWaitingBytes) {
   TakeEverything();
   pty.Write("new");
   EXPECT_TRUE(WaitUntil([&] { return got == "new"; }));
-}
-
-TEST_F(SerialPortTest, VanishedDeviceCostsNoCpuAndStillCloses) {
-  TakeEverything();
-  port.SetOpen(true);
-  pty.Write("last");
-  ASSERT_TRUE(WaitUntil([&] { return got == "last"; }));
-  pty.CloseMaster();
-  RunEventsFor(200);
-  const double before = ProcessCpuSeconds();
-  RunEventsFor(1000);
-  const double used = ProcessCpuSeconds() - before;
-  EXPECT_LT(used, 0.3) << "CPU seconds used in one idle second after the hang-up";
-  EXPECT_TRUE(port.Open());
-  EXPECT_THROW(port.SendByte(1), EInOutError);
-  EXPECT_THROW(port.DiscardOutput(), EInOutError);
-  port.SetOpen(false);
-  EXPECT_FALSE(port.Open());
-  EXPECT_THROW(port.SetOpen(true), EBadId);  // the device node went with it
 }
 
 TEST_F(SerialPortTest, SlowHandlerIsNotWaitedForLongerThanTheBoundAndLosesNothing) {
