@@ -121,6 +121,57 @@ TEST_F(SerialPortTest, FullReceiveRingHoldsTheRestInTheDriverUntilThereIsRoom) {
   EXPECT_THROW(port.ReceiveByte(), EBufferIsEmpty);
 }
 
+// A full ring whose handler takes nothing leaves the rest in the driver; the port must
+// not look at those bytes again and again until there is room.
+TEST_F(SerialPortTest, FullRingWithAHandlerThatTakesNothingCostsNoCpu) {
+  port.OnDataAvail = [this](TSerialPort*, uint16_t count) { counts.push_back(count); };
+  port.SetOpen(true);
+  std::thread writer([&] { pty.Write(Pattern(12000)); });
+  ASSERT_TRUE(WaitUntil([&] { return !counts.empty() && counts.back() == 8192; }));
+  writer.join();
+  RunEventsFor(200);
+  const double before = ProcessCpuSeconds();
+  RunEventsFor(1000);
+  const double used = ProcessCpuSeconds() - before;
+  EXPECT_LT(used, 0.1) << "CPU seconds used in one second with a full ring";
+  EXPECT_EQ(counts.back(), 8192);
+  EXPECT_EQ(port.InBuffUsed(), 8192u);
+}
+
+// New bytes are told apart by how many ever came, not by where the ring's write position
+// stands: exactly 8192 new bytes bring that position back to where it was.
+TEST_F(SerialPortTest, ExactlyOneRingOfNewBytesIsOfferedToo) {
+  const QByteArray data = Pattern(1 + 9000);
+  std::thread writer;
+  size_t waitingAtTheEnd = 0;
+  port.OnDataAvail = [&](TSerialPort* p, uint16_t count) {
+    counts.push_back(count);
+    if (counts.size() > 1) {
+      for (int i = 0; i < count; ++i) got.append(static_cast<char>(p->ReceiveByte()));
+      return;
+    }
+    // Takes the first byte, then keeps the window thread beyond the 3000 ms delivery
+    // bound while the rest comes: the dispatcher reads on until the ring is full. When
+    // the handler returns, one more byte fits: 8192 new bytes since this notification.
+    got.append(static_cast<char>(p->ReceiveByte()));
+    writer = std::thread([&] { pty.Write(data.mid(1)); });
+    QElapsedTimer clock;
+    clock.start();
+    while (p->InBuffUsed() < 8191 && clock.elapsed() < 20000)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitingAtTheEnd = p->InBuffUsed();
+  };
+  port.SetOpen(true);
+  pty.Write(data.left(1));
+  const bool all = WaitUntil([&] { return got.size() >= data.size(); }, 20000);
+  if (writer.joinable()) writer.join();
+  ASSERT_EQ(waitingAtTheEnd, 8191u);
+  ASSERT_TRUE(all) << got.size() << " of " << data.size() << " bytes taken";
+  EXPECT_EQ(got, data);
+  ASSERT_GE(counts.size(), 2u);
+  EXPECT_EQ(counts[1], 8192);
+}
+
 TEST_F(SerialPortTest, UntakenBytesAreOfferedAgainOnlyAfterNewOnes) {
   port.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
     counts.push_back(count);
