@@ -7,6 +7,7 @@
 #include "PtyLine.h"
 #include "platform/DataRoot.h"
 #include "sim/SimControl.h"
+#include "support/PtyPort.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -173,12 +174,26 @@ TEST(SimControl, LinksItsDeviceAndRemovesTheLink) {
 }
 
 TEST(SimControl, ReplacesALeftoverLink) {
+  // Left by a control that is gone: the link names a pseudo-terminal that was freed, and
+  // the new control is given that name again (or, if another process took it meanwhile,
+  // the link is simply dead).
   ScopedDataRoot root;
-  QDir().mkpath(root.path() + "/dosdevices");
+  QString freed;
+  {
+    PtyPort gone;
+    gone.LinkAs(1);
+    freed = QString::fromStdString(gone.SlavePath());
+  }
   const QString link = platform::PortLinkPath(1);
-  ASSERT_TRUE(QFile::link("/dev/pts/no-such-device", link));
+  ASSERT_EQ(QFileInfo(link).symLinkTarget(), freed);
   SimControl sim;
   QString error;
+  ASSERT_TRUE(sim.start(1, &error)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.devicePath());
+  sim.stop();
+  // Dead for certain.
+  QFile::remove(link);
+  ASSERT_TRUE(QFile::link("/dev/pts/no-such-device", link));
   ASSERT_TRUE(sim.start(1, &error)) << error.toStdString();
   EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.devicePath());
 }
