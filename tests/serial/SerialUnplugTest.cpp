@@ -3,6 +3,7 @@
 // meanwhile, and opens again once the device is back.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -25,6 +26,15 @@ const Call kOpeningCalls[] = {
     {"DiscardInput", [](TSerialPort& p) { p.DiscardInput(); }},
     {"DiscardOutput", [](TSerialPort& p) { p.DiscardOutput(); }},
 };
+
+// Waits for the port's threads to notice the loss while the window thread runs no events.
+bool NoticedWithoutEvents(const TSerialPort& port) {
+  QElapsedTimer clock;
+  clock.start();
+  while (port.Open() && clock.elapsed() < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return !port.Open();
+}
 
 class SerialUnplugTest : public SerialPortTest {
  protected:
@@ -88,9 +98,8 @@ TEST_F(SerialUnplugTest, CallRightAfterTheUnplugClosesFirstAndOpensTheDeviceNowT
     port.SetOpen(true);
     events.clear();
     plug->CloseMaster();
-    // The background threads notice the hang-up; the window thread runs no events.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(port.Open());
+    ASSERT_TRUE(NoticedWithoutEvents(port));
+    EXPECT_TRUE(events.empty());  // the port's own close has not run yet
     plug = std::make_unique<PtyPort>();
     plug->LinkAs(1);
     c.call(port);
@@ -111,7 +120,7 @@ TEST_F(SerialUnplugTest, VanishedDeviceCostsNoCpuBeforeThePortCloses) {
   pty.CloseMaster();
   // The window thread is busy elsewhere: the port is not closed yet, and its threads
   // must not spin on the dead device meanwhile.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(NoticedWithoutEvents(port));
   const double before = ProcessCpuSeconds();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   const double used = ProcessCpuSeconds() - before;
