@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
+#include <utility>
 
 #include "platform/Fonts.h"
 #include "i18n/FixedTexts.h"
@@ -21,30 +23,20 @@ TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent) {
   QPalette pal = palette();
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
-  setFixedSize(220, 131);
 
   Bevel1 = new QFrame(this);
   Bevel1->setFrameShape(QFrame::Box);
   Bevel1->setFrameShadow(QFrame::Sunken);
-  Bevel1->setGeometry(8, 8, 201, 42);
   Label1 = new QLabel(i18n::fixed::PortDialogInvalid(), this);
-  Label1->move(18, 14);
-  Label1->adjustSize();
   Label2 = new QLabel(i18n::fixed::PortDialogChoose(), this);
-  Label2->move(18, 30);
-  Label2->adjustSize();
-
   PortsComboBox = new QComboBox(this);
   PortsComboBox->setEditable(false);
-  PortsComboBox->setGeometry(8, 64, 201, PortsComboBox->sizeHint().height());
-
   OkBtn = new QPushButton(i18n::fixed::OkCaption(), this);
-  OkBtn->setGeometry(8, 95, 85, 27);
   OkBtn->setDefault(true);
   AbortBtn = new QPushButton(i18n::fixed::CancelCaption(), this);
-  AbortBtn->setGeometry(124, 95, 85, 27);
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(AbortBtn, &QPushButton::clicked, this, &QDialog::reject);
+  LayOut();
 
   for (int n : UsablePorts()) PortsComboBox->addItem(QStringLiteral("COM%1").arg(n));
   if (PortsComboBox->count() > 0) PortsComboBox->setCurrentIndex(0);
@@ -53,6 +45,27 @@ TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent) {
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+}
+
+void TComSelectForm::LayOut() {
+  // The design places one line per label. A font wider than the design font wraps a
+  // label inside the frame instead of cutting it off; what lies below moves down by the
+  // lines it gained, and the dialog grows by as much.
+  const int left = 18, frameLeft = 8, frameWidth = 201;
+  const int textWidth = frameWidth - 2 * (left - frameLeft);
+  const int line = Label1->fontMetrics().height();
+  int grown = 0;
+  for (auto [label, top] : {std::pair{Label1, 14}, std::pair{Label2, 30}}) {
+    label->setWordWrap(true);
+    const int height = std::max(line, label->heightForWidth(textWidth));
+    label->setGeometry(left, top + grown, textWidth, height);
+    grown += height - line;
+  }
+  Bevel1->setGeometry(frameLeft, 8, frameWidth, 42 + grown);
+  PortsComboBox->setGeometry(8, 64 + grown, 201, PortsComboBox->sizeHint().height());
+  OkBtn->setGeometry(8, 95 + grown, 85, 27);
+  AbortBtn->setGeometry(124, 95 + grown, 85, 27);
+  setFixedSize(220, 131 + grown);
 }
 
 int TComSelectForm::SelectedPort() const {

@@ -30,4 +30,7 @@ class TComSelectForm : public QDialog {
   QComboBox* PortsComboBox;
   QPushButton* OkBtn;
   QPushButton* AbortBtn;
+
+ private:
+  void LayOut();
 };

@@ -166,6 +166,7 @@ void SerialCore::JoinAndRelease() {
     started_ = 0;
     stop_ = eventPending_ = kick_ = inFlight_ = noteTaken_ = abandoned_ = false;
   }
+  goneTold_ = false;
   hungUp_ = false;
   outputQueued_ = false;
 }
@@ -252,6 +253,11 @@ void SerialCore::DiscardOutputNow() {
   discardReq_ = false;
   outputReady_ = false;
   outRing_.Clear();
+}
+
+bool SerialCore::InNotification() const {
+  std::lock_guard<std::mutex> lk(inMutex_);
+  return inNotification_;
 }
 
 size_t SerialCore::InBuffUsed() const {

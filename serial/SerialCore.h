@@ -17,7 +17,8 @@
 // thread.
 namespace serialcore {
 
-enum class NoteKind { DataAvail, Status, Timer };
+// DeviceGone: the device has vanished (adapter unplugged); the port is to be closed.
+enum class NoteKind { DataAvail, Status, Timer, DeviceGone };
 
 struct Note {
   NoteKind kind = NoteKind::DataAvail;
@@ -59,6 +60,10 @@ class SerialCore {
   // Ends a deferred close once no handler runs any more; false: try again later.
   bool FinishDeferredClose();
   PortState State() const { return state_.load(); }
+  // The device has gone away under the open port: nothing more goes in or out.
+  bool DeviceGone() const { return hungUp_.load(); }
+  // A notification handler runs on the user-interface thread right now.
+  bool InNotification() const;
 
   // Closed: ECommNotOpen. Shutting down: nothing (ReceiveByte gives 0).
   void SendByte(uint8_t byte);
@@ -103,6 +108,7 @@ class SerialCore {
   void ReadDriver();
   bool Deliver(const Note& note);  // false: not delivered in time, or stopping
   void DataAvailCheck();
+  void GoneCheck();
   void StatusCheck();
   void TimerCheck();
   // Delivers every armed status trigger (timers false) or every expired timer trigger,
@@ -137,6 +143,7 @@ class SerialCore {
   bool inFlight_ = false;    // a notification is posted and not yet finished
   bool noteTaken_ = false;   // the user-interface thread has begun it
   bool abandoned_ = false;   // the dispatcher gave up waiting for it
+  bool goneTold_ = false;    // dispatcher only: the DeviceGone notification went out
   Note note_;
   std::vector<Trigger> triggers_;
   int nextHandle_ = 1;

@@ -80,6 +80,7 @@ void SerialCore::DispatcherLoop() {
     ReadDriver();
     StatusCheck();
     DataAvailCheck();
+    GoneCheck();
     if (event) {
       std::lock_guard<std::mutex> lk(dispMutex_);
       eventPending_ = false;
@@ -148,6 +149,20 @@ void SerialCore::DataAvailCheck() {
     }
     if (!Deliver(note)) return;
   }
+}
+
+void SerialCore::GoneCheck() {
+  // Once, after the bytes that came before the hang-up were offered: the user-interface
+  // thread then closes the port, so that the next open finds the device anew.
+  if (goneTold_ || !hungUp_) return;
+  {
+    std::lock_guard<std::mutex> lk(dispMutex_);
+    if (stop_ || inFlight_) return;
+  }
+  goneTold_ = true;
+  Note note;
+  note.kind = NoteKind::DeviceGone;
+  Deliver(note);
 }
 
 void SerialCore::StatusCheck() {

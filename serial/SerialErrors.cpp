@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -25,16 +27,33 @@ std::string SystemText(int err) {
   return text ? text : "";
 }
 
-std::string GroupOf(const std::string& device) {
+// The group a device belongs to (links followed), and whether that group may use it.
+struct DeviceGroup {
+  bool root = false;
+  std::string name = "dialout";  // unknown: the usual group of serial devices
+  bool mayUse = true;
+};
+
+DeviceGroup GroupOf(const std::string& device) {
+  DeviceGroup g;
   struct stat st {};
-  if (stat(device.c_str(), &st) != 0) return "dialout";
+  if (stat(device.c_str(), &st) != 0) return g;
   std::vector<char> buf(4096);
   struct group grp {};
   struct group* found = nullptr;
   if (getgrgid_r(st.st_gid, &grp, buf.data(), buf.size(), &found) == 0 && found &&
-      found->gr_name && *found->gr_name && std::strcmp(found->gr_name, "root") != 0)
-    return found->gr_name;
-  return "dialout";
+      found->gr_name && *found->gr_name)
+    g.name = found->gr_name;
+  else
+    g.name = std::to_string(st.st_gid);
+  g.root = st.st_gid == 0;
+  g.mayUse = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+  return g;
+}
+
+std::string RealPath(const std::string& device) {
+  char real[PATH_MAX];
+  return realpath(device.c_str(), real) ? std::string(real) : device;
 }
 
 std::string UserName() {
@@ -45,6 +64,27 @@ std::string UserName() {
       found->pw_name)
     return found->pw_name;
   return "$USER";
+}
+
+// What a user who may not open `device` can do about it.
+std::string AccessAdvice(const std::string& device) {
+  const std::string user = UserName();
+  const std::string real = RealPath(device);
+  const std::string named = real == device ? device : device + " (" + real + ")";
+  const DeviceGroup group = GroupOf(device);
+  if (group.root) {
+    // Joining the group root is no answer: a serial group has to be given the device.
+    return named + " belongs to the group root, so only root may use it - give the group "
+           "dialout access to it (sudo chgrp dialout " + real + "; sudo chmod g+rw " + real +
+           "; a udev rule with GROUP=\"dialout\" keeps it so after re-plugging), add the "
+           "user to the group dialout (sudo usermod -aG dialout " + user +
+           "), then log out and in again";
+  }
+  // The usual case: serial devices belong to a group the user is not in yet.
+  std::string advice = named + " - add the user to the group " + group.name +
+                       " (sudo usermod -aG " + group.name + " " + user + ")";
+  if (!group.mayUse) advice += " and let the group use it (sudo chmod g+rw " + real + ")";
+  return advice + ", then log out and in again";
 }
 
 }  // namespace
@@ -83,13 +123,8 @@ void ThrowSystemError(int err, const std::string& device) {
     case ENOMEM:
       throw std::bad_alloc();
     case EACCES:
-    case EPERM: {
-      // The usual cause: serial devices belong to a group the user is not in yet.
-      const std::string group = GroupOf(device);
-      throw EInOutError(err, SystemText(err) + ": " + device + " - add the user to the group " +
-                                 group + " (sudo usermod -aG " + group + " " + UserName() +
-                                 "), then log out and in again");
-    }
+    case EPERM:
+      throw EInOutError(err, SystemText(err) + ": " + AccessAdvice(device));
     default:
       throw EInOutError(err, SystemText(err));
   }

@@ -86,7 +86,7 @@ namespace serialdev {
 // Raises the error that stands for the system error `err` met while opening or setting
 // up `device`: missing device -> EBadId, held by another process -> EAlreadyOpen, out of
 // memory -> std::bad_alloc, anything else -> EInOutError with the system's text (and, for
-// a refused permission, how to get it).
+// a refused permission, the device's real group and how to get access through it).
 [[noreturn]] void ThrowSystemError(int err, const std::string& device);
 
 // The text of EIO once the far end has gone (adapter unplugged).

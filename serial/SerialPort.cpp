@@ -52,10 +52,15 @@ TSerialPort::~TSerialPort() {
   ::close(notifyFd_);
 }
 
-bool TSerialPort::Open() const { return core_.State() != serialcore::PortState::Closed; }
+bool TSerialPort::Open() const {
+  const serialcore::PortState state = core_.State();
+  if (state == serialcore::PortState::Open) return !core_.DeviceGone();
+  return state == serialcore::PortState::ShuttingDown;
+}
 
 void TSerialPort::SetOpen(bool value) {
   if (value) {
+    ReleaseIfGone();
     if (core_.State() == serialcore::PortState::Closed) OpenNow();
   } else if (core_.State() == serialcore::PortState::Open) {
     CloseNow();
@@ -64,6 +69,7 @@ void TSerialPort::SetOpen(bool value) {
 
 void TSerialPort::SetComNumber(uint16_t value) {
   if (value == comNumber_) return;
+  ReleaseIfGone();
   if (core_.State() != serialcore::PortState::Open) {
     comNumber_ = value;
     return;
@@ -104,7 +110,16 @@ void TSerialPort::CompleteDeferredClose() {
   Tell(PortEvent::Closed);
 }
 
+void TSerialPort::ReleaseIfGone() {
+  // Inside a handler the threads cannot end under it: the core raises the device's loss
+  // until the DeviceGone notification, which follows the handler, closes the port.
+  if (core_.State() == serialcore::PortState::Open && core_.DeviceGone() &&
+      !core_.InNotification())
+    CloseNow();
+}
+
 void TSerialPort::OpenIfClosed() {
+  ReleaseIfGone();
   if (core_.State() != serialcore::PortState::Closed) return;
   if (!autoOpen_) throw ECommNotOpen();
   OpenNow();
@@ -164,6 +179,11 @@ void TSerialPort::NotificationWaiting() {
 void TSerialPort::RunNotification() {
   serialcore::Note note;
   if (!core_.BeginNotification(&note)) return;
+  if (note.kind == serialcore::NoteKind::DeviceGone) {
+    core_.EndNotification();
+    ReleaseIfGone();
+    return;
+  }
   std::exception_ptr error;
   try {
     // Copies: a handler may replace the handlers (the light controller does on close).

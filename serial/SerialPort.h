@@ -50,7 +50,9 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   uint16_t ComNumber() const { return comNumber_; }
   void SetComNumber(uint16_t value);
 
-  // True also while a close asked for inside a handler is still finishing.
+  // True also while a close asked for inside a handler is still finishing; false as soon
+  // as the device has gone away (adapter unplugged): the port then closes itself, its
+  // users are told, and the next open or I/O call looks for the device again.
   bool Open() const;
   // True opens now (raises on failure, port stays closed); false closes, also from
   // inside OnDataAvail.
@@ -106,6 +108,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void OpenNow();
   void CloseNow();
   void OpenIfClosed();
+  void ReleaseIfGone();
   void Tell(PortEvent event);
 
   uint16_t comNumber_ = 0;

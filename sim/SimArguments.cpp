@@ -33,7 +33,7 @@ QString SimUsage() {
       "  --corrupt-every N   give every N-th value reply a wrong checksum\n"
       "  --trace             every frame received and sent, in hex, on standard error\n"
       "  --replace           replace a COM link that names another existing device\n"
-      "  --help              this text\n");
+      "  -h, --help          this text\n");
 }
 
 bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString* error) {
@@ -42,8 +42,9 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
   const QStringList valued = {"port", "file", "dialect", "refuse", "silent-for", "delay",
                               "pieces", "piece-gap", "corrupt-every"};
   for (const QString& name : valued) p.addOption(QCommandLineOption(name, name, "value"));
-  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "help"})
+  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace"})
     p.addOption(QCommandLineOption(QString::fromLatin1(name)));
+  p.addOption(QCommandLineOption(QStringList{"h", "help"}));
   if (!p.parse(args)) {
     *error = p.errorText();
     return false;

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,6 +39,19 @@ QString LinkTarget(const QString& link) {
   const ssize_t n = readlink(QFile::encodeName(link).constData(), buf, sizeof buf - 1);
   if (n < 0) return {};
   return QFile::decodeName(QByteArray(buf, int(n)));
+}
+// Whether the link at `link` is a leftover of an earlier control that may be replaced:
+// its device is gone, or it is our own new device - a control killed without removing its
+// link leaves it behind, and the next one may get the same pseudo-terminal name. Any other
+// device may be an adapter or another control's line. (A pseudo-terminal's slave exists
+// only while some process holds its master, so one that exists is held.)
+bool Leftover(const QString& link, int ownSlave) {
+  const QFileInfo info(link);
+  if (!info.isSymLink()) return false;
+  struct stat target {}, own {};
+  if (stat(QFile::encodeName(link).constData(), &target) != 0)
+    return errno == ENOENT || errno == ENOTDIR;
+  return fstat(ownSlave, &own) == 0 && S_ISCHR(target.st_mode) && target.st_rdev == own.st_rdev;
 }
 }  // namespace
 
@@ -134,13 +148,9 @@ bool SimControl::start(int port, QString* error, bool replace) {
   if (!QDir().mkpath(QFileInfo(link).absolutePath()))
     return fail(QStringLiteral("cannot create %1").arg(QFileInfo(link).absolutePath()));
   const QFileInfo old(link);
-  if (old.isSymLink() || old.exists()) {
-    // A link whose device is gone is a leftover; anything else may be a real adapter.
-    const bool stale = old.isSymLink() && !QFileInfo::exists(old.symLinkTarget());
-    if (!stale && !replace)
-      return fail(QStringLiteral("%1 already names %2; stop what uses it or replace it")
-                      .arg(link, old.isSymLink() ? LinkTarget(link) : QStringLiteral("a file")));
-  }
+  if ((old.isSymLink() || old.exists()) && !replace && !Leftover(link, slave_))
+    return fail(QStringLiteral("%1 already names %2; stop what uses it or replace it")
+                    .arg(link, old.isSymLink() ? LinkTarget(link) : QStringLiteral("a file")));
   const QByteArray tmp = QFile::encodeName(link + ".sim-new");
   unlink(tmp.constData());
   if (symlink(name, tmp.constData()) != 0) return fail(SystemError(link));

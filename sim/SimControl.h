@@ -36,7 +36,8 @@ class SimControl {
   void setTrace(std::function<void(const QString&)> trace) { trace_ = std::move(trace); }
 
   // Opens the pseudo-terminal and links it as COM<port>. An existing link is replaced only
-  // when its device is gone, or when replace is true.
+  // when its device is gone or is this control's own new pseudo-terminal (a leftover of a
+  // control that was killed), or when replace is true.
   bool start(int port, QString* error, bool replace = false);
   void stop();
   bool running() const { return thread_.joinable(); }

@@ -2,6 +2,15 @@
 
 #include "link/WireFrames.h"
 
+namespace {
+// Closes a framed reply: ETX and the checksum of every byte after SOH.
+QByteArray Closed(QByteArray r) {
+  r.append(wire::ETX);
+  r.append(char(XorChecksum(r, 1, r.size() - 1)));
+  return r;
+}
+}  // namespace
+
 int NumberOf(const QByteArray& number) {
   if (number.size() != 3) return -1;
   int n = 0;
@@ -32,26 +41,21 @@ QByteArray SimResponder::ValueReply(int dialect, const QByteArray& number, uint1
   } else {
     r.append(HexDigitChar(value >> 4)).append(HexDigitChar(value));
   }
-  r.append(wire::ETX);
-  r.append(char(XorChecksum(r, 1, r.size() - 1)));
-  return r;
+  return Closed(r);
 }
 
-// Replies end where the program's recogniser is done with them, so that no byte of one
-// exchange trails into the next.
-QByteArray SimResponder::Acceptance(int dialect) {
+// A control sends whole frames; the recogniser of the program needs only their start.
+QByteArray SimResponder::Acceptance(int dialect, const QByteArray& number) {
   if (dialect == 0) return QByteArray() + wire::RequestAddress + wire::ACK;
-  return QByteArray() + wire::SOH + wire::ReplyAddress + wire::STX + '$';
+  return Closed(QByteArray() + wire::SOH + wire::ReplyAddress + wire::STX + '$' + "FF" + number);
 }
 
 QByteArray SimResponder::Refusal(int dialect, int errorNumber) {
   if (dialect == 0) return QByteArray() + wire::RequestAddress + wire::NAK;
-  QByteArray r = QByteArray() + wire::SOH + wire::ReplyAddress + wire::STX + '%';
-  if (dialect == 1) return r;
   // Four digits, each weighted in decimal by the program.
   const int e = errorNumber < 0 ? 0 : errorNumber % 10000;
-  r.append("FF").append(QByteArray::number(e).rightJustified(4, '0')).append(wire::ETX);
-  return r;
+  return Closed(QByteArray() + wire::SOH + wire::ReplyAddress + wire::STX + '%' + "FF" +
+                QByteArray::number(e).rightJustified(4, '0'));
 }
 
 std::optional<QByteArray> SimResponder::respond(const SimRequest& request, QString* note) {
@@ -91,7 +95,7 @@ std::optional<QByteArray> SimResponder::respond(const SimRequest& request, QStri
   if (!request.isRead()) {
     held->second = d == 2 ? request.value : uint16_t(request.value & 0xFF);
     say(QStringLiteral("stored %1").arg(held->second));
-    return Acceptance(d);
+    return Acceptance(d, request.number);
   }
   QByteArray reply = ValueReply(d, request.number, held->second);
   ++valueReplies_;

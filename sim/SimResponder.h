@@ -39,9 +39,11 @@ class SimResponder {
   // The reply, or nothing for silence; *note says why, for the trace.
   std::optional<QByteArray> respond(const SimRequest& request, QString* note = nullptr);
 
-  // Reply frames of each dialect.
+  // Whole reply frames of each dialect. Dialects 1 and 2 frame the acceptance and the
+  // refusal as the value reply: after '$' the number that was written, after '%' the error
+  // number in four digits, each behind "FF" and closed by ETX and the checksum.
   static QByteArray ValueReply(int dialect, const QByteArray& number, uint16_t value);
-  static QByteArray Acceptance(int dialect);
+  static QByteArray Acceptance(int dialect, const QByteArray& number);
   static QByteArray Refusal(int dialect, int errorNumber);
 
  private:

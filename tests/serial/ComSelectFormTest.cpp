@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 
 #include "support/PtyPort.h"
@@ -49,7 +50,32 @@ TEST_F(ComSelectFormTest, ListsExistingAndHeldPortsButNotMissingOnes) {
   EXPECT_EQ(form.PortsComboBox->currentIndex(), 0);
   EXPECT_EQ(form.SelectedPort(), 3);
   EXPECT_TRUE(form.OkBtn->isEnabled());
-  EXPECT_EQ(form.size(), QSize(220, 131));
+  // The design's 220 x 131, taller by the lines a wider font needs (see below).
+  EXPECT_EQ(form.width(), 220);
+  EXPECT_GE(form.height(), 131);
+}
+
+// The design font is often missing and the one in its place is wider: every text must
+// still be whole, wrapped inside the frame where one line is too short.
+TEST_F(ComSelectFormTest, NoTextIsCutOff) {
+  TComSelectForm form;
+  for (QLabel* label : {form.Label1, form.Label2}) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_TRUE(form.Bevel1->geometry().adjusted(2, 2, -2, -2).contains(label->geometry()));
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    for (const QString& word : label->text().split(' '))
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->width());
+  }
+  EXPECT_FALSE(form.Label1->geometry().intersects(form.Label2->geometry()));
+  EXPECT_LT(form.Bevel1->geometry().bottom(), form.PortsComboBox->geometry().top());
+  EXPECT_LT(form.PortsComboBox->geometry().bottom(), form.OkBtn->geometry().top());
+  for (QPushButton* button : {form.OkBtn, form.AbortBtn}) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 8);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{form.Bevel1, form.Label1, form.Label2,
+                                                    form.PortsComboBox, form.OkBtn, form.AbortBtn})
+    EXPECT_TRUE(form.rect().contains(w->geometry())) << w->metaObject()->className();
 }
 
 TEST_F(ComSelectFormTest, WithoutAnyPortNothingCanBeChosen) {

@@ -1,6 +1,12 @@
 // Error classes, the mapping of system errors, the error box text and the rings.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <new>
 
@@ -64,6 +70,74 @@ TEST(SystemErrorMapping, PermissionErrorSaysHowToGetAccess) {
     EXPECT_NE(text.find("dialout"), std::string::npos) << text;
     EXPECT_NE(text.find("usermod"), std::string::npos) << text;
   }
+}
+
+std::string PermissionText(const std::string& device) {
+  try {
+    serialdev::ThrowSystemError(EACCES, device);
+  } catch (const EInOutError& e) {
+    return e.what();
+  }
+  return "nothing raised";
+}
+
+TEST(SystemErrorMapping, PermissionErrorNamesTheDevicesOwnGroup) {
+  // A device of a serial group: joining that group is the answer.
+  QTemporaryDir dir;
+  const std::string device = (dir.path() + "/ttyUSB0").toStdString();
+  QFile(QString::fromStdString(device)).open(QIODevice::WriteOnly);
+  struct stat st {};
+  ASSERT_EQ(stat(device.c_str(), &st), 0);
+  if (st.st_gid == 0) {
+    const group* dialout = getgrnam("dialout");
+    const gid_t other = dialout ? dialout->gr_gid : 65534;
+    ASSERT_EQ(chown(device.c_str(), static_cast<uid_t>(-1), other), 0);
+    ASSERT_EQ(stat(device.c_str(), &st), 0);
+  }
+  ASSERT_EQ(chmod(device.c_str(), 0660), 0);
+  const group* own = getgrgid(st.st_gid);
+  const std::string name = own ? own->gr_name : std::to_string(st.st_gid);
+  std::string text = PermissionText(device);
+  EXPECT_EQ(text.rfind("Permission denied: " + device + " - add the user to the group " + name +
+                           " (sudo usermod -aG " + name + " ",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(text.find("only root"), std::string::npos) << text;
+  EXPECT_EQ(text.find("chmod"), std::string::npos) << text;
+
+  // A group that may not use its device has to be let in as well.
+  ASSERT_EQ(chmod(device.c_str(), 0600), 0);
+  text = PermissionText(device);
+  EXPECT_NE(text.find("sudo chmod g+rw " + device), std::string::npos) << text;
+
+  // Through a link the text also names the device itself.
+  const std::string link = (dir.path() + "/com1").toStdString();
+  ASSERT_EQ(symlink(device.c_str(), link.c_str()), 0);
+  text = PermissionText(link);
+  EXPECT_EQ(text.rfind("Permission denied: " + link + " (" + device + ") - add the user", 0), 0u)
+      << text;
+}
+
+TEST(SystemErrorMapping, PermissionErrorOfADeviceOfGroupRootSaysOnlyRootMayUseIt) {
+  QTemporaryDir dir;
+  const std::string device = (dir.path() + "/ttyS0").toStdString();
+  QFile(QString::fromStdString(device)).open(QIODevice::WriteOnly);
+  struct stat st {};
+  ASSERT_EQ(stat(device.c_str(), &st), 0);
+  if (st.st_gid != 0 && chown(device.c_str(), static_cast<uid_t>(-1), 0) != 0)
+    GTEST_SKIP() << "no file of the group root can be made here";
+  ASSERT_EQ(chmod(device.c_str(), 0600), 0);
+  const std::string text = PermissionText(device);
+  EXPECT_EQ(text.rfind("Permission denied: " + device +
+                           " belongs to the group root, so only root may use it - give the "
+                           "group dialout access to it (sudo chgrp dialout " + device +
+                           "; sudo chmod g+rw " + device + ";",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("sudo usermod -aG dialout "), std::string::npos) << text;
+  EXPECT_EQ(text.find("group root ("), std::string::npos) << text;  // never: join root
 }
 
 TEST(SerialErrors, ClassesCarryTheirCodesAndTexts) {

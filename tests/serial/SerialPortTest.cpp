@@ -1,57 +1,19 @@
 // TSerialPort over pseudo-terminals: line setting, sending, receiving and its Counts,
-// closing inside the handler, port changes, errors, a vanished device, the delivery bound.
+// closing inside the handler, port changes, errors, the delivery bound.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <thread>
 
-#include "support/PtyPort.h"
+#include "SerialPortFixture.h"
 #include "i18n/ErrorText.h"
-#include "serial/SerialPort.h"
-#include "support/TestSupport.h"
 
 namespace {
-
-class SerialPortTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    serialhooks::SetErrorReporter(
-        [this](const std::exception& e) { reported.push_back(QString::fromUtf8(e.what())); });
-    pty.LinkAs(1);
-    port.SetComNumber(1);
-  }
-  void TearDown() override {
-    serialhooks::SetErrorReporter(nullptr);
-    EXPECT_TRUE(reported.isEmpty()) << "unexpected error: " << reported.join("; ").toStdString();
-  }
-
-  // A handler that takes every byte offered and keeps the Counts.
-  void TakeEverything() {
-    port.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
-      counts.push_back(count);
-      for (int i = 0; i < count; ++i) got.append(static_cast<char>(p->ReceiveByte()));
-    };
-  }
-
-  QStringList reported;  // an error nobody expects fails the test
-  ScopedDataRoot root;
-  PtyPort pty;
-  TSerialPort port;
-  std::vector<int> counts;
-  QByteArray got;
-};
-
-double ProcessCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 TEST_F(SerialPortTest, OpenPutsTheLineInto9600RawEightNoneOne) {
   // Start from a line set up quite differently.
@@ -157,6 +119,57 @@ TEST_F(SerialPortTest, FullReceiveRingHoldsTheRestInTheDriverUntilThereIsRoom) {
   writer.join();
   EXPECT_EQ(got, data);
   EXPECT_THROW(port.ReceiveByte(), EBufferIsEmpty);
+}
+
+// A full ring whose handler takes nothing leaves the rest in the driver; the port must
+// not look at those bytes again and again until there is room.
+TEST_F(SerialPortTest, FullRingWithAHandlerThatTakesNothingCostsNoCpu) {
+  port.OnDataAvail = [this](TSerialPort*, uint16_t count) { counts.push_back(count); };
+  port.SetOpen(true);
+  std::thread writer([&] { pty.Write(Pattern(12000)); });
+  ASSERT_TRUE(WaitUntil([&] { return !counts.empty() && counts.back() == 8192; }));
+  writer.join();
+  RunEventsFor(200);
+  const double before = ProcessCpuSeconds();
+  RunEventsFor(1000);
+  const double used = ProcessCpuSeconds() - before;
+  EXPECT_LT(used, 0.1) << "CPU seconds used in one second with a full ring";
+  EXPECT_EQ(counts.back(), 8192);
+  EXPECT_EQ(port.InBuffUsed(), 8192u);
+}
+
+// New bytes are told apart by how many ever came, not by where the ring's write position
+// stands: exactly 8192 new bytes bring that position back to where it was.
+TEST_F(SerialPortTest, ExactlyOneRingOfNewBytesIsOfferedToo) {
+  const QByteArray data = Pattern(1 + 9000);
+  std::thread writer;
+  size_t waitingAtTheEnd = 0;
+  port.OnDataAvail = [&](TSerialPort* p, uint16_t count) {
+    counts.push_back(count);
+    if (counts.size() > 1) {
+      for (int i = 0; i < count; ++i) got.append(static_cast<char>(p->ReceiveByte()));
+      return;
+    }
+    // Takes the first byte, then keeps the window thread beyond the 3000 ms delivery
+    // bound while the rest comes: the dispatcher reads on until the ring is full. When
+    // the handler returns, one more byte fits: 8192 new bytes since this notification.
+    got.append(static_cast<char>(p->ReceiveByte()));
+    writer = std::thread([&] { pty.Write(data.mid(1)); });
+    QElapsedTimer clock;
+    clock.start();
+    while (p->InBuffUsed() < 8191 && clock.elapsed() < 20000)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitingAtTheEnd = p->InBuffUsed();
+  };
+  port.SetOpen(true);
+  pty.Write(data.left(1));
+  const bool all = WaitUntil([&] { return got.size() >= data.size(); }, 20000);
+  if (writer.joinable()) writer.join();
+  ASSERT_EQ(waitingAtTheEnd, 8191u);
+  ASSERT_TRUE(all) << got.size() << " of " << data.size() << " bytes taken";
+  EXPECT_EQ(got, data);
+  ASSERT_GE(counts.size(), 2u);
+  EXPECT_EQ(counts[1], 8192);
 }
 
 TEST_F(SerialPortTest, UntakenBytesAreOfferedAgainOnlyAfterNewOnes) {
@@ -376,25 +389,6 @@ TEST_F(SerialPortTest, DiscardInputDropsWaitingBytes) {
   TakeEverything();
   pty.Write("new");
   EXPECT_TRUE(WaitUntil([&] { return got == "new"; }));
-}
-
-TEST_F(SerialPortTest, VanishedDeviceCostsNoCpuAndStillCloses) {
-  TakeEverything();
-  port.SetOpen(true);
-  pty.Write("last");
-  ASSERT_TRUE(WaitUntil([&] { return got == "last"; }));
-  pty.CloseMaster();
-  RunEventsFor(200);
-  const double before = ProcessCpuSeconds();
-  RunEventsFor(1000);
-  const double used = ProcessCpuSeconds() - before;
-  EXPECT_LT(used, 0.3) << "CPU seconds used in one idle second after the hang-up";
-  EXPECT_TRUE(port.Open());
-  EXPECT_THROW(port.SendByte(1), EInOutError);
-  EXPECT_THROW(port.DiscardOutput(), EInOutError);
-  port.SetOpen(false);
-  EXPECT_FALSE(port.Open());
-  EXPECT_THROW(port.SetOpen(true), EBadId);  // the device node went with it
 }
 
 TEST_F(SerialPortTest, SlowHandlerIsNotWaitedForLongerThanTheBoundAndLosesNothing) {

@@ -16,6 +16,9 @@ const char* kRead0 = "01 F0 02 50 31 30 30 05";
 const char* kRead12 = "01 F0 02 50 46 46 31 30 30 05";
 const char* kValue0 = "01 F0 02 50 31 30 30 3D 31 39 03 A5";
 const char* kValue12 = "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA";
+// Whole frames: "FF", four digits of the error number or the number written, ETX, checksum.
+const char* kRefusal1 = "01 FF 02 25 46 46 30 30 30 31 03 DA";
+const char* kAccept100 = "01 FF 02 24 46 46 31 30 30 03 EB";
 
 struct Sim {
   explicit Sim(const SimBehaviour& b) : sim(b) {
@@ -46,8 +49,8 @@ TEST(SimBehaviour, RefusesTheFirstAttemptOfEachFrame) {
     const char* accept;
   } cases[] = {
       {0, kRead0, "01 F0 02 50 31 30 30 3D 31 39 03 A5", kValue0, "F0 15", "F0 06"},
-      {1, kRead12, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5", kValue12, "01 FF 02 25", "01 FF 02 24"},
-      {2, kRead12, "01 F0 02 50 46 46 31 30 30 3D 30 30 31 39 03 A5", kValue12, "01 FF 02 25 46 46 30 30 30 31 03", "01 FF 02 24"},
+      {1, kRead12, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5", kValue12, kRefusal1, kAccept100},
+      {2, kRead12, "01 F0 02 50 46 46 31 30 30 3D 30 30 31 39 03 A5", kValue12, kRefusal1, kAccept100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialect);
@@ -72,12 +75,12 @@ TEST(SimBehaviour, RefusesGivenNumbersWithTheirErrorNumber) {
     const char* reply;
   } cases[] = {
       {0, 4, kRead0, "F0 15"},
-      {1, 4, kRead12, "01 FF 02 25"},
-      {2, 1, kRead12, "01 FF 02 25 46 46 30 30 30 31 03"},
-      {2, 4, kRead12, "01 FF 02 25 46 46 30 30 30 34 03"},
-      {2, 5, kRead12, "01 FF 02 25 46 46 30 30 30 35 03"},
-      {2, 7, kRead12, "01 FF 02 25 46 46 30 30 30 37 03"},
-      {2, 10, kRead12, "01 FF 02 25 46 46 30 30 31 30 03"},
+      {1, 4, kRead12, "01 FF 02 25 46 46 30 30 30 34 03 DF"},
+      {2, 1, kRead12, kRefusal1},
+      {2, 4, kRead12, "01 FF 02 25 46 46 30 30 30 34 03 DF"},
+      {2, 5, kRead12, "01 FF 02 25 46 46 30 30 30 35 03 DE"},
+      {2, 7, kRead12, "01 FF 02 25 46 46 30 30 30 37 03 DC"},
+      {2, 10, kRead12, "01 FF 02 25 46 46 30 30 31 30 03 DA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -98,6 +101,48 @@ TEST(SimBehaviour, RefusesGivenNumbersWithTheirErrorNumber) {
       KindConfirmed = false;
     }
   }
+}
+
+// Every reply is a whole frame; the program's recogniser decides on its first bytes and
+// keeps its verdict while the rest of the frame comes in.
+TEST(SimBehaviour, WholeRepliesAndWhatTheProgramMakesOfThem) {
+  const struct {
+    const char* name;
+    int dialect;
+    QByteArray sent;     // by the control
+    const char* frame;   // whole, as on the line
+    ReplyClass verdict;
+    int needed;          // bytes the recogniser needs for it
+  } cases[] = {
+      {"d0 acceptance", 0, SimResponder::Acceptance(0, "100"), "F0 06", ReplyClass::Positive, 2},
+      {"d0 refusal", 0, SimResponder::Refusal(0, 1), "F0 15", ReplyClass::Negative, 2},
+      {"d0 value", 0, SimResponder::ValueReply(0, "100", 25), kValue0, ReplyClass::ValueShort, 12},
+      {"d1 acceptance", 1, SimResponder::Acceptance(1, "100"), kAccept100, ReplyClass::Positive, 4},
+      {"d1 refusal", 1, SimResponder::Refusal(1, 1), kRefusal1, ReplyClass::Negative, 4},
+      {"d1 value", 1, SimResponder::ValueReply(1, "100", 25), kValue12, ReplyClass::Value2, 14},
+      {"d2 acceptance", 2, SimResponder::Acceptance(2, "101"), "01 FF 02 24 46 46 31 30 31 03 EA",
+       ReplyClass::Positive, 4},
+      {"d2 refusal", 2, SimResponder::Refusal(2, 7), "01 FF 02 25 46 46 30 30 30 37 03 DC",
+       ReplyClass::Negative, 11},
+      {"d2 value", 2, SimResponder::ValueReply(2, "100", 1500),
+       "01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90", ReplyClass::Value3, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray frame = Hex(c.frame);
+    EXPECT_EQ(HexText(c.sent), HexText(frame));
+    // As the transfer engine reads it: the whole buffer after each byte that arrives.
+    QByteArray buffer = RxBuffer({});
+    for (int count = 1; count <= frame.size(); ++count) {
+      buffer[count - 1] = frame[count - 1];
+      LinkKind = c.dialect;
+      KindConfirmed = true;
+      const ReplyClass got = ClassifyReply(buffer, count, {});
+      EXPECT_EQ(got, count < c.needed ? ReplyClass::Nothing : c.verdict) << count << " bytes";
+    }
+  }
+  LinkKind = 0;
+  KindConfirmed = false;
 }
 
 TEST(SimBehaviour, Silence) {

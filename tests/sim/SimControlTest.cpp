@@ -7,6 +7,7 @@
 #include "PtyLine.h"
 #include "platform/DataRoot.h"
 #include "sim/SimControl.h"
+#include "support/PtyPort.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -47,8 +48,8 @@ TEST(SimControl, AnswersInItsDialect) {
       {"dialect 2 reads 65535 in four digits", 2, 65535, "01 F0 02 50 46 46 31 30 30 05", "01 FF 02 50 46 46 31 30 30 3D 46 46 46 46 03 A2"},
       {"dialect 1 reads 0", 1, 0, "01 F0 02 50 46 46 31 30 30 05", "01 FF 02 50 46 46 31 30 30 3D 30 30 03 A2"},
       {"dialect 0 write 25", 0, 3, "01 F0 02 50 31 30 30 3D 31 39 03 A5", "F0 06"},
-      {"dialect 1 write 25", 1, 3, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5", "01 FF 02 24"},
-      {"dialect 2 write 1500", 2, 3, "01 F0 02 50 46 46 31 30 30 3D 30 35 44 43 03 AF", "01 FF 02 24"},
+      {"dialect 1 write 25", 1, 3, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5", "01 FF 02 24 46 46 31 30 30 03 EB"},
+      {"dialect 2 write 1500", 2, 3, "01 F0 02 50 46 46 31 30 30 3D 30 35 44 43 03 AF", "01 FF 02 24 46 46 31 30 30 03 EB"},
   };
   for (const ExchangeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,7 +76,7 @@ TEST(SimControl, WritesChangeTheMemory) {
     SCOPED_TRACE(c.dialect);
     SimFixture f(c.dialect);
     f.sim->setValue("100", 1);
-    f.line->exchange(Hex(c.write), c.dialect == 0 ? 2 : 4);
+    f.line->exchange(Hex(c.write), c.dialect == 0 ? 2 : 11);  // the whole acceptance
     EXPECT_EQ(f.sim->value("100"), c.stored);
     const QByteArray reply = Hex(c.reply);
     EXPECT_EQ(HexText(f.line->exchange(Hex(c.read), reply.size())), HexText(reply));
@@ -114,9 +115,9 @@ TEST(SimControl, NumbersItDoesNotHoldAreRefused) {
   } cases[] = {
       {0, "01 F0 02 50 31 30 31 05", "F0 15"},
       {0, "01 F0 02 50 31 30 31 3D 31 39 03 A4", "F0 15"},
-      {1, "01 F0 02 50 46 46 31 30 31 05", "01 FF 02 25"},
-      {2, "01 F0 02 50 46 46 31 30 31 05", "01 FF 02 25 46 46 30 30 30 31 03"},
-      {2, "01 F0 02 50 46 46 2E 20 20 05", "01 FF 02 25 46 46 30 30 30 31 03"},
+      {1, "01 F0 02 50 46 46 31 30 31 05", "01 FF 02 25 46 46 30 30 30 31 03 DA"},
+      {2, "01 F0 02 50 46 46 31 30 31 05", "01 FF 02 25 46 46 30 30 30 31 03 DA"},
+      {2, "01 F0 02 50 46 46 2E 20 20 05", "01 FF 02 25 46 46 30 30 30 31 03 DA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
@@ -173,12 +174,26 @@ TEST(SimControl, LinksItsDeviceAndRemovesTheLink) {
 }
 
 TEST(SimControl, ReplacesALeftoverLink) {
+  // Left by a control that is gone: the link names a pseudo-terminal that was freed, and
+  // the new control is given that name again (or, if another process took it meanwhile,
+  // the link is simply dead).
   ScopedDataRoot root;
-  QDir().mkpath(root.path() + "/dosdevices");
+  QString freed;
+  {
+    PtyPort gone;
+    gone.LinkAs(1);
+    freed = QString::fromStdString(gone.SlavePath());
+  }
   const QString link = platform::PortLinkPath(1);
-  ASSERT_TRUE(QFile::link("/dev/pts/no-such-device", link));
+  ASSERT_EQ(QFileInfo(link).symLinkTarget(), freed);
   SimControl sim;
   QString error;
+  ASSERT_TRUE(sim.start(1, &error)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.devicePath());
+  sim.stop();
+  // Dead for certain.
+  QFile::remove(link);
+  ASSERT_TRUE(QFile::link("/dev/pts/no-such-device", link));
   ASSERT_TRUE(sim.start(1, &error)) << error.toStdString();
   EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.devicePath());
 }

@@ -92,6 +92,62 @@ TEST(SimProgram, RunsUntilTerminatedAndRemovesItsLink) {
   EXPECT_TRUE(tx.match(trace).hasMatch()) << trace.toStdString();
 }
 
+// Started with the data root of `root`; the device its banner names, or "" when it did
+// not come up.
+QString StartSim(QProcess& p, const ScopedDataRoot& root, const QStringList& args) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PARLIX_HOME", root.path());
+  p.setProcessEnvironment(env);
+  p.start(PARLIX_SIM_EXE, args);
+  if (!p.waitForStarted(5000) || !p.waitForReadyRead(5000)) return {};
+  const QRegularExpression device(R"(-> (/dev/pts/\d+)\n)");
+  return device.match(QString::fromLocal8Bit(p.readAllStandardOutput())).captured(1);
+}
+
+// Killed, the control leaves its link behind; the next one gets the freed pseudo-terminal
+// name again and must take the link over, since its own device is what it names now.
+TEST(SimProgram, RestartsAfterBeingKilledWithTheSamePseudoTerminalName) {
+  ScopedDataRoot root;
+  const QString link = platform::PortLinkPath(1);
+  bool reused = false;
+  // Another process may take the freed name in between; then the link is merely stale.
+  for (int attempt = 0; attempt < 5 && !reused; ++attempt) {
+    QProcess first;
+    const QString killed = StartSim(first, root, {"--dialect", "0"});
+    ASSERT_FALSE(killed.isEmpty()) << first.readAllStandardError().toStdString();
+    first.kill();  // SIGKILL: no chance to remove the link
+    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_EQ(QFileInfo(link).symLinkTarget(), killed);
+
+    QProcess second;
+    const QString device = StartSim(second, root, {"--dialect", "0"});
+    ASSERT_FALSE(device.isEmpty()) << second.readAllStandardError().toStdString();
+    reused = device == killed;
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), device);
+    {
+      PtyLine line(platform::PortDevicePath(1));
+      ASSERT_TRUE(line.isOpen());
+      EXPECT_EQ(HexText(line.exchange(Hex("01 F0 02 50 31 30 30 05"), 2)), "F0 15");
+    }
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(5000));
+  }
+  EXPECT_TRUE(reused) << "the pseudo-terminal name was never given out again";
+}
+
+TEST(SimProgram, HelpInBothSpellings) {
+  for (const char* option : {"-h", "--help"}) {
+    SCOPED_TRACE(option);
+    QProcess p;
+    p.start(PARLIX_SIM_EXE, {QString::fromLatin1(option)});
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith("Usage: parlix-sim")) << out.toStdString();
+    EXPECT_TRUE(out.contains("-h, --help")) << out.toStdString();
+  }
+}
+
 TEST(SimProgram, BadFileIsReportedAndNothingIsLinked) {
   ScopedDataRoot root;
   QProcess p;
