@@ -92,6 +92,11 @@ class TForm1 : public QWidget {
   void SpeedButton8Click();
   // Shows the grid's current row in the edit strip (params/SelectEntry.cpp).
   void OpenParam();
+  // The options dialog (i18n/MainWindowOptions.cpp); the maker's homepage and its new
+  // parameter files in the browser (about/MainWindowLinks.cpp).
+  void SpeedButton9Click();
+  void SpeedButton10Click();
+  void SpeedButton11Click();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

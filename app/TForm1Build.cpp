@@ -7,15 +7,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "about/Maker.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "app/TForm1.h"
 #include "i18n/FixedTexts.h"
 
 namespace {
-
-// The homepage button shows the maker's web address in capitals, in every language.
-const char* const kHomepageCaption = "WWW.ULVO.DE";
 
 void SetTextColor(QWidget* w, const QColor& color) {
   QPalette p = w->palette();
@@ -83,7 +81,10 @@ void TForm1::BuildToolbar() {
   SpeedButton9 = ToolbarButton(this, 455, 10, 130, 52, "options");
   SpeedButton11 = ToolbarButton(this, 622, 10, 122, 52, "newfiles");
   SpeedButton10 = ToolbarButton(this, 760, 10, 122, 52, "homepage");
-  SpeedButton10->setText(QString::fromLatin1(kHomepageCaption));
+  SpeedButton10->setText(maker::HomepageCaption());
+  connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton9Click);
+  connect(SpeedButton10, &QToolButton::clicked, this, &TForm1::SpeedButton10Click);
+  connect(SpeedButton11, &QToolButton::clicked, this, &TForm1::SpeedButton11Click);
   connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
   connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
   connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);

@@ -1,4 +1,7 @@
 // Parlix PC Software: start-up in the order the windows depend on.
+#include <QPointer>
+
+#include "about/TCopyRight.h"
 #include "app/Application.h"
 #include "app/TForm1.h"
 #include "i18n/FixedTexts.h"
@@ -10,8 +13,9 @@
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
 
-  // The splash window's place (it is not built yet): shown and painted before the title is
-  // set and the windows are created, so that it is on screen while they are built.
+  // The splash is shown and painted before the title is set and the windows are created,
+  // so that it is on screen while they are built. Its timer ends it.
+  QPointer<TCopyRight> splash = ShowSplash();
 
   TApplication::setApplicationName(i18n::fixed::ApplicationTitle());
   // The port asks through the window layer: its selection dialog and the error box.
@@ -26,6 +30,7 @@ int main(int argc, char** argv) {
   Form1->show();
 
   const int result = app.exec();
+  delete splash;  // still there only when the program ended within its three seconds
   delete Form1;
   return result;
 }

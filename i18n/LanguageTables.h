@@ -75,6 +75,9 @@ QString DesignTransferCaption();
 // options dialog sets (options-dialog forms); the three transfer status slots.
 void AssignStartSlots(int lang);
 void AssignOptionsSlots(int lang);
+// TxtCannotOpenFile and the eleven print words (TxtParamList, TxtPage..TxtMemo), which have
+// one form each; a language chosen in the options dialog sets them with its 16.
+void AssignFileAndPrintWordSlots(int lang);
 void AssignTransferSlots(int lang);
 
 // Empties all 30 slots (program end; tests).

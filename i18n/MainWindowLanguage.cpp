@@ -82,4 +82,12 @@ void ApplyLanguageAtStart(TForm1& f) {
   AssignStartSlots(lang);
 }
 
+void ApplyChosenLanguage(TForm1& f, int lang) {
+  const MainWindowTexts* texts = MainTexts(lang, true);
+  if (!texts) return;
+  ApplyFlag(f, lang);
+  ApplyGridHeader(f, lang);
+  ApplyMainWindowTexts(f, *texts);
+}
+
 }  // namespace i18n

@@ -28,4 +28,8 @@ void ApplyFlag(TForm1& form, int lang);
 // For Sprache outside 1..5 nothing is applied.
 void ApplyLanguageAtStart(TForm1& form);
 
+// A language chosen in the options dialog: flag, grid header, captions and hints in
+// language lang, options-dialog forms. Nothing outside 1..5.
+void ApplyChosenLanguage(TForm1& form, int lang);
+
 }  // namespace i18n

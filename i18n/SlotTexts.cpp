@@ -166,6 +166,12 @@ void AssignOptionsSlots(int lang) {
   }
 }
 
+void AssignFileAndPrintWordSlots(int lang) {
+  if (!IsLanguage(lang)) return;
+  TxtCannotOpenFile = QString::fromUtf8(StartText(&TxtCannotOpenFile, lang));
+  Assign(kPrintWords, lang);
+}
+
 void AssignTransferSlots(int lang) {
   if (!IsLanguage(lang)) return;
   Assign(kTransferSlots, lang);

@@ -1,13 +1,69 @@
 #pragma once
 #include <QDialog>
+#include <functional>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
 
 // The options dialog: language and serial port. Created hidden at start, after the main
-// window; shown modally by the options button.
+// window; shown modally by the options button. A choice takes effect the moment its button
+// becomes marked, by the user or by the program; there is no Cancel, and OK and the close
+// box only close the dialog.
 class TForm2 : public QDialog {
   Q_OBJECT
  public:
   explicit TForm2(QWidget* parent = nullptr);
   ~TForm2() override;
+
+  // Language frame with DEUTSCH, ENGLISH, FRANCAIS, ITALIANO, ESPANOL.
+  QWidget* Panel2;
+  QGroupBox* RadioGroup1;
+  QRadioButton* RadioButton1;
+  QRadioButton* RadioButton2;
+  QRadioButton* RadioButton3;
+  QRadioButton* RadioButton4;
+  QRadioButton* RadioButton5;
+  // Port frame with COM1..COM4.
+  QWidget* Panel1;
+  QGroupBox* RadioGroup2;
+  QRadioButton* RadioButton6;
+  QRadioButton* RadioButton7;
+  QRadioButton* RadioButton8;
+  QRadioButton* RadioButton9;
+  QPushButton* Button1;  // OK
+
+  // The main window's share of a language choice (its captions, hints, grid header and
+  // flag). This dialog does not know that window; the main window's glue installs it.
+  std::function<void(int lang)> ApplyToMainWindow;
+
+  // The options button's first two steps. Marks the button of lang (1..5), which runs its
+  // handler when it was not marked yet, then sets the frame captions; outside 1..5
+  // nothing is marked and the captions stay.
+  void MarkLanguage(int lang);
+  // Marks the button of port (1..4), running its handler when it was not marked yet;
+  // nothing outside 1..4.
+  void MarkPort(int port);
+
+  // Language 1..5 into Sprache, and at once onto the main window, this dialog and the
+  // message and print-word slots.
+  void RadioButton1Click();
+  void RadioButton2Click();
+  void RadioButton3Click();
+  void RadioButton4Click();
+  void RadioButton5Click();
+  // Port 1..4 into ComPort and the transfer window's port.
+  void RadioButton6Click();
+  void RadioButton7Click();
+  void RadioButton8Click();
+  void RadioButton9Click();
+  void Button1Click();
+
+ private:
+  void ChooseLanguage(int lang);
+  void ChoosePort(int port);
+  QRadioButton* LanguageButton(int lang) const;
+  QRadioButton* PortButton(int port) const;
 };
 
 extern TForm2* Form2;

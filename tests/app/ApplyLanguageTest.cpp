@@ -31,7 +31,7 @@ TEST_F(WindowTest, EachLanguagePutsItsTextsOnTheControls) {
       EXPECT_EQ(b->toolTip(), text);
     }
     EXPECT_EQ(f.SpeedButton10->toolTip(), t.homepageHint);
-    EXPECT_EQ(f.SpeedButton10->text(), QString("WWW.ULVO.DE"));
+    EXPECT_EQ(f.SpeedButton10->text(), QString("WWW.ULVO.EXAMPLE"));
     EXPECT_EQ(f.SpeedButton11->toolTip(), t.newFilesHint);
     EXPECT_EQ(f.SpeedButton11->text(), t.newFilesCaption);
     EXPECT_EQ(f.StringGrid1->toolTip(), t.gridHint);

@@ -1,0 +1,17 @@
+// The main window's options button.
+#include "app/TForm1.h"
+#include "config/Settings.h"
+#include "i18n/MainWindowLanguage.h"
+#include "i18n/TForm2.h"
+#include "platform/Dialogs.h"
+
+void TForm1::SpeedButton9Click() {
+  if (!Form2) return;
+  // The dialog changes the main window behind it through this call.
+  Form2->ApplyToMainWindow = [this](int lang) { i18n::ApplyChosenLanguage(*this, lang); };
+  // Marking the current language and port runs their handlers on the first opening only:
+  // from then on the options-dialog forms of the texts are in effect.
+  Form2->MarkLanguage(Sprache);
+  Form2->MarkPort(ComPort);
+  dialogs::RunModal(Form2);
+}

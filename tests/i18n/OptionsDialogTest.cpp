@@ -1,0 +1,325 @@
+// The options dialog with the real main window, transfer window and serial port behind it.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <array>
+#include <functional>
+
+#include "i18n/TForm2.h"
+#include "i18n/TextSlots.h"
+#include "link/TForm3.h"
+#include "serial/SerialPort.h"
+#include "support/MainWindowFixture.h"
+#include "support/PtyPort.h"
+
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
+
+class OptionsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    for (int n = 1; n <= 4; ++n) ports[n - 1].LinkAs(n);
+    // Stands in for the user: acts on the options dialog while it is shown and answers
+    // every message box with OK.
+    dialogs::SetResponder([this](const dialogs::Request& r) {
+      dialogs::Answer answer{0, {}, 0};
+      if (r.type == dialogs::Request::Modal) {
+        EXPECT_EQ(r.dialog, Form2);
+        if (whileOpen) whileOpen(*Form2);
+        answer.result = 1;
+      }
+      return answer;
+    });
+  }
+
+  // As the program starts: the main window reads the configuration, then the options
+  // dialog and the transfer window with its port are created.
+  TForm1& start(const QByteArray& cfg = {}) {
+    if (!cfg.isEmpty()) writeCfg(cfg);
+    TForm1& f = make();
+    new TForm2(&f);
+    new TForm3(&f);
+    return f;
+  }
+  // A click on the options button; `act` is what the user does while the dialog is open.
+  void openOptions(std::function<void(TForm2&)> act = {}) {
+    whileOpen = std::move(act);
+    form->SpeedButton9->click();
+  }
+  std::vector<dialogs::Request> requests(dialogs::Request::Type type) const {
+    std::vector<dialogs::Request> found;
+    for (const dialogs::Request& r : dialogs::Log())
+      if (r.type == type) found.push_back(r);
+    return found;
+  }
+  std::vector<int> marked(TForm2& d) const {
+    std::vector<int> v;
+    QRadioButton* const buttons[] = {d.RadioButton1, d.RadioButton2, d.RadioButton3,
+                                     d.RadioButton4, d.RadioButton5, d.RadioButton6,
+                                     d.RadioButton7, d.RadioButton8, d.RadioButton9};
+    for (int i = 0; i < 9; ++i)
+      if (buttons[i]->isChecked()) v.push_back(i + 1);
+    return v;
+  }
+
+  std::array<PtyPort, 4> ports;  // COM1..COM4
+  std::function<void(TForm2&)> whileOpen;
+};
+
+TEST_F(OptionsTest, ControlsStandWhereTheyWereDesigned) {
+  start();
+  TForm2& d = *Form2;
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.size(), QSize(427, 348));
+  EXPECT_EQ(d.Panel2->geometry(), QRect(8, 32, 201, 249));
+  EXPECT_EQ(d.RadioGroup1->geometry(), QRect(8, 0, 185, 241));
+  EXPECT_EQ(d.RadioButton1->geometry(), QRect(32, 48, 113, 17));
+  EXPECT_EQ(d.RadioButton5->geometry(), QRect(32, 176, 113, 17));
+  EXPECT_EQ(d.Panel1->geometry(), QRect(224, 24, 193, 257));
+  EXPECT_EQ(d.RadioGroup2->geometry(), QRect(8, 8, 177, 241));
+  EXPECT_EQ(d.RadioButton6->geometry(), QRect(16, 56, 113, 17));
+  EXPECT_EQ(d.RadioButton9->geometry(), QRect(16, 152, 113, 17));
+  EXPECT_EQ(d.Button1->geometry(), QRect(176, 304, 75, 25));
+  const QStringList captions = {"DEUTSCH", "ENGLISH", "FRANCAIS", "ITALIANO", "ESPANOL",
+                                "COM1",    "COM2",    "COM3",     "COM4"};
+  QRadioButton* const buttons[] = {d.RadioButton1, d.RadioButton2, d.RadioButton3,
+                                   d.RadioButton4, d.RadioButton5, d.RadioButton6,
+                                   d.RadioButton7, d.RadioButton8, d.RadioButton9};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(buttons[i]->text(), captions[i]);
+  EXPECT_EQ(d.Button1->text(), "OK");
+  EXPECT_EQ(d.windowTitle(), "OPTIONEN");
+  EXPECT_EQ(d.RadioGroup1->title(), "SPRACHEINSTELLUNG");
+  EXPECT_EQ(d.RadioGroup2->title(), "RadioGroup2");
+  EXPECT_TRUE(marked(d).empty());
+}
+
+// The first opening marks the current language and port, which runs their handlers: the
+// options-dialog forms of the texts take over and the port gets its number.
+TEST_F(OptionsTest, FirstOpeningMarksTheCurrentChoicesAndTakesTheOptionsForms) {
+  struct Case {
+    QByteArray cfg;
+    std::vector<int> marked;
+    const char *caption, *languageFrame, *readAllBefore, *readAllAfter, *errorHeading;
+    int port;
+  };
+  const Case cases[] = {
+      {{}, {1, 6}, "OPTIONEN", "SPRACHE", " ALLE PARAMETER VON STEUERUNG -> PC ",
+       " ALLE PARAMETER VON STEUERUNG -> PC ", "FEHLER", 1},
+      {"2\r\n3\r\n1\r\n", {2, 8}, "OPTIONS", "LANGUAGE", " ALL PARAMETER FROM CONTROL -> PC ",
+       " ALL PARAMETERS FROM CONTROL -> PC ", "ERROR", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    dialogs::ClearLog();
+    TForm1& f = start(c.cfg);
+    EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllBefore);
+    EXPECT_EQ(TxtTransmissionError.left(1), " ");
+    bool wasOpen = false;
+    openOptions([&](TForm2& d) {
+      wasOpen = true;
+      EXPECT_EQ(marked(d), c.marked);
+      EXPECT_EQ(d.windowTitle(), c.caption);
+      EXPECT_EQ(d.RadioGroup1->title(), c.languageFrame);
+      EXPECT_EQ(d.RadioGroup2->title(), "RS232-PORT");
+      EXPECT_EQ(Form3->SerialPort1->ComNumber(), c.port);
+      EXPECT_TRUE(Form3->SerialPort1->Open());
+    });
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllAfter);
+    EXPECT_EQ(TxtErrorListHeading.section(' ', -1), c.errorHeading);
+    EXPECT_EQ(TxtErrorListHeading.indexOf(Blanks(34)), 9);
+    EXPECT_FALSE(TxtTransmissionError.startsWith(' '));
+    const auto modal = requests(dialogs::Request::Modal);
+    ASSERT_EQ(modal.size(), 1u);
+    EXPECT_EQ(modal[0].text, c.caption);
+    EXPECT_TRUE(requests(dialogs::Request::Message).empty());
+  }
+}
+
+TEST_F(OptionsTest, ItalianoSwitchesEveryTextAtOnceAndTheCloseBoxKeepsIt) {
+  TForm1& f = start();
+  openOptions([&](TForm2& d) {
+    d.RadioButton4->click();
+    // All of it while the dialog is still open.
+    EXPECT_EQ(Sprache, 4);
+    EXPECT_EQ(marked(d), (std::vector<int>{4, 6}));
+    EXPECT_EQ(d.windowTitle(), "OPZIONI");
+    EXPECT_EQ(d.RadioGroup1->title(), "LINGUA");
+    EXPECT_EQ(d.RadioGroup2->title(), "RS232-PORT");
+
+    EXPECT_EQ(visibleFlags(), std::vector<int>{4});
+    EXPECT_EQ(f.StringGrid1->Cells(0, 0), "  Parametro");
+    EXPECT_EQ(f.StringGrid1->Cells(2, 0), "  Funzione");
+    EXPECT_EQ(f.SpeedButton6->text(), " APRIRE FILE ");
+    EXPECT_EQ(f.SpeedButton9->toolTip(), " OPZIONI ");
+    EXPECT_EQ(f.SpeedButton11->text(), "NUOVI FILE");
+    EXPECT_EQ(f.SpeedButton10->toolTip(), "PAGINA INIZIALE ULVO");
+    EXPECT_EQ(f.SpeedButton1->toolTip(), " TUTTI I PARAMETRI DA PC -> PANNELLO DI COMANDO");
+    EXPECT_EQ(f.Control->toolTip(), " PANNELLO DI COMANDO SELEZIONATO ");
+    EXPECT_EQ(f.GroupBox3->title(), " APPUNTO ");
+
+    EXPECT_EQ(TxtNoFileLoaded, "NESSUN FILE CARICATO!");
+    EXPECT_EQ(TxtQuitQuestion, "ABBANDONARE PROGRAMMA?    FILE MEMORIZZATO?");
+    EXPECT_EQ(TxtValueOutOfLimits, " VALORE DEL PARAMETRO NON VALIDO");
+    EXPECT_EQ(TxtErrorListHeading, "PARAMETRO" + Blanks(34) + "ERRORE");
+    EXPECT_EQ(TxtCompareHeading, " PARAMETRO       PC           PANNELLO DI COMANDO ");
+    // These two groups stay in the old language unless the choice sets them as well.
+    EXPECT_EQ(TxtCannotOpenFile, " IMPOSSIBILE APRIRE FILE!");
+    const std::pair<const QString*, const char*> printWords[] = {
+        {&TxtParamList, "LISTA DEI PARAMETRI"}, {&TxtPage, "PAGINA"},
+        {&TxtNum, "NUM"},                       {&TxtValue, "VALORE"},
+        {&TxtFunction, "FUNZIONE"},             {&TxtMin, "MIN"},
+        {&TxtMax, "MAX"},                       {&TxtDate, "DATA"},
+        {&TxtControl, "PANNELLO DI COMANDO"},   {&TxtFile, "FILE"},
+        {&TxtMemo, "APPUNTO"}};
+    for (const auto& [slot, text] : printWords) EXPECT_EQ(*slot, S(text));
+    EXPECT_TRUE(TxtTransferDone.isEmpty());  // the transfer window's own, at its showing
+
+    d.close();  // the close box
+  });
+  EXPECT_EQ(Sprache, 4);
+  EXPECT_EQ(f.SpeedButton6->text(), " APRIRE FILE ");
+  EXPECT_EQ(Form2->windowTitle(), "OPZIONI");
+  EXPECT_TRUE(requests(dialogs::Request::Message).empty());
+}
+
+TEST_F(OptionsTest, PortMovesAtOnceAndComFourReachesTheFileAtTheEnd) {
+  TForm1& f = start();
+  ASSERT_TRUE(Form3->SerialPort1->Open());
+  openOptions([&](TForm2& d) {
+    d.RadioButton9->click();
+    EXPECT_EQ(ComPort, 4);
+    EXPECT_EQ(marked(d), (std::vector<int>{1, 9}));
+    TSerialPort& port = *Form3->SerialPort1;
+    EXPECT_EQ(port.ComNumber(), 4);
+    ASSERT_TRUE(port.Open());
+    port.SendByte('x');
+    EXPECT_EQ(ports[3].Read(1), QByteArray("x"));
+    d.Button1->click();
+  });
+  EXPECT_TRUE(requests(dialogs::Request::Message).empty());
+  EXPECT_EQ(readCfg(), QByteArray("1\r\n1\r\n1\r\n"));  // nothing is written before the end
+  f.show();
+  EXPECT_TRUE(f.close());  // the end question is answered OK
+  EXPECT_EQ(readCfg(), QByteArray("1\r\n4\r\n1\r\n"));
+}
+
+TEST_F(OptionsTest, MarkingTheMarkedButtonsRunsNothing) {
+  TForm1& f = start("2\r\n1\r\n1\r\n");
+  openOptions();
+  // Marks that the handlers would overwrite.
+  TxtNoAnswer = "untouched";
+  f.SpeedButton3->setToolTip("untouched");
+  Form2->setWindowTitle("untouched");
+  int reopened = 0;
+  Form3->SerialPort1->RegisterUser([&reopened](TSerialPort::PortEvent e) {
+    if (e == TSerialPort::PortEvent::Opened) ++reopened;
+  });
+  openOptions([&](TForm2& d) {
+    d.RadioButton2->click();
+    d.RadioButton6->click();
+    EXPECT_EQ(marked(d), (std::vector<int>{2, 6}));
+  });
+  EXPECT_EQ(TxtNoAnswer, "untouched");
+  EXPECT_EQ(f.SpeedButton3->toolTip(), "untouched");
+  EXPECT_EQ(Form2->windowTitle(), "untouched");
+  EXPECT_EQ(reopened, 0);
+  EXPECT_EQ(requests(dialogs::Request::Modal).size(), 2u);
+}
+
+// The transfer window takes its language when it is shown anew, not in the middle.
+TEST_F(OptionsTest, LanguageChosenWhileTheTransferWindowIsOpenLeavesItsTexts) {
+  start();
+  Form3->show();
+  i18n::AssignTransferSlots(1);  // as its showing did
+  const QString caption = Form3->windowTitle();
+  openOptions([](TForm2& d) { d.RadioButton2->click(); });
+  EXPECT_EQ(TxtNoAnswer, "CONTROL DOES NOT ANSWER");
+  EXPECT_EQ(Form3->windowTitle(), caption);
+  EXPECT_EQ(TxtTransferDone, S(" DATENÜBERTRAGUNG BEENDET"));
+  EXPECT_EQ(TxtIdentical, S(" PC + STEUERUNG SIND IDENTISCH!"));
+}
+
+TEST_F(OptionsTest, MissingDeviceShowsTheSerialErrorOnceAndTheDialogStaysInUse) {
+  TForm1& f = start();
+  ASSERT_TRUE(Form3->SerialPort1->Open());
+  LinkMissing(3);
+  openOptions([&](TForm2& d) {
+    d.RadioButton8->click();
+    const auto errors = requests(dialogs::Request::Message);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "Specified serial port doesn't exist.");
+    EXPECT_EQ(errors[0].title, "Parlix PC Software");
+    EXPECT_EQ(ComPort, 3);
+    EXPECT_EQ(Form3->SerialPort1->ComNumber(), 3);
+    EXPECT_FALSE(Form3->SerialPort1->Open());
+
+    // Still in use: a closed port only takes the number, the language still switches.
+    d.RadioButton7->click();
+    EXPECT_EQ(ComPort, 2);
+    EXPECT_EQ(Form3->SerialPort1->ComNumber(), 2);
+    d.RadioButton5->click();
+    EXPECT_EQ(d.windowTitle(), "OPCIONES");
+    EXPECT_EQ(marked(d), (std::vector<int>{5, 7}));
+    d.Button1->click();
+  });
+  EXPECT_EQ(requests(dialogs::Request::Message).size(), 1u);
+  EXPECT_TRUE(f.Timer1->isActive());
+  EXPECT_EQ(f.SpeedButton9->text(), " OPCIONES ");
+  openOptions();  // and it opens again
+  EXPECT_EQ(requests(dialogs::Request::Modal).size(), 2u);
+}
+
+// Only a configuration edited by hand gets such values past the start.
+TEST_F(OptionsTest, ValuesOutsideTheRangesMarkNothingUntilAButtonIsChosen) {
+  TForm1& f = start();
+  Sprache = 6;
+  ComPort = 9;
+  const QString heading = TxtErrorListHeading;
+  openOptions([&](TForm2& d) {
+    EXPECT_TRUE(marked(d).empty());
+    EXPECT_EQ(d.windowTitle(), "OPTIONEN");
+    EXPECT_EQ(d.RadioGroup1->title(), "SPRACHEINSTELLUNG");
+    EXPECT_EQ(d.RadioGroup2->title(), "RadioGroup2");
+    EXPECT_EQ(TxtErrorListHeading, heading);
+    d.RadioButton3->click();
+    d.RadioButton7->click();
+  });
+  EXPECT_EQ(Sprache, 3);
+  EXPECT_EQ(ComPort, 2);
+  EXPECT_EQ(f.SpeedButton8->text(), " IMPRIMER ");
+}
+
+// Without a script the dialog really runs modally; OK and the close box both end it.
+TEST_F(OptionsTest, OkAndTheCloseBoxEndTheModalRun) {
+  TForm1& f = start();
+  f.show();
+  dialogs::SetResponder(nullptr);
+  const std::function<void()> ends[] = {[] { Form2->Button1->click(); },
+                                        [] { Form2->close(); }};
+  for (const auto& end : ends) {
+    bool ended = false;
+    QTimer::singleShot(0, Form2, [&] {
+      EXPECT_TRUE(Form2->isVisible());
+      EXPECT_TRUE(Form2->isModal());
+      end();
+      ended = true;
+    });
+    // Should the dialog stay open, the test ends it rather than hang.
+    QTimer::singleShot(5000, Form2, [] { Form2->done(0); });
+    f.SpeedButton9->click();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(Form2->isVisible());
+  }
+  EXPECT_EQ(Sprache, 1);
+}
+
+}  // namespace
