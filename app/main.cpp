@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   new TForm3(Form1);
   new TForm4(Form1);
   Form1->show();
+  // A window manager keeps the splash on top; on a bare X server it goes over here.
+  if (splash) splash->raise();
 
   const int result = app.exec();
   delete splash;  // still there only when the program ended within its three seconds

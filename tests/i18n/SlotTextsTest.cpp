@@ -283,6 +283,22 @@ TEST_P(Slots, OptionsChoiceOnEmptySlotsTouchesOnlyItsSixteen) {
   EXPECT_TRUE(TxtMemo.isEmpty());
 }
 
+// What the options dialog adds to its sixteen: the eleven it would leave in the start
+// language, in their one form; nothing else changes.
+TEST_P(Slots, FileMessageAndPrintWordsFollowAChoiceToo) {
+  const int lang = GetParam();
+  i18n::AssignStartSlots(1);
+  const auto german = StartSlots(1);
+  i18n::AssignFileAndPrintWordSlots(lang);
+  const auto wanted = StartSlots(lang);
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const bool follows = OptionsLeavesAlone(wanted[i].slot) || wanted[i].slot == &TxtParamList;
+    EXPECT_EQ(*wanted[i].slot, follows ? wanted[i].text : german[i].text)
+        << "lang " << lang << " " << wanted[i].name;
+  }
+  EXPECT_TRUE(TxtTransferDone.isEmpty());
+}
+
 TEST_P(Slots, TransferStatusTexts) {
   const int lang = GetParam();
   struct Status { const char* caption; const char* done; const char* same; const char* differ; };
@@ -337,6 +353,7 @@ TEST(SlotRules, NothingOutsideOneToFive) {
     i18n::AssignStartSlots(lang);
     i18n::AssignOptionsSlots(lang);
     i18n::AssignTransferSlots(lang);
+    i18n::AssignFileAndPrintWordSlots(lang);
     for (const QString* slot : AllSlots()) EXPECT_EQ(*slot, "untouched") << lang;
   }
   i18n::ClearTextSlots();
