@@ -220,7 +220,7 @@ TEST_F(OptionsTest, MarkingTheMarkedButtonsRunsNothing) {
   f.SpeedButton3->setToolTip("untouched");
   Form2->setWindowTitle("untouched");
   int reopened = 0;
-  Form3->SerialPort1->RegisterUser([&reopened](TSerialPort::PortEvent e) {
+  const int user = Form3->SerialPort1->RegisterUser([&reopened](TSerialPort::PortEvent e) {
     if (e == TSerialPort::PortEvent::Opened) ++reopened;
   });
   openOptions([&](TForm2& d) {
@@ -232,6 +232,7 @@ TEST_F(OptionsTest, MarkingTheMarkedButtonsRunsNothing) {
   EXPECT_EQ(f.SpeedButton3->toolTip(), "untouched");
   EXPECT_EQ(Form2->windowTitle(), "untouched");
   EXPECT_EQ(reopened, 0);
+  Form3->SerialPort1->UnregisterUser(user);  // the port outlives this test's body
   EXPECT_EQ(requests(dialogs::Request::Modal).size(), 2u);
 }
 
