@@ -4,6 +4,7 @@
 #include "i18n/MainWindowLanguage.h"
 #include "i18n/TForm2.h"
 #include "platform/Dialogs.h"
+#include "print/TForm4.h"
 
 void TForm1::SpeedButton9Click() {
   if (!Form2) return;
@@ -13,5 +14,7 @@ void TForm1::SpeedButton9Click() {
   // from then on the options-dialog forms of the texts are in effect.
   Form2->MarkLanguage(Sprache);
   Form2->MarkPort(ComPort);
+  // The print dialog's choice of DruckModus is marked along with them.
+  if (Form4) Form4->MarkChoice();
   dialogs::RunModal(Form2);
 }

@@ -13,6 +13,7 @@
 #include "i18n/TForm2.h"
 #include "i18n/TextSlots.h"
 #include "link/TForm3.h"
+#include "print/TForm4.h"
 #include "serial/SerialPort.h"
 #include "support/MainWindowFixture.h"
 #include "support/PtyPort.h"
@@ -41,12 +42,13 @@ class OptionsTest : public WindowTest {
   }
 
   // As the program starts: the main window reads the configuration, then the options
-  // dialog and the transfer window with its port are created.
+  // dialog, the transfer window with its port and the print dialog are created.
   TForm1& start(const QByteArray& cfg = {}) {
     if (!cfg.isEmpty()) writeCfg(cfg);
     TForm1& f = make();
     new TForm2(&f);
     new TForm3(&f);
+    new TForm4(&f);
     return f;
   }
   // A click on the options button; `act` is what the user does while the dialog is open.
@@ -141,6 +143,24 @@ TEST_F(OptionsTest, FirstOpeningMarksTheCurrentChoicesAndTakesTheOptionsForms) {
     ASSERT_EQ(modal.size(), 1u);
     EXPECT_EQ(modal[0].text, c.caption);
     EXPECT_TRUE(requests(dialogs::Request::Message).empty());
+  }
+}
+
+TEST_F(OptionsTest, OpeningAlsoMarksThePrintChoiceOfDruckModus) {
+  const std::pair<QByteArray, QRadioButton* TForm4::*> cases[] = {
+      {"1\r\n1\r\n0\r\n", &TForm4::RadioButton2},
+      {"1\r\n1\r\n1\r\n", &TForm4::RadioButton1},
+      {"1\r\n1\r\n2\r\n", &TForm4::RadioButton3},
+  };
+  for (const auto& [cfg, choice] : cases) {
+    SCOPED_TRACE(cfg.constData());
+    start(cfg);
+    const int mode = DruckModus;
+    openOptions();
+    for (QRadioButton* b : {Form4->RadioButton1, Form4->RadioButton2, Form4->RadioButton3})
+      EXPECT_EQ(b->isChecked(), b == Form4->*choice);
+    EXPECT_EQ(DruckModus, mode);
+    EXPECT_FALSE(Form4->isVisible());
   }
 }
 
