@@ -56,6 +56,8 @@ TCopyRight::TCopyRight(QWidget* owner)
   Timer1 = new QTimer(this);
   Timer1->setInterval(3000);
   Timer1->setSingleShot(true);
+  // A coarse timer may fire up to 5 % early; the splash stays its full three seconds.
+  Timer1->setTimerType(Qt::PreciseTimer);
   connect(Timer1, &QTimer::timeout, this, &TCopyRight::Timer1Timer);
   Timer1->start();
 }
