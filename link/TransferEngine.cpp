@@ -1,0 +1,385 @@
+#include "link/TransferEngine.h"
+
+#include <algorithm>
+
+#include "i18n/TextSlots.h"
+#include "link/ControlErrors.h"
+#include "link/LinkState.h"
+#include "link/ResultLines.h"
+#include "link/ValueConversion.h"
+#include "link/WireFrames.h"
+#include "params/ParamTable.h"
+#include "platform/Cp850.h"
+
+namespace {
+bool IsWriteAll(int op) { return op >= 10 && op <= 12; }
+bool IsReadAll(int op) { return op >= 20 && op <= 22; }
+bool IsAllCommand(int op) { return IsWriteAll(op) || IsReadAll(op); }
+
+bool IsParamRow(int row) { return row >= 1 && row <= EntryCount() && !IsHeadingRow(row); }
+}  // namespace
+
+int RunningOpFor(int command, int kind) {
+  if (kind < 0 || kind > 2) return 0;
+  switch (command) {
+    case WriteOne:
+    case ReadOne: return kind == 0 ? 2 : 1;
+    case WriteAll: return 12 - kind;
+    case ReadAll:
+    case Compare: return 22 - kind;
+    default: return 0;
+  }
+}
+
+TransferEngine::TransferEngine(TransferPort& port, ReplyTimer& timer, TransferView& view)
+    : port_(port), timer_(timer), view_(view) {}
+
+template <typename Step>
+void TransferEngine::Guarded(Step step) {
+  try {
+    step();
+  } catch (...) {
+    // Once the command has ended nothing repeats the failing call, so the caller shows
+    // the error once.
+    if (RunningOp != 0 || TransferBusy) EndAfterPortError();
+    throw;
+  }
+}
+
+// ---- inputs ----
+
+void TransferEngine::FormActivate(const CommandRequest& request) {
+  if (TransferBusy) return;
+  TransferBusy = true;
+  Guarded([&] {
+    s_.RequestRow = request.selectedRow;
+    s_.Control = request.control;
+    view_.CommandStarting();
+    view_.SetStatus(QString());
+    port_.SetComNumber(request.comPort);
+    view_.ShowOk(false);
+    view_.SetProgress(0);
+    view_.ClearResultLines();
+    s_.TimeoutRetries = 0;
+    StartCommand();
+  });
+}
+
+void TransferEngine::SerialPort1DataAvail(const QByteArray& bytes) {
+  // Nothing was asked: an idle line's bytes are no reply.
+  if (RunningOp == 0) return;
+  Guarded([&] {
+    for (char b : bytes) {
+      s_.RxBuffer[s_.RxCount] = b;
+      if (++s_.RxCount == TransferEngineState::kRxBufferSize) s_.RxCount = 0;
+    }
+    const ReplyClass c = ClassifyReply(s_.RxBuffer, s_.RxCount, s_.Control);
+    switch (c) {
+      case ReplyClass::Value1:
+      case ReplyClass::Value2:
+      case ReplyClass::Value3:
+      case ReplyClass::Value4:
+      case ReplyClass::ValueShort: {
+        const int row = RowInHand();
+        // Dialects 1 and 2 read alike: the value is read in the dialect this reply confirms.
+        const QByteArray text = ReceivedValueText(c, s_.RxBuffer, row, KindOnPositive());
+        if (text.isEmpty()) return;  // no value to take: the time-out repeats the frame
+        TakeValue(row, text);
+        PositiveReply();
+        break;
+      }
+      case ReplyClass::Positive: PositiveReply(); break;
+      case ReplyClass::Negative: NegativeReply(); break;
+      case ReplyClass::Nothing: break;
+    }
+  });
+}
+
+void TransferEngine::Timer1Timer() {
+  timer_.Stop();
+  if (RunningOp == 0) return;
+  Guarded([&] {
+    if (s_.TimeoutRetries > 5) {
+      EndWithoutAnswer();
+    } else if (KindConfirmed) {
+      ++s_.TimeoutRetries;
+      SendFrame();
+    } else if (LinkKind == 2) {
+      LinkKind = 0;
+      EndWithoutAnswer();
+    } else {
+      RestartWithNextKind();
+    }
+  });
+}
+
+void TransferEngine::OKClick() {
+  Guarded([&] {
+    EndCommand();
+    port_.SetOpen(false);
+    view_.CloseWindow();
+  });
+}
+
+void TransferEngine::FormClose() {
+  // Closing ends the command: no time-out or late reply carries it on behind a hidden window.
+  if (RunningOp != 0 && !KindConfirmed) LinkKind = 0;
+  EndCommand();
+  TransferBusy = false;
+  port_.SetOpen(false);
+}
+
+void TransferEngine::ResetLink(int comPort) {
+  LinkKind = 0;
+  KindConfirmed = false;
+  EndCommand();
+  s_.RxCount = 0;
+  Guarded([&] {
+    // Closed first, so that an adapter plugged in again is opened afresh.
+    port_.SetOpen(false);
+    port_.SetComNumber(comPort);
+    port_.SetOpen(true);
+  });
+}
+
+// ---- steps ----
+
+void TransferEngine::StartCommand() {
+  RunningOp = RunningOpFor(TransferCommand, LinkKind);
+  switch (TransferCommand) {
+    case WriteOne:
+    case ReadOne:
+      s_.ReadRequest = TransferCommand == ReadOne;
+      if (!IsParamRow(s_.RequestRow)) {
+        EndAtOnce(QString());
+        return;
+      }
+      BuildFrame(s_.RequestRow);
+      SendFrame();
+      return;
+    case Compare:
+      s_.CompareMode = true;
+      s_.DifferenceFound = false;
+      [[fallthrough]];
+    case WriteAll:
+    case ReadAll:
+      s_.ReadRequest = TransferCommand != WriteAll;
+      view_.SetProgressRange(0, EntryCount());
+      s_.TransferCursor = FirstParamRow();
+      if (s_.TransferCursor == 0) {
+        EndAtOnce(TxtTransferDone);
+        return;
+      }
+      BuildFrame(s_.TransferCursor);
+      SendFrame();
+      return;
+    default: EndAtOnce(QString());
+  }
+}
+
+void TransferEngine::RestartWithNextKind() {
+  ++LinkKind;
+  StartCommand();
+}
+
+void TransferEngine::BuildFrame(int row) {
+  s_.RefusalRepeats = 0;
+  s_.TimeoutRetries = 0;
+  s_.AllMode = IsAllCommand(RunningOp);
+  s_.TxFrame = BuildRequest(LinkKind, s_.ReadRequest, ParNum[row], SendValueOf(row, LinkKind));
+}
+
+void TransferEngine::SendFrame() {
+  port_.DiscardOutput();
+  port_.DiscardInput();
+  view_.SetStatus(platform::DecodeCp850(ParNum[RowInHand()]));
+  std::fill_n(s_.RxBuffer.begin(), 100, '0');
+  timer_.Start();
+  s_.RxCount = 0;
+  port_.Send(s_.TxFrame);
+}
+
+bool TransferEngine::NextRow() {
+  s_.TransferCursor = NextParamRow(s_.TransferCursor);
+  return s_.TransferCursor != 0;
+}
+
+int TransferEngine::RowInHand() const { return s_.AllMode ? s_.TransferCursor : s_.RequestRow; }
+
+void TransferEngine::TakeValue(int row, const QByteArray& text) {
+  if (s_.CompareMode) {
+    // A compare leaves the table as it is.
+    if (ValuesDiffer(ParWert[row], text)) {
+      s_.DifferenceFound = true;
+      view_.AddResultLine(DifferenceLine(ParNum[row], ParWert[row], text));
+    }
+    return;
+  }
+  ParWert[row] = text.left(5);
+  view_.ValueStored(row, ParWert[row]);
+}
+
+int TransferEngine::KindOnPositive() const {
+  return KindConfirmed || LinkKind == 0 ? LinkKind : KindForDesignation(s_.Control);
+}
+
+void TransferEngine::PositiveReply() {
+  if (!KindConfirmed) {
+    LinkKind = KindOnPositive();
+    KindConfirmed = true;
+    // The rest of the command speaks, and reports refusals, in the dialect now found.
+    RunningOp = RunningOpFor(TransferCommand, LinkKind);
+  }
+  timer_.Stop();
+  const int op = RunningOp;
+  if (op == 1 || op == 2) {
+    port_.SetOpen(false);
+    view_.ShowOk(true);
+    view_.SetStatus(TxtTransferDone);
+    EndCommand();
+    return;
+  }
+  if (!IsAllCommand(op)) return;
+  view_.SetProgress(s_.TransferCursor);
+  if (!NextRow()) {
+    FinishAfterPositive(op);
+    return;
+  }
+  s_.ReadRequest = IsReadAll(op);
+  BuildFrame(s_.TransferCursor);
+  SendFrame();
+}
+
+void TransferEngine::NegativeReply() {
+  // The first refusal of a frame is answered with the same frame once more.
+  if (++s_.RefusalRepeats < 2) {
+    SendFrame();
+    return;
+  }
+  s_.RefusalRepeats = 0;
+  const int op = RunningOp;
+  if (op == 1 || op == 2) {
+    if (op == 2) KindConfirmed = true;
+    timer_.Stop();
+    port_.SetOpen(false);
+    view_.ShowOk(true);
+    FinalRefusalOfSingle(op);
+    EndCommand();
+    return;
+  }
+  // Unconfirmed dialect 1: the time-out goes on to try the next dialect.
+  if ((op == 11 || op == 21) && !KindConfirmed) return;
+  if (op == 12 || op == 22) KindConfirmed = true;
+  if (!IsAllCommand(op)) return;
+  timer_.Stop();
+  s_.ErrorsListed = true;
+  const int row = s_.TransferCursor;
+  const bool dialect2 = op == 10 || op == 20;
+  const int error = dialect2 ? RefusalCode(s_.RxBuffer) : 0;
+  if (dialect2 && ErrorStopsTransfer(error)) {
+    view_.AddResultLine(RefusalLine(error));
+    view_.SetHeading(TxtTransmissionError);
+    view_.ShowResultPanel();
+    view_.ShowOk(true);
+    EndCommand();
+    return;
+  }
+  view_.AddResultLine(AllErrorLine(ParNum[row], ParWert[row], dialect2 ? 2 : 0, error));
+  if (!NextRow()) {
+    FinishAfterRefusal(op);
+    return;
+  }
+  s_.ReadRequest = IsReadAll(op);
+  BuildFrame(s_.TransferCursor);
+  SendFrame();
+}
+
+void TransferEngine::FinalRefusalOfSingle(int op) {
+  const int row = s_.RequestRow;
+  if (op == 1 && LinkKind == 2) {
+    const int error = RefusalCode(s_.RxBuffer);
+    if (ErrorStopsTransfer(error)) {
+      view_.AddResultLine(RefusalLine(error));
+      view_.SetHeading(TxtTransmissionError);
+    } else {
+      view_.AddResultLine(SingleErrorLine(ParNum[row], ParWert[row], 2, error));
+      view_.SetHeading(TxtErrorListHeading);
+    }
+  } else {
+    view_.AddResultLine(SingleErrorLine(ParNum[row], ParWert[row], 0, 0));
+    view_.SetHeading(TxtErrorListHeading);
+  }
+  view_.ShowResultPanel();
+}
+
+void TransferEngine::FinishAfterPositive(int op) {
+  port_.SetOpen(false);
+  view_.ShowOk(true);
+  view_.SetProgress(0);
+  if (s_.ErrorsListed) {
+    view_.SetHeading(TxtErrorListHeading);
+    view_.ShowResultPanel();
+    s_.ErrorsListed = false;
+  }
+  if (IsReadAll(op) && s_.CompareMode) {
+    view_.SetHeading(TxtCompareHeading);
+    if (s_.DifferenceFound) {
+      view_.SetStatus(TxtNotIdentical);
+      view_.ShowResultPanel();
+    } else {
+      view_.SetStatus(TxtIdentical);
+    }
+  } else {
+    view_.SetStatus(TxtTransferDone);
+  }
+  EndCommand();
+}
+
+void TransferEngine::FinishAfterRefusal(int op) {
+  view_.SetProgress(0);
+  view_.SetStatus(TxtTransferDone);
+  if (s_.ErrorsListed) {
+    view_.SetHeading(TxtErrorListHeading);
+    view_.ShowResultPanel();
+    s_.ErrorsListed = false;
+  }
+  if (IsReadAll(op) && s_.DifferenceFound) {
+    view_.SetHeading(TxtCompareHeading);
+    s_.DifferenceFound = false;
+  }
+  view_.ShowOk(true);
+  EndCommand();
+}
+
+// A command with nothing to send: done before it began.
+void TransferEngine::EndAtOnce(const QString& status) {
+  port_.SetOpen(false);
+  view_.SetStatus(status);
+  view_.ShowOk(true);
+  EndCommand();
+}
+
+void TransferEngine::EndCommand() {
+  timer_.Stop();
+  RunningOp = 0;
+  s_.CompareMode = false;
+  s_.ErrorsListed = false;
+}
+
+void TransferEngine::EndWithoutAnswer() {
+  EndCommand();
+  view_.NoAnswer();
+  view_.CloseWindow();
+}
+
+void TransferEngine::EndAfterPortError() {
+  // An unconfirmed dialect was cut short: the next command probes all three again.
+  if (!KindConfirmed) LinkKind = 0;
+  EndCommand();
+  view_.ShowOk(true);
+  try {
+    port_.SetOpen(false);
+  } catch (...) {
+    // The first error is the one reported; a closed port opens afresh on the next send.
+  }
+}

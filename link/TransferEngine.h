@@ -1,0 +1,90 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include "link/TransferInterfaces.h"
+
+// What a command starts with, taken when the transfer window becomes active.
+struct CommandRequest {
+  int selectedRow = 0;  // grid row of a single-parameter command; kept for the whole command
+  QString control;      // control designation the main window shows (decides dialect 1 or 2)
+  int comPort = 1;      // ComPort
+};
+
+// The engine's own state. Everything else it works with is module-level: the link state
+// (LinkKind, KindConfirmed, RunningOp, TransferCommand, TransferBusy), the parameter table
+// and the text slots.
+struct TransferEngineState {
+  static constexpr int kRxBufferSize = 999;
+  QByteArray TxFrame;                                // the frame last built; repeats resend it
+  QByteArray RxBuffer = QByteArray(kRxBufferSize, '0');  // bytes since the last send, from 0
+  int RxCount = 0;
+  int TimeoutRetries = 0;   // time-outs answered by resending TxFrame
+  int RefusalRepeats = 0;   // refusals of the current frame
+  bool ReadRequest = false;
+  bool AllMode = false;     // the frame belongs to an all-parameter command: row TransferCursor
+  bool ErrorsListed = false;
+  bool CompareMode = false;
+  bool DifferenceFound = false;
+  int TransferCursor = 0;   // row in hand of an all-parameter command
+  int RequestRow = 0;       // row of a single-parameter command, as selected at its start
+  QString Control;
+};
+
+// Runs one transfer command (TransferCommand) against the control: one frame at a time,
+// 500 ms per reply, repeats, dialect detection, the walk over the parameter rows, values into
+// the table, compare, and the result lines. Every input is one step on the user-interface
+// thread and none waits. A port error raised inside a step ends the running command (timer
+// off, RunningOp 0, OK shown, port closed) and is raised again, once, to the caller.
+class TransferEngine {
+ public:
+  TransferEngine(TransferPort& port, ReplyTimer& timer, TransferView& view);
+  TransferEngine(const TransferEngine&) = delete;
+  TransferEngine& operator=(const TransferEngine&) = delete;
+
+  // The transfer window became active: starts TransferCommand unless one runs.
+  void FormActivate(const CommandRequest& request);
+  // Bytes the port received (its data-available event, all Count bytes taken).
+  void SerialPort1DataAvail(const QByteArray& bytes);
+  // The reply timer ran out.
+  void Timer1Timer();
+  // The OK button: closes the window through the view.
+  void OKClick();
+  // The window closes (OK, close box, or after no answer): ends any command, closes the port.
+  void FormClose();
+  // Escape on the main window: back to dialect 0 unconfirmed, no command, the port reopened
+  // on comPort.
+  void ResetLink(int comPort);
+
+  const TransferEngineState& State() const { return s_; }
+
+ private:
+  template <typename Step>
+  void Guarded(Step step);
+  void StartCommand();
+  void RestartWithNextKind();
+  void BuildFrame(int row);
+  void SendFrame();
+  bool NextRow();
+  int RowInHand() const;
+  void TakeValue(int row, const QByteArray& text);
+  int KindOnPositive() const;
+  void PositiveReply();
+  void NegativeReply();
+  void FinalRefusalOfSingle(int op);
+  void FinishAfterPositive(int op);
+  void FinishAfterRefusal(int op);
+  void EndAtOnce(const QString& status);
+  void EndCommand();
+  void EndWithoutAnswer();
+  void EndAfterPortError();
+
+  TransferPort& port_;
+  ReplyTimer& timer_;
+  TransferView& view_;
+  TransferEngineState s_;
+};
+
+// RunningOp of a command started in dialect kind: 1 or 2 single, 10..12 write-all,
+// 20..22 read-all and compare; 0 for no command.
+int RunningOpFor(int command, int kind);

@@ -1,0 +1,52 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// What the transfer engine drives. The window implements them with its port, its timer and
+// its widgets; the command-line tool with the same port on standard output; the tests with
+// recording fakes.
+
+// The serial line. Any call may raise the port's error; the engine ends its command then.
+class TransferPort {
+ public:
+  virtual ~TransferPort() = default;
+  virtual void DiscardOutput() = 0;
+  virtual void DiscardInput() = 0;
+  // The frame byte by byte, in order; a closed port opens on send.
+  virtual void Send(const QByteArray& frame) = 0;
+  virtual void SetOpen(bool open) = 0;
+  virtual void SetComNumber(int port) = 0;
+};
+
+// The 500 ms reply time-out.
+class ReplyTimer {
+ public:
+  virtual ~ReplyTimer() = default;
+  // When stopped: a fresh interval starts. When running: it goes on from the earlier start.
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  virtual bool Running() const = 0;
+};
+
+// What the user sees of a command.
+class TransferView {
+ public:
+  virtual ~TransferView() = default;
+  // A command begins: caption and the three result texts in the current language, the
+  // activity lights watching.
+  virtual void CommandStarting() = 0;
+  virtual void SetStatus(const QString& text) = 0;          // status line under the bar
+  virtual void SetProgressRange(int minimum, int maximum) = 0;
+  virtual void SetProgress(int position) = 0;
+  // ParWert of row `row` now holds `text`: the grid's value cell is to show it.
+  virtual void ValueStored(int row, const QByteArray& text) = 0;
+  virtual void ClearResultLines() = 0;
+  virtual void AddResultLine(const QString& line) = 0;
+  virtual void SetHeading(const QString& text) = 0;          // heading of the result panel
+  virtual void ShowResultPanel() = 0;
+  virtual void ShowOk(bool visible) = 0;
+  // The control never answered: the error box with TxtNoAnswer.
+  virtual void NoAnswer() = 0;
+  // Closes the window; the window's close then calls the engine's FormClose.
+  virtual void CloseWindow() = 0;
+};

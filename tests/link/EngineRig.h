@@ -1,0 +1,203 @@
+#pragma once
+// The transfer engine with recording stand-ins for its port, timer and window: no real time,
+// no device. Tests drive it step by step or let a simulated control answer every frame.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "LinkTestUtil.h"
+#include "i18n/LanguageTables.h"
+#include "link/LinkState.h"
+#include "link/TransferEngine.h"
+#include "link/WireFrames.h"
+#include "params/ParamTable.h"
+
+class RecordingPort : public TransferPort {
+ public:
+  void DiscardOutput() override { Check(), ++discards; }
+  void DiscardInput() override { Check(), ++discards; }
+  void Send(const QByteArray& frame) override {
+    Check();
+    open = true;  // a closed port opens on send
+    sent << frame;
+  }
+  void SetOpen(bool value) override {
+    if (value) Check();
+    open = value;
+  }
+  void SetComNumber(int port) override { comNumber = port; }
+
+  // Every call that needs the device raises while it is gone (adapter unplugged).
+  bool gone = false;
+  int failures = 0;
+  QList<QByteArray> sent;
+  bool open = true;
+  int comNumber = 0;
+  int discards = 0;
+
+ private:
+  void Check() {
+    if (!gone) return;
+    ++failures;
+    throw std::runtime_error("Input/output error: /dev/pts/9 has gone away (adapter unplugged?)");
+  }
+};
+
+class ManualTimer : public ReplyTimer {
+ public:
+  void Start() override {
+    if (!running) ++freshStarts;
+    running = true;
+  }
+  void Stop() override { running = false; }
+  bool Running() const override { return running; }
+  bool running = false;
+  int freshStarts = 0;  // intervals begun; a start while running does not begin one
+};
+
+class RecordingView : public TransferView {
+ public:
+  void CommandStarting() override { ++activations; }
+  void SetStatus(const QString& text) override { status = text; }
+  void SetProgressRange(int minimum, int maximum) override { progressMin = minimum, progressMax = maximum; }
+  void SetProgress(int position) override {
+    progress = position;
+    progressSeen << position;
+  }
+  void ValueStored(int row, const QByteArray& text) override { cells[row] = text; }
+  void ClearResultLines() override { lines.clear(); }
+  void AddResultLine(const QString& line) override { lines << line; }
+  void SetHeading(const QString& text) override { heading = text; }
+  void ShowResultPanel() override { panel = true; }
+  void ShowOk(bool visible) override { ok = visible; }
+  void NoAnswer() override { ++noAnswers; }
+  void CloseWindow() override {
+    ++closes;
+    if (onClose) onClose();
+  }
+
+  std::function<void()> onClose;
+  int activations = 0;
+  QString status;
+  int progressMin = -1, progressMax = -1, progress = -1;
+  QList<int> progressSeen;
+  QMap<int, QByteArray> cells;  // grid value cells set
+  QStringList lines;
+  QString heading;
+  bool panel = false;  // the button hides it before each command
+  bool ok = false;
+  int noAnswers = 0;
+  int closes = 0;
+};
+
+// One parameter row of a test table.
+struct Row {
+  QByteArray num, max, wert;
+};
+inline Row Heading() { return {".  ", "     ", "     "}; }
+
+// Rows 1..N of the shared table; ListEnd = N + 2, a file counts as loaded.
+inline void LoadTable(const std::vector<Row>& rows) {
+  for (int i = 1; i < kTableSlots; ++i) {
+    ParNum[i].clear();
+    ParMax[i].clear();
+    ParWert[i].clear();
+  }
+  int i = 0;
+  for (const Row& r : rows) {
+    ++i;
+    ParNum[i] = r.num;
+    ParMax[i] = r.max;
+    ParWert[i] = r.wert;
+  }
+  ListEnd = int(rows.size()) + 2;
+  FileLoaded = true;
+}
+
+// n parameter rows numbered 001.., limit 255, values 1..n modulo 256.
+inline std::vector<Row> Rows(int n) {
+  std::vector<Row> rows;
+  for (int i = 1; i <= n; ++i)
+    rows.push_back({QByteArray::number(i).rightJustified(3, '0'), "  255",
+                    QByteArray::number(i % 256).rightJustified(5, ' ')});
+  return rows;
+}
+
+class EngineRig {
+ public:
+  EngineRig() : engine(port, timer, view) {
+    i18n::AssignStartSlots(1);
+    i18n::AssignTransferSlots(1);
+    LinkKind = 0;
+    KindConfirmed = false;
+    RunningOp = 0;
+    TransferBusy = false;
+    view.onClose = [this] { engine.FormClose(); };
+  }
+  ~EngineRig() {
+    LinkKind = 0;
+    KindConfirmed = false;
+    RunningOp = 0;
+    TransferBusy = false;
+  }
+
+  // A transfer button and the window's activation.
+  void Start(int command, int row = 1, const QString& control = QStringLiteral("DA220")) {
+    TransferCommand = command;
+    view.panel = false;
+    engine.FormActivate({row, control, 1});
+  }
+  void Answer(const QByteArray& bytes) { engine.SerialPort1DataAvail(bytes); }
+  void Tick() {
+    ASSERT_TRUE(timer.running) << "the reply timer is off";
+    engine.Timer1Timer();
+  }
+  bool Running() const { return RunningOp != 0; }
+
+  // Frames sent since the last call.
+  QList<QByteArray> NewFrames() {
+    QList<QByteArray> out = port.sent.mid(taken_);
+    taken_ = port.sent.size();
+    return out;
+  }
+
+  // Lets `answer` reply to every frame until the command ends: a reply (delivered in
+  // `pieces` batches) or, for nothing, the time-out. At most `limit` frames.
+  void Converse(const std::function<std::optional<QByteArray>(const QByteArray&)>& answer,
+                int pieces = 1, int limit = 20000) {
+    while (Running() && port.sent.size() < limit) {
+      const QList<QByteArray> frames = NewFrames();
+      if (frames.isEmpty()) {
+        // The reply led to no frame (a refusal left to the time-out).
+        if (!timer.running) {
+          ADD_FAILURE() << "a command runs, sent nothing and waits for nothing";
+          return;
+        }
+        Tick();
+        continue;
+      }
+      const std::optional<QByteArray> reply = answer(frames.back());
+      if (!reply) {
+        Tick();
+        continue;
+      }
+      const int step = std::max(1, int((reply->size() + pieces - 1) / pieces));
+      for (int at = 0; at < reply->size(); at += step) Answer(reply->mid(at, step));
+    }
+  }
+
+  RecordingPort port;
+  ManualTimer timer;
+  RecordingView view;
+  TransferEngine engine;
+
+ private:
+  int taken_ = 0;
+};

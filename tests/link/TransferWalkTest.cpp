@@ -1,0 +1,291 @@
+// Whole commands against the simulated control's responder: every command in every dialect,
+// the walk over the rows, and the results of refusals along the way.
+#include <gtest/gtest.h>
+
+#include "EngineRig.h"
+#include "sim/SimRequests.h"
+#include "sim/SimResponder.h"
+
+namespace {
+
+// The responder answers each frame as the control on the line would.
+std::function<std::optional<QByteArray>(const QByteArray&)> Line(SimResponder& control) {
+  return [&control](const QByteArray& frame) -> std::optional<QByteArray> {
+    SimRequestParser parser;
+    parser.feed(frame, 0);
+    SimRequest request;
+    QByteArray thrown;
+    if (parser.next(&request, &thrown) != SimRequestParser::Frame) return std::nullopt;
+    return control.respond(request);
+  };
+}
+
+const char* const kControlOf[3] = {"DA220", "QM52 V1.0", "DA220"};
+
+// The value text a read stores for byte-sized limit 255 (kinds 0, 1) or a 16-bit value.
+QByteArray ReadText(int dialect, int v) {
+  if (dialect == 2) return QByteArray::number(v).rightJustified(5, ' ');
+  return "  " + QByteArray::number(v).rightJustified(3, '0');
+}
+
+// Rows 001..006 with a heading in row 3: five parameter rows.
+std::vector<Row> SixRows() {
+  return {{"001", "  255", "   10"}, {"002", "  255", "   20"}, Heading(),
+          {"004", "  255", "   40"}, {"005", "  255", "   50"}, {"006", "  255", "   60"}};
+}
+const int kParamRows[] = {1, 2, 4, 5, 6};
+
+struct CommandCase {
+  int command;
+  int dialect;
+};
+
+class EveryCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(EveryCommand, RunsToItsEndFindingTheDialect) {
+  const auto [command, dialect] = GetParam();
+  EngineRig rig;
+  LoadTable(SixRows());
+  SimBehaviour b;
+  b.dialect = dialect;
+  SimResponder control(b);
+  // The control holds 1, 2, 4, 5, 6 times 11; row 5 agrees with the table in a compare.
+  for (int row : kParamRows) control.setValue(ParNum[row], uint16_t(row == 5 ? 50 : row * 11));
+
+  rig.Start(command, 4, QString::fromLatin1(kControlOf[dialect]));
+  rig.Converse(Line(control));
+
+  EXPECT_EQ(LinkKind, dialect);
+  EXPECT_TRUE(KindConfirmed);
+  EXPECT_EQ(rig.view.noAnswers, 0);
+  EXPECT_TRUE(rig.view.ok);
+  EXPECT_FALSE(rig.port.open);
+
+  switch (command) {
+    case WriteOne:
+      EXPECT_EQ(control.value("004"), 40);
+      EXPECT_EQ(control.value("001"), 11);
+      break;
+    case ReadOne:
+      EXPECT_EQ(ParWert[4], ReadText(dialect, 44));
+      EXPECT_EQ(ParWert[1], "   10");
+      break;
+    case WriteAll:
+      for (int row : kParamRows) EXPECT_EQ(control.value(ParNum[row]), row * 10) << row;
+      EXPECT_EQ(rig.view.progressMax, 6);
+      break;
+    case ReadAll:
+      for (int row : kParamRows) {
+        EXPECT_EQ(ParWert[row], ReadText(dialect, row == 5 ? 50 : row * 11)) << row;
+        EXPECT_EQ(rig.view.cells[row], ParWert[row]) << row;
+      }
+      break;
+    case Compare: {
+      QStringList expected;
+      for (int row : kParamRows) {
+        if (row == 5) continue;
+        expected << QString::fromLatin1(ParNum[row] + QByteArray(26, '.') + ParWert[row] + QByteArray(18, '.') +
+                                        ReadText(dialect, row * 11));
+      }
+      EXPECT_EQ(rig.view.lines, expected);
+      EXPECT_EQ(rig.view.status, QString::fromUtf8(" PC + STEUERUNG NICHT IDENTISCH!"));
+      EXPECT_EQ(ParWert[1], "   10");
+      break;
+    }
+  }
+  if (command != Compare) {
+    EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
+    EXPECT_TRUE(rig.view.lines.isEmpty());
+  }
+}
+
+std::vector<CommandCase> AllCommands() {
+  std::vector<CommandCase> cases;
+  for (int command : {WriteOne, ReadOne, WriteAll, ReadAll, Compare})
+    for (int dialect : {0, 1, 2}) cases.push_back({command, dialect});
+  return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<CommandCase>& info) {
+  const char* names[] = {"", "WriteOne", "ReadOne", "WriteAll", "ReadAll", "Compare"};
+  return std::string(names[info.param.command]) + "Dialect" + std::to_string(info.param.dialect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, EveryCommand, ::testing::ValuesIn(AllCommands()), CaseName);
+
+TEST(TransferWalk, TenRowsAreAllWrittenAndTheBarReachesTen) {
+  EngineRig rig;
+  LoadTable(Rows(10));
+  ASSERT_EQ(ListEnd, 12);
+  KindConfirmed = true;
+  SimResponder control;
+  for (int row = 1; row <= 10; ++row) control.setValue(ParNum[row], 0);
+  rig.Start(WriteAll);
+  rig.Converse(Line(control));
+  ASSERT_EQ(rig.port.sent.size(), 10);
+  EXPECT_EQ(rig.port.sent.last(), BuildRequest(0, false, "010", 10));
+  for (int row = 1; row <= 10; ++row) EXPECT_EQ(control.value(ParNum[row]), row) << row;
+  EXPECT_EQ(rig.view.progressMin, 0);
+  EXPECT_EQ(rig.view.progressMax, 10);
+  EXPECT_EQ(rig.view.progressSeen, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+}
+
+TEST(TransferWalk, ProgrammingModeAtTheFifthRowStopsWriteAll) {
+  EngineRig rig;
+  LoadTable(Rows(8));
+  LinkKind = 2;
+  KindConfirmed = true;
+  SimBehaviour b;
+  b.dialect = 2;
+  b.refuseNumbers = {{5, 4}};
+  SimResponder control(b);
+  for (int row = 1; row <= 8; ++row) control.setValue(ParNum[row], 0);
+  rig.Start(WriteAll);
+  rig.Converse(Line(control));
+  ASSERT_EQ(rig.port.sent.size(), 6);  // rows 1 to 4, row 5 twice, nothing after
+  EXPECT_EQ(rig.port.sent[4], BuildRequest(2, false, "005", 5));
+  EXPECT_EQ(rig.port.sent[5], rig.port.sent[4]);
+  EXPECT_EQ(rig.view.lines, QStringList{QString::fromUtf8("STEUERUNG IST IM PROGRAMMIER MODUS!")});
+  EXPECT_EQ(rig.view.heading, QString::fromUtf8(" ÜBERTRAGUNGSFEHLER"));
+  EXPECT_TRUE(rig.view.panel);
+  EXPECT_TRUE(rig.view.ok);
+  EXPECT_EQ(control.value("006"), 0);
+}
+
+TEST(TransferWalk, ReadAllInDialectZeroListsTwoRefusedRows) {
+  EngineRig rig;
+  LoadTable(Rows(5));
+  SimBehaviour b;
+  b.refuseNumbers = {{2, 0}, {4, 0}};
+  SimResponder control(b);
+  for (int row = 1; row <= 5; ++row) control.setValue(ParNum[row], uint16_t(100 + row));
+  rig.Start(ReadAll);
+  rig.Converse(Line(control));
+  const QString blanks(16, QLatin1Char(' '));
+  EXPECT_EQ(rig.view.lines, (QStringList{"002 =     2" + blanks + "PARAMETER NICHT VORHANDEN",
+                                         "004 =     4" + blanks + "PARAMETER NICHT VORHANDEN"}));
+  EXPECT_EQ(rig.view.heading, QString::fromUtf8(" PARAMETER     FEHLER"));
+  EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
+  EXPECT_TRUE(rig.view.panel);
+  EXPECT_EQ(ParWert[5], "  105");
+  EXPECT_EQ(ParWert[4], "    4");
+}
+
+TEST(TransferWalk, RefusedOnceEachFrameIsRepeatedWithinItsInterval) {
+  EngineRig rig;
+  LoadTable(Rows(4));
+  KindConfirmed = true;
+  SimBehaviour b;
+  b.refuseFirstAttempt = true;
+  SimResponder control(b);
+  for (int row = 1; row <= 4; ++row) control.setValue(ParNum[row], 0);
+  rig.Start(WriteAll);
+  rig.Converse(Line(control));
+  ASSERT_EQ(rig.port.sent.size(), 8);
+  for (int i = 0; i < 8; i += 2) EXPECT_EQ(rig.port.sent[i], rig.port.sent[i + 1]);
+  EXPECT_EQ(rig.timer.freshStarts, 4);
+  EXPECT_TRUE(rig.view.lines.isEmpty());
+  EXPECT_FALSE(rig.view.panel);
+}
+
+TEST(TransferWalk, DialectTwoReadAllStoresFiveCharacterTexts) {
+  EngineRig rig;
+  LoadTable(Rows(4));
+  LinkKind = 2;
+  KindConfirmed = true;
+  SimBehaviour b;
+  b.dialect = 2;
+  SimResponder control(b);
+  const uint16_t values[] = {0, 7, 1500, 65535};
+  for (int row = 1; row <= 4; ++row) control.setValue(ParNum[row], values[row - 1]);
+  rig.Start(ReadAll);
+  rig.Converse(Line(control));
+  const QByteArray texts[] = {"    0", "    7", " 1500", "65535"};
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(ParWert[row], texts[row - 1]);
+    EXPECT_EQ(rig.view.cells[row], texts[row - 1]);
+  }
+}
+
+TEST(TransferWalk, IdenticalCompareThenReadAllStoresTheValues) {
+  EngineRig rig;
+  LoadTable(Rows(3));
+  KindConfirmed = true;
+  SimResponder control;
+  for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], uint16_t(row));
+  rig.Start(Compare);
+  rig.Converse(Line(control));
+  EXPECT_EQ(rig.view.status, QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!"));
+  EXPECT_FALSE(rig.view.panel);
+  EXPECT_TRUE(rig.view.lines.isEmpty());
+  rig.engine.OKClick();
+  ASSERT_FALSE(TransferBusy);
+
+  control.setValue("002", 200);
+  rig.Start(ReadAll);
+  rig.Converse(Line(control));
+  EXPECT_EQ(ParWert[2], "  200");
+  EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
+}
+
+TEST(TransferWalk, ErrorsOfOneCommandAreNotHeadedInTheNext) {
+  EngineRig rig;
+  LoadTable(Rows(3));
+  KindConfirmed = true;
+  SimBehaviour b;
+  b.refuseNumbers = {{3, 0}};
+  SimResponder control(b);
+  for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], 1);
+  rig.Start(WriteAll);
+  rig.Converse(Line(control));
+  ASSERT_EQ(rig.view.lines.size(), 1);
+  rig.engine.OKClick();
+
+  control.setBehaviour({});
+  rig.view.heading.clear();
+  rig.Start(WriteAll);
+  rig.Converse(Line(control));
+  EXPECT_TRUE(rig.view.lines.isEmpty());
+  EXPECT_FALSE(rig.view.panel);
+  EXPECT_TRUE(rig.view.heading.isEmpty());
+}
+
+TEST(TransferWalk, EscapeResetsTheLinkAndReopensThePort) {
+  EngineRig rig;
+  LoadTable(Rows(3));
+  LinkKind = 2;
+  KindConfirmed = true;
+  rig.Start(WriteAll);
+  ASSERT_TRUE(rig.timer.running);
+  rig.engine.ResetLink(3);
+  EXPECT_EQ(LinkKind, 0);
+  EXPECT_FALSE(KindConfirmed);
+  EXPECT_EQ(RunningOp, 0);
+  EXPECT_EQ(rig.engine.State().RxCount, 0);
+  EXPECT_FALSE(rig.timer.running);
+  EXPECT_TRUE(rig.port.open);
+  EXPECT_EQ(rig.port.comNumber, 3);
+  rig.Answer(Hex("01 FF 02 24"));
+  EXPECT_EQ(rig.port.sent.size(), 1);
+}
+
+TEST(TransferWalk, EscapeOnAPortThatCannotOpenRaises) {
+  EngineRig rig;
+  rig.port.gone = true;
+  EXPECT_THROW(rig.engine.ResetLink(1), std::runtime_error);
+  EXPECT_EQ(LinkKind, 0);
+  EXPECT_FALSE(rig.port.open);
+}
+
+TEST(TransferWalk, ErrorLineOfAValueThatIsNoNumberHasSixteenBlanks) {
+  EngineRig rig;
+  LoadTable({{"100", "  255", " 1,5A"}});
+  KindConfirmed = true;
+  rig.Start(WriteAll);
+  rig.Answer(Hex("F0 15"));
+  rig.Answer(Hex("F0 15"));
+  EXPECT_EQ(rig.view.lines, QStringList{"100 =  1,5A" + QString(16, QLatin1Char(' ')) + "PARAMETER NICHT VORHANDEN"});
+  EXPECT_EQ(rig.view.noAnswers, 0);
+}
+
+}  // namespace
