@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "LinkTestUtil.h"
+#include "support/LinkTestUtil.h"
 #include "i18n/LanguageTables.h"
 #include "link/LinkState.h"
 #include "link/TransferEngine.h"
