@@ -98,6 +98,14 @@ class TForm1 : public QWidget {
   void SpeedButton10Click();
   void SpeedButton11Click();
 
+  // The transfer buttons (link/MainWindowTransfer.cpp): write all, write the selected
+  // parameter, read all, read the selected parameter, compare.
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void SpeedButton5Click();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -173,6 +173,11 @@ void TForm1::BuildTransferPanel() {
   SpeedButton4 = TransferButton(Panel2, 3, 202, 105, 41, "read-one");
   SpeedButton3 = TransferButton(Panel2, 3, 246, 105, 40, "read-all");
   SpeedButton5 = TransferButton(Panel2, 3, 310, 105, 41, "compare");
+  connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+  connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+  connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+  connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
+  connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
   for (int i = 0; i < 3; ++i)
     ImageList2 << RenderPicture(QStringLiteral(":/pictures/anim-%1.svg").arg(i), {89, 65});
 }

@@ -1,15 +1,84 @@
 #include "link/TForm3.h"
 
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "config/Settings.h"
+#include "i18n/FixedTexts.h"
+#include "i18n/LanguageTables.h"
+#include "i18n/TextSlots.h"
+#include "link/LinkState.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
-#include "config/Settings.h"
-#include "i18n/LanguageTables.h"
-#include "link/LinkState.h"
+#include "platform/Pictures.h"
 #include "serial/LightController.h"
 #include "serial/SerialPort.h"
 #include "serial/StatusLight.h"
 
 TForm3* Form3 = nullptr;
+
+namespace {
+
+class WindowPort : public TransferPort {
+ public:
+  explicit WindowPort(TSerialPort* port) : port_(port) {}
+  void DiscardOutput() override { port_->DiscardOutput(); }
+  void DiscardInput() override { port_->DiscardInput(); }
+  void Send(const QByteArray& frame) override {
+    for (char b : frame) port_->SendByte(static_cast<uint8_t>(b));
+  }
+  void SetOpen(bool open) override { port_->SetOpen(open); }
+  void SetComNumber(int number) override { port_->SetComNumber(static_cast<uint16_t>(number)); }
+
+ private:
+  TSerialPort* port_;
+};
+
+class WindowTimer : public ReplyTimer {
+ public:
+  explicit WindowTimer(QTimer* timer) : timer_(timer) {}
+  void Start() override {
+    if (!timer_->isActive()) timer_->start();
+  }
+  void Stop() override { timer_->stop(); }
+  bool Running() const override { return timer_->isActive(); }
+
+ private:
+  QTimer* timer_;
+};
+
+void SetColors(QWidget* w, const QColor& text, const QColor& background) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Window, background);
+  p.setColor(QPalette::Base, background);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+QFrame* PicturePanel(QWidget* parent, const char* picture) {
+  auto* panel = new QFrame(parent);
+  panel->setGeometry(44, 48, 336, 134);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* image = new QLabel(panel);
+  image->setGeometry(18, 27, 300, 100);
+  image->setPixmap(RenderPicture(QStringLiteral(":/pictures/%1.svg").arg(picture), image->size()));
+  return panel;
+}
+
+// Window heights without and with the result panel.
+constexpr int kWidth = 420;
+constexpr int kCompactHeight = 292;
+constexpr int kFullHeight = 484;
+
+}  // namespace
 
 TForm3::TForm3(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
@@ -17,7 +86,6 @@ TForm3::TForm3(QWidget* parent)
   setWindowTitle(i18n::DesignTransferCaption());
   setFont(FormFont());
   setModal(false);
-  resize(420, 330);
 
   SerialPort1 = new TSerialPort(this);
   LightController1 = new TLightController(this);
@@ -29,7 +97,56 @@ TForm3::TForm3(QWidget* parent)
   LightController1->Lights.TXDLight = StatusLight2;
   LightController1->RXDOffTimeout = 0;
   LightController1->TXDOffTimeout = 0;
+  // Before the controller first watches, so that it passes the bytes on to this handler.
+  SerialPort1->OnDataAvail = [this](TSerialPort* cp, uint16_t count) { SerialPort1DataAvail(cp, count); };
   LightController1->SetPort(SerialPort1);
+
+  Panel1 = PicturePanel(this, "pc-to-control");
+  Panel2 = PicturePanel(this, "control-to-pc");
+  Panel2->hide();
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setGeometry(29, 196, 366, 18);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  Label1 = new QLabel(this);
+  Label1->setGeometry(29, 220, 366, 20);
+  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  QFont status = Label1->font();
+  status.setBold(true);
+  Label1->setFont(status);
+
+  Panel3 = new QFrame(this);
+  Panel3->setGeometry(8, 250, 404, 190);
+  SetColors(Panel3, Qt::white, Qt::black);
+  Label5 = new QLabel(Panel3);
+  Label5->setGeometry(0, 0, 404, 22);
+  SetColors(Label5, Qt::white, Qt::red);
+  QFont heading = Label5->font();
+  heading.setBold(true);
+  Label5->setFont(heading);
+  ListBox1 = new QListWidget(Panel3);
+  ListBox1->setGeometry(0, 22, 404, 168);
+  ListBox1->setFrameStyle(QFrame::NoFrame);
+  ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
+  ListBox1->setFocusPolicy(Qt::NoFocus);
+  SetColors(ListBox1, Qt::white, Qt::black);
+  Panel3->hide();
+
+  OK = new QPushButton(i18n::fixed::OkCaption(), this);
+  OK->hide();
+  connect(OK, &QPushButton::clicked, this, &TForm3::OKClick);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(500);
+  connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
+
+  port_ = std::make_unique<WindowPort>(SerialPort1);
+  timer_ = std::make_unique<WindowTimer>(Timer1);
+  TransferView& view = *this;
+  engine_ = std::make_unique<TransferEngine>(*port_, *timer_, view);
+  LayOut();
 
   LinkKind = 0;
   SerialPort1->SetComNumber(static_cast<uint16_t>(ComPort));
@@ -44,3 +161,114 @@ TForm3::TForm3(QWidget* parent)
 TForm3::~TForm3() {
   if (Form3 == this) Form3 = nullptr;
 }
+
+void TForm3::PrepareFor(int command) {
+  Panel3->hide();
+  const bool toControl = command == WriteOne || command == WriteAll;
+  Panel1->setVisible(toControl);
+  Panel2->setVisible(!toControl);
+  LayOut();
+}
+
+// The window grows by the result panel while it is shown.
+void TForm3::LayOut() {
+  const bool full = !Panel3->isHidden();
+  setFixedSize(kWidth, full ? kFullHeight : kCompactHeight);
+  OK->setGeometry((kWidth - 75) / 2, (full ? kFullHeight : kCompactHeight) - 38, 75, 25);
+}
+
+// ---- events ----
+
+void TForm3::FormActivate() {
+  DeliverReportingErrors([this] {
+    const CommandRequest request = OnCommandRequest ? OnCommandRequest() : CommandRequest{};
+    engine_->FormActivate({request.selectedRow, request.control, ComPort});
+    return true;
+  });
+}
+
+void TForm3::SerialPort1DataAvail(TSerialPort* CP, uint16_t Count) {
+  QByteArray bytes;
+  bytes.reserve(Count);
+  for (int i = 0; i < Count; ++i) bytes.append(static_cast<char>(CP->ReceiveByte()));
+  // A port error goes back to the port, which reports it once its notification is over.
+  engine_->SerialPort1DataAvail(bytes);
+}
+
+void TForm3::Timer1Timer() {
+  DeliverReportingErrors([this] {
+    engine_->Timer1Timer();
+    return true;
+  });
+}
+
+void TForm3::OKClick() {
+  DeliverReportingErrors([this] {
+    engine_->OKClick();
+    return true;
+  });
+}
+
+void TForm3::FormClose() {
+  DeliverReportingErrors([this] {
+    engine_->FormClose();
+    return true;
+  });
+  if (OnFormClose) OnFormClose();
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormActivate();
+}
+
+void TForm3::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FormActivate();
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+// Escape closes like the close box, so the command ends the same way.
+void TForm3::reject() { close(); }
+
+// ---- what the engine shows ----
+
+void TForm3::CommandStarting() {
+  if (i18n::IsLanguage(Sprache)) setWindowTitle(i18n::TransferCaption(Sprache));
+  i18n::AssignTransferSlots(Sprache);
+  LightController1->SetWatching(true);
+}
+
+void TForm3::SetStatus(const QString& text) { Label1->setText(text); }
+
+void TForm3::SetProgressRange(int minimum, int maximum) { ProgressBar1->setRange(minimum, maximum); }
+
+void TForm3::SetProgress(int position) { ProgressBar1->setValue(position); }
+
+void TForm3::ValueStored(int row, const QByteArray& text) {
+  if (OnValueStored) OnValueStored(row, text);
+}
+
+void TForm3::ClearResultLines() { ListBox1->clear(); }
+
+void TForm3::AddResultLine(const QString& line) {
+  ListBox1->addItem(line);
+  ListBox1->scrollToBottom();
+}
+
+void TForm3::SetHeading(const QString& text) { Label5->setText(text); }
+
+void TForm3::ShowResultPanel() {
+  Panel3->show();
+  LayOut();
+}
+
+void TForm3::ShowOk(bool visible) { OK->setVisible(visible); }
+
+void TForm3::NoAnswer() { dialogs::Error(TxtNoAnswer); }
+
+void TForm3::CloseWindow() { close(); }

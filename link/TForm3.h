@@ -1,13 +1,24 @@
 #pragma once
 #include <QDialog>
+#include <functional>
+#include <memory>
 
+#include "link/TransferEngine.h"
+
+class QFrame;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTimer;
 class TLightController;
 class TSerialPort;
 class TStatusLight;
 
 // The transfer window: a small window above the others that runs one transfer command.
-// Created hidden at start, after the options dialog; not modal.
-class TForm3 : public QDialog {
+// Created hidden at start, after the options dialog; not modal. It shows what the transfer
+// engine tells it and hands the engine its port, its reply timer and its events.
+class TForm3 : public QDialog, private TransferView {
   Q_OBJECT
  public:
   explicit TForm3(QWidget* parent = nullptr);
@@ -17,6 +28,60 @@ class TForm3 : public QDialog {
   TLightController* LightController1;
   TStatusLight* StatusLight1;  // RX
   TStatusLight* StatusLight2;  // TX
+  QTimer* Timer1;              // 500 ms reply time-out, off at creation
+  QFrame* Panel1;              // picture: PC to control
+  QFrame* Panel2;              // picture: control to PC
+  QProgressBar* ProgressBar1;
+  QLabel* Label1;              // status line under the progress bar
+  QFrame* Panel3;              // black result panel ...
+  QLabel* Label5;              // ... its red heading ...
+  QListWidget* ListBox1;       // ... and its lines
+  QPushButton* OK;
+
+  // Set by the main window: the selected row and control designation of a command, a value
+  // that the engine stored into ParWert (for the grid), and the window's close.
+  std::function<CommandRequest()> OnCommandRequest;
+  std::function<void(int row, const QByteArray& text)> OnValueStored;
+  std::function<void()> OnFormClose;
+
+  // Before the window is shown for a command: result panel hidden, the direction picture
+  // of the command (PC to control for writes).
+  void PrepareFor(int command);
+
+  TransferEngine& Engine() { return *engine_; }
+
+  void FormActivate();
+  void SerialPort1DataAvail(TSerialPort* CP, uint16_t Count);
+  void Timer1Timer();
+  void OKClick();
+  void FormClose();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void LayOut();
+
+  // TransferView
+  void CommandStarting() override;
+  void SetStatus(const QString& text) override;
+  void SetProgressRange(int minimum, int maximum) override;
+  void SetProgress(int position) override;
+  void ValueStored(int row, const QByteArray& text) override;
+  void ClearResultLines() override;
+  void AddResultLine(const QString& line) override;
+  void SetHeading(const QString& text) override;
+  void ShowResultPanel() override;
+  void ShowOk(bool visible) override;
+  void NoAnswer() override;
+  void CloseWindow() override;
+
+  std::unique_ptr<TransferPort> port_;
+  std::unique_ptr<ReplyTimer> timer_;
+  std::unique_ptr<TransferEngine> engine_;
 };
 
 extern TForm3* Form3;

@@ -1,0 +1,55 @@
+// The main window's glue for the five transfer buttons: the checks before a command, and
+// what the transfer window needs from the main window while it runs one (the selected
+// row, the control designation, the grid's value cells, the animation timer).
+#include <QLabel>
+#include <QTimer>
+
+#include "app/TForm1.h"
+#include "config/Settings.h"
+#include "i18n/TextSlots.h"
+#include "link/LinkState.h"
+#include "link/TForm3.h"
+#include "params/ParamTable.h"
+#include "params/ValueCell.h"
+#include "platform/Cp850.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+bool NoParamSelected(const TForm1& f) {
+  const int row = f.StringGrid1->Row();
+  return row < 1 || f.StringGrid1->Cells(0, row) == platform::DecodeCp850(kHeadingNum);
+}
+
+void StartTransfer(TForm1& f, int command) {
+  if (!FileLoaded) {
+    dialogs::Error(TxtNoFileLoaded);
+    return;
+  }
+  if (TransferBusy || !Form3) return;
+  if ((command == WriteOne || command == ReadOne) && NoParamSelected(f)) {
+    dialogs::Error(TxtNoParamSelected);
+    return;
+  }
+  // Write-all pauses the status animation; closing the transfer window resumes it.
+  if (command == WriteAll) f.Timer1->stop();
+
+  TransferCommand = command;
+  Form3->OnCommandRequest = [&f] {
+    return CommandRequest{f.StringGrid1->Row(), f.Control->text(), ComPort};
+  };
+  Form3->OnValueStored = [&f](int row, const QByteArray& text) {
+    f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
+  };
+  Form3->OnFormClose = [&f] { f.Timer1->start(); };
+  Form3->PrepareFor(command);
+  Form3->show();
+}
+
+}  // namespace
+
+void TForm1::SpeedButton1Click() { StartTransfer(*this, WriteAll); }
+void TForm1::SpeedButton2Click() { StartTransfer(*this, WriteOne); }
+void TForm1::SpeedButton3Click() { StartTransfer(*this, ReadAll); }
+void TForm1::SpeedButton4Click() { StartTransfer(*this, ReadOne); }
+void TForm1::SpeedButton5Click() { StartTransfer(*this, Compare); }
