@@ -1,146 +1,8 @@
 // The five transfer buttons of the real main window and the real transfer window, over a
 // pseudo-terminal to the simulated control; dialogs are answered by the script.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
-#include <memory>
-
-#include "app/TForm1.h"
-#include "config/Settings.h"
-#include "i18n/LanguageTables.h"
-#include "i18n/TextSlots.h"
-#include "link/LinkState.h"
-#include "link/TForm3.h"
-#include "params/ParamTable.h"
-#include "platform/DataRoot.h"
-#include "serial/SerialPort.h"
-#include "serial/WindowHooks.h"
-#include "sim/SimControl.h"
-#include "support/DialogScript.h"
-#include "support/LinkTestUtil.h"
-#include "support/ParamFixtures.h"
-#include "support/PtyPort.h"
-#include "support/TestSupport.h"
+#include "MainWindowTransferFixture.h"
 
 namespace {
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
-QString Dots(int n) { return QString(n, QLatin1Char('.')); }
-
-const QString kDone = S(" DATENÜBERTRAGUNG BEENDET");
-const QString kNotPresent = S("PARAMETER NICHT VORHANDEN");
-
-struct Param {
-  QByteArray num, max, wert;  // num ".  " makes a heading row
-};
-
-// A parameter file as the maker ships it: the rows, the control line, no comments or memo.
-QByteArray MakeSet(const QByteArray& control, const std::vector<Param>& rows) {
-  QByteArrayList lines;
-  for (const Param& p : rows) {
-    if (p.num == ".  ")
-      lines << "AB .   GRUPPE;     ;     ;";
-    else
-      lines << "AB " + p.num + " FUNKTION " + p.num + ";" + p.max + ";    0;" + p.wert;
-  }
-  lines << control << "#" << "#end" << "%" << "%end";
-  return Crlf(lines);
-}
-
-// Rows 101..105 with a heading in row 3.
-std::vector<Param> FiveRows() {
-  return {{"101", "  255", "   10"}, {"102", "  255", "   20"}, {".  ", "", ""},
-          {"104", "  255", "   40"}, {"105", "  255", "   50"}, {"106", "  255", "   60"}};
-}
-
-QByteArray ControlFor(int dialect) { return dialect == 1 ? "QM52 V1.0" : "DA220 V2.1"; }
-
-class TransferWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Sprache = ComPort = DruckModus = 0;
-    LinkKind = 0;
-    KindConfirmed = false;
-    RunningOp = 0;
-    TransferBusy = false;
-    TransferCommand = 0;
-    FileLoaded = false;
-    ListEnd = 0;
-    for (int i = 0; i < kTableSlots; ++i)
-      ParPrefix[i] = ParNum[i] = ParFunktion[i] = ParMax[i] = ParMin[i] = ParWert[i] = ParKommentar[i] = {};
-    i18n::ClearTextSlots();
-    InstallSerialWindowHooks();
-  }
-  void TearDown() override {
-    form.reset();  // the transfer window belongs to the main window
-    sim.reset();
-    i18n::ClearTextSlots();
-  }
-
-  // The simulated control on COM1, holding the values of `set`.
-  SimControl& startControl(const SimBehaviour& b, const QByteArray& set) {
-    sim = std::make_unique<SimControl>(b);
-    QString error;
-    EXPECT_TRUE(sim->loadParamFileBytes(set, &error)) << error.toStdString();
-    EXPECT_TRUE(sim->start(1, &error, true)) << error.toStdString();
-    return *sim;
-  }
-
-  // Main window and transfer window as the program creates them (COM1, German).
-  void makeWindows(const QByteArray& cfg = "1\r\n1\r\n1\r\n") {
-    ASSERT_TRUE(PutFile(root.hostPath(QStringLiteral("C:\\Programme\\Parlix\\parlix.cfg")), cfg));
-    form = std::make_unique<TForm1>();
-    form3 = new TForm3(form.get());
-    form->show();
-    QApplication::setActiveWindow(form.get());
-  }
-
-  void open(const QByteArray& set) {
-    const QString path = platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "TEST.PAR";
-    ASSERT_TRUE(PutFile(path, set));
-    script.pushPath(path);
-    form->SpeedButton6->click();
-    ASSERT_TRUE(FileLoaded);
-  }
-
-  // Clicks a transfer button and waits for the command to end.
-  void run(QToolButton* button, int timeoutMs = 8000) {
-    button->click();
-    EXPECT_TRUE(WaitUntil([] { return RunningOp == 0; }, timeoutMs)) << "the command did not end";
-  }
-  void clickOk() {
-    ASSERT_TRUE(form3->OK->isVisible());
-    form3->OK->click();
-    EXPECT_FALSE(form3->isVisible());
-    EXPECT_FALSE(TransferBusy);
-  }
-
-  QStringList lines() const {
-    QStringList out;
-    for (int i = 0; i < form3->ListBox1->count(); ++i) out << form3->ListBox1->item(i)->text();
-    return out;
-  }
-  QString cell(int row) const { return form->StringGrid1->Cells(1, row); }
-  // Numbers of the frames the control received, in order.
-  QByteArrayList numbersSent() const {
-    QByteArrayList out;
-    for (const QByteArray& f : sim->receivedFrames()) out << (f.at(4) == 'F' ? f.mid(6, 3) : f.mid(4, 3));
-    return out;
-  }
-
-  ScopedDataRoot root;
-  DialogScript script;
-  std::unique_ptr<SimControl> sim;
-  std::unique_ptr<TForm1> form;
-  TForm3* form3 = nullptr;
-};
 
 // ---- every command in every dialect, the dialect found by trial ----
 
@@ -229,7 +91,8 @@ TEST_P(EveryCommand, RunsOverTheLine) {
   }
   clickOk();
   EXPECT_TRUE(form->Timer1->isActive());
-  EXPECT_FALSE(form3->SerialPort1->Open());
+  // A close asked for inside the port's handler finishes just after it.
+  EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
 }
 
 std::vector<CommandCase> AllCommands() {
@@ -245,5 +108,86 @@ std::string CaseName(const ::testing::TestParamInfo<CommandCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, EveryCommand, ::testing::ValuesIn(AllCommands()), CaseName);
+
+// ---- the buttons' checks, in their order ----
+
+TEST_F(TransferWindow, WithoutAFileEveryButtonSaysSo) {
+  PtyPort line;  // COM1 is this machine's own, not the test's, without a link
+  line.LinkAs(1);
+  makeWindows();
+  for (QToolButton* b : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4,
+                         form->SpeedButton5}) {
+    script.pushButton(0);
+    b->click();
+    EXPECT_FALSE(form3->isVisible());
+  }
+  ASSERT_EQ(dialogs::Log().size(), 5u);
+  for (const dialogs::Request& r : dialogs::Log()) {
+    EXPECT_EQ(r.text, S("KEINE DATEI GELADEN!"));
+    EXPECT_EQ(r.title, S("Fehler"));
+  }
+  EXPECT_EQ(TransferCommand, 0);
+}
+
+TEST_F(TransferWindow, SingleParameterButtonsNeedAParameterRow) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  startControl({}, set);
+  makeWindows();
+  open(set);
+  form->StringGrid1->SetRow(3);  // the heading
+  script.pushButton(0);
+  form->SpeedButton2->click();
+  script.pushButton(0);
+  form->SpeedButton4->click();
+  ASSERT_EQ(dialogs::Log().size(), 3u);
+  EXPECT_EQ(dialogs::Log()[1].text, S("KEIN PARAMETER AUSGEWÄHLT!"));
+  EXPECT_EQ(dialogs::Log()[2].text, S("KEIN PARAMETER AUSGEWÄHLT!"));
+  EXPECT_FALSE(form3->isVisible());
+  EXPECT_TRUE(sim->receivedFrames().isEmpty());
+
+  // The all-parameter commands do not look at the selection.
+  run(form->SpeedButton3);
+  EXPECT_EQ(form3->Label1->text(), kDone);
+}
+
+TEST_F(TransferWindow, ButtonsDoNothingWhileACommandRuns) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  SimBehaviour b;
+  b.delayMs = 100;
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  KindConfirmed = true;
+  form->SpeedButton3->click();  // read all
+  ASSERT_TRUE(TransferBusy);
+  form->SpeedButton1->click();
+  form->SpeedButton2->click();
+  EXPECT_EQ(TransferCommand, ReadAll);
+  EXPECT_TRUE(form->Timer1->isActive());
+  ASSERT_TRUE(WaitUntil([] { return RunningOp == 0; }));
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
+  EXPECT_EQ(dialogs::Log().size(), 1u);
+  // Still open with its result: the buttons wait for it to close.
+  form->SpeedButton1->click();
+  EXPECT_EQ(TransferCommand, ReadAll);
+  clickOk();
+}
+
+TEST_F(TransferWindow, CaptionAndResultTextsFollowTheLanguage) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  startControl({}, set);
+  makeWindows("2\r\n1\r\n1\r\n");
+  open(set);
+  run(form->SpeedButton1);
+  EXPECT_EQ(form3->windowTitle(), S("DATA TRANSMISSION"));
+  EXPECT_EQ(form3->Label1->text(), S(" DATA TRANSMISSION COMPLETED"));
+  clickOk();
+
+  Sprache = 5;  // as the options dialog leaves it
+  run(form->SpeedButton5);
+  EXPECT_EQ(form3->windowTitle(), S("TRANSFERENCIA DE DATOS"));
+  EXPECT_EQ(form3->Label1->text(), S("¡COMPUTADORA + CONTROL SON IDENTICOS!"));
+  clickOk();
+}
 
 }  // namespace

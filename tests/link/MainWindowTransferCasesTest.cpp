@@ -1,0 +1,391 @@
+// Edge cases of transfers and compare through the real windows over a pseudo-terminal:
+// silence, refusals, headings, the last row, pieces, closing, unplugging.
+#include "MainWindowTransferFixture.h"
+
+namespace {
+
+using Cases = TransferWindow;
+
+std::vector<Param> Numbered(int n, const QByteArray& max = "  255") {
+  std::vector<Param> rows;
+  for (int i = 1; i <= n; ++i)
+    rows.push_back({QByteArray::number(100 + i), max, QByteArray::number(i).rightJustified(5, ' ')});
+  return rows;
+}
+
+TEST_F(Cases, SilentLineTriesEachDialectThenSaysNoAnswer) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  SimBehaviour b;
+  b.silent = true;
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  form->StringGrid1->SetRow(1);
+  script.pushButton(0);
+  form->SpeedButton2->click();
+  ASSERT_TRUE(WaitUntil([&] { return !form3->isVisible(); }, 4000));
+  const QList<QByteArray> frames = sim->receivedFrames();
+  ASSERT_EQ(frames.size(), 3);
+  EXPECT_EQ(HexText(frames[0]), HexText(BuildRequest(0, false, "101", 10)));
+  EXPECT_EQ(HexText(frames[1]), HexText(BuildRequest(1, false, "101", 10)));
+  EXPECT_EQ(HexText(frames[2]), HexText(BuildRequest(2, false, "101", 10)));
+  ASSERT_EQ(dialogs::Log().size(), 2u);
+  EXPECT_EQ(dialogs::Log()[1].text, S("STEUERUNG ANTWORTET NICHT"));
+  EXPECT_EQ(LinkKind, 0);
+  EXPECT_FALSE(KindConfirmed);
+  EXPECT_FALSE(TransferBusy);
+  EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
+  EXPECT_TRUE(form->Timer1->isActive());
+}
+
+TEST_F(Cases, RefusedOnceThenAcceptedListsNothing) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  SimBehaviour b;
+  b.refuseFirstAttempt = true;
+  SimControl& control = startControl(b, set);
+  for (const char* n : {"101", "102", "104", "105", "106"}) control.setValue(n, 0);
+  makeWindows();
+  open(set);
+  run(form->SpeedButton1);
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "101", "102", "102", "104", "104", "105", "105", "106", "106"}));
+  EXPECT_EQ(control.value("106"), 60);
+  EXPECT_EQ(lines(), QStringList());
+  EXPECT_FALSE(form3->Panel3->isVisible());
+  EXPECT_EQ(form3->Label1->text(), kDone);
+}
+
+TEST_F(Cases, SingleParameterRefusedTwiceInDialectZero) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  SimBehaviour b;
+  b.refuseNumbers = {{102, 0}};
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  form->StringGrid1->SetRow(2);
+  run(form->SpeedButton2);
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"102", "102"}));
+  EXPECT_EQ(lines(), QStringList{"102 =    20" + Blanks(18) + kNotPresent});
+  EXPECT_EQ(form3->Label5->text(), S(" PARAMETER     FEHLER"));
+  EXPECT_TRUE(form3->Panel3->isVisible());
+  EXPECT_EQ(form3->Label1->text(), "102");
+  EXPECT_TRUE(KindConfirmed);
+  EXPECT_EQ(LinkKind, 0);
+}
+
+TEST_F(Cases, HeadingRowsFirstAndTheLastRowIncluded) {
+  std::vector<Param> rows = {{".  ", "", ""}, {".  ", "", ""}, {".  ", "", ""}};
+  for (const Param& p : Numbered(7)) rows.push_back(p);
+  ASSERT_EQ(rows.size(), 10u);  // ListEnd 12
+  const QByteArray set = MakeSet(ControlFor(0), rows);
+  SimControl& control = startControl({}, set);
+  for (int i = 1; i <= 7; ++i) control.setValue(QByteArray::number(100 + i), 0);
+  makeWindows();
+  open(set);
+  ASSERT_EQ(ListEnd, 12);
+  run(form->SpeedButton1);
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "103", "104", "105", "106", "107"}));
+  EXPECT_EQ(control.value("107"), 7);
+  EXPECT_EQ(form3->ProgressBar1->maximum(), 10);
+  EXPECT_EQ(form3->ProgressBar1->value(), 0);
+}
+
+TEST_F(Cases, CompareFindsADifferenceInTheLastRow) {
+  const QByteArray set = MakeSet(ControlFor(0), Numbered(4));
+  SimControl& control = startControl({}, set);
+  control.setValue("104", 5);
+  makeWindows();
+  open(set);
+  run(form->SpeedButton5);
+  EXPECT_EQ(lines(), QStringList{"104" + Dots(26) + "    4" + Dots(18) + "  005"});
+  EXPECT_EQ(form3->Label1->text(), S(" PC + STEUERUNG NICHT IDENTISCH!"));
+}
+
+TEST_F(Cases, ReplyInTwoPieces) {
+  const QByteArray set = MakeSet(ControlFor(1), FiveRows());
+  SimBehaviour b;
+  b.dialect = 1;
+  b.pieces = 2;
+  b.pieceGapMs = 40;
+  SimControl& control = startControl(b, set);
+  control.setValue("105", 77);
+  makeWindows();
+  open(set);
+  LinkKind = 1;
+  KindConfirmed = true;
+  run(form->SpeedButton3);
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
+  EXPECT_EQ(ParWert[5], "  077");
+  EXPECT_EQ(form3->Label1->text(), kDone);
+}
+
+TEST_F(Cases, DialectTwoReadAllStoresFiveCharacterTexts) {
+  const QByteArray set = MakeSet(ControlFor(2), Numbered(4, "65535"));
+  SimBehaviour b;
+  b.dialect = 2;
+  SimControl& control = startControl(b, set);
+  const uint16_t values[] = {0, 7, 1500, 65535};
+  for (int i = 0; i < 4; ++i) control.setValue(QByteArray::number(101 + i), values[i]);
+  makeWindows();
+  open(set);
+  run(form->SpeedButton3);
+  const char* texts[] = {"    0", "    7", " 1500", "65535"};
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(ParWert[row], texts[row - 1]);
+    EXPECT_EQ(cell(row), texts[row - 1]);
+  }
+}
+
+TEST_F(Cases, ActivatingTheWindowAgainStartsNothing) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  SimBehaviour b;
+  b.delayMs = 60;
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  KindConfirmed = true;
+  form->SpeedButton3->click();
+  QApplication::setActiveWindow(form.get());
+  QApplication::setActiveWindow(form3);
+  form3->FormActivate();
+  ASSERT_TRUE(WaitUntil([] { return RunningOp == 0; }));
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
+}
+
+TEST_F(Cases, CompareIdenticalThenReadAllStores) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  SimControl& control = startControl({}, set);
+  makeWindows();
+  open(set);
+  run(form->SpeedButton5);
+  EXPECT_EQ(form3->Label1->text(), S(" PC + STEUERUNG SIND IDENTISCH!"));
+  EXPECT_FALSE(form3->Panel3->isVisible());
+  EXPECT_EQ(lines(), QStringList());
+  clickOk();
+  control.setValue("104", 44);
+  run(form->SpeedButton3);
+  EXPECT_EQ(ParWert[4], "  044");
+  EXPECT_EQ(cell(4), "  044");
+}
+
+TEST_F(Cases, CompareOfSwitchesAndLeadingZeros) {
+  const QByteArray set = MakeSet(ControlFor(2), {{"101", "   ON", "  OFF"}, {"102", " 2550", " 0120"}});
+  SimBehaviour b;
+  b.dialect = 2;
+  SimControl& control = startControl(b, set);
+  control.setValue("101", 1);
+  control.setValue("102", 120);
+  makeWindows();
+  open(set);
+  LinkKind = 2;
+  KindConfirmed = true;
+  run(form->SpeedButton5);
+  // Dialect 2 reads the switch as its number.
+  EXPECT_EQ(lines(), QStringList{"101" + Dots(26) + "  OFF" + Dots(18) + "    1"});
+  EXPECT_EQ(ParWert[2], " 0120");
+}
+
+TEST_F(Cases, SwitchOffAgainstOnInDialectZero) {
+  const QByteArray set = MakeSet(ControlFor(0), {{"101", "   ON", "  OFF"}});
+  SimControl& control = startControl({}, set);
+  control.setValue("101", 1);
+  makeWindows();
+  open(set);
+  run(form->SpeedButton5);
+  EXPECT_EQ(lines(), QStringList{"101" + Dots(26) + "  OFF" + Dots(18) + "   ON"});
+  EXPECT_EQ(form3->Label5->text(), S(" PARAMETER       PC           STEUERUNG"));
+}
+
+TEST_F(Cases, RefusedRowsWithTheirBlankCounts) {
+  const QByteArray set = MakeSet(ControlFor(0), {{"101", "   99", "    7"}, {"102", "   99", "   25"},
+                                                 {"103", "  255", "  250"}, {"104", " 2550", " 2500"},
+                                                 {"105", "  255", "    5"}});
+  SimBehaviour b;
+  b.refuseNumbers = {{101, 0}, {102, 0}, {103, 0}, {104, 0}};
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  run(form->SpeedButton3);
+  EXPECT_EQ(lines(), (QStringList{"101 =     7" + Blanks(16) + kNotPresent, "102 =    25" + Blanks(15) + kNotPresent,
+                                  "103 =   250" + Blanks(14) + kNotPresent, "104 =  2500" + Blanks(13) + kNotPresent}));
+  EXPECT_EQ(form3->Label5->text(), S(" PARAMETER     FEHLER"));
+  EXPECT_EQ(form3->Label1->text(), kDone);
+  EXPECT_TRUE(form3->Panel3->isVisible());
+}
+
+TEST_F(Cases, ProgrammingModeAtTheFifthRowStopsWriteAll) {
+  const QByteArray set = MakeSet(ControlFor(2), Numbered(8));
+  SimBehaviour b;
+  b.dialect = 2;
+  b.refuseNumbers = {{105, 4}};
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  LinkKind = 2;
+  KindConfirmed = true;
+  run(form->SpeedButton1);
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "103", "104", "105", "105"}));
+  EXPECT_EQ(lines(), QStringList{S("STEUERUNG IST IM PROGRAMMIER MODUS!")});
+  EXPECT_EQ(form3->Label5->text(), S(" ÜBERTRAGUNGSFEHLER"));
+  EXPECT_TRUE(form3->Panel3->isVisible());
+  EXPECT_TRUE(form3->OK->isVisible());
+  RunEventsFor(700);
+  EXPECT_EQ(sim->receivedFrames().size(), 6);
+}
+
+TEST_F(Cases, UnknownErrorNumberIsNamedAndTheWalkGoesOn) {
+  const QByteArray set = MakeSet(ControlFor(2), Numbered(3));
+  SimBehaviour b;
+  b.dialect = 2;
+  b.refuseNumbers = {{102, 10}};
+  SimControl& control = startControl(b, set);
+  control.setValue("103", 0);
+  makeWindows();
+  open(set);
+  LinkKind = 2;
+  KindConfirmed = true;
+  run(form->SpeedButton1);
+  EXPECT_EQ(lines(), QStringList{"102 =     2" + Blanks(16) + "FEHLER 10"});
+  EXPECT_EQ(control.value("103"), 3);
+  EXPECT_EQ(form3->Label1->text(), kDone);
+}
+
+TEST_F(Cases, ValueThatIsNoNumberGetsSixteenBlanksAndNoBox) {
+  const QByteArray set = MakeSet(ControlFor(0), {{"101", "  255", "  1,5"}, {"102", "  255", "    2"}});
+  SimBehaviour b;
+  b.refuseNumbers = {{101, 0}};
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  run(form->SpeedButton1);
+  EXPECT_EQ(lines(), QStringList{"101 =   1,5" + Blanks(16) + kNotPresent});
+  EXPECT_EQ(dialogs::Log().size(), 1u);
+}
+
+TEST_F(Cases, NoParameterRowSendsNothing) {
+  const QByteArray set = MakeSet(ControlFor(0), {{".  ", "", ""}, {".  ", "", ""}});
+  startControl({}, set);
+  makeWindows();
+  open(set);
+  for (QToolButton* b : {form->SpeedButton1, form->SpeedButton3, form->SpeedButton5}) {
+    run(b);
+    EXPECT_EQ(form3->Label1->text(), kDone);
+    clickOk();
+  }
+  RunEventsFor(100);
+  EXPECT_TRUE(sim->receivedFrames().isEmpty());
+}
+
+TEST_F(Cases, ReplyGoesToTheRowOfTheRequest) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  SimBehaviour b;
+  b.delayMs = 250;
+  SimControl& control = startControl(b, set);
+  control.setValue("102", 99);
+  makeWindows();
+  open(set);
+  KindConfirmed = true;
+  form->StringGrid1->SetRow(2);
+  form->SpeedButton4->click();
+  form->StringGrid1->SetRow(4);  // a click in the grid while the reply is under way
+  ASSERT_TRUE(WaitUntil([] { return RunningOp == 0; }));
+  EXPECT_EQ(ParWert[2], "  099");
+  EXPECT_EQ(cell(2), "  099");
+  EXPECT_EQ(ParWert[4], "   40");
+  EXPECT_EQ(cell(4), "   40");
+}
+
+TEST_F(Cases, ClosingTheWindowEndsTheCommand) {
+  const QByteArray set = MakeSet(ControlFor(0), Numbered(8));
+  SimBehaviour b;
+  b.delayMs = 80;
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  KindConfirmed = true;
+  form->SpeedButton1->click();
+  ASSERT_TRUE(WaitUntil([&] { return sim->receivedFrames().size() >= 2; }));
+  form3->close();
+  EXPECT_EQ(RunningOp, 0);
+  EXPECT_FALSE(TransferBusy);
+  EXPECT_FALSE(form3->Timer1->isActive());
+  EXPECT_TRUE(form->Timer1->isActive());
+  const int sent = int(sim->receivedFrames().size());
+  RunEventsFor(1200);
+  EXPECT_EQ(sim->receivedFrames().size(), sent);
+  EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
+  EXPECT_EQ(dialogs::Log().size(), 1u);
+
+  // The next command runs from its start.
+  sim->setBehaviour({});
+  run(form->SpeedButton1);
+  EXPECT_EQ(form3->Label1->text(), kDone);
+}
+
+// The control played by the test: bytes in, bytes out, by hand. The window's events run
+// while the test waits for the program's bytes.
+QByteArray ReadAnswering(const PtyPort& pty, int n, int timeoutMs = 3000) {
+  QByteArray got;
+  WaitUntil([&] {
+    got += pty.Read(n - int(got.size()), 1);
+    return got.size() >= n;
+  }, timeoutMs);
+  return got;
+}
+
+TEST_F(Cases, BytesWhileNoCommandRunsAreDropped) {
+  PtyPort pty;
+  pty.LinkAs(1);
+  const QByteArray set = MakeSet(ControlFor(0), Numbered(1));
+  makeWindows();
+  open(set);
+  KindConfirmed = true;
+  form->SpeedButton1->click();
+  const QByteArray frame = BuildRequest(0, false, "101", 1);
+  ASSERT_EQ(HexText(ReadAnswering(pty, 12)), HexText(frame));
+  pty.Write(Hex("F0 15"));
+  ASSERT_EQ(HexText(ReadAnswering(pty, 12)), HexText(frame));
+  pty.Write(Hex("F0 15"));
+  ASSERT_TRUE(WaitUntil([] { return RunningOp == 0; }));
+  ASSERT_EQ(lines().size(), 1);
+  ASSERT_TRUE(form3->SerialPort1->Open());  // after a refused last row the port stays open
+
+  pty.Write(Hex("F0 15"));
+  pty.Write(Hex("01 F0 02 50 31 30 31 3D 30 35 03") + char(XorChecksum(Hex("01 F0 02 50 31 30 31 3D 30 35 03"), 1, 10)));
+  RunEventsFor(700);
+  EXPECT_EQ(pty.Read(1, 100), QByteArray());
+  EXPECT_EQ(ParWert[1], "    1");
+}
+
+TEST_F(Cases, UnpluggedMidCommandShowsOneErrorAndWorksWhenPluggedBack) {
+  const QByteArray set = MakeSet(ControlFor(0), Numbered(3));
+  auto pty = std::make_unique<PtyPort>();
+  pty->LinkAs(1);
+  makeWindows();
+  open(set);
+  form->SpeedButton1->click();
+  ASSERT_EQ(ReadAnswering(*pty, 12).size(), 12);
+  pty->Write(Hex("F0 06"));
+  ASSERT_EQ(ReadAnswering(*pty, 12).size(), 12);
+  pty->CloseMaster();  // the adapter is pulled out
+
+  script.pushButton(0);
+  ASSERT_TRUE(WaitUntil([] { return dialogs::Log().size() == 2; }, 3000));
+  EXPECT_EQ(dialogs::Log()[1].title, S("Parlix PC Software"));
+  EXPECT_TRUE(dialogs::Log()[1].text.contains(QStringLiteral("gone away"))) << dialogs::Log()[1].text.toStdString();
+  EXPECT_EQ(RunningOp, 0);
+  RunEventsFor(1200);
+  EXPECT_EQ(dialogs::Log().size(), 2u) << "the error is shown once";
+  EXPECT_FALSE(form3->Timer1->isActive());
+  clickOk();
+
+  // Plugged back in: the same port number works again.
+  pty.reset();
+  SimControl& control = startControl({}, set);
+  for (int i = 1; i <= 3; ++i) control.setValue(QByteArray::number(100 + i), 0);
+  run(form->SpeedButton1);
+  EXPECT_EQ(form3->Label1->text(), kDone);
+  EXPECT_EQ(control.value("103"), 3);
+  EXPECT_EQ(dialogs::Log().size(), 2u);
+}
+
+}  // namespace
