@@ -13,6 +13,7 @@
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
 #include "link/LinkState.h"
+#include "link/SerialLink.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
@@ -24,34 +25,6 @@
 TForm3* Form3 = nullptr;
 
 namespace {
-
-class WindowPort : public TransferPort {
- public:
-  explicit WindowPort(TSerialPort* port) : port_(port) {}
-  void DiscardOutput() override { port_->DiscardOutput(); }
-  void DiscardInput() override { port_->DiscardInput(); }
-  void Send(const QByteArray& frame) override {
-    for (char b : frame) port_->SendByte(static_cast<uint8_t>(b));
-  }
-  void SetOpen(bool open) override { port_->SetOpen(open); }
-  void SetComNumber(int number) override { port_->SetComNumber(static_cast<uint16_t>(number)); }
-
- private:
-  TSerialPort* port_;
-};
-
-class WindowTimer : public ReplyTimer {
- public:
-  explicit WindowTimer(QTimer* timer) : timer_(timer) {}
-  void Start() override {
-    if (!timer_->isActive()) timer_->start();
-  }
-  void Stop() override { timer_->stop(); }
-  bool Running() const override { return timer_->isActive(); }
-
- private:
-  QTimer* timer_;
-};
 
 void SetColors(QWidget* w, const QColor& text, const QColor& background) {
   QPalette p = w->palette();
@@ -142,8 +115,8 @@ TForm3::TForm3(QWidget* parent)
   Timer1->setInterval(500);
   connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
 
-  port_ = std::make_unique<WindowPort>(SerialPort1);
-  timer_ = std::make_unique<WindowTimer>(Timer1);
+  port_ = std::make_unique<SerialTransferPort>(SerialPort1);
+  timer_ = std::make_unique<QtReplyTimer>(Timer1);
   TransferView& view = *this;
   engine_ = std::make_unique<TransferEngine>(*port_, *timer_, view);
   LayOut();
@@ -188,11 +161,8 @@ void TForm3::FormActivate() {
 }
 
 void TForm3::SerialPort1DataAvail(TSerialPort* CP, uint16_t Count) {
-  QByteArray bytes;
-  bytes.reserve(Count);
-  for (int i = 0; i < Count; ++i) bytes.append(static_cast<char>(CP->ReceiveByte()));
   // A port error goes back to the port, which reports it once its notification is over.
-  engine_->SerialPort1DataAvail(bytes);
+  engine_->SerialPort1DataAvail(TakeReceivedBytes(CP, Count));
 }
 
 void TForm3::Timer1Timer() {

@@ -159,7 +159,7 @@ void SerialCore::JoinAndRelease() {
     std::lock_guard<std::mutex> lk(outMutex_);
     outRing_.Free();
     staging_.reset();
-    outputReady_ = discardReq_ = discardAck_ = stopOut_ = false;
+    outputReady_ = writing_ = discardReq_ = discardAck_ = stopOut_ = false;
   }
   {
     std::lock_guard<std::mutex> lk(dispMutex_);
@@ -243,6 +243,13 @@ void SerialCore::DiscardOutput() {
 void SerialCore::DiscardOutputNow() {
   {
     std::lock_guard<std::mutex> lk(outMutex_);
+    // An idle output thread holds no bytes of its own: the ring is all there is. Asking
+    // it would cost two thread switches on every request frame.
+    if (!writing_) {
+      outRing_.Clear();
+      outputReady_ = false;
+      return;
+    }
     discardReq_ = true;
     discardAck_ = false;
   }

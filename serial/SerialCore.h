@@ -163,6 +163,7 @@ class SerialCore {
   OutputRing outRing_;
   std::unique_ptr<uint8_t[]> staging_;
   bool outputReady_ = false;
+  bool writing_ = false;  // the output thread holds bytes taken from the ring
   bool discardReq_ = false;
   bool discardAck_ = false;
   bool stopOut_ = false;

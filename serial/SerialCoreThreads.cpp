@@ -213,6 +213,7 @@ void SerialCore::OutputLoop() {
       if (stopOut_) return;
       outputReady_ = false;
       n = outRing_.CopyOut(staging_.get());
+      writing_ = n > 0;
     }
     size_t done = 0;
     while (done < n) {
@@ -242,6 +243,8 @@ void SerialCore::OutputLoop() {
       outRing_.Advance(n - done);
       break;
     }
+    std::lock_guard<std::mutex> lk(outMutex_);
+    writing_ = false;
   }
 }
 

@@ -60,6 +60,7 @@ bool TSerialPort::Open() const {
 
 void TSerialPort::SetOpen(bool value) {
   if (value) {
+    FinishPendingClose();
     ReleaseIfGone();
     if (core_.State() == serialcore::PortState::Closed) OpenNow();
   } else if (core_.State() == serialcore::PortState::Open) {
@@ -102,6 +103,8 @@ void TSerialPort::CloseNow() {
 }
 
 void TSerialPort::CompleteDeferredClose() {
+  // Finished already: the port was wanted again before this call came round.
+  if (core_.State() != serialcore::PortState::ShuttingDown) return;
   if (!core_.FinishDeferredClose()) {
     // A handler is still running (it opened a modal box, say); look again shortly.
     QTimer::singleShot(5, this, &TSerialPort::CompleteDeferredClose);
@@ -118,7 +121,15 @@ void TSerialPort::ReleaseIfGone() {
     CloseNow();
 }
 
+// A close asked for inside a handler that has returned meanwhile ends now, so that what
+// follows goes to the reopened port instead of to one that is going away.
+void TSerialPort::FinishPendingClose() {
+  if (core_.State() == serialcore::PortState::ShuttingDown && core_.FinishDeferredClose())
+    Tell(PortEvent::Closed);
+}
+
 void TSerialPort::OpenIfClosed() {
+  FinishPendingClose();
   ReleaseIfGone();
   if (core_.State() != serialcore::PortState::Closed) return;
   if (!autoOpen_) throw ECommNotOpen();

@@ -107,6 +107,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void RunNotification();
   void OpenNow();
   void CloseNow();
+  void FinishPendingClose();
   void OpenIfClosed();
   void ReleaseIfGone();
   void Tell(PortEvent event);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -217,13 +219,13 @@ bool SimControl::writeAll(const QByteArray& bytes) {
   return true;
 }
 
-void SimControl::send(const QByteArray& reply) {
+void SimControl::send(const QByteArray& reply, int64_t lineFreeNs) {
   SimBehaviour b;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     b = responder_.behaviour();
   }
-  if (b.delayMs > 0 && !pauseUntil(NowNs() + int64_t(b.delayMs) * 1000000)) return;
+  if (b.delayMs > 0 && !pauseUntil(lineFreeNs = NowNs() + int64_t(b.delayMs) * 1000000)) return;
   const int pieces = qBound(1, b.pieces, int(reply.size()));
   int from = 0;
   for (int k = 0; k < pieces; ++k) {
@@ -233,10 +235,13 @@ void SimControl::send(const QByteArray& reply) {
     if (k > 0 && b.pieceGapMs > 0 && !pauseUntil(NowNs() + int64_t(b.pieceGapMs) * 1000000)) return;
     trace("TX", piece, pieces > 1 ? QStringLiteral("piece %1 of %2").arg(k + 1).arg(pieces) : QString());
     if (b.pace) {
-      int64_t at = NowNs();
+      // Deadlines follow from one another, so late wake-ups of this thread do not add up.
+      int64_t at = k == 0 ? std::max(lineFreeNs, NowNs()) : NowNs();
       for (int i = 0; i < piece.size(); ++i) {
-        if (!writeAll(piece.mid(i, 1)) || !pauseUntil(at += kByteNs)) return;
+        if (!pauseUntil(at) || !writeAll(piece.mid(i, 1))) return;
+        at += kByteNs;
       }
+      if (!pauseUntil(at)) return;  // the last byte's own time on the line
     } else if (!writeAll(piece)) {
       return;
     }
@@ -244,6 +249,8 @@ void SimControl::send(const QByteArray& reply) {
 }
 
 void SimControl::run() {
+  // Pacing wants its wake-ups on time, not gathered up by the kernel's default slack.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
   SimRequestParser parser;
   char buf[512];
   while (!stopping_) {
@@ -276,14 +283,17 @@ void SimControl::run() {
       if (res != SimRequestParser::Frame) continue;
       QString note;
       std::optional<QByteArray> reply;
+      bool paced = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.append(request.bytes);
         if (received_.size() > kMaxKeptFrames) received_.removeFirst();
         reply = responder_.respond(request, &note);
+        paced = responder_.behaviour().pace;
       }
       trace("RX", request.bytes, note);
-      if (reply) send(*reply);
+      // A pseudo-terminal hands over the request at once; on the wire it takes its bytes' time.
+      if (reply) send(*reply, paced ? NowNs() + request.bytes.size() * kByteNs : 0);
       if (stopping_) return;
     }
   }

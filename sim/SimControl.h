@@ -52,7 +52,9 @@ class SimControl {
 
  private:
   void run();
-  void send(const QByteArray& reply);  // with the delay, pieces and pacing asked for
+  // With the delay, pieces and pacing asked for; paced, the first byte goes no earlier than
+  // lineFreeNs (steady clock), when the request has had its time on the line.
+  void send(const QByteArray& reply, int64_t lineFreeNs);
   bool pauseUntil(int64_t deadlineNs);  // false when told to stop
   bool writeAll(const QByteArray& bytes);
   void trace(const char* what, const QByteArray& bytes, const QString& note = {});

@@ -17,7 +17,7 @@ struct SimBehaviour {
   int delayMs = 0;                     // pause before each answer
   int pieces = 1;                      // answers cut into this many pieces ...
   int pieceGapMs = 0;                  // ... with this pause between them
-  bool pace = false;                   // one byte per 1.04 ms, as 9600 Bd 8N1
+  bool pace = false;                   // 9600 Bd 8N1: 1.04 ms per byte, the request's and the answer's
   int corruptEvery = 0;                // every n-th value reply carries a wrong checksum
 };
 

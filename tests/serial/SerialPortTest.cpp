@@ -266,6 +266,39 @@ TEST_F(SerialPortTest, OpenFalseInsideTheHandlerClosesAfterItWithoutFurtherNotif
   EXPECT_TRUE(WaitUntil([&] { return got.endsWith('x'); }));
 }
 
+// A command that ends inside the handler closes the port there; the next command may begin
+// before the close has finished behind the handler. Its bytes must not be lost.
+TEST_F(SerialPortTest, SendAfterAClosingHandlerGoesOutOnTheReopenedPort) {
+  int opened = 0, closed = 0;
+  port.RegisterUser([&](TSerialPort::PortEvent e) {
+    opened += e == TSerialPort::PortEvent::Opened;
+    closed += e == TSerialPort::PortEvent::Closed;
+  });
+  bool sent = false;
+  port.OnDataAvail = [&](TSerialPort* p, uint16_t count) {
+    for (int i = 0; i < count; ++i) p->ReceiveByte();
+    // Queued before the port's own completion of the close, so it runs first.
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          port.DiscardOutput();
+          port.SendByte('N');
+          sent = true;
+        },
+        Qt::QueuedConnection);
+    p->SetOpen(false);
+  };
+  port.SetOpen(true);
+  pty.Write("r");
+  ASSERT_TRUE(WaitUntil([&] { return sent; }));
+  EXPECT_EQ(pty.Read(1, 2000), QByteArray("N"));
+  EXPECT_TRUE(port.Open());
+  RunEventsFor(100);
+  EXPECT_TRUE(port.Open());  // the late completion leaves the reopened port alone
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(closed, 1);
+}
+
 TEST_F(SerialPortTest, NewComNumberMovesAnOpenPortAndKeepsItsHandler) {
   PtyPort second;
   second.LinkAs(2);

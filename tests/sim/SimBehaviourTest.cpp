@@ -188,6 +188,7 @@ TEST(SimBehaviour, PacedAtTheLineSpeed) {
   s.line->send(Hex(kRead12));
   EXPECT_EQ(HexText(s.line->receive(14, 3000, &first, &last)), HexText(Hex(kValue12)));
   EXPECT_GE(last - first, 13);  // 13 byte times after the first byte
+  EXPECT_GE(first, 10);         // the 10 bytes of the request came first
 }
 
 TEST(SimBehaviour, CorruptChecksumNowAndThen) {

@@ -1,0 +1,33 @@
+#include "link/SerialLink.h"
+
+#include <QTimer>
+
+#include "serial/SerialPort.h"
+
+void SerialTransferPort::DiscardOutput() { port_->DiscardOutput(); }
+
+void SerialTransferPort::DiscardInput() { port_->DiscardInput(); }
+
+void SerialTransferPort::Send(const QByteArray& frame) {
+  for (char b : frame) port_->SendByte(static_cast<uint8_t>(b));
+}
+
+void SerialTransferPort::SetOpen(bool open) { port_->SetOpen(open); }
+
+void SerialTransferPort::SetComNumber(int number) { port_->SetComNumber(static_cast<uint16_t>(number)); }
+
+void QtReplyTimer::Start() {
+  // A repeat after a first refusal keeps the interval of the first send.
+  if (!timer_->isActive()) timer_->start();
+}
+
+void QtReplyTimer::Stop() { timer_->stop(); }
+
+bool QtReplyTimer::Running() const { return timer_->isActive(); }
+
+QByteArray TakeReceivedBytes(TSerialPort* port, uint16_t count) {
+  QByteArray bytes;
+  bytes.reserve(count);
+  for (int i = 0; i < count; ++i) bytes.append(static_cast<char>(port->ReceiveByte()));
+  return bytes;
+}
