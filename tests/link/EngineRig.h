@@ -19,6 +19,9 @@
 #include "link/WireFrames.h"
 #include "params/ParamTable.h"
 
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 class RecordingPort : public TransferPort {
  public:
   void DiscardOutput() override { Check(), ++discards; }

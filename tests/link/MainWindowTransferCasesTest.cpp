@@ -389,3 +389,45 @@ TEST_F(Cases, UnpluggedMidCommandShowsOneErrorAndWorksWhenPluggedBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// What scripts/demo shows a person: the demo set against the simulated control.
+TEST_F(Cases, DemoSetReadWriteAndCompare) {
+  QFile demo(QStringLiteral(PARLIX_DEMO_FILE));
+  ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+  const QByteArray set = demo.readAll();
+  SimBehaviour b;
+  b.dialect = 1;
+  SimControl& control = startControl(b, set);
+  makeWindows();
+  open(set);
+  const int rows = ParamRowCount();
+  ASSERT_GT(rows, 100);
+
+  run(form->SpeedButton3, 20000);
+  EXPECT_EQ(form3->Label1->text(), kDone);
+  EXPECT_EQ(LinkKind, 1);
+  EXPECT_EQ(sim->receivedFrames().size(), rows + 1);  // one unanswered dialect-0 attempt
+  clickOk();
+
+  run(form->SpeedButton5, 20000);
+  EXPECT_EQ(form3->Label1->text(), S(" PC + STEUERUNG SIND IDENTISCH!"));
+  clickOk();
+
+  // A changed value goes out with write-all and is found by the next compare.
+  const int row = FindEntry("107");
+  ASSERT_GT(row, 0);
+  ParWert[row] = "    5";
+  form->StringGrid1->SetCells(1, row, "    5");
+  run(form->SpeedButton1, 20000);
+  EXPECT_EQ(form3->Label1->text(), kDone);
+  EXPECT_EQ(control.value("107"), 5);
+  clickOk();
+  control.setValue("107", 2);
+  run(form->SpeedButton5, 20000);
+  EXPECT_EQ(lines(), QStringList{"107" + Dots(26) + "    5" + Dots(18) + "   02"});
+  clickOk();
+}
+
+}  // namespace

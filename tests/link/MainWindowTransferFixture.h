@@ -30,6 +30,9 @@
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
 
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 inline QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 inline QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
 inline QString Dots(int n) { return QString(n, QLatin1Char('.')); }
