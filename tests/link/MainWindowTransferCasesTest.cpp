@@ -370,8 +370,9 @@ TEST_F(Cases, UnpluggedMidCommandShowsOneErrorAndWorksWhenPluggedBack) {
 
   script.pushButton(0);
   ASSERT_TRUE(WaitUntil([] { return dialogs::Log().size() == 2; }, 3000));
+  // The serial service's own words for the lost device, in the program's error box.
   EXPECT_EQ(dialogs::Log()[1].title, S("Parlix PC Software"));
-  EXPECT_TRUE(dialogs::Log()[1].text.contains(QStringLiteral("gone away"))) << dialogs::Log()[1].text.toStdString();
+  EXPECT_EQ(dialogs::Log()[1].text, S("Specified serial port doesn't exist."));
   EXPECT_EQ(RunningOp, 0);
   RunEventsFor(1200);
   EXPECT_EQ(dialogs::Log().size(), 2u) << "the error is shown once";
