@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "config/Settings.h"
 #include "i18n/FixedTexts.h"
@@ -215,7 +216,10 @@ void TForm3::CommandStarting() {
 
 void TForm3::SetStatus(const QString& text) { Label1->setText(text); }
 
-void TForm3::SetProgressRange(int minimum, int maximum) { ProgressBar1->setRange(minimum, maximum); }
+void TForm3::SetProgressRange(int minimum, int maximum) {
+  // An empty range would turn the bar into a busy indicator that never stops.
+  ProgressBar1->setRange(minimum, std::max(maximum, minimum + 1));
+}
 
 void TForm3::SetProgress(int position) { ProgressBar1->setValue(position); }
 
