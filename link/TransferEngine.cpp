@@ -73,7 +73,7 @@ void TransferEngine::SerialPort1DataAvail(const QByteArray& bytes) {
       s_.RxBuffer[s_.RxCount] = b;
       if (++s_.RxCount == TransferEngineState::kRxBufferSize) s_.RxCount = 0;
     }
-    const ReplyClass c = ClassifyReply(s_.RxBuffer, s_.RxCount, s_.Control);
+    const ReplyClass c = ClassifyBehindStrayBytes();
     switch (c) {
       case ReplyClass::Value1:
       case ReplyClass::Value2:
@@ -187,6 +187,27 @@ void TransferEngine::BuildFrame(int row) {
   s_.TimeoutRetries = 0;
   s_.AllMode = IsAllCommand(RunningOp);
   s_.TxFrame = BuildRequest(LinkKind, s_.ReadRequest, ParNum[row], SendValueOf(row, LinkKind));
+}
+
+// A whole reply frame is recognised before its last bytes are in (an acceptance after four
+// bytes of eleven), and the next request goes out at once; the rest of the frame then
+// arrives after the input was discarded and stands in front of the next reply. Bytes in
+// front of anything that reads as a reply are dropped, so that reply counts at once instead
+// of after a time-out.
+ReplyClass TransferEngine::ClassifyBehindStrayBytes() {
+  const ReplyClass c = ClassifyReply(s_.RxBuffer, s_.RxCount, s_.Control);
+  if (c != ReplyClass::Nothing) return c;
+  for (int k = 1; k < s_.RxCount; ++k) {
+    if (s_.RxBuffer[k] != wire::SOH && s_.RxBuffer[k] != wire::RequestAddress) continue;
+    // The unreceived part keeps its filler, as after a send.
+    const QByteArray rest = s_.RxBuffer.mid(k) + QByteArray(k, '0');
+    const ReplyClass behind = ClassifyReply(rest, s_.RxCount - k, s_.Control);
+    if (behind == ReplyClass::Nothing) continue;
+    s_.RxBuffer = rest;
+    s_.RxCount -= k;
+    return behind;
+  }
+  return ReplyClass::Nothing;
 }
 
 void TransferEngine::SendFrame() {

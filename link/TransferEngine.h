@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "link/TransferInterfaces.h"
+#include "link/WireFrames.h"
 
 // What a command starts with, taken when the transfer window becomes active.
 struct CommandRequest {
@@ -65,6 +66,7 @@ class TransferEngine {
   void RestartWithNextKind();
   void BuildFrame(int row);
   void SendFrame();
+  ReplyClass ClassifyBehindStrayBytes();
   bool NextRow();
   int RowInHand() const;
   void TakeValue(int row, const QByteArray& text);
