@@ -39,7 +39,10 @@ PtyPort::PtyPort() {
 
 PtyPort::~PtyPort() { CloseMaster(); }
 
-void PtyPort::LinkAs(int n) const { MakeLink(n, QString::fromStdString(slave_)); }
+void PtyPort::LinkAs(int n) const {
+  MakeLink(n, QString::fromStdString(slave_));
+  links_.push_back(n);
+}
 
 void PtyPort::Write(const QByteArray& bytes) const {
   qsizetype done = 0;
@@ -71,8 +74,14 @@ QByteArray PtyPort::Read(int n, int timeoutMs) const {
 }
 
 void PtyPort::CloseMaster() {
-  if (master_ >= 0) ::close(master_);
+  if (master_ < 0) return;
+  ::close(master_);
   master_ = -1;
+  // Only links that still name this line: a test may have pointed COMn elsewhere since.
+  for (int n : links_)
+    if (QFileInfo(platform::PortLinkPath(n)).symLinkTarget() == QString::fromStdString(slave_))
+      LinkMissing(n);
+  links_.clear();
 }
 
 void LinkMissing(int n) { MakeLink(n, QStringLiteral("/nonexistent/parlix-tty%1").arg(n)); }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The far end of a serial line for tests: a pseudo-terminal whose master side the test
 // holds; <data root>/dosdevices/comN links to its slave, which the service opens.
@@ -21,12 +22,15 @@ class PtyPort {
   void Write(const QByteArray& bytes) const;
   // Reads up to n bytes from the master side, waiting at most timeoutMs for them.
   QByteArray Read(int n, int timeoutMs = 5000) const;
-  // As if the adapter were pulled out.
+  // As if the adapter were pulled out: the line is gone, and so is the device its COM
+  // links named. (Left in place, a link would name whatever pseudo-terminal another
+  // process gets under the freed number next, and a reopen would take that one.)
   void CloseMaster();
 
  private:
   int master_ = -1;
   std::string slave_;
+  mutable std::vector<int> links_;
 };
 
 // Makes COMn a link to a device that does not exist.
