@@ -181,11 +181,11 @@ TEST(SimControl, ReplacesALeftoverLink) {
   QString freed;
   {
     PtyPort gone;
-    gone.LinkAs(1);
     freed = QString::fromStdString(gone.SlavePath());
   }
   const QString link = platform::PortLinkPath(1);
-  ASSERT_EQ(QFileInfo(link).symLinkTarget(), freed);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+  ASSERT_TRUE(QFile::link(freed, link));
   SimControl sim;
   QString error;
   ASSERT_TRUE(sim.start(1, &error)) << error.toStdString();
