@@ -56,12 +56,11 @@ void SelectMemoStart(QPlainTextEdit* memo) {
   memo->setTextCursor(cursor);
 }
 
-// Open, from the dialog on (steps after the comments are cleared).
+// Open: nothing of the loaded set changes until a file has been read completely and
+// accepted, so a cancelled dialog or a rejected file leaves it loaded and storable.
 void OpenParamFile(TForm1& f) {
   const QString path = dialogs::OpenFileName(&f, platform::HostPath(kParamFolder), kAllFiles);
   if (path.isEmpty()) return;
-  f.AktFile->setTextFormat(Qt::PlainText);
-  f.AktFile->setText(path);
 
   QByteArray bytes;
   QString reason;
@@ -69,15 +68,16 @@ void OpenParamFile(TForm1& f) {
     ShowErrorBox(reason);
     return;
   }
-  // The whole file is read into a set of its own first: a file the format does not allow
-  // leaves the table and the grid as they were.
   ParamFile file;
-  if (!ReadParamFile(bytes, &file)) {
-    FileLoaded = false;
-    dialogs::Warning(TxtCannotOpenFile);
+  ParamFileError error;
+  if (!ReadParamFile(bytes, &file, &error)) {
+    dialogs::Warning(TxtCannotOpenFile, error.describe());
     return;
   }
+  f.AktFile->setTextFormat(Qt::PlainText);
+  f.AktFile->setText(path);
   TakeOverParamFile(file);
+  f.KundeParam->clear();
 
   f.Control->setTextFormat(Qt::PlainText);
   f.Control->setText(platform::DecodeCp850(file.control));
@@ -95,10 +95,6 @@ void OpenParamFile(TForm1& f) {
 }  // namespace
 
 void TForm1::SpeedButton6Click() {
-  // Comments go before the dialog, so a cancelled open clears them as well.
-  for (QByteArray& comment : ParKommentar) comment.clear();
-  KundeParam->clear();
-  StringGrid1->SetRow(1);
   OpenParamFile(*this);
   StringGrid1->setFocus();
 }
@@ -119,11 +115,15 @@ void TForm1::SpeedButton7Click() {
   const int n = EntryCount();
   for (int i = 1; i <= n; ++i)
     ParWert[i] = platform::EncodeCp850(StringGrid1->Cells(1, i)).left(5);
-  AktFile->setTextFormat(Qt::PlainText);
-  AktFile->setText(path);
 
   const ParamFile file =
       ParamFileFromTable(platform::EncodeCp850(Control->text()), MemoLines(Memo));
   QString reason;
-  if (!StoreFileSafely(path, WriteParamFile(file), &reason)) ShowErrorBox(reason);
+  if (!StoreFileSafely(path, WriteParamFile(file), &reason)) {
+    ShowErrorBox(reason);
+    return;
+  }
+  // Only a file that holds the set is named as the current one.
+  AktFile->setTextFormat(Qt::PlainText);
+  AktFile->setText(path);
 }

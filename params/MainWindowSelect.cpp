@@ -23,7 +23,10 @@ void TForm1::OpenParam() {
   OnOffParam = IsSwitchValueText(value);
   AktParWert->setInputMask(OnOffParam ? kSwitchMask : kNumericMask);
   AktParWert->clear();
-  KundeParam->setText(platform::DecodeCp850(ParKommentar[r]));
+  // A file may hold a comment longer than the user may type: the field shows all of it.
+  const QString comment = platform::DecodeCp850(ParKommentar[r]);
+  KundeParam->setMaxLength(CommentFieldLength(comment.size()));
+  KundeParam->setText(comment);
   AktParNum->setText(StringGrid1->Cells(0, r));
   AktParMin->setText(StringGrid1->Cells(3, r));
   PrevValueText = value;

@@ -5,6 +5,7 @@
 #include "params/ParamTable.h"
 
 void TakeOverParamFile(const ParamFile& file) {
+  for (QByteArray& comment : ParKommentar) comment.clear();
   const int n = std::min(file.entryCount(), kMaxEntries);
   for (int i = 1; i <= n; ++i) {
     const ParamEntry& e = file.entries[i - 1];

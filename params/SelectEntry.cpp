@@ -1,5 +1,7 @@
 #include "params/SelectEntry.h"
 
+#include <algorithm>
+
 bool OnOffParam = false;
 QString PrevValueText;
 
@@ -15,3 +17,5 @@ bool IsSwitchValueText(const QString& cell) {
     if (cell == s) return true;
   return false;
 }
+
+int CommentFieldLength(int shownLength) { return std::max(kCommentTypingLimit, shownLength); }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -29,6 +30,15 @@ Request FileRequest(Request::Type type, const QString& directory, const QString&
 
 int ShowBox(QMessageBox::Icon icon, const Request& request) {
   QMessageBox box(icon, request.title, request.text);
+  if (!request.detail.isEmpty()) {
+    box.setInformativeText(request.detail);
+    // The detail stands below the message, a little smaller, as the reason for it.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      QFont small = label->font();
+      small.setPointSizeF(small.pointSizeF() * 0.85);
+      label->setFont(small);
+    }
+  }
   std::vector<QPushButton*> buttons;
   for (int i = 0; i < request.buttons.size(); ++i) {
     // The first button is the accepting one; a second one rejects (Escape picks it).
@@ -44,11 +54,12 @@ int ShowBox(QMessageBox::Icon icon, const Request& request) {
 }
 
 int Message(QMessageBox::Icon icon, const QString& title, const QString& text,
-            const QStringList& buttons) {
+            const QStringList& buttons, const QString& detail = {}) {
   Request request;
   request.type = Request::Message;
   request.title = title;
   request.text = text;
+  request.detail = detail;
   request.buttons = buttons;
   Answer answer;
   return Scripted(request, &answer) ? answer.button : ShowBox(icon, request);
@@ -60,8 +71,8 @@ void SetResponder(Responder responder) { g_responder = std::move(responder); }
 const std::vector<Request>& Log() { return g_log; }
 void ClearLog() { g_log.clear(); }
 
-void Warning(const QString& text) {
-  Message(QMessageBox::Warning, QStringLiteral("Warnung"), text, {QStringLiteral("OK")});
+void Warning(const QString& text, const QString& detail) {
+  Message(QMessageBox::Warning, QStringLiteral("Warnung"), text, {QStringLiteral("OK")}, detail);
 }
 
 void Error(const QString& text, const QString& title) {

@@ -17,6 +17,7 @@ struct Request {
   Type type = Message;
   QString title;          // "Warnung", "Fehler", "Bestätigung" or the application title
   QString text;           // message text, or the dialog's caption
+  QString detail;         // message boxes: a second, smaller line under the text (may be empty)
   QStringList buttons;    // captions in order, e.g. {"OK", "Abbrechen"}
   QString directory;      // file dialogs: folder to start in
   QString filter;         // file dialogs
@@ -36,8 +37,8 @@ void SetResponder(Responder responder);
 const std::vector<Request>& Log();
 void ClearLog();
 
-// "Warnung", button OK.
-void Warning(const QString& text);
+// "Warnung", button OK; detail, when given, stands as a second, smaller line below text.
+void Warning(const QString& text, const QString& detail = {});
 // "Fehler" (or another title, e.g. the application title for unhandled errors), button OK.
 void Error(const QString& text, const QString& title = QStringLiteral("Fehler"));
 // "Bestätigung", buttons OK and Abbrechen; true for OK.

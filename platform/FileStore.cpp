@@ -1,9 +1,11 @@
 #include "platform/FileStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -11,6 +13,66 @@ namespace {
 bool Fail(QString* reason, const QString& text) {
   if (reason) *reason = text;
   return false;
+}
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Every byte of data at offset 0, however the system splits the writes; false with errno.
+bool WriteAllAt(int fd, const QByteArray& data) {
+  qsizetype done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::pwrite(fd, data.constData() + done, data.size() - done, done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+bool ReadAllAt(int fd, QByteArray* data) {
+  data->clear();
+  char block[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    data->append(block, n);
+    at += n;
+  }
+}
+
+// The file is made to hold exactly data, on disk; false with errno.
+bool Overwrite(int fd, const QByteArray& data) {
+  return WriteAllAt(fd, data) && ::ftruncate(fd, data.size()) == 0 && ::fsync(fd) == 0;
+}
+
+// The folder refused a file of our own, but the file itself may be writable: it is written
+// where it lies. The new bytes go over the old ones before the file is cut to size, so the
+// old file's blocks stay allocated; should anything fail, its old bytes are written back
+// into them.
+bool StoreInPlace(const QString& path, const QByteArray& bytes, const QString& folderReason,
+                  QString* reason) {
+  const QByteArray name = QFile::encodeName(path);
+  int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+  bool canRestore = fd >= 0;
+  if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(reason, folderReason);
+
+  QByteArray old;
+  canRestore = canRestore && ReadAllAt(fd, &old);
+  if (!Overwrite(fd, bytes)) {
+    const int error = errno;
+    if (canRestore) Overwrite(fd, old);
+    ::close(fd);
+    return Fail(reason, SystemReason(error));
+  }
+  // The last chance for the system to report a write it could not complete.
+  if (::close(fd) != 0) return Fail(reason, SystemReason(errno));
+  return true;
 }
 
 }  // namespace
@@ -26,7 +88,11 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason) {
 
 bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reason) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return Fail(reason, file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) {
+    // A folder the user may not write to can still hold a file they may overwrite.
+    if (QFileInfo(path).isFile()) return StoreInPlace(path, bytes, file.errorString(), reason);
+    return Fail(reason, file.errorString());
+  }
   // commit() alone has been seen to report success on a full disk when only its final
   // flush failed, leaving an empty file in place of the old one: push every byte out and
   // check it here, and cancel on any error so that the rename never happens.
@@ -36,7 +102,7 @@ bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reas
     return Fail(reason, why);
   }
   if (::fsync(file.handle()) != 0) {
-    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    const QString why = SystemReason(errno);
     file.cancelWriting();
     return Fail(reason, why);
   }

@@ -9,5 +9,7 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason);
 
 // Writes a temporary file in the same folder and renames it over path only once every
 // byte is known to be on disk: a full disk or a vanished device leaves the old file as it
-// was and no temporary file behind.
+// was and no temporary file behind. When the folder refuses the temporary file, an
+// existing file the user may write is overwritten in place instead, every write and the
+// final flush still checked; on a failure its old bytes are written back where possible.
 bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reason);

@@ -9,9 +9,11 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTest>
 #include <QToolButton>
 #include <memory>
 
+#include "support/OrdinaryUser.h"
 #include "support/ParamFixtures.h"
 #include "support/ScratchMount.h"
 #include "config/Settings.h"
@@ -67,6 +69,13 @@ class FileCommandsTest : public ::testing::Test {
     form->SpeedButton7->click();
   }
 
+  void clickRow(int row) {
+    TStringGrid* grid = form->StringGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  void clickInto(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2)); }
+
   std::vector<QString> gridRow(int row) const {
     std::vector<QString> cells;
     for (int c = 0; c < 4; ++c) cells.push_back(form->StringGrid1->Cells(c, row));
@@ -78,6 +87,27 @@ class FileCommandsTest : public ::testing::Test {
     for (QTextBlock b = form->Memo->document()->firstBlock(); b.isValid(); b = b.next())
       lines << b.text();
     return lines.join('\n');
+  }
+
+  // What an open must leave alone when it does not replace the set.
+  struct Snapshot {
+    std::vector<QByteArray> comments;
+    std::vector<std::vector<QString>> grid;
+    QString memo, control, aktFile, kundeParam;
+    int row, listEnd;
+    bool fileLoaded;
+    bool operator==(const Snapshot& o) const {
+      return comments == o.comments && grid == o.grid && memo == o.memo && control == o.control &&
+             aktFile == o.aktFile && kundeParam == o.kundeParam && row == o.row &&
+             listEnd == o.listEnd && fileLoaded == o.fileLoaded;
+    }
+  };
+  Snapshot snapshot() const {
+    Snapshot s{{ParKommentar, ParKommentar + kTableSlots}, {}, memoText(), form->Control->text(),
+               form->AktFile->text(), form->KundeParam->text(), form->StringGrid1->Row(), ListEnd,
+               FileLoaded};
+    for (int r = 0; r < form->StringGrid1->RowCount(); ++r) s.grid.push_back(gridRow(r));
+    return s;
   }
 
   ScopedDataRoot root;
@@ -211,62 +241,58 @@ TEST_F(FileCommandsTest, StoreTakesValuesFromTheGridAndTheMemoByParagraph) {
   EXPECT_EQ(ParWert[3], "  ON");
 }
 
-TEST_F(FileCommandsTest, CancellingOpenKeepsTheSetButClearsComments) {
-  open(place("SET.PAR", kSmallSet));
+TEST_F(FileCommandsTest, CancellingOpenChangesNothing) {
+  const QString path = place("SET.PAR", kSmallSet);
+  open(path);
   form->StringGrid1->SetRow(3);
-  form->KundeParam->setText("k3");
+  const Snapshot before = snapshot();
   script.pushPath(QString());
   form->SpeedButton6->click();
-  EXPECT_TRUE(FileLoaded);
-  EXPECT_EQ(ParNum[3], "102");
-  EXPECT_EQ(gridRow(1)[2], " NADELPOSITION");
-  EXPECT_EQ(form->StringGrid1->RowCount(), 4);
-  for (int i = 0; i < kTableSlots; ++i) ASSERT_TRUE(ParKommentar[i].isEmpty()) << i;
-  EXPECT_TRUE(form->KundeParam->text().isEmpty());
-  EXPECT_EQ(form->StringGrid1->Row(), 1);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(form->KundeParam->text(), "k3");
   EXPECT_TRUE(form->StringGrid1->hasFocus());
-  EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
+  // The next store writes the comments as they were.
+  store(folder() + "AFTER.PAR");
+  EXPECT_EQ(FileBytes(folder() + "AFTER.PAR"), kSmallSet);
 }
 
-TEST_F(FileCommandsTest, UnreadableFileWarnsAndKeepsTableAndGrid) {
+TEST_F(FileCommandsTest, RejectedFileWarnsWithItsReasonAndChangesNothing) {
   QByteArrayList noMarker;
   for (int i = 0; i < 998; ++i) noMarker << "   001 A;9;0;    1";
-  const QByteArray files[] = {
-      Crlf(noMarker + QByteArrayList{"#"}),  // marker on line 999
-      Crlf(noMarker),                        // no marker at all
-      Crlf({"#", "#end"}),                   // no control line
-      Crlf({"CTRL", "#", "#end"}),           // no parameter line
-      Crlf({"   001 A;9    1", "C", "#", "#end"}),
-      Crlf({"   001A;12345;1;", "C", "#", "#end"}),
-      Crlf({"   001 A;9;0;    1", "C", "#", "k"}),
-      Crlf({"   001 A;9;0;    1", "C", "#", "#end", "%", "m"}),
+  const std::pair<QByteArray, QString> files[] = {
+      {Crlf(noMarker + QByteArrayList{"#"}), "no line beginning with # or * within the first 998 lines"},
+      {Crlf(noMarker), "no line beginning with # or * within the first 998 lines"},
+      {Crlf({"#", "#end"}), "no control line before the marker line"},
+      {Crlf({"CTRL", "#", "#end"}), "no parameter line before the control line"},
+      {Crlf({"   001 A;9;0;    1", "   002 A;9    1", "C", "#", "#end"}),
+       "line 2 is not a parameter line (fields or separators missing)"},
+      {Crlf({"   001A;12345;1;", "C", "#", "#end"}),
+       "line 1 is not a parameter line (fields or separators missing)"},
+      {Crlf({"   001 A;9;0;    1", "C", "#", "k"}), "the comment block has no line #end"},
+      {Crlf({"   001 A;9;0;    1", "C", "#", "#end", "%", "m"}), "the memo block has no line %end"},
   };
   open(place("SET.PAR", kSmallSet));
+  form->StringGrid1->SetRow(3);
+  const Snapshot before = snapshot();
   int n = 0;
-  for (const QByteArray& bytes : files) {
+  for (const auto& [bytes, reason] : files) {
     SCOPED_TRACE(n);
     const QString path = place(QString("BAD%1.PAR").arg(n++), bytes);
     dialogs::ClearLog();
     script.pushPath(path);
     script.pushButton(0);
     form->SpeedButton6->click();
-    EXPECT_FALSE(FileLoaded);
     ASSERT_EQ(dialogs::Log().size(), 2u);
     EXPECT_EQ(dialogs::Log()[1].title, "Warnung");
     EXPECT_EQ(dialogs::Log()[1].text, QString::fromUtf8("FILE KANN NICHT GEÖFFNET WERDEN!"));
-    EXPECT_EQ(ListEnd, 5);
-    EXPECT_EQ(ParFunktion[3], " SOFTSTART");
-    EXPECT_EQ(form->StringGrid1->RowCount(), 4);
-    EXPECT_EQ(gridRow(3)[0], "102");
-    EXPECT_EQ(form->Control->text(), "MX-2000 V1.3");
-    EXPECT_EQ(memoText(), "Zeile 1\nZeile 2");
-    EXPECT_EQ(form->AktFile->text(), path);
+    EXPECT_EQ(dialogs::Log()[1].detail, reason);
+    EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(form->StringGrid1->hasFocus());
   }
-  // Storing refuses until a file was opened again.
-  script.pushButton(0);
-  form->SpeedButton7->click();
-  EXPECT_EQ(dialogs::Log().back().text, QString::fromUtf8("KEINE DATEI GELADEN!"));
+  // The set is still loaded: values read in meanwhile can be stored.
+  form->StringGrid1->SetCells(1, 1, "  222");
+  store(folder() + "AFTER.PAR");
+  EXPECT_TRUE(FileBytes(folder() + "AFTER.PAR").startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
 }
 
 TEST_F(FileCommandsTest, MissingFileReportsTheSystemReason) {
@@ -277,6 +303,7 @@ TEST_F(FileCommandsTest, MissingFileReportsTheSystemReason) {
   EXPECT_EQ(dialogs::Log()[1].title, kBoxTitle);
   EXPECT_TRUE(dialogs::Log()[1].text.contains("No such file")) << dialogs::Log()[1].text.toStdString();
   EXPECT_FALSE(FileLoaded);
+  EXPECT_TRUE(form->AktFile->text().isEmpty());
 }
 
 TEST_F(FileCommandsTest, StoreWithoutALoadedFileIsRefused) {
@@ -319,8 +346,12 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
     path = fs->file("SET.PAR");
   }
   ASSERT_TRUE(PutFile(path, "ALTE DATEI\r\n"));
-  if (fs) ASSERT_TRUE(fs->remountReadOnly());
-  else ASSERT_TRUE(QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::ExeOwner));
+  if (fs) {
+    ASSERT_TRUE(fs->remountReadOnly());
+  } else {
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    ASSERT_TRUE(QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::ExeOwner));
+  }
 
   dialogs::ClearLog();
   script.pushPath(path);
@@ -332,7 +363,71 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
   EXPECT_FALSE(dialogs::Log()[2].text.isEmpty());
   EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
   EXPECT_TRUE(FileLoaded);
+  EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
   QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Met as an ordinary user: the folder refuses new files, so the set is written into the
+// existing file where it lies, if that file may be written.
+TEST_F(FileCommandsTest, StoreOverAWritableFileInAFolderThatRefusesNewFiles) {
+  open(place("SET.PAR", kSmallSet));
+  form->StringGrid1->SetCells(1, 1, "  222");
+  const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+  const QFile::Permissions writable =
+      readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  for (const bool fileWritable : {true, false}) {
+    SCOPED_TRACE(fileWritable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ALT.PAR");
+    ASSERT_TRUE(PutFile(path, "ALTE DATEI\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(path, fileWritable ? writable : readOnly));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | QFile::ExeOwner | QFile::ExeGroup |
+                                                      QFile::ExeOther));
+    dialogs::ClearLog();
+    script.pushPath(path);
+    script.pushButton(0);  // Ja
+    if (!fileWritable) script.pushButton(0);  // OK to the error
+    {
+      AsOrdinaryUser user;
+      form->SpeedButton7->click();
+    }
+    if (fileWritable) {
+      EXPECT_EQ(dialogs::Log().size(), 2u);
+      EXPECT_TRUE(FileBytes(path).startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
+      EXPECT_EQ(FileBytes(path).size(), kSmallSet.size());
+      EXPECT_EQ(form->AktFile->text(), path);
+    } else {
+      ASSERT_EQ(dialogs::Log().size(), 3u);
+      EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
+      EXPECT_TRUE(dialogs::Log()[2].text.contains("ermission")) << dialogs::Log()[2].text.toStdString();
+      EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
+      EXPECT_NE(form->AktFile->text(), path);
+    }
+    QFile::setPermissions(dir.path(), writable | QFile::ExeOwner);
+  }
+}
+
+TEST_F(FileCommandsTest, LongCommentIsShownWholeAndKeptThroughSelection) {
+  // Comments of 128 characters on entries 1 and 3, code page 850 letters among them.
+  const QByteArray long1 = QByteArray("N\x84HTE L\x84NGER ALS SECHZIG ZEICHEN ").repeated(5).left(128);
+  const QByteArray long3 = QByteArray("SPANNUNG GEPR\x9a" "FT, FADEN GEWECHSELT ").repeated(5).left(128);
+  const QByteArray bytes = Crlf({"AB 101 NADELPOSITION;  360;    0;    7", "AB .   ANTRIEB;     ;     ;",
+                                 "AB 102 SOFTSTART;   ON;  OFF;  OFF", "MX-2000 V1.3", "#", long1, "",
+                                 long3, "#end", "%", "Zeile 1", "%end"});
+  open(place("LONG.PAR", bytes));
+  EXPECT_EQ(form->KundeParam->text(), platform::DecodeCp850(long1));
+  // In and out of the comment field, from row to row, by mouse.
+  for (const int row : {3, 2, 1, 3, 1}) {
+    clickInto(form->KundeParam);
+    ASSERT_TRUE(form->KundeParam->hasFocus());
+    clickRow(row);
+    ASSERT_EQ(form->StringGrid1->Row(), row);
+    EXPECT_EQ(form->KundeParam->text(), platform::DecodeCp850(row == 1 ? long1 : row == 3 ? long3 : ""));
+  }
+  EXPECT_EQ(ParKommentar[1], long1);
+  EXPECT_EQ(ParKommentar[3], long3);
+  store(folder() + "LONG2.PAR");
+  EXPECT_EQ(FileBytes(folder() + "LONG2.PAR"), bytes);
 }
 
 }  // namespace

@@ -82,9 +82,11 @@ TEST(ParamFileRead, FewerCommentsThanEntriesLeaveTheRestEmpty) {
   EXPECT_EQ(f.comments.size(), 5u);
 
   for (int i = 1; i <= 10; ++i) ParKommentar[i] = "old";
+  ParKommentar[500] = "from a longer set";
   TakeOverParamFile(f);
   EXPECT_EQ(ParKommentar[5], "c5");
   for (int i = 6; i <= 10; ++i) EXPECT_TRUE(ParKommentar[i].isEmpty()) << i;
+  EXPECT_TRUE(ParKommentar[500].isEmpty());
   EXPECT_TRUE(FileLoaded);
   EXPECT_EQ(ListEnd, 12);
   EXPECT_EQ(EntryCount(), 10);

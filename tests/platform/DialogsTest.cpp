@@ -14,7 +14,7 @@ TEST(Dialogs, GermanTitlesAndButtonsAnsweredByScript) {
   EXPECT_TRUE(dialogs::ConfirmOkCancel("Q1"));
   EXPECT_FALSE(dialogs::ConfirmOkCancel("Q2"));
   EXPECT_FALSE(dialogs::ConfirmYesNo("Q3"));
-  dialogs::Warning("W");
+  dialogs::Warning("W", "second line");
   dialogs::Error("E");
   const auto& log = dialogs::Log();
   ASSERT_EQ(log.size(), 5u);
@@ -23,6 +23,8 @@ TEST(Dialogs, GermanTitlesAndButtonsAnsweredByScript) {
   EXPECT_EQ(log[2].buttons, QStringList({"&Ja", "&Nein"}));
   EXPECT_EQ(log[3].title, "Warnung");
   EXPECT_EQ(log[3].buttons, QStringList({"OK"}));
+  EXPECT_EQ(log[3].detail, "second line");
+  EXPECT_TRUE(log[4].detail.isEmpty());
   EXPECT_EQ(log[4].title, "Fehler");
   EXPECT_EQ(log[4].text, "E");
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
+#include "support/OrdinaryUser.h"
 #include "support/ScratchMount.h"
 #include "support/TestSupport.h"
 #include "platform/FileStore.h"
@@ -44,27 +45,79 @@ TEST(FileStore, FullDiskLeavesTheOldFileIntact) {
   }
 }
 
-TEST(FileStore, FolderThatCannotBeWrittenLeavesTheOldFileIntact) {
+TEST(FileStore, ReadOnlyFileSystemLeavesTheOldFileIntact) {
+  // Root passes every permission check: only a read-only file system stops it.
+  ScratchMount fs("size=64k");
+  if (!fs.mounted()) GTEST_SKIP() << fs.why();
   const QByteArray old("ALTE DATEI\r\n");
+  ASSERT_TRUE(PutFile(fs.file("set.par"), old));
+  ASSERT_TRUE(fs.remountReadOnly());
   QString reason;
-  if (::geteuid() == 0) {
-    // Root passes every permission check: only a read-only file system stops it.
-    ScratchMount fs("size=64k");
-    if (!fs.mounted()) GTEST_SKIP() << fs.why();
-    ASSERT_TRUE(PutFile(fs.file("set.par"), old));
-    ASSERT_TRUE(fs.remountReadOnly());
-    EXPECT_FALSE(StoreFileSafely(fs.file("set.par"), "NEU", &reason));
-    EXPECT_FALSE(reason.isEmpty());
-    EXPECT_EQ(FileBytes(fs.file("set.par")), old);
-  } else {
+  EXPECT_FALSE(StoreFileSafely(fs.file("set.par"), "NEU", &reason));
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(FileBytes(fs.file("set.par")), old);
+}
+
+// A folder that refuses new files (no temporary file can be made in it) with the file in
+// it writable or not, met as an ordinary user.
+TEST(FileStore, FolderThatRefusesNewFilesOverwritesAWritableFileInPlace) {
+  struct Case {
+    QFile::Permissions file;
+    bool stored;
+  };
+  const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+  const QFile::Permissions readWrite =
+      readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  const QFile::Permissions folder = readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+  const Case cases[] = {{readWrite, true}, {readOnly, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
     QTemporaryDir dir;
-    ASSERT_TRUE(PutFile(dir.filePath("set.par"), old));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_FALSE(StoreFileSafely(dir.filePath("set.par"), "NEU", &reason));
-    EXPECT_FALSE(reason.isEmpty());
-    EXPECT_EQ(FileBytes(dir.filePath("set.par")), old);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString path = dir.filePath("set.par");
+    const QByteArray old = QByteArray("ALTE DATEI\r\n").repeated(50);
+    ASSERT_TRUE(PutFile(path, old));
+    ASSERT_TRUE(QFile::setPermissions(path, c.file));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), folder));
+    QString reason;
+    bool stored;
+    {
+      AsOrdinaryUser user;
+      stored = StoreFileSafely(path, "NEU\r\n", &reason);
+    }
+    EXPECT_EQ(stored, c.stored) << reason.toStdString();
+    EXPECT_EQ(FileBytes(path), c.stored ? QByteArray("NEU\r\n") : old);
+    if (!c.stored) {
+      EXPECT_TRUE(reason.contains("ermission")) << reason.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.par"});
+    const QFile::Permissions forUser = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFile::permissions(path) & ~forUser, c.file);
+    QFile::setPermissions(dir.path(), folder | QFile::WriteOwner);
   }
+}
+
+TEST(FileStore, InPlaceOnAFullDiskReportsItAndKeepsTheOldBytes) {
+  ScratchMount fs("size=64k");
+  if (!fs.mounted()) GTEST_SKIP() << fs.why();
+  const QString path = fs.file("set.par");
+  const QByteArray old = QByteArray("ALTE DATEI\r\n").repeated(100);
+  ASSERT_TRUE(PutFile(path, old));
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
+                                              QFile::WriteOther));
+  fs.fill();
+  ASSERT_TRUE(QFile::setPermissions(fs.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                   QFile::ReadOther | QFile::ExeOther));
+  AsOrdinaryUser user;
+  // More than the old file's blocks hold: the disk is full on the way.
+  QString reason;
+  EXPECT_FALSE(StoreFileSafely(path, QByteArray(40000, 'N'), &reason));
+  EXPECT_TRUE(reason.contains("No space left")) << reason.toStdString();
+  EXPECT_EQ(FileBytes(path), old);
+  // Within them it fits, and a shorter file is cut to its size.
+  ASSERT_TRUE(StoreFileSafely(path, "NEU\r\n", &reason)) << reason.toStdString();
+  EXPECT_EQ(FileBytes(path), "NEU\r\n");
+  EXPECT_EQ(QDir(fs.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"filler", "set.par"}));
 }
 
 TEST(FileStore, PathBelowAFileIsRefusedWithAReason) {
