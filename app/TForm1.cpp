@@ -29,6 +29,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   BuildStatusFields();
   BuildTransferPanel();
   BuildTimers();
+  HookUpEditing();
   i18n::ApplyDesignTexts(*this);
 
   // The window fills the desktop's work area.

@@ -17,6 +17,7 @@ void TForm1::OpenParam() {
     AktParMin->clear();
     AktParWert->clear();
     KundeParam->clear();
+    ShownComment.clear();
     return;
   }
   const QString value = StringGrid1->Cells(1, r);
@@ -27,6 +28,7 @@ void TForm1::OpenParam() {
   const QString comment = platform::DecodeCp850(ParKommentar[r]);
   KundeParam->setMaxLength(CommentFieldLength(comment.size()));
   KundeParam->setText(comment);
+  ShownComment = KundeParam->text();
   AktParNum->setText(StringGrid1->Cells(0, r));
   AktParMin->setText(StringGrid1->Cells(3, r));
   PrevValueText = value;

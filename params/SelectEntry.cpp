@@ -4,6 +4,7 @@
 
 bool OnOffParam = false;
 QString PrevValueText;
+QString ShownComment;
 
 const QString kNumericMask = QStringLiteral("00000");
 const QString kSwitchMask = QStringLiteral(">aaaa");

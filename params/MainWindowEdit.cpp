@@ -1,0 +1,196 @@
+// The main window's glue for editing the selected entry: leaving the value field stores a
+// value within its limits, leaving the comment field stores the comment, Enter walks value
+// field, comment field and grid, Escape goes back to row 1 and resets the link, and typing
+// in the grid searches a parameter number. The rules themselves are params/ValueEdit.h and
+// params/TypeAhead.h.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QValidator>
+
+#include "app/TForm1.h"
+#include "config/Settings.h"
+#include "i18n/TextSlots.h"
+#include "link/LinkState.h"
+#include "link/TForm3.h"
+#include "params/ParamTable.h"
+#include "params/SelectEntry.h"
+#include "params/TypeAhead.h"
+#include "params/ValueEdit.h"
+#include "platform/Cp850.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorBox.h"
+#include "serial/SerialPort.h"
+
+namespace {
+
+constexpr char16_t kEscape = 27;
+constexpr char16_t kEnter = '\r';
+
+// The header row while a search is under way, and once it has ended.
+const QColor kSearching(255, 0, 0);
+const QColor kSearchOver(80, 116, 211);
+
+// What the comment field shows is what is stored: a character code page 850 lacks cannot
+// be typed, and a pasted text loses exactly those characters before the user's eyes.
+class Cp850Validator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    const QString kept = Cp850Typable(input);
+    if (kept.size() != input.size()) {
+      pos = static_cast<int>(Cp850Typable(input.left(pos)).size());
+      input = kept;
+    }
+    return Acceptable;
+  }
+};
+
+// A field is left when the focus moves on to another control of the main window; a
+// window that merely loses the focus to another one (a box, a dialog) keeps its field.
+bool FieldLeft(const TForm1& form, QObject* field, const QFocusEvent* event) {
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    return false;
+  QWidget* now = QApplication::focusWidget();
+  return now && now != field && form.isAncestorOf(now);
+}
+
+// Every typed character of the grid and both fields passes FormKeyPress first. The focus
+// of the Tab keys stays Qt's; a key FormKeyPress used up goes no further.
+class EditEvents : public QObject {
+ public:
+  explicit EditEvents(TForm1& form) : QObject(&form), f_(form) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) {
+      if (FieldLeft(f_, watched, static_cast<QFocusEvent*>(event))) {
+        if (watched == f_.AktParWert) f_.CloseParam();
+        else if (watched == f_.KundeParam) f_.CloseKundeParam();
+        else if (watched == f_.Memo) f_.MaxLaenge();
+      }
+      return false;
+    }
+    if (event->type() != QEvent::KeyPress || watched == f_.Memo) return false;
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    QChar key;
+    switch (keyEvent->key()) {
+      case Qt::Key_Escape: key = QChar(kEscape); break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter: key = QChar(kEnter); break;
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab: return false;
+      default:
+        if (keyEvent->text().isEmpty()) return false;
+        key = keyEvent->text().front();
+    }
+    f_.FormKeyPress(key);
+    return key.isNull();
+  }
+
+ private:
+  TForm1& f_;
+};
+
+// The row's comment, when the user changed the one shown.
+void StoreComment(TForm1& f, int r) {
+  QByteArray comment;
+  if (!CommentToStore(f.KundeParam->text(), ShownComment, &comment)) return;
+  ParKommentar[r] = comment;
+  ShownComment = f.KundeParam->text();
+}
+
+// A row of the table that is not a heading, judged by its number cell as on selection.
+bool EditableRow(const TForm1& f, int r) {
+  return r >= 1 && r < kTableSlots && r < f.StringGrid1->RowCount() &&
+         f.StringGrid1->Cells(0, r) != platform::DecodeCp850(kHeadingNum);
+}
+
+// The link starts afresh: the next transfer probes the wire dialect again, on the port of
+// the settings. A port that cannot be opened is reported as the port reports it.
+void ResetLinkAndReopenPort() {
+  LinkKind = 0;
+  KindConfirmed = false;
+  RunningOp = 0;
+  if (!Form3) return;
+  DeliverReportingErrors([] {
+    Form3->SerialPort1->SetComNumber(static_cast<uint16_t>(ComPort));
+    Form3->SerialPort1->SetOpen(true);
+    return true;
+  });
+}
+
+}  // namespace
+
+void TForm1::HookUpEditing() {
+  auto* events = new EditEvents(*this);
+  for (QWidget* w : {static_cast<QWidget*>(StringGrid1), static_cast<QWidget*>(AktParWert),
+                     static_cast<QWidget*>(KundeParam), static_cast<QWidget*>(Memo)})
+    w->installEventFilter(events);
+  KundeParam->setValidator(new Cp850Validator(KundeParam));
+  // Tab and Enter go the same way: value field, comment field, grid. In the grid, Tab
+  // leaves it rather than moving between its cells.
+  setTabOrder(AktParWert, KundeParam);
+  setTabOrder(KundeParam, StringGrid1);
+  StringGrid1->setTabKeyNavigation(false);
+  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+}
+
+void TForm1::CloseParam() {
+  const int r = StringGrid1->Row();
+  if (!EditableRow(*this, r)) return;
+  const ValueEdit edit = OnOffParam ? EditSwitchValue(AktParWert->text(), PrevValueText)
+                                    : EditNumericValue(AktParWert->text(), r);
+  if (edit.outcome == ValueEdit::Refused) {
+    AktParWert->clear();
+    dialogs::Warning(TxtValueOutOfLimits);
+    return;
+  }
+  if (edit.outcome == ValueEdit::Nothing) return;
+  StringGrid1->SetCells(1, r, platform::DecodeCp850(edit.cell));
+  ParWert[r] = edit.parWert;
+  StoreComment(*this, r);
+}
+
+void TForm1::CloseKundeParam() {
+  const int r = StringGrid1->Row();
+  if (EditableRow(*this, r)) StoreComment(*this, r);
+}
+
+void TForm1::FormKeyPress(QChar& Key) {
+  if (Key == QChar(kEscape)) {
+    if (StringGrid1->Row() != 1) StringGrid1->SetRow(1);
+    ResetLinkAndReopenPort();
+  }
+  QWidget* focused = focusWidget();
+  if (Key == QChar(kEnter)) {
+    QWidget* next = focused == AktParWert   ? static_cast<QWidget*>(KundeParam)
+                    : focused == KundeParam ? static_cast<QWidget*>(StringGrid1)
+                                            : static_cast<QWidget*>(AktParWert);
+    next->setFocus(Qt::TabFocusReason);
+    Key = QChar();
+    return;
+  }
+  if (focused == AktParWert || focused == KundeParam) return;
+
+  if (!Timer2->isActive()) Timer2->start();
+  StringGrid1->SetFixedColor(kSearching);
+  const TypeAheadStep step = ContinueTypeAhead(GridSearch, Key);
+  if (step.row != 0) StringGrid1->SetRow(step.row);
+  if (step.over) {
+    StringGrid1->SetFixedColor(kSearchOver);
+    // Nothing is left for the timer to end; the next search gets its full time.
+    Timer2->stop();
+  }
+  Key = QChar();
+}
+
+void TForm1::Timer2Timer() {
+  EndTypeAhead(GridSearch);
+  Timer2->stop();
+  StringGrid1->SetFixedColor(kSearchOver);
+}
+
+void TForm1::MaxLaenge() {}
