@@ -141,7 +141,9 @@ void TForm1::HookUpEditing() {
 void TForm1::CloseParam() {
   const int r = StringGrid1->Row();
   if (!EditableRow(*this, r)) return;
-  const ValueEdit edit = OnOffParam ? EditSwitchValue(AktParWert->text(), PrevValueText)
+  // A switch typed as neither ON nor OFF keeps the value the row has now, also when it was
+  // changed since the row was selected.
+  const ValueEdit edit = OnOffParam ? EditSwitchValue(AktParWert->text(), StringGrid1->Cells(1, r))
                                     : EditNumericValue(AktParWert->text(), r);
   if (edit.outcome == ValueEdit::Refused) {
     AktParWert->clear();

@@ -140,6 +140,19 @@ TEST_F(EditTest, SwitchEntryTakesOnAndOffAndKeepsItsValueOtherwise) {
   press(Qt::Key_Return);
   EXPECT_EQ(cell(5), " OFF");
   EXPECT_EQ(ParWert[5], " OFF");
+  // Round the fields again without selecting the row anew (the field keeps its text until
+  // then): a typo keeps OFF, the value the row has now, not the one it had when selected.
+  press(Qt::Key_Return);
+  press(Qt::Key_Return);
+  ASSERT_EQ(focused(), form->AktParWert);
+  EXPECT_EQ(form->AktParWert->text(), "OFF");
+  form->AktParWert->selectAll();
+  press(Qt::Key_Backspace);
+  type("xy");
+  press(Qt::Key_Return);
+  EXPECT_EQ(cell(5), " OFF");
+  EXPECT_EQ(ParWert[5], " OFF");
+  EXPECT_EQ(ParKommentar[5], "k5");
   // Digits are no letters.
   typeValue(5, "12");
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
