@@ -14,7 +14,6 @@
 #include "app/TForm1.h"
 #include "config/Settings.h"
 #include "i18n/TextSlots.h"
-#include "link/LinkState.h"
 #include "link/TForm3.h"
 #include "params/ParamTable.h"
 #include "params/SelectEntry.h"
@@ -23,7 +22,6 @@
 #include "platform/Cp850.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBox.h"
-#include "serial/SerialPort.h"
 
 namespace {
 
@@ -108,16 +106,13 @@ bool EditableRow(const TForm1& f, int r) {
          f.StringGrid1->Cells(0, r) != platform::DecodeCp850(kHeadingNum);
 }
 
-// The link starts afresh: the next transfer probes the wire dialect again, on the port of
-// the settings. A port that cannot be opened is reported as the port reports it.
-void ResetLinkAndReopenPort() {
-  LinkKind = 0;
-  KindConfirmed = false;
-  RunningOp = 0;
+// The link starts afresh through the transfer engine, the one place that resets it:
+// dialect 0 unconfirmed, no command, an empty receive buffer, the port of the settings
+// reopened. A port that cannot be opened is reported as the port reports it.
+void ResetLink() {
   if (!Form3) return;
   DeliverReportingErrors([] {
-    Form3->SerialPort1->SetComNumber(static_cast<uint16_t>(ComPort));
-    Form3->SerialPort1->SetOpen(true);
+    Form3->Engine().ResetLink(ComPort);
     return true;
   });
 }
@@ -164,7 +159,7 @@ void TForm1::CloseKundeParam() {
 void TForm1::FormKeyPress(QChar& Key) {
   if (Key == QChar(kEscape)) {
     if (StringGrid1->Row() != 1) StringGrid1->SetRow(1);
-    ResetLinkAndReopenPort();
+    ResetLink();
   }
   QWidget* focused = focusWidget();
   if (Key == QChar(kEnter)) {

@@ -298,6 +298,10 @@ TEST_F(EditTest, CommentFieldTakesOnlyWhatCodePage850Holds) {
 }
 
 TEST_F(EditTest, EscapeSelectsRowOneAndResetsTheLink) {
+  PtyPort com1;
+  com1.LinkAs(1);
+  ComPort = 1;
+  new TForm3(form.get());
   LinkKind = 2;
   KindConfirmed = true;
   RunningOp = 11;
