@@ -1,0 +1,127 @@
+#include "cli/CliArguments.h"
+
+namespace {
+
+struct CommandWord {
+  const char* word;
+  CliOptions::Command command;
+  int operands;  // after the word: NUM, FILE, OUT as needed
+  bool hasOut;
+  bool canVerify;
+};
+
+const CommandWord kCommands[] = {
+    {"read-all", CliOptions::ReadAll, 2, true, false},
+    {"write-all", CliOptions::WriteAll, 1, false, true},
+    {"compare", CliOptions::Compare, 1, false, false},
+    {"read", CliOptions::ReadOne, 3, true, false},
+    {"write", CliOptions::WriteOne, 2, false, true},
+    {"check", CliOptions::Check, 1, false, false},
+};
+
+// A whole number in lo..hi.
+bool RangeValue(const QString& text, int lo, int hi, int* out) {
+  bool ok = false;
+  const int v = text.toInt(&ok, 10);
+  if (!ok || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
+  QStringList operands;
+  const CommandWord* command = nullptr;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      o->command = CliOptions::Help;
+      return true;
+    }
+    if (a == QLatin1String("--version")) {
+      o->command = CliOptions::Version;
+      return true;
+    }
+    if (a == QLatin1String("--port") || a == QLatin1String("--lang")) {
+      if (i + 1 >= args.size()) {
+        *error = QStringLiteral("%1 needs a value").arg(a);
+        return false;
+      }
+      const QString value = args[++i];
+      const bool port = a == QLatin1String("--port");
+      if (!RangeValue(value, 1, port ? 50 : 5, port ? &o->port : &o->lang)) {
+        *error = port ? QStringLiteral("--port takes a COM number 1..50, not \"%1\"").arg(value)
+                      : QStringLiteral("--lang takes 1..5 (1 German, 2 English, 3 French, "
+                                       "4 Italian, 5 Spanish), not \"%1\"")
+                            .arg(value);
+        return false;
+      }
+      continue;
+    }
+    if (a == QLatin1String("--verify")) {
+      o->verify = true;
+      continue;
+    }
+    if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+      *error = QStringLiteral("unknown option %1").arg(a);
+      return false;
+    }
+    if (!command) {
+      for (const CommandWord& c : kCommands)
+        if (a == QLatin1String(c.word)) command = &c;
+      if (!command) {
+        *error = QStringLiteral("unknown command \"%1\"").arg(a);
+        return false;
+      }
+      continue;
+    }
+    operands << a;
+  }
+  if (!command) {
+    *error = QStringLiteral("no command given");
+    return false;
+  }
+  if (operands.size() != command->operands) {
+    *error = QStringLiteral("%1 takes %2 operand(s), %3 given")
+                 .arg(QLatin1String(command->word))
+                 .arg(command->operands)
+                 .arg(operands.size());
+    return false;
+  }
+  if (o->verify && !command->canVerify) {
+    *error = QStringLiteral("--verify belongs to write-all and write");
+    return false;
+  }
+  if (command->command == CliOptions::Check && (o->port || o->lang)) {
+    *error = QStringLiteral("check takes no --port or --lang");
+    return false;
+  }
+  o->command = command->command;
+  int k = 0;
+  if (o->command == CliOptions::ReadOne || o->command == CliOptions::WriteOne)
+    o->num = operands[k++];
+  o->file = operands[k++];
+  if (command->hasOut) o->out = operands[k++];
+  return true;
+}
+
+QString CliUsage() {
+  return QStringLiteral(
+      "usage: parlix-cli [--port N] [--lang 1..5] read-all  FILE OUT\n"
+      "       parlix-cli [--port N] [--lang 1..5] write-all FILE [--verify]\n"
+      "       parlix-cli [--port N] [--lang 1..5] compare   FILE\n"
+      "       parlix-cli [--port N] [--lang 1..5] read  NUM FILE OUT\n"
+      "       parlix-cli [--port N] [--lang 1..5] write NUM FILE [--verify]\n"
+      "       parlix-cli check FILE\n"
+      "       parlix-cli --help | --version\n"
+      "\n"
+      "FILE is a parameter file, OUT the file the values read are stored in (it may be\n"
+      "FILE). NUM is a parameter number of FILE. --port N uses COMn (default: the port of\n"
+      "the configuration file), --lang the language of the texts (1 German, 2 English,\n"
+      "3 French, 4 Italian, 5 Spanish; default: the configured one). --verify reads the\n"
+      "written parameters back and compares them.\n"
+      "\n"
+      "Exit status: 0 done (or identical), 1 error lines or differences, 2 the control did\n"
+      "not answer, 3 file or port error, 64 usage error, 130 interrupted.\n");
+}

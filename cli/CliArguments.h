@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The command line of parlix-cli.
+struct CliOptions {
+  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Check, Help, Version };
+  Command command = None;
+  int port = 0;  // COM number; 0: ComPort of the configuration file
+  int lang = 0;  // 1..5; 0: Sprache of the configuration file
+  QString num;   // parameter number of read / write
+  QString file;
+  QString out;
+  bool verify = false;
+};
+
+// Exit statuses of parlix-cli.
+enum CliExit : int {
+  ExitDone = 0,         // transfer done without error lines, or the sets are identical
+  ExitDifferences = 1,  // error lines listed, or compare / verify found differences
+  ExitNoAnswer = 2,     // the control did not answer
+  ExitFileOrPort = 3,   // missing or malformed file, OUT not writable, port missing, busy, gone
+  ExitUsage = 64,
+  ExitInterrupted = 130,
+};
+
+// args without the program name. False with *error set on a usage error.
+bool ParseCliArguments(const QStringList& args, CliOptions* options, QString* error);
+QString CliUsage();

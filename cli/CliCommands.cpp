@@ -1,0 +1,208 @@
+#include "cli/CliCommands.h"
+
+#include <QFileInfo>
+#include <unistd.h>
+
+#include "cli/CliTransfer.h"
+#include "config/ConfigFile.h"
+#include "i18n/LanguageTables.h"
+#include "i18n/TextSlots.h"
+#include "link/LinkState.h"
+#include "link/ResultLines.h"
+#include "link/WireFrames.h"
+#include "params/ParamFile.h"
+#include "params/ParamFileTable.h"
+#include "params/ParamTable.h"
+#include "params/ValueCell.h"
+#include "platform/Cp850.h"
+#include "platform/FileStore.h"
+
+namespace {
+
+void Print(FILE* f, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
+  fputc('\n', f);
+}
+
+// The parameter file as the program opens it; false with the reason in *why.
+bool LoadFile(const QString& path, ParamFile* file, QString* why) {
+  QByteArray bytes;
+  if (!ReadWholeFile(path, &bytes, why)) return false;
+  ParamFileError error;
+  if (!ReadParamFile(bytes, file, &error)) {
+    *why = error.describe();
+    return false;
+  }
+  return true;
+}
+
+// NUM as the file writes it; a heading, an unknown or a malformed number is no row.
+int RowOfNumber(const QString& num, QString* why) {
+  bool digits = !num.isEmpty() && num.size() <= 3;
+  for (QChar c : num) digits = digits && c.isDigit();
+  if (!digits) {
+    *why = QStringLiteral("\"%1\" is no parameter number (up to three digits)").arg(num);
+    return 0;
+  }
+  const QByteArray wanted = num.toLatin1();
+  int row = 0;
+  ForEachEntry([&](int i) {
+    if (!row && !IsHeadingRow(i) && ParNum[i].trimmed() == wanted) row = i;
+  });
+  if (!row) *why = QStringLiteral("the file has no parameter %1").arg(num);
+  return row;
+}
+
+// What storing from the window writes after the same transfer: the value cells as the grid
+// shows them, the control line and the memo as the file held them.
+bool StoreSet(const QString& path, const ParamFile& loaded, QString* why) {
+  ForEachEntry([](int i) { ParWert[i] = FormatValueCell(ParWert[i]).left(5); });
+  const ParamFile file = ParamFileFromTable(loaded.control, loaded.memo);
+  return StoreFileSafely(path, WriteParamFile(file), why);
+}
+
+int Check(const CliOptions& o, FILE* out, FILE* err) {
+  ParamFile file;
+  QString why;
+  if (!LoadFile(o.file, &file, &why)) {
+    Print(out, QStringLiteral("file:       %1").arg(o.file));
+    Print(out, QStringLiteral("readable:   no"));
+    Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
+    return ExitFileOrPort;
+  }
+  TakeOverParamFile(file);
+  const QString control = platform::DecodeCp850(file.control);
+  Print(out, QStringLiteral("file:       %1").arg(o.file));
+  Print(out, QStringLiteral("parameters: %1").arg(ParamRowCount()));
+  Print(out, QStringLiteral("control:    %1").arg(control));
+  Print(out, QStringLiteral("dialect:    %1").arg(KindForDesignation(control)));
+  Print(out, QStringLiteral("readable:   yes"));
+  return ExitDone;
+}
+
+// The outcome lines of one command as the window shows them: the list, the heading of the
+// result panel, the final status text.
+void PrintOutcome(const ConsoleView& view, FILE* out) {
+  for (const QString& line : view.lines()) Print(out, line);
+  if (!view.shownHeading().isEmpty()) Print(out, view.shownHeading());
+  const QString status = view.status();
+  if (status == TxtTransferDone || status == TxtIdentical || status == TxtNotIdentical)
+    Print(out, status);
+}
+
+// 0 for a clean end, 1 for error lines or differences.
+int StatusOf(const ConsoleView& view) {
+  if (!view.lines().isEmpty() || view.status() == TxtNotIdentical) return ExitDifferences;
+  return ExitDone;
+}
+
+int FailureOf(const CliRunEnd& end, FILE* err) {
+  switch (end.kind) {
+    case CliRunEnd::Ended: return ExitDone;
+    case CliRunEnd::NoAnswer:
+      Print(err, TxtNoAnswer);
+      return ExitNoAnswer;
+    case CliRunEnd::PortError:
+      Print(err, QStringLiteral("parlix-cli: %1").arg(end.error));
+      return ExitFileOrPort;
+    case CliRunEnd::Interrupted:
+      Print(err, QStringLiteral("parlix-cli: interrupted; nothing stored"));
+      return ExitInterrupted;
+  }
+  return ExitFileOrPort;
+}
+
+// Reads row back and compares it with what was written, as the compare command does;
+// ParWert keeps the written value.
+int VerifyOne(CliTransfer& link, int row, const QString& control, FILE* out, FILE* err) {
+  const QByteArray written = ParWert[row];
+  const CliRunEnd end = link.Run(ReadOne, row, control);
+  const QByteArray received = ParWert[row];
+  ParWert[row] = written;
+  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
+  PrintOutcome(link.view(), out);
+  if (StatusOf(link.view()) != ExitDone) return ExitDifferences;
+  if (!ValuesDiffer(written, FormatValueCell(received))) return ExitDone;
+  Print(out, DifferenceLine(ParNum[row], written, FormatValueCell(received)));
+  Print(out, TxtCompareHeading);
+  Print(out, TxtNotIdentical);
+  return ExitDifferences;
+}
+
+int Transfer(const CliOptions& o, FILE* out, FILE* err) {
+  const config::Values settings = config::ReadConfiguration();
+  const int port = o.port ? o.port : settings.comPort;
+  const int lang = o.lang ? o.lang : settings.sprache;
+  i18n::AssignStartSlots(lang);
+
+  ParamFile file;
+  QString why;
+  if (!LoadFile(o.file, &file, &why)) {
+    Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
+    return ExitFileOrPort;
+  }
+  TakeOverParamFile(file);
+  int row = 0;
+  if (o.command == CliOptions::ReadOne || o.command == CliOptions::WriteOne) {
+    row = RowOfNumber(o.num, &why);
+    if (!row) {
+      Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliUsage()));
+      return ExitUsage;
+    }
+  }
+  const QString control = platform::DecodeCp850(file.control);
+  int command = 0;
+  switch (o.command) {
+    case CliOptions::ReadAll: command = ReadAll; break;
+    case CliOptions::WriteAll: command = WriteAll; break;
+    case CliOptions::Compare: command = Compare; break;
+    case CliOptions::ReadOne: command = ReadOne; break;
+    case CliOptions::WriteOne: command = WriteOne; break;
+    default: return ExitUsage;
+  }
+
+  // As at program start: dialect 0, not confirmed, nothing running.
+  LinkKind = 0;
+  KindConfirmed = false;
+  RunningOp = 0;
+  CliTransfer link(port, lang, isatty(fileno(err)) ? err : nullptr);
+  const CliRunEnd end = link.Run(command, row, control);
+  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
+  PrintOutcome(link.view(), out);
+  int status = StatusOf(link.view());
+
+  if (!o.out.isEmpty()) {
+    if (!StoreSet(o.out, file, &why)) {
+      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.out, why));
+      return ExitFileOrPort;
+    }
+  }
+  if (o.verify && status == ExitDone) {
+    if (command == WriteAll) {
+      const CliRunEnd check = link.Run(Compare, 0, control);
+      if (check.kind != CliRunEnd::Ended) return FailureOf(check, err);
+      PrintOutcome(link.view(), out);
+      status = StatusOf(link.view());
+    } else {
+      status = VerifyOne(link, row, control, out, err);
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
+  switch (o.command) {
+    case CliOptions::Help:
+      fputs(CliUsage().toUtf8().constData(), out);
+      return ExitDone;
+    case CliOptions::Version:
+      Print(out, QStringLiteral("parlix-cli 1.0 (Parlix PC Software, Version XP 1.0)"));
+      return ExitDone;
+    case CliOptions::Check: return Check(o, out, err);
+    case CliOptions::None: return ExitUsage;
+    default: return Transfer(o, out, err);
+  }
+}

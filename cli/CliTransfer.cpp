@@ -1,0 +1,115 @@
+#include "cli/CliTransfer.h"
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <exception>
+
+#include "i18n/ErrorText.h"
+#include "link/LinkState.h"
+
+namespace {
+
+// Written by the signal handler, read by the event loop: the only safe way out of a handler.
+int g_signalWrite = -1;
+
+void OnStopSignal(int) {
+  if (g_signalWrite < 0) return;
+  const char c = 1;
+  (void)!::write(g_signalWrite, &c, 1);
+}
+
+}  // namespace
+
+void SerialTransferPort::Send(const QByteArray& frame) {
+  for (char b : frame) port_.SendByte(static_cast<uint8_t>(b));
+}
+
+template <typename Fn>
+void CliTransfer::Guard(Fn fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    // The engine has ended the command; the error is the run's outcome.
+    end_.kind = CliRunEnd::PortError;
+    end_.error = ErrorBoxText(e);
+    if (loop_) loop_->quit();
+  }
+}
+
+CliTransfer::CliTransfer(int comPort, int lang, FILE* progress)
+    : comPort_(comPort), portLink_(port_), view_(lang, progress),
+      engine_(portLink_, timer_, view_) {
+  // A headless program never asks for a port: a missing one is an error.
+  port_.SetPromptForPort(false);
+  port_.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
+    QByteArray bytes;
+    bytes.reserve(count);
+    for (int i = 0; i < count; ++i) bytes.append(static_cast<char>(p->ReceiveByte()));
+    Guard([&] { engine_.SerialPort1DataAvail(bytes); });
+  };
+  QObject::connect(&timer_.timer(), &QTimer::timeout, [this] { Guard([&] { engine_.Timer1Timer(); }); });
+  view_.onEnded = [this] {
+    if (loop_) loop_->quit();
+  };
+  view_.onClose = [this] {
+    engine_.FormClose();
+    if (loop_) loop_->quit();
+  };
+
+  if (::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) == 0) {
+    g_signalWrite = signalPipe_[1];
+    signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe_[0], QSocketNotifier::Read);
+    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] { Interrupted(); });
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+  }
+}
+
+CliTransfer::~CliTransfer() {
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGTERM, SIG_DFL);
+  g_signalWrite = -1;
+  signalNotifier_.reset();
+  for (int fd : signalPipe_)
+    if (fd >= 0) ::close(fd);
+}
+
+void CliTransfer::Interrupted() {
+  char buf[16];
+  while (::read(signalPipe_[0], buf, sizeof buf) > 0) {
+  }
+  end_.kind = CliRunEnd::Interrupted;
+  // Ends the command and closes the port; nothing more is sent.
+  Guard([&] { engine_.FormClose(); });
+  end_.kind = CliRunEnd::Interrupted;
+  if (loop_) loop_->quit();
+}
+
+CliRunEnd CliTransfer::Run(int command, int selectedRow, const QString& control) {
+  end_ = CliRunEnd();
+  TransferCommand = command;
+  CommandRequest request;
+  request.selectedRow = selectedRow;
+  request.control = control;
+  request.comPort = comPort_;
+
+  QEventLoop loop;
+  loop_ = &loop;
+  Guard([&] { engine_.FormActivate(request); });
+  if (end_.kind == CliRunEnd::Ended && !view_.ended() && TransferBusy) loop.exec();
+  loop_ = nullptr;
+
+  if (end_.kind == CliRunEnd::Ended && view_.noAnswer()) end_.kind = CliRunEnd::NoAnswer;
+  // OK: the window closes, which ends the command and closes the port.
+  if (TransferBusy) Guard([&] { engine_.OKClick(); });
+  if (TransferBusy) Guard([&] { engine_.FormClose(); });
+  view_.FinishProgress();
+  return end_;
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "cli/ConsoleView.h"
+#include "link/TransferEngine.h"
+#include "serial/SerialPort.h"
+
+class QEventLoop;
+class QSocketNotifier;
+
+// The serial port as the engine drives it.
+class SerialTransferPort : public TransferPort {
+ public:
+  explicit SerialTransferPort(TSerialPort& port) : port_(port) {}
+  void DiscardOutput() override { port_.DiscardOutput(); }
+  void DiscardInput() override { port_.DiscardInput(); }
+  void Send(const QByteArray& frame) override;
+  void SetOpen(bool open) override { port_.SetOpen(open); }
+  void SetComNumber(int number) override { port_.SetComNumber(static_cast<uint16_t>(number)); }
+
+ private:
+  TSerialPort& port_;
+};
+
+// The 500 ms reply time-out on a Qt timer of the event loop.
+class QtReplyTimer : public ReplyTimer {
+ public:
+  QtReplyTimer() { timer_.setInterval(500); }
+  QTimer& timer() { return timer_; }
+  void Start() override {
+    if (!timer_.isActive()) timer_.start();
+  }
+  void Stop() override { timer_.stop(); }
+  bool Running() const override { return timer_.isActive(); }
+
+ private:
+  QTimer timer_;
+};
+
+// How a command run by parlix-cli ended.
+struct CliRunEnd {
+  enum Kind { Ended, NoAnswer, PortError, Interrupted };
+  Kind kind = Ended;
+  QString error;  // PortError: the serial error's text
+};
+
+// The transfer window without a window: the engine, the port and the timer on a Qt core
+// event loop. One object for a whole run, so the dialect found by one command carries over
+// to the next (as between two commands of the window).
+class CliTransfer {
+ public:
+  CliTransfer(int comPort, int lang, FILE* progress);
+  ~CliTransfer();
+
+  // Runs TransferCommand `command` until it ends, the control does not answer, the port
+  // fails or the user presses Ctrl-C. The port is closed afterwards.
+  CliRunEnd Run(int command, int selectedRow, const QString& control);
+  ConsoleView& view() { return view_; }
+
+ private:
+  template <typename Fn>
+  void Guard(Fn fn);
+  void Interrupted();
+
+  int comPort_;
+  TSerialPort port_;
+  SerialTransferPort portLink_;
+  QtReplyTimer timer_;
+  ConsoleView view_;
+  TransferEngine engine_;
+  QEventLoop* loop_ = nullptr;
+  CliRunEnd end_;
+  int signalPipe_[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> signalNotifier_;
+};

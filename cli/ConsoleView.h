@@ -1,0 +1,57 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <functional>
+
+#include "link/TransferInterfaces.h"
+
+// The transfer window of parlix-cli: it keeps what the window would show, and draws a
+// progress line on standard error when that is a terminal.
+class ConsoleView : public TransferView {
+ public:
+  explicit ConsoleView(int lang, FILE* progress = nullptr);
+
+  // Called when the command has ended (OK shown) or the window is to close.
+  std::function<void()> onEnded;
+  std::function<void()> onClose;
+
+  void CommandStarting() override;
+  void SetStatus(const QString& text) override;
+  void SetProgressRange(int minimum, int maximum) override;
+  void SetProgress(int position) override;
+  void ValueStored(int, const QByteArray&) override {}
+  void ClearResultLines() override;
+  void AddResultLine(const QString& line) override { lines_ << line; }
+  void SetHeading(const QString& text) override { heading_ = text; }
+  void ShowResultPanel() override { panelShown_ = true; }
+  void ShowOk(bool visible) override;
+  void NoAnswer() override { noAnswer_ = true; }
+  void CloseWindow() override;
+
+  const QStringList& lines() const { return lines_; }
+  QString status() const { return status_; }
+  // The heading as the window shows it: only with the result panel.
+  QString shownHeading() const { return panelShown_ ? heading_ : QString(); }
+  bool ended() const { return ended_; }
+  bool noAnswer() const { return noAnswer_; }
+  // Ends the progress line so that nothing else is written into it.
+  void FinishProgress();
+
+ private:
+  void DrawProgress();
+
+  int lang_;
+  FILE* progress_;
+  QElapsedTimer clock_;
+  QStringList lines_;
+  QString heading_;
+  QString status_;
+  bool panelShown_ = false;
+  bool ended_ = false;
+  bool noAnswer_ = false;
+  int position_ = 0;
+  int maximum_ = 0;
+  bool progressDrawn_ = false;
+};
