@@ -26,6 +26,7 @@ QString SimUsage() {
       "                      in dialect 2 (default 1; 4 and 5 stop a transfer)\n"
       "  --silent            answer nothing at all\n"
       "  --silent-for LIST   answer nothing for these numbers: N,...\n"
+      "  --ignore-writes LIST  accept writes of these numbers but keep the old value\n"
       "  --delay MS          pause before each answer\n"
       "  --pieces K          cut each answer into K pieces ...\n"
       "  --piece-gap MS      ... with this pause between them (default 50)\n"
@@ -40,8 +41,8 @@ QString SimUsage() {
 bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString* error) {
   QCommandLineParser p;
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QStringList valued = {"port", "file", "dialect", "refuse", "silent-for", "delay",
-                              "pieces", "piece-gap", "corrupt-every"};
+  const QStringList valued = {"port", "file", "dialect", "refuse", "silent-for", "ignore-writes",
+                              "delay", "pieces", "piece-gap", "corrupt-every"};
   for (const QString& name : valued) p.addOption(QCommandLineOption(name, name, "value"));
   for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace"})
     p.addOption(QCommandLineOption(QString::fromLatin1(name)));
@@ -81,14 +82,17 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
       b.refuseNumbers[n] = e;
     }
   }
-  if (p.isSet("silent-for")) {
-    for (const QString& item : p.value("silent-for").split(',', Qt::SkipEmptyParts)) {
+  const std::pair<const char*, std::set<int>*> numberLists[] = {
+      {"silent-for", &b.silentNumbers}, {"ignore-writes", &b.ignoreWrites}};
+  for (const auto& [name, numbers] : numberLists) {
+    if (!p.isSet(name)) continue;
+    for (const QString& item : p.value(name).split(',', Qt::SkipEmptyParts)) {
       int n = 0;
       if (!ToInt(item, 0, 999, &n)) {
-        *error = QStringLiteral("--silent-for wants numbers 0..999, not \"%1\"").arg(item);
+        *error = QStringLiteral("--%1 wants numbers 0..999, not \"%2\"").arg(QLatin1String(name), item);
         return false;
       }
-      b.silentNumbers.insert(n);
+      numbers->insert(n);
     }
   }
   o.file = p.value("file");

@@ -93,6 +93,10 @@ std::optional<QByteArray> SimResponder::respond(const SimRequest& request, QStri
     lastRefused_.clear();
   }
   if (!request.isRead()) {
+    if (behaviour_.ignoreWrites.count(number)) {
+      say(QStringLiteral("accepted, %1 kept").arg(held->second));
+      return Acceptance(d);
+    }
     held->second = d == 2 ? request.value : uint16_t(request.value & 0xFF);
     say(QStringLiteral("stored %1").arg(held->second));
     return Acceptance(d, request.number);

@@ -14,6 +14,7 @@ struct SimBehaviour {
   std::map<int, int> refuseNumbers;    // number -> error number (dialect 2), refused always
   bool silent = false;                 // answer nothing at all
   std::set<int> silentNumbers;         // answer nothing for these numbers
+  std::set<int> ignoreWrites;          // accept writes of these numbers, keep the old value
   int delayMs = 0;                     // pause before each answer
   int pieces = 1;                      // answers cut into this many pieces ...
   int pieceGapMs = 0;                  // ... with this pause between them

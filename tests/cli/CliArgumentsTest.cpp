@@ -1,0 +1,66 @@
+// The command line of parlix-cli: what is accepted, and every usage error.
+#include <gtest/gtest.h>
+
+#include "cli/CliArguments.h"
+
+namespace {
+
+TEST(CliArguments, CommandsWithTheirOperands) {
+  struct Case {
+    QStringList args;
+    CliOptions::Command command;
+    QString num, file, out;
+    int port, lang;
+    bool verify;
+  };
+  const Case cases[] = {
+      {{"read-all", "a.par", "b.par"}, CliOptions::ReadAll, "", "a.par", "b.par", 0, 0, false},
+      {{"--port", "2", "--lang", "5", "write-all", "a.par", "--verify"}, CliOptions::WriteAll, "",
+       "a.par", "", 2, 5, true},
+      {{"compare", "a.par"}, CliOptions::Compare, "", "a.par", "", 0, 0, false},
+      {{"read", "111", "a.par", "a.par"}, CliOptions::ReadOne, "111", "a.par", "a.par", 0, 0, false},
+      {{"write", "--verify", "7", "a.par"}, CliOptions::WriteOne, "7", "a.par", "", 0, 0, true},
+      {{"check", "a.par"}, CliOptions::Check, "", "a.par", "", 0, 0, false},
+      {{"--help"}, CliOptions::Help, "", "", "", 0, 0, false},
+      {{"compare", "x", "--version"}, CliOptions::Version, "", "", "", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    CliOptions o;
+    QString error;
+    ASSERT_TRUE(ParseCliArguments(c.args, &o, &error)) << c.args.join(' ').toStdString() << ": "
+                                                       << error.toStdString();
+    EXPECT_EQ(o.command, c.command) << c.args.join(' ').toStdString();
+    if (c.command == CliOptions::Help || c.command == CliOptions::Version) continue;
+    EXPECT_EQ(o.num, c.num);
+    EXPECT_EQ(o.file, c.file);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.port, c.port);
+    EXPECT_EQ(o.lang, c.lang);
+    EXPECT_EQ(o.verify, c.verify);
+  }
+}
+
+TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
+  const QStringList bad[] = {
+      {},
+      {"bogus", "a.par"},
+      {"read-all", "a.par"},
+      {"compare", "a.par", "b.par"},
+      {"read", "a.par", "b.par"},
+      {"compare", "a.par", "--verify"},
+      {"--port", "0", "compare", "a.par"},
+      {"--port", "x", "compare", "a.par"},
+      {"--lang", "6", "compare", "a.par"},
+      {"--lang"},
+      {"--port", "2", "check", "a.par"},
+      {"--frobnicate", "compare", "a.par"},
+  };
+  for (const QStringList& args : bad) {
+    CliOptions o;
+    QString error;
+    EXPECT_FALSE(ParseCliArguments(args, &o, &error)) << args.join(' ').toStdString();
+    EXPECT_FALSE(error.isEmpty()) << args.join(' ').toStdString();
+  }
+}
+
+}  // namespace

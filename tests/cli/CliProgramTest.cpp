@@ -1,0 +1,239 @@
+// parlix-cli run as a process against parlix-sim, as a service script would run it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <memory>
+
+#include "platform/DataRoot.h"
+#include "support/ParamFixtures.h"
+#include "support/PtyPort.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Six entries, one heading, in the form the program stores (a comment line for each
+// entry), so that storing it unchanged gives the same bytes. Limits of at most 255 keep the
+// byte dialects from scaling the values. Dialect 1 is the QM50/QM52 family's.
+QByteArray SmallSet(const QByteArray& value102 = "  250", const QByteArray& control = "CTRL-X V1") {
+  return Crlf({"AB .   GRUPPE;     ;     ;",
+               "AB 100 WERT A;  255;    0;   25",
+               "AB 101 WERT B;  255;    0;    7",
+               "AB 102 WERT C;  255;    0;" + value102,
+               "AB 103 SCHALTER;   ON;  OFF;  OFF",
+               "AB 104 WERT D; 9999;    0; 2500",
+               control, "#", "", "KOMMENTAR 1", "", "", "", "", "#end", "%", "MEMO", "%end"});
+}
+
+QByteArray ControlOf(int dialect) { return dialect == 1 ? "QM52 TEST" : "CTRL-X V1"; }
+
+struct CliResult {
+  int exit = -1;
+  QString out;
+  QString err;
+};
+
+class CliProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("PARLIX_HOME", root.path());
+    file = root.path() + "/set.par";
+    ASSERT_TRUE(PutFile(file, SmallSet()));
+  }
+  void TearDown() override {
+    for (auto& sim : sims_) {
+      sim->terminate();
+      sim->waitForFinished(5000);
+    }
+  }
+
+  // A simulated control on COMport holding `set`, with its further options.
+  void StartSim(int port, const QByteArray& set, const QStringList& options) {
+    const QString simFile = root.path() + QStringLiteral("/sim%1.par").arg(port);
+    ASSERT_TRUE(PutFile(simFile, set));
+    auto sim = std::make_unique<QProcess>();
+    sim->setProgram(PARLIX_SIM_EXE);
+    sim->setArguments(QStringList{"--port", QString::number(port), "--file", simFile} + options);
+    sim->setProcessEnvironment(env_);
+    sim->start();
+    ASSERT_TRUE(sim->waitForStarted(5000));
+    ASSERT_TRUE(sim->waitForReadyRead(5000)) << sim->readAllStandardError().toStdString();
+    sims_.push_back(std::move(sim));
+  }
+
+  CliResult Cli(const QStringList& args, int timeoutMs = 60000) {
+    QProcess p;
+    p.setProgram(PARLIX_CLI_EXE);
+    p.setArguments(args);
+    p.setProcessEnvironment(env_);
+    p.start();
+    CliResult r;
+    if (!p.waitForStarted(5000) || !p.waitForFinished(timeoutMs)) return r;
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+  }
+
+  ScopedDataRoot root;
+  QString file;
+  QProcessEnvironment env_;
+  std::vector<std::unique_ptr<QProcess>> sims_;
+};
+
+QString Lines(std::initializer_list<QString> lines) {
+  QString s;
+  for (const QString& l : lines) s += l + '\n';
+  return s;
+}
+
+TEST_F(CliProgram, ReadAllInEachDialectStoresWhatTheControlHolds) {
+  for (int dialect : {0, 1, 2}) {
+    SCOPED_TRACE(dialect);
+    const int port = dialect + 1;
+    ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
+    StartSim(port, SmallSet("  240", ControlOf(dialect)), {"--dialect", QString::number(dialect)});
+    const QString out = root.path() + QStringLiteral("/out%1.par").arg(dialect);
+    const CliResult r = Cli({"--port", QString::number(port), "read-all", file, out});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
+    const QByteArray stored = FileBytes(out);
+    // The values the control holds, as the value conversion of its dialect gives them; the
+    // comments and the memo of FILE kept.
+    EXPECT_TRUE(stored.contains("AB 102 WERT C;  255;    0;")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("AB 102 WERT C;  255;    0;  250")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("\r\n#\r\n\r\nKOMMENTAR 1\r\n")) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith("%\r\nMEMO\r\n%end\r\n")) << stored.toStdString();
+    // Reading the stored set back against the same control finds nothing to report.
+    const CliResult again = Cli({"--port", QString::number(port), "compare", out});
+    EXPECT_EQ(again.exit, 0) << again.out.toStdString() << again.err.toStdString();
+  }
+}
+
+TEST_F(CliProgram, SilentLineEndsWithNoAnswerAfterTheThreeDialects) {
+  StartSim(1, SmallSet(), {"--silent"});
+  const QString out = root.path() + "/out.par";
+  const CliResult r = Cli({"read-all", file, out});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+  EXPECT_EQ(r.err, Lines({"STEUERUNG ANTWORTET NICHT"}));
+  EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(CliProgram, RefusedRowsAreListedWithTheirBlankCounts) {
+  StartSim(1, SmallSet(), {"--dialect", "0", "--refuse", "101,104"});
+  const CliResult r = Cli({"read-all", file, root.path() + "/out.par"});
+  EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+  EXPECT_EQ(r.out, Lines({"101 =     7" + QString(16, ' ') + "PARAMETER NICHT VORHANDEN",
+                          "104 =  2500" + QString(13, ' ') + "PARAMETER NICHT VORHANDEN",
+                          " PARAMETER     FEHLER", QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
+}
+
+TEST_F(CliProgram, CompareListsTheOneDifferenceInTheChosenLanguage) {
+  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
+  const CliResult r = Cli({"--lang", "2", "compare", file});
+  EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+  EXPECT_EQ(lines[0], "102" + QString(26, '.') + "  250" + QString(18, '.') + "  240");
+  EXPECT_EQ(lines[1], " PARAMETER       PC           CONTROL");
+  EXPECT_EQ(lines[2], " PC + CONTROL ARE NOT IDENTICAL!");
+}
+
+TEST_F(CliProgram, WriteAllVerifyNamesTheValueTheControlKept) {
+  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(1))));
+  StartSim(1, SmallSet("  240", ControlOf(1)), {"--dialect", "1", "--ignore-writes", "102"});
+  const CliResult r = Cli({"write-all", file, "--verify"});
+  EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")})))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("102" + QString(26, '.'))) << r.out.toStdString();
+  EXPECT_TRUE(r.out.endsWith(" PC + STEUERUNG NICHT IDENTISCH!\n")) << r.out.toStdString();
+
+  // The single write verified the same way; a value the control takes verifies clean.
+  EXPECT_EQ(Cli({"write", "102", file, "--verify"}).exit, 1);
+  const CliResult clean = Cli({"write", "101", file, "--verify"});
+  EXPECT_EQ(clean.exit, 0) << clean.out.toStdString() << clean.err.toStdString();
+}
+
+TEST_F(CliProgram, ReadOneIntoTheSameFileChangesOnlyThatValue) {
+  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
+  const QByteArray before = FileBytes(file);
+  const CliResult r = Cli({"read", "102", file, file});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  QByteArray expected = before;
+  expected.replace("AB 102 WERT C;  255;    0;  250", "AB 102 WERT C;  255;    0;  240");
+  EXPECT_EQ(FileBytes(file), expected);
+}
+
+TEST_F(CliProgram, PortErrorsAreFileOrPortFailures) {
+  LinkMissing(3);
+  CliResult r = Cli({"--port", "3", "compare", file});
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.err, Lines({"parlix-cli: Specified serial port doesn't exist."}));
+
+  PtyPort pty;
+  pty.LinkAs(4);
+  {
+    ForeignHolder holder(pty.SlavePath());
+    r = Cli({"--port", "4", "compare", file});
+  }
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.err, Lines({"parlix-cli: Serial port already open."}));
+}
+
+TEST_F(CliProgram, BadFilesAndBadCommandLines) {
+  StartSim(1, SmallSet(), {});
+  ASSERT_TRUE(PutFile(root.path() + "/bad.par", Crlf({"AB 100 X; 1; 0; 1", "#", "#end"})));
+  CliResult r = Cli({"compare", root.path() + "/bad.par"});
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_TRUE(r.err.contains("bad.par")) << r.err.toStdString();
+  EXPECT_EQ(Cli({"compare", root.path() + "/missing.par"}).exit, 3);
+  // OUT in a folder that does not exist: the transfer runs, the store fails.
+  EXPECT_EQ(Cli({"read-all", file, root.path() + "/no/such/folder/out.par"}).exit, 3);
+
+  for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"read", "999", file, file},
+                                  QStringList{"write", ".", file}, QStringList{"read-all", file}}) {
+    r = Cli(args);
+    EXPECT_EQ(r.exit, 64) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains("usage: parlix-cli")) << r.err.toStdString();
+  }
+}
+
+TEST_F(CliProgram, CheckReportsTheFileWithoutTouchingAPort) {
+  CliResult r = Cli({"check", PARLIX_DEMO_FILE});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("parameters: 113\n")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("dialect:    1")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("readable:   yes"));
+  ASSERT_TRUE(PutFile(root.path() + "/bad.par", "nothing\r\n"));
+  r = Cli({"check", root.path() + "/bad.par"});
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_TRUE(r.out.contains("readable:   no"));
+  // The tool never writes the configuration file.
+  EXPECT_FALSE(QDir(root.path() + "/drive_c").exists());
+}
+
+TEST_F(CliProgram, InterruptEndsCleanlyAndStoresNothing) {
+  StartSim(1, QFile(PARLIX_DEMO_FILE).open(QIODevice::ReadOnly) ? FileBytes(PARLIX_DEMO_FILE) : "",
+           {"--dialect", "1", "--delay", "200"});
+  const QString out = root.path() + "/out.par";
+  QProcess p;
+  p.setProgram(PARLIX_CLI_EXE);
+  p.setArguments({"read-all", PARLIX_DEMO_FILE, out});
+  p.setProcessEnvironment(env_);
+  p.start();
+  ASSERT_TRUE(p.waitForStarted(5000));
+  EXPECT_FALSE(p.waitForFinished(1500));  // 113 rows at 200 ms take far longer
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(5000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 130);
+  EXPECT_FALSE(QFile::exists(out));
+}
+
+}  // namespace
