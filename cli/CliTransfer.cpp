@@ -24,10 +24,6 @@ void OnStopSignal(int) {
 
 }  // namespace
 
-void SerialTransferPort::Send(const QByteArray& frame) {
-  for (char b : frame) port_.SendByte(static_cast<uint8_t>(b));
-}
-
 template <typename Fn>
 void CliTransfer::Guard(Fn fn) {
   try {
@@ -41,17 +37,16 @@ void CliTransfer::Guard(Fn fn) {
 }
 
 CliTransfer::CliTransfer(int comPort, int lang, FILE* progress)
-    : comPort_(comPort), portLink_(port_), view_(lang, progress),
+    : comPort_(comPort), portLink_(&port_), timer_(&timer1_), view_(lang, progress),
       engine_(portLink_, timer_, view_) {
+  timer1_.setInterval(500);
   // A headless program never asks for a port: a missing one is an error.
   port_.SetPromptForPort(false);
   port_.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
-    QByteArray bytes;
-    bytes.reserve(count);
-    for (int i = 0; i < count; ++i) bytes.append(static_cast<char>(p->ReceiveByte()));
+    const QByteArray bytes = TakeReceivedBytes(p, count);
     Guard([&] { engine_.SerialPort1DataAvail(bytes); });
   };
-  QObject::connect(&timer_.timer(), &QTimer::timeout, [this] { Guard([&] { engine_.Timer1Timer(); }); });
+  QObject::connect(&timer1_, &QTimer::timeout, [this] { Guard([&] { engine_.Timer1Timer(); }); });
   view_.onEnded = [this] {
     if (loop_) loop_->quit();
   };

@@ -6,40 +6,12 @@
 #include <memory>
 
 #include "cli/ConsoleView.h"
+#include "link/SerialLink.h"
 #include "link/TransferEngine.h"
 #include "serial/SerialPort.h"
 
 class QEventLoop;
 class QSocketNotifier;
-
-// The serial port as the engine drives it.
-class SerialTransferPort : public TransferPort {
- public:
-  explicit SerialTransferPort(TSerialPort& port) : port_(port) {}
-  void DiscardOutput() override { port_.DiscardOutput(); }
-  void DiscardInput() override { port_.DiscardInput(); }
-  void Send(const QByteArray& frame) override;
-  void SetOpen(bool open) override { port_.SetOpen(open); }
-  void SetComNumber(int number) override { port_.SetComNumber(static_cast<uint16_t>(number)); }
-
- private:
-  TSerialPort& port_;
-};
-
-// The 500 ms reply time-out on a Qt timer of the event loop.
-class QtReplyTimer : public ReplyTimer {
- public:
-  QtReplyTimer() { timer_.setInterval(500); }
-  QTimer& timer() { return timer_; }
-  void Start() override {
-    if (!timer_.isActive()) timer_.start();
-  }
-  void Stop() override { timer_.stop(); }
-  bool Running() const override { return timer_.isActive(); }
-
- private:
-  QTimer timer_;
-};
 
 // How a command run by parlix-cli ended.
 struct CliRunEnd {
@@ -69,6 +41,7 @@ class CliTransfer {
   int comPort_;
   TSerialPort port_;
   SerialTransferPort portLink_;
+  QTimer timer1_;  // the window's Timer1: 500 ms
   QtReplyTimer timer_;
   ConsoleView view_;
   TransferEngine engine_;

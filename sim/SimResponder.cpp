@@ -95,7 +95,7 @@ std::optional<QByteArray> SimResponder::respond(const SimRequest& request, QStri
   if (!request.isRead()) {
     if (behaviour_.ignoreWrites.count(number)) {
       say(QStringLiteral("accepted, %1 kept").arg(held->second));
-      return Acceptance(d);
+      return Acceptance(d, request.number);
     }
     held->second = d == 2 ? request.value : uint16_t(request.value & 0xFF);
     say(QStringLiteral("stored %1").arg(held->second));

@@ -1,6 +1,6 @@
 // Edge cases of transfers and compare through the real windows over a pseudo-terminal:
 // silence, refusals, headings, the last row, pieces, closing, unplugging.
-#include "MainWindowTransferFixture.h"
+#include "support/MainWindowTransferFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The five transfer buttons of the real main window and the real transfer window, over a
 // pseudo-terminal to the simulated control; dialogs are answered by the script.
-#include "MainWindowTransferFixture.h"
+#include "support/MainWindowTransferFixture.h"
 
 namespace {
 
