@@ -9,6 +9,7 @@
 #include "i18n/TextSlots.h"
 #include "link/LinkState.h"
 #include "link/ResultLines.h"
+#include "link/ServiceLog.h"
 #include "link/WireFrames.h"
 #include "params/ParamFile.h"
 #include "params/ParamFileTable.h"
@@ -130,6 +131,41 @@ int VerifyOne(CliTransfer& link, int row, const QString& control, FILE* out, FIL
   return ExitDifferences;
 }
 
+// The commands after the first, as far as they run, and the file stored; the exit status.
+int Finish(const CliOptions& o, CliTransfer& link, int command, int row, const ParamFile& file,
+           const QString& control, FILE* out, FILE* err) {
+  QString why;
+  int status = StatusOf(link.view());
+  if (!o.out.isEmpty()) {
+    if (!StoreSet(o.out, file, &why)) {
+      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.out, why));
+      return ExitFileOrPort;
+    }
+  }
+  if (o.verify && status == ExitDone) {
+    if (command == WriteAll) {
+      const CliRunEnd check = link.Run(Compare, 0, control);
+      if (check.kind != CliRunEnd::Ended) return FailureOf(check, err);
+      PrintOutcome(link.view(), out);
+      status = StatusOf(link.view());
+    } else {
+      status = VerifyOne(link, row, control, out, err);
+    }
+  }
+  return status;
+}
+
+// Each command of this run into the service log, with the run's exit status; a log that
+// cannot be written is said on standard error and changes nothing else.
+void KeepRecords(CliTransfer& link, int status, FILE* err) {
+  ServiceLog log;
+  log.onFailure = [err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
+  for (ServiceRecord& record : link.TakeRecords()) {
+    record.exitStatus = status;
+    log.Keep(record);
+  }
+}
+
 int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   const config::Values settings = config::ReadConfiguration();
   const int port = o.port ? o.port : settings.comPort;
@@ -167,27 +203,14 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   KindConfirmed = false;
   RunningOp = 0;
   CliTransfer link(port, lang, isatty(fileno(err)) ? err : nullptr);
+  link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   const CliRunEnd end = link.Run(command, row, control);
-  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
-  PrintOutcome(link.view(), out);
-  int status = StatusOf(link.view());
-
-  if (!o.out.isEmpty()) {
-    if (!StoreSet(o.out, file, &why)) {
-      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.out, why));
-      return ExitFileOrPort;
-    }
+  int status = FailureOf(end, err);
+  if (end.kind == CliRunEnd::Ended) {
+    PrintOutcome(link.view(), out);
+    status = Finish(o, link, command, row, file, control, out, err);
   }
-  if (o.verify && status == ExitDone) {
-    if (command == WriteAll) {
-      const CliRunEnd check = link.Run(Compare, 0, control);
-      if (check.kind != CliRunEnd::Ended) return FailureOf(check, err);
-      PrintOutcome(link.view(), out);
-      status = StatusOf(link.view());
-    } else {
-      status = VerifyOne(link, row, control, out, err);
-    }
-  }
+  KeepRecords(link, status, err);
   return status;
 }
 

@@ -47,6 +47,12 @@ CliTransfer::CliTransfer(int comPort, int lang, FILE* progress)
     Guard([&] { engine_.SerialPort1DataAvail(bytes); });
   };
   QObject::connect(&timer1_, &QTimer::timeout, [this] { Guard([&] { engine_.Timer1Timer(); }); });
+  recorder_.onEnded = [this](ServiceRecord& record) {
+    record.status = view_.status();
+    record.heading = view_.shownHeading();
+    records_.push_back(record);
+  };
+  engine_.SetRecorder(&recorder_);
   view_.onEnded = [this] {
     if (loop_) loop_->quit();
   };
@@ -94,6 +100,7 @@ CliRunEnd CliTransfer::Run(int command, int selectedRow, const QString& control)
   request.selectedRow = selectedRow;
   request.control = control;
   request.comPort = comPort_;
+  request.fileName = fileName_;
 
   QEventLoop loop;
   loop_ = &loop;

@@ -4,9 +4,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "cli/ConsoleView.h"
 #include "link/SerialLink.h"
+#include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
 #include "serial/SerialPort.h"
 
@@ -32,6 +34,11 @@ class CliTransfer {
   // fails or the user presses Ctrl-C. The port is closed afterwards.
   CliRunEnd Run(int command, int selectedRow, const QString& control);
   ConsoleView& view() { return view_; }
+  // The parameter file the commands work with, as the service log names it.
+  void SetFileName(const QString& fileName) { fileName_ = fileName; }
+  // The service log's records of the commands run so far, each with what the window would
+  // show at its end; the exit status is the caller's to add.
+  std::vector<ServiceRecord> TakeRecords() { return std::move(records_); }
 
  private:
   template <typename Fn>
@@ -39,6 +46,9 @@ class CliTransfer {
   void Interrupted();
 
   int comPort_;
+  QString fileName_;
+  ServiceRecorder recorder_{QStringLiteral("parlix-cli")};
+  std::vector<ServiceRecord> records_;
   TSerialPort port_;
   SerialTransferPort portLink_;
   QTimer timer1_;  // the window's Timer1: 500 ms

@@ -1,6 +1,6 @@
 // The main window's glue for the five transfer buttons: the checks before a command, and
 // what the transfer window needs from the main window while it runs one (the selected
-// row, the control designation, the grid's value cells, the animation timer).
+// row, the control designation, the file, the grid's value cells, the animation timer).
 #include <QLabel>
 #include <QTimer>
 
@@ -36,7 +36,7 @@ void StartTransfer(TForm1& f, int command) {
 
   TransferCommand = command;
   Form3->OnCommandRequest = [&f] {
-    return CommandRequest{f.StringGrid1->Row(), f.Control->text(), ComPort};
+    return CommandRequest{f.StringGrid1->Row(), f.Control->text(), ComPort, f.AktFile->text()};
   };
   Form3->OnValueStored = [&f](int row, const QByteArray& text) {
     f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));

@@ -120,6 +120,17 @@ TForm3::TForm3(QWidget* parent)
   timer_ = std::make_unique<QtReplyTimer>(Timer1);
   TransferView& view = *this;
   engine_ = std::make_unique<TransferEngine>(*port_, *timer_, view);
+  recorder_.onEnded = [this](ServiceRecord& record) {
+    record.status = Label1->text();
+    if (!Panel3->isHidden()) record.heading = Label5->text();
+    serviceLog_.Keep(record);
+  };
+  // The box waits until the step that wrote the log is over, so the engine never runs
+  // inside it.
+  serviceLog_.onFailure = [this](const QString& message) {
+    QTimer::singleShot(0, this, [message] { ShowErrorBox(message); });
+  };
+  engine_->SetRecorder(&recorder_);
   LayOut();
 
   LinkKind = 0;
@@ -155,8 +166,9 @@ void TForm3::LayOut() {
 
 void TForm3::FormActivate() {
   DeliverReportingErrors([this] {
-    const CommandRequest request = OnCommandRequest ? OnCommandRequest() : CommandRequest{};
-    engine_->FormActivate({request.selectedRow, request.control, ComPort});
+    CommandRequest request = OnCommandRequest ? OnCommandRequest() : CommandRequest{};
+    request.comPort = ComPort;
+    engine_->FormActivate(request);
     return true;
   });
 }

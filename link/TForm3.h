@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
 
 class QFrame;
@@ -38,7 +39,7 @@ class TForm3 : public QDialog, private TransferView {
   QListWidget* ListBox1;       // ... and its lines
   QPushButton* OK;
 
-  // Set by the main window: the selected row and control designation of a command, a value
+  // Set by the main window: the selected row, control designation and file of a command, a value
   // that the engine stored into ParWert (for the grid), and the window's close.
   std::function<CommandRequest()> OnCommandRequest;
   std::function<void(int row, const QByteArray& text)> OnValueStored;
@@ -49,6 +50,9 @@ class TForm3 : public QDialog, private TransferView {
   void PrepareFor(int command);
 
   TransferEngine& Engine() { return *engine_; }
+  // Every command's record; a log that cannot be written is shown once, after the step that
+  // found it.
+  ServiceLog& Log() { return serviceLog_; }
 
   void FormActivate();
   void SerialPort1DataAvail(TSerialPort* CP, uint16_t Count);
@@ -79,6 +83,9 @@ class TForm3 : public QDialog, private TransferView {
   void NoAnswer() override;
   void CloseWindow() override;
 
+  // Before the engine, which calls the recorder until it is gone.
+  ServiceLog serviceLog_;
+  ServiceRecorder recorder_{QStringLiteral("window")};
   std::unique_ptr<TransferPort> port_;
   std::unique_ptr<ReplyTimer> timer_;
   std::unique_ptr<TransferEngine> engine_;

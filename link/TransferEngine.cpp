@@ -1,6 +1,7 @@
 #include "link/TransferEngine.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "i18n/TextSlots.h"
 #include "link/ControlErrors.h"
@@ -17,6 +18,17 @@ bool IsReadAll(int op) { return op >= 20 && op <= 22; }
 bool IsAllCommand(int op) { return IsWriteAll(op) || IsReadAll(op); }
 
 bool IsParamRow(int row) { return row >= 1 && row <= EntryCount() && !IsHeadingRow(row); }
+
+// Inside a handler: the text of the error being handled.
+QString CurrentErrorText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    return {};
+  }
+}
 }  // namespace
 
 int RunningOpFor(int command, int kind) {
@@ -54,6 +66,7 @@ void TransferEngine::FormActivate(const CommandRequest& request) {
   Guarded([&] {
     s_.RequestRow = request.selectedRow;
     s_.Control = request.control;
+    if (recorder_) recorder_->CommandBegins(TransferCommand, request, LinkKind);
     view_.CommandStarting();
     view_.SetStatus(QString());
     port_.SetComNumber(request.comPort);
@@ -124,7 +137,7 @@ void TransferEngine::OKClick() {
 void TransferEngine::FormClose() {
   // Closing ends the command: no time-out or late reply carries it on behind a hidden window.
   if (RunningOp != 0 && !KindConfirmed) LinkKind = 0;
-  EndCommand();
+  EndCommand(TransferRecorder::End::Stopped);
   TransferBusy = false;
   port_.SetOpen(false);
 }
@@ -132,7 +145,7 @@ void TransferEngine::FormClose() {
 void TransferEngine::ResetLink(int comPort) {
   LinkKind = 0;
   KindConfirmed = false;
-  EndCommand();
+  EndCommand(TransferRecorder::End::Stopped);
   s_.RxCount = 0;
   Guarded([&] {
     // Closed first, so that an adapter plugged in again is opened afresh.
@@ -232,10 +245,12 @@ void TransferEngine::TakeValue(int row, const QByteArray& text) {
     // A compare leaves the table as it is.
     if (ValuesDiffer(ParWert[row], text)) {
       s_.DifferenceFound = true;
+      if (recorder_) recorder_->DifferenceFound(ParNum[row], ParWert[row], text);
       view_.AddResultLine(DifferenceLine(ParNum[row], ParWert[row], text));
     }
     return;
   }
+  if (recorder_) recorder_->ValueRead(ParNum[row], ParWert[row], text.left(5));
   ParWert[row] = text.left(5);
   view_.ValueStored(row, ParWert[row]);
 }
@@ -245,6 +260,7 @@ int TransferEngine::KindOnPositive() const {
 }
 
 void TransferEngine::PositiveReply() {
+  if (recorder_ && !s_.ReadRequest) recorder_->ValueWritten(ParNum[RowInHand()], ParWert[RowInHand()]);
   if (!KindConfirmed) {
     LinkKind = KindOnPositive();
     KindConfirmed = true;
@@ -298,14 +314,14 @@ void TransferEngine::NegativeReply() {
   const bool dialect2 = op == 10 || op == 20;
   const int error = dialect2 ? RefusalCode(s_.RxBuffer) : 0;
   if (dialect2 && ErrorStopsTransfer(error)) {
-    view_.AddResultLine(RefusalLine(error));
+    ListError(RefusalLine(error));
     view_.SetHeading(TxtTransmissionError);
     view_.ShowResultPanel();
     view_.ShowOk(true);
     EndCommand();
     return;
   }
-  view_.AddResultLine(AllErrorLine(ParNum[row], ParWert[row], dialect2 ? 2 : 0, error));
+  ListError(AllErrorLine(ParNum[row], ParWert[row], dialect2 ? 2 : 0, error));
   if (!NextRow()) {
     FinishAfterRefusal(op);
     return;
@@ -320,14 +336,14 @@ void TransferEngine::FinalRefusalOfSingle(int op) {
   if (op == 1 && LinkKind == 2) {
     const int error = RefusalCode(s_.RxBuffer);
     if (ErrorStopsTransfer(error)) {
-      view_.AddResultLine(RefusalLine(error));
+      ListError(RefusalLine(error));
       view_.SetHeading(TxtTransmissionError);
     } else {
-      view_.AddResultLine(SingleErrorLine(ParNum[row], ParWert[row], 2, error));
+      ListError(SingleErrorLine(ParNum[row], ParWert[row], 2, error));
       view_.SetHeading(TxtErrorListHeading);
     }
   } else {
-    view_.AddResultLine(SingleErrorLine(ParNum[row], ParWert[row], 0, 0));
+    ListError(SingleErrorLine(ParNum[row], ParWert[row], 0, 0));
     view_.SetHeading(TxtErrorListHeading);
   }
   view_.ShowResultPanel();
@@ -380,15 +396,21 @@ void TransferEngine::EndAtOnce(const QString& status) {
   EndCommand();
 }
 
-void TransferEngine::EndCommand() {
+void TransferEngine::ListError(const QString& line) {
+  view_.AddResultLine(line);
+  if (recorder_) recorder_->ErrorListed(line);
+}
+
+void TransferEngine::EndCommand(TransferRecorder::End how, const QString& error) {
   timer_.Stop();
   RunningOp = 0;
   s_.CompareMode = false;
   s_.ErrorsListed = false;
+  if (recorder_) recorder_->CommandEnds(how, LinkKind, error);
 }
 
 void TransferEngine::EndWithoutAnswer() {
-  EndCommand();
+  EndCommand(TransferRecorder::End::NoAnswer);
   view_.NoAnswer();
   view_.CloseWindow();
 }
@@ -396,7 +418,7 @@ void TransferEngine::EndWithoutAnswer() {
 void TransferEngine::EndAfterPortError() {
   // An unconfirmed dialect was cut short: the next command probes all three again.
   if (!KindConfirmed) LinkKind = 0;
-  EndCommand();
+  EndCommand(TransferRecorder::End::PortError, CurrentErrorText());
   view_.ShowOk(true);
   try {
     port_.SetOpen(false);

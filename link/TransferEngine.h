@@ -10,6 +10,7 @@ struct CommandRequest {
   int selectedRow = 0;  // grid row of a single-parameter command; kept for the whole command
   QString control;      // control designation the main window shows (decides dialect 1 or 2)
   int comPort = 1;      // ComPort
+  QString fileName;     // the parameter file in the window, for the service log
 };
 
 // The engine's own state. Everything else it works with is module-level: the link state
@@ -58,6 +59,8 @@ class TransferEngine {
   void ResetLink(int comPort);
 
   const TransferEngineState& State() const { return s_; }
+  // The service log's recorder; nullptr for none.
+  void SetRecorder(TransferRecorder* recorder) { recorder_ = recorder; }
 
  private:
   template <typename Step>
@@ -77,7 +80,8 @@ class TransferEngine {
   void FinishAfterPositive(int op);
   void FinishAfterRefusal(int op);
   void EndAtOnce(const QString& status);
-  void EndCommand();
+  void ListError(const QString& line);
+  void EndCommand(TransferRecorder::End how = TransferRecorder::End::Done, const QString& error = {});
   void EndWithoutAnswer();
   void EndAfterPortError();
 
@@ -85,6 +89,7 @@ class TransferEngine {
   ReplyTimer& timer_;
   TransferView& view_;
   TransferEngineState s_;
+  TransferRecorder* recorder_ = nullptr;
 };
 
 // RunningOp of a command started in dialect kind: 1 or 2 single, 10..12 write-all,

@@ -80,7 +80,7 @@ struct Run {
   bool readAll() {
     view.values = 0;
     TransferCommand = ReadAll;
-    engine.FormActivate({1, QStringLiteral("DA220"), 1});
+    engine.FormActivate({1, QStringLiteral("DA220"), 1, {}});
     while (RunningOp != 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     engine.FormClose();
     return view.values == kParams && view.noAnswers == 0 && view.lines == 0;

@@ -160,6 +160,49 @@ TEST_F(CliProgram, WriteAllVerifyNamesTheValueTheControlKept) {
   EXPECT_EQ(clean.exit, 0) << clean.out.toStdString() << clean.err.toStdString();
 }
 
+// The records of the service log, each cut after its date, time and zone.
+QStringList LogRecords(const QString& root) {
+  QStringList out;
+  for (const QString& block : QString::fromUtf8(FileBytes(root + "/log/service.log")).split("\n\n", Qt::SkipEmptyParts))
+    out << block.section(' ', 3);
+  return out;
+}
+
+TEST_F(CliProgram, EachCommandLeavesARecordWithItsExitStatus) {
+  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
+  const QString device = platform::PortDevicePath(1);
+  ASSERT_TRUE(device.startsWith("/dev/pts/")) << device.toStdString();
+  EXPECT_EQ(Cli({"read-all", file, root.path() + "/out.par"}).exit, 0);
+  EXPECT_EQ(Cli({"write", "101", file}).exit, 0);
+  EXPECT_EQ(Cli({"compare", file}).exit, 1);
+
+  const QString head = "  COM1 = " + device + "  dialect %1  (parlix-cli)\n  file     " + file +
+                       "\n  control  CTRL-X V1\n";
+  const QString done = QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n  exit     0");
+  EXPECT_EQ(LogRecords(root.path()),
+            (QStringList{" read-all" + head.arg("0 -> 2") +
+                             "  read     100     25 ->    25\n"
+                             "  read     101      7 ->     7\n"
+                             "  read     102    250 ->   240\n"
+                             "  read     103    OFF ->     0\n"
+                             "  read     104   2500 ->  2500\n" + done,
+                         " write" + head.arg("0 -> 2") + "  written  101      7\n" + done,
+                         " compare" + head.arg("0 -> 2") + "  differs  102  PC   250  control   240\n"
+                             "  outcome  PC + STEUERUNG NICHT IDENTISCH!\n  exit     1"}));
+}
+
+TEST_F(CliProgram, AnUnwritableLogIsSaidOnceAndChangesNoExitStatus) {
+  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
+  ASSERT_TRUE(PutFile(root.path() + "/log", "a file where the folder belongs"));
+  // Two commands in one run: the write and the compare that verifies it.
+  const CliResult r = Cli({"write-all", file, "--verify"});
+  EXPECT_EQ(r.exit, 0) << r.out.toStdString();
+  EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"),
+                          QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!")}));
+  EXPECT_EQ(r.err, Lines({"parlix-cli: The service log " + root.path() +
+                          "/log/service.log cannot be written: Not a directory"}));
+}
+
 TEST_F(CliProgram, ReadOneIntoTheSameFileChangesOnlyThatValue) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
   const QByteArray before = FileBytes(file);

@@ -155,7 +155,7 @@ class EngineRig {
   void Start(int command, int row = 1, const QString& control = QStringLiteral("DA220")) {
     TransferCommand = command;
     view.panel = false;
-    engine.FormActivate({row, control, 1});
+    engine.FormActivate({row, control, 1, {}});
   }
   void Answer(const QByteArray& bytes) { engine.SerialPort1DataAvail(bytes); }
   void Tick() {

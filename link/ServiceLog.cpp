@@ -1,0 +1,229 @@
+#include "link/ServiceLog.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "i18n/TextSlots.h"
+#include "link/LinkState.h"
+#include "link/TransferEngine.h"
+#include "platform/Cp850.h"
+#include "platform/DataRoot.h"
+
+namespace {
+
+QString CommandWord(int command) {
+  switch (command) {
+    case WriteOne: return QStringLiteral("write");
+    case ReadOne: return QStringLiteral("read");
+    case WriteAll: return QStringLiteral("write-all");
+    case ReadAll: return QStringLiteral("read-all");
+    case Compare: return QStringLiteral("compare");
+    default: return QStringLiteral("command %1").arg(command);
+  }
+}
+
+QString Text(const QByteArray& cp850) { return platform::DecodeCp850(cp850); }
+
+// What the command came to, in one line: the final status text, or the heading of the
+// result panel where the status line still shows a parameter number (a refused single
+// parameter, a transfer stopped by the control).
+QString Outcome(const ServiceRecord& r) {
+  switch (r.end) {
+    case TransferRecorder::End::NoAnswer:
+      return (TxtNoAnswer.isEmpty() ? QStringLiteral("STEUERUNG ANTWORTET NICHT") : TxtNoAnswer).trimmed();
+    case TransferRecorder::End::PortError:
+      return QStringLiteral("port error: %1").arg(r.error);
+    case TransferRecorder::End::Stopped:
+      return QStringLiteral("stopped before its end (window closed or link reset)");
+    case TransferRecorder::End::Done: break;
+  }
+  const bool final = !r.status.isEmpty() &&
+                     (r.status == TxtTransferDone || r.status == TxtIdentical || r.status == TxtNotIdentical);
+  if (!final && !r.heading.trimmed().isEmpty()) return r.heading.trimmed();
+  if (r.status.trimmed().isEmpty()) return QStringLiteral("nothing to transfer");
+  return r.status.trimmed();
+}
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool Fail(QString* reason, int error) {
+  if (reason) *reason = SystemReason(error);
+  return false;
+}
+
+// Every folder of path that is missing is made; false with errno.
+bool MakeFolders(const QByteArray& path) {
+  for (qsizetype at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    const QByteArray prefix = path.left(at);
+    if (::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+bool WriteWhole(int fd, const QByteArray& data) {
+  qsizetype done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+// A new name in the folder (a created file, a rename) is on disk only once the folder is.
+void SyncFolder(const QByteArray& folder) {
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // The last chance for the system to report a write it could not complete.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+QByteArray FormatServiceRecord(const ServiceRecord& r) {
+  const int offset = r.began.offsetFromUtc();
+  const QString zone = QStringLiteral("%1%2%3")
+                           .arg(offset < 0 ? '-' : '+')
+                           .arg(qAbs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                           .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
+  QString dialect = QString::number(r.kind);
+  if (r.kindAtStart != r.kind) dialect = QStringLiteral("%1 -> %2").arg(r.kindAtStart).arg(r.kind);
+  QString text = QStringLiteral("%1 %2  %3  COM%4 = %5  dialect %6  (%7)\n")
+                     .arg(r.began.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), zone,
+                          CommandWord(r.command))
+                     .arg(r.comPort)
+                     .arg(r.device, dialect, r.source);
+  text += QStringLiteral("  file     %1\n").arg(r.file);
+  text += QStringLiteral("  control  %1\n").arg(r.control);
+  for (const QString& line : r.values) text += QStringLiteral("  %1\n").arg(line);
+  text += QStringLiteral("  outcome  %1\n").arg(Outcome(r));
+  if (r.exitStatus >= 0) text += QStringLiteral("  exit     %1\n").arg(r.exitStatus);
+  text += QLatin1Char('\n');
+  return text.toUtf8();
+}
+
+QString ServiceLogFailureText(const QString& path, const QString& reason) {
+  return QStringLiteral("The service log %1 cannot be written: %2").arg(path, reason);
+}
+
+// ---- the file ----
+
+ServiceLog::ServiceLog(const QString& folder, qint64 limit) : folder_(folder), limit_(limit) {}
+
+QString ServiceLog::FilePath() const {
+  const QString folder = folder_.isEmpty() ? platform::DataRoot() + QStringLiteral("/log") : folder_;
+  return folder + QStringLiteral("/service.log");
+}
+
+bool ServiceLog::Append(const QByteArray& record, QString* reason) {
+  const QString path = FilePath();
+  const QByteArray name = QFile::encodeName(path);
+  const QByteArray folder = name.left(name.lastIndexOf('/'));
+  const QByteArray old = name + ".1";
+  if (!MakeFolders(folder)) return Fail(reason, errno);
+
+  // Another program may roll the file over between our open and our lock: then the name
+  // leads to a new file, and that one is taken.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    Fd fd(::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return Fail(reason, errno);
+    while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd.get(), &held) != 0) return Fail(reason, errno);
+    if (::stat(name.constData(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev)
+      continue;
+    if (held.st_size >= limit_ && held.st_size > 0) {
+      if (::rename(name.constData(), old.constData()) != 0) return Fail(reason, errno);
+      SyncFolder(folder);
+      continue;
+    }
+    if (!WriteWhole(fd.get(), record) || ::fsync(fd.get()) != 0) {
+      const int error = errno;
+      // No half record stays behind: the file is cut back to where it ended before.
+      if (::ftruncate(fd.get(), held.st_size) == 0) ::fsync(fd.get());
+      return Fail(reason, error);
+    }
+    if (!fd.Close()) return Fail(reason, errno);
+    if (held.st_size == 0) SyncFolder(folder);
+    return true;
+  }
+  return Fail(reason, EBUSY);
+}
+
+void ServiceLog::Keep(const ServiceRecord& record) {
+  QString reason;
+  if (Append(FormatServiceRecord(record), &reason) || reported_) return;
+  reported_ = true;
+  if (onFailure) onFailure(ServiceLogFailureText(FilePath(), reason));
+}
+
+// ---- the recorder ----
+
+void ServiceRecorder::CommandBegins(int command, const CommandRequest& request, int kind) {
+  record_ = ServiceRecord();
+  record_.began = QDateTime::currentDateTime();
+  record_.source = source_;
+  record_.command = command;
+  record_.comPort = request.comPort;
+  record_.device = platform::PortDevicePath(request.comPort);
+  record_.kindAtStart = kind;
+  record_.kind = kind;
+  record_.file = request.fileName;
+  record_.control = request.control;
+  open_ = true;
+}
+
+void ServiceRecorder::ValueRead(const QByteArray& num, const QByteArray& old, const QByteArray& text) {
+  record_.values << QStringLiteral("read     %1  %2 -> %3").arg(Text(num), Text(old), Text(text));
+}
+
+void ServiceRecorder::ValueWritten(const QByteArray& num, const QByteArray& value) {
+  record_.values << QStringLiteral("written  %1  %2").arg(Text(num), Text(value));
+}
+
+void ServiceRecorder::DifferenceFound(const QByteArray& num, const QByteArray& pc, const QByteArray& control) {
+  record_.values << QStringLiteral("differs  %1  PC %2  control %3").arg(Text(num), Text(pc), Text(control));
+}
+
+void ServiceRecorder::ErrorListed(const QString& line) {
+  record_.values << QStringLiteral("error    %1").arg(line);
+}
+
+void ServiceRecorder::CommandEnds(End how, int kind, const QString& error) {
+  if (!open_) return;
+  open_ = false;
+  record_.end = how;
+  record_.kind = kind;
+  record_.error = error;
+  if (onEnded) onEnded(record_);
+}

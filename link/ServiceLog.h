@@ -1,0 +1,81 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "link/TransferInterfaces.h"
+
+// The service log: one record per transfer command, from the window or from parlix-cli,
+// appended to <root>/log/service.log so that a technician can later read (and grep) what
+// was changed or found on which machine and when.
+
+// What one command did.
+struct ServiceRecord {
+  QDateTime began;
+  QString source;            // "window" or "parlix-cli"
+  int command = 0;           // TransferCommand
+  int comPort = 0;
+  QString device;            // what COMn stood for when the command began
+  int kindAtStart = 0;       // dialect the command began in ...
+  int kind = 0;              // ... and the one it ended in
+  QString file;
+  QString control;           // control line of the file
+  TransferRecorder::End end = TransferRecorder::End::Done;
+  QString error;             // the port's text, for a port error
+  QString status;            // final status line, as the window shows it
+  QString heading;           // heading of the result panel, when the panel is shown
+  int exitStatus = -1;       // parlix-cli's exit status; -1 for the window
+  QStringList values;        // one line per value read, written or found, and per error line
+};
+
+// The record as it stands in the file: a first line with date, time and command, then one
+// indented line per item, then an empty line.
+QByteArray FormatServiceRecord(const ServiceRecord& record);
+
+// The text reported when the log cannot be written.
+QString ServiceLogFailureText(const QString& path, const QString& reason);
+
+// The file. Records are only ever appended, each with an fsync at its end; a file that has
+// reached the limit is first renamed to service.log.1 (replacing the one before). Appends
+// from the window and from parlix-cli running at the same time are taken in turn.
+class ServiceLog {
+ public:
+  static constexpr qint64 kDefaultLimit = 10 * 1024 * 1024;
+  // folder empty: <data root>/log, taken at each append.
+  explicit ServiceLog(const QString& folder = {}, qint64 limit = kDefaultLimit);
+
+  QString FilePath() const;
+  // False with the system's reason; the file then holds no part of the record.
+  bool Append(const QByteArray& record, QString* reason);
+  // Appends; the first failure of this log is passed to onFailure, later ones are not (a
+  // transfer goes on whatever happens to its log).
+  void Keep(const ServiceRecord& record);
+  std::function<void(const QString& message)> onFailure;
+
+ private:
+  QString folder_;
+  qint64 limit_;
+  bool reported_ = false;
+};
+
+// Builds the record of each command from what the engine reports, and hands it on when the
+// command has ended; the caller adds what its view shows and keeps it.
+class ServiceRecorder : public TransferRecorder {
+ public:
+  explicit ServiceRecorder(const QString& source) : source_(source) {}
+  std::function<void(ServiceRecord& record)> onEnded;
+
+  void CommandBegins(int command, const CommandRequest& request, int kind) override;
+  void ValueRead(const QByteArray& num, const QByteArray& old, const QByteArray& text) override;
+  void ValueWritten(const QByteArray& num, const QByteArray& value) override;
+  void DifferenceFound(const QByteArray& num, const QByteArray& pc, const QByteArray& control) override;
+  void ErrorListed(const QString& line) override;
+  void CommandEnds(End how, int kind, const QString& error) override;
+
+ private:
+  QString source_;
+  bool open_ = false;
+  ServiceRecord record_;
+};

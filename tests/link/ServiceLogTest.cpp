@@ -1,0 +1,235 @@
+// The service log: what the engine reports becomes one record per command, appended to the
+// file; the file rolls over, and a log that cannot be written costs nothing but one report.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <unistd.h>
+
+#include "EngineRig.h"
+#include "link/ServiceLog.h"
+#include "platform/DataRoot.h"
+#include "sim/SimRequests.h"
+#include "sim/SimResponder.h"
+#include "support/ScratchMount.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::function<std::optional<QByteArray>(const QByteArray&)> Line(SimResponder& control) {
+  return [&control](const QByteArray& frame) -> std::optional<QByteArray> {
+    SimRequestParser parser;
+    parser.feed(frame, 0);
+    SimRequest request;
+    QByteArray thrown;
+    if (parser.next(&request, &thrown) != SimRequestParser::Frame) return std::nullopt;
+    return control.respond(request);
+  };
+}
+
+// The records of a log file, each as its lines (without the empty line that ends it).
+QList<QStringList> Records(const QString& path) {
+  QList<QStringList> records;
+  const QString text = QString::fromUtf8(FileBytes(path));
+  for (const QString& block : text.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
+    records << block.split('\n');
+  return records;
+}
+
+// The engine rig with the recorder of the window or the tool, its records kept in `log`.
+struct LoggedRig {
+  LoggedRig() : log(root.path() + "/log") {
+    recorder.onEnded = [this](ServiceRecord& record) {
+      record.status = rig.view.status;
+      if (rig.view.panel) record.heading = rig.view.heading;
+      log.Keep(record);
+    };
+    rig.engine.SetRecorder(&recorder);
+  }
+  void Start(int command, int row, const QString& control) {
+    if (TransferBusy) rig.engine.OKClick();  // the window of the command before is closed
+    TransferCommand = command;
+    rig.view.panel = false;
+    rig.engine.FormActivate({row, control, 1, QStringLiteral("/home/service/QM52-07.PAR")});
+  }
+  ScopedDataRoot root;
+  EngineRig rig;
+  ServiceLog log;
+  ServiceRecorder recorder{QStringLiteral("window")};
+};
+
+TEST(ServiceLog, ReadAllWriteOneAndCompareLeaveThreeRecordsWithTheirValues) {
+  LoggedRig t;
+  LoadTable({{"001", "  255", "   10"}, {"002", "  255", "   20"}, Heading(), {"004", "  255", "   40"}});
+  SimBehaviour b;
+  b.dialect = 2;
+  SimResponder control(b);
+  control.setValue("001", 11);
+  control.setValue("002", 20);
+  control.setValue("004", 44);
+
+  t.Start(ReadAll, 1, QStringLiteral("DA220 V2.1"));
+  t.rig.Converse(Line(control));
+  ParWert[2] = "  123";  // edited in the grid, then written
+  t.Start(WriteOne, 2, QStringLiteral("DA220 V2.1"));
+  t.rig.Converse(Line(control));
+  ParWert[4] = "   45";
+  t.Start(Compare, 1, QStringLiteral("DA220 V2.1"));
+  t.rig.Converse(Line(control));
+  ASSERT_EQ(control.value("002"), 123);
+
+  const QList<QStringList> records = Records(t.root.path() + "/log/service.log");
+  ASSERT_EQ(records.size(), 3) << FileBytes(t.root.path() + "/log/service.log").toStdString();
+  const QString port = QStringLiteral("COM1 = ") + platform::PortDevicePath(1);
+  // A first line for grep and sort: date, time, zone, command, port, dialect, source.
+  const QRegularExpression first(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}  (\S+)  (.*)$)"));
+  const char* commands[] = {"read-all", "write", "compare"};
+  for (int i = 0; i < 3; ++i) {
+    const QRegularExpressionMatch m = first.match(records[i][0]);
+    ASSERT_TRUE(m.hasMatch()) << records[i][0].toStdString();
+    EXPECT_EQ(m.captured(1), QLatin1String(commands[i]));
+    // Found in dialect 2 by the first command, which began by trying dialect 0.
+    EXPECT_EQ(m.captured(2), port + (i == 0 ? "  dialect 0 -> 2  (window)" : "  dialect 2  (window)"));
+  }
+  const QString head = "  file     /home/service/QM52-07.PAR\n  control  DA220 V2.1\n";
+  EXPECT_EQ(records[0].mid(1).join('\n') + '\n',
+            head + "  read     001     10 ->    11\n"
+                   "  read     002     20 ->    20\n"
+                   "  read     004     40 ->    44\n" +
+                QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n"));
+  EXPECT_EQ(records[1].mid(1).join('\n') + '\n',
+            head + "  written  002    123\n" + QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n"));
+  EXPECT_EQ(records[2].mid(1).join('\n') + '\n',
+            head + "  differs  004  PC    45  control    44\n"
+                   "  outcome  PC + STEUERUNG NICHT IDENTISCH!\n");
+}
+
+// How a command ends decides its outcome line; the error lines stand as the window lists them.
+struct EndCase {
+  const char* name;
+  std::function<void(LoggedRig&)> run;
+  QStringList lines;  // after the file and control lines
+};
+
+TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
+  const QString notPresent = QStringLiteral("PARAMETER NICHT VORHANDEN");
+  const std::vector<EndCase> cases = {
+      {"refused single parameter: the heading, as the status still shows the number",
+       [](LoggedRig& t) {
+         SimBehaviour b;
+         b.refuseNumbers = {{2, 0}};
+         SimResponder control(b);
+         t.Start(WriteOne, 2, "DA220");
+         t.rig.Converse(Line(control));
+       },
+       {"  error    002 =     2" + QString(18, ' ') + notPresent, "  outcome  PARAMETER     FEHLER"}},
+      {"silent line",
+       [](LoggedRig& t) {
+         t.Start(ReadAll, 1, "DA220");
+         t.rig.Converse([](const QByteArray&) { return std::nullopt; });
+       },
+       {"  outcome  STEUERUNG ANTWORTET NICHT"}},
+      {"port gone",
+       [](LoggedRig& t) {
+         t.rig.port.gone = true;
+         EXPECT_ANY_THROW(t.Start(ReadOne, 1, "DA220"));
+       },
+       {"  outcome  port error: Input/output error: /dev/pts/9 has gone away (adapter unplugged?)"}},
+      {"window closed while it runs",
+       [](LoggedRig& t) {
+         t.Start(WriteAll, 1, "DA220");
+         t.rig.engine.FormClose();
+         t.rig.engine.FormClose();  // a second close is no second command
+       },
+       {"  outcome  stopped before its end (window closed or link reset)"}},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedRig t;
+    LoadTable(Rows(3));
+    c.run(t);
+    const QList<QStringList> records = Records(t.log.FilePath());
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].mid(3), c.lines);
+  }
+}
+
+ServiceRecord NumberedRecord(int n) {
+  ServiceRecord r;
+  r.began = QDateTime::currentDateTime();
+  r.source = QStringLiteral("parlix-cli");
+  r.command = Compare;
+  r.comPort = 1;
+  r.file = QStringLiteral("record-%1").arg(n);
+  r.status = QStringLiteral("done");
+  r.exitStatus = 0;
+  return r;
+}
+
+TEST(ServiceLog, PassingTheLimitRollsOverKeepingOneOldFile) {
+  ScopedDataRoot root;
+  const int recordSize = int(FormatServiceRecord(NumberedRecord(10)).size());
+  // Three records pass the limit; the fourth goes into a fresh file.
+  ServiceLog log(root.path() + "/log", 3 * recordSize - 1);
+  const QString current = log.FilePath();
+  const QString old = current + ".1";
+  QString why;
+  auto files = [&] {
+    QStringList names;
+    for (const QString& path : {current, old}) {
+      QStringList numbers;
+      if (!QFile::exists(path)) {
+        names << QString();
+        continue;
+      }
+      for (const QStringList& r : Records(path)) numbers << r[1].section(' ', -1);
+      names << numbers.join(',');
+    }
+    return names;
+  };
+  for (int n = 10; n < 13; ++n) ASSERT_TRUE(log.Append(FormatServiceRecord(NumberedRecord(n)), &why));
+  EXPECT_EQ(files(), (QStringList{"record-10,record-11,record-12", ""}));
+  for (int n = 13; n < 17; ++n) ASSERT_TRUE(log.Append(FormatServiceRecord(NumberedRecord(n)), &why));
+  EXPECT_EQ(files(), (QStringList{"record-16", "record-13,record-14,record-15"}));
+  for (int n = 17; n < 20; ++n) ASSERT_TRUE(log.Append(FormatServiceRecord(NumberedRecord(n)), &why));
+  EXPECT_EQ(files(), (QStringList{"record-19", "record-16,record-17,record-18"}));
+  EXPECT_EQ(QDir(root.path() + "/log").entryList(QDir::Files), (QStringList{"service.log", "service.log.1"}));
+  EXPECT_EQ(ServiceLog().FilePath(), root.path() + "/log/service.log");
+}
+
+TEST(ServiceLog, AnUnwritableLogIsReportedOnceWithTheSystemsReason) {
+  LoggedRig t;
+  ASSERT_TRUE(PutFile(t.root.path() + "/log", "a file where the folder belongs"));
+  QStringList reports;
+  t.log.onFailure = [&](const QString& message) { reports << message; };
+  LoadTable(Rows(3));
+  SimResponder control;
+  for (int n = 1; n <= 3; ++n) control.setValue(ParNum[n], uint16_t(n * 10));
+  for (int command : {ReadAll, Compare}) {
+    t.Start(command, 1, "DA220");
+    t.rig.Converse(Line(control));
+    EXPECT_EQ(t.rig.view.status, command == ReadAll ? QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")
+                                                    : QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!"));
+  }
+  EXPECT_EQ(ParWert[3], "  030");
+  EXPECT_EQ(reports, QStringList{"The service log " + t.root.path() +
+                                 "/log/service.log cannot be written: Not a directory"});
+}
+
+TEST(ServiceLog, AFullDiskLeavesNoPartOfTheRecord) {
+  ScratchMount disk("size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  ServiceLog log(disk.path() + "/log");
+  QString why;
+  const QByteArray first = FormatServiceRecord(NumberedRecord(1));
+  ASSERT_TRUE(log.Append(first, &why)) << why.toStdString();
+  disk.fill();
+  ServiceRecord big = NumberedRecord(2);
+  for (int i = 0; i < 500; ++i) big.values << QStringLiteral("read     %1    250 ->   240").arg(i);
+  EXPECT_FALSE(log.Append(FormatServiceRecord(big), &why));
+  EXPECT_EQ(why, QStringLiteral("No space left on device"));
+  EXPECT_EQ(FileBytes(log.FilePath()), first);
+}
+
+}  // namespace
