@@ -1,6 +1,8 @@
 // bench_link: read-all of a 996-parameter set from the simulated control, through the
 // transfer engine, the serial service and a pseudo-terminal (no window).
 //  BM_ReadAllUnpaced  the control answers at once; counter params_per_s.
+//  BM_ReadAllLogged   the same with the service log recording every value and appending
+//                     the record (996 lines, one fsync) at the end of each read-all.
 //  BM_ReadAllPaced    the control keeps to 9600 Bd: each request's bytes take their line
 //                     time before it answers, and it sends one byte per 1.04 ms. Counters
 //                     total_s, wire_s (every request and reply byte, 10 bits at 9600 Bd) and
@@ -14,6 +16,7 @@
 
 #include "link/LinkState.h"
 #include "link/SerialLink.h"
+#include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
 #include "link/WireFrames.h"
 #include "params/ParamTable.h"
@@ -63,8 +66,15 @@ struct Run {
   QtReplyTimer replyTimer{&timer};
   CountingView view;
   TransferEngine engine{linkPort, replyTimer, view};
+  ServiceLog log;
+  ServiceRecorder recorder{QStringLiteral("bench")};
 
-  explicit Run(const SimBehaviour& b) : control(b) {
+  explicit Run(const SimBehaviour& b, bool logged = false) : control(b) {
+    if (logged) {
+      recorder.onEnded = [this](ServiceRecord& record) { log.Keep(record); };
+      log.onFailure = [](const QString& message) { qFatal("%s", qPrintable(message)); };
+      engine.SetRecorder(&recorder);
+    }
     LoadSet();
     for (int i = 1; i <= kParams; ++i) control.setValue(ParNum[i], uint16_t(i * 7 % 65536));
     QString error;
@@ -94,10 +104,10 @@ struct Run {
   }
 };
 
-void BM_ReadAllUnpaced(benchmark::State& state) {
+void BM_ReadAllUnpaced(benchmark::State& state, bool logged) {
   SimBehaviour b;
   b.dialect = 2;
-  Run run(b);
+  Run run(b, logged);
   for (auto _ : state)
     if (!run.readAll()) state.SkipWithError("the read-all did not take every value");
   state.counters["params_per_s"] = benchmark::Counter(double(kParams) * state.iterations(), benchmark::Counter::kIsRate);
@@ -121,7 +131,8 @@ void BM_ReadAllPaced(benchmark::State& state) {
   state.counters["over_wire_pct"] = (perRun / wire - 1.0) * 100.0;
 }
 
-BENCHMARK(BM_ReadAllUnpaced)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadAllUnpaced, , false)->Name("BM_ReadAllUnpaced")->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadAllUnpaced, Logged, true)->Name("BM_ReadAllLogged")->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_ReadAllPaced)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
