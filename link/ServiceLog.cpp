@@ -13,6 +13,7 @@
 #include "link/TransferEngine.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
+#include "platform/FileStore.h"
 
 namespace {
 
@@ -62,20 +63,6 @@ bool MakeFolders(const QByteArray& path) {
     if (at < path.size() && path[at] != '/') continue;
     const QByteArray prefix = path.left(at);
     if (::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-bool WriteWhole(int fd, const QByteArray& data) {
-  qsizetype done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += n;
   }
   return true;
 }
@@ -167,7 +154,7 @@ bool ServiceLog::Append(const QByteArray& record, QString* reason) {
       SyncFolder(folder);
       continue;
     }
-    if (!WriteWhole(fd.get(), record) || ::fsync(fd.get()) != 0) {
+    if (!WriteFully(fd.get(), record) || ::fsync(fd.get()) != 0) {
       const int error = errno;
       // No half record stays behind: the file is cut back to where it ended before.
       if (::ftruncate(fd.get(), held.st_size) == 0) ::fsync(fd.get());

@@ -7,3 +7,7 @@
 // The file reader, the editor and the transfer engine all format through here.
 QByteArray FormatValueCell(const QByteArray& value);
 QString FormatValueCell(const QString& value);
+
+// The value text without leading and trailing blanks; every other byte stays.
+QByteArray TrimBlanks(const QByteArray& text);
+QString TrimBlanks(const QString& text);

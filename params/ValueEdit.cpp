@@ -6,15 +6,6 @@
 
 namespace {
 
-// Values and limits are trimmed of blanks only, as the value cells are.
-template <typename Text>
-Text TrimBlanks(const Text& text) {
-  qsizetype first = 0, end = text.size();
-  while (first < end && text[first] == ' ') ++first;
-  while (end > first && text[end - 1] == ' ') --end;
-  return text.mid(first, end - first);
-}
-
 bool WholeNumber(const QByteArray& text, qint64* value) {
   if (text.isEmpty() || text.contains(' ')) return false;
   bool ok = false;

@@ -17,21 +17,6 @@ bool Fail(QString* reason, const QString& text) {
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Every byte of data at offset 0, however the system splits the writes; false with errno.
-bool WriteAllAt(int fd, const QByteArray& data) {
-  qsizetype done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::pwrite(fd, data.constData() + done, data.size() - done, done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += n;
-  }
-  return true;
-}
-
 bool ReadAllAt(int fd, QByteArray* data) {
   data->clear();
   char block[65536];
@@ -47,7 +32,7 @@ bool ReadAllAt(int fd, QByteArray* data) {
 
 // The file is made to hold exactly data, on disk; false with errno.
 bool Overwrite(int fd, const QByteArray& data) {
-  return WriteAllAt(fd, data) && ::ftruncate(fd, data.size()) == 0 && ::fsync(fd) == 0;
+  return WriteFully(fd, data, 0) && ::ftruncate(fd, data.size()) == 0 && ::fsync(fd) == 0;
 }
 
 // The folder refused a file of our own, but the file itself may be writable: it is written
@@ -112,5 +97,21 @@ bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reas
     return Fail(reason, why);
   }
   if (!file.commit()) return Fail(reason, file.errorString());
+  return true;
+}
+
+bool WriteFully(int fd, const QByteArray& data, qint64 offset) {
+  qsizetype done = 0;
+  while (done < data.size()) {
+    const size_t left = size_t(data.size() - done);
+    const ssize_t n = offset < 0 ? ::write(fd, data.constData() + done, left)
+                                 : ::pwrite(fd, data.constData() + done, left, offset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += n;
+  }
   return true;
 }

@@ -13,3 +13,8 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason);
 // existing file the user may write is overwritten in place instead, every write and the
 // final flush still checked; on a failure its old bytes are written back where possible.
 bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reason);
+
+// Every byte of data written to fd, however the system splits the writes: at fd's position,
+// or from `offset` on when it is not negative. False with errno set (EIO for a write that
+// took nothing).
+bool WriteFully(int fd, const QByteArray& data, qint64 offset = -1);

@@ -6,10 +6,6 @@ namespace {
 
 // ---- every command in every dialect, the dialect found by trial ----
 
-struct CommandCase {
-  int command;
-  int dialect;
-};
 
 class EveryCommand : public TransferWindow, public ::testing::WithParamInterface<CommandCase> {};
 
@@ -95,19 +91,7 @@ TEST_P(EveryCommand, RunsOverTheLine) {
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
 }
 
-std::vector<CommandCase> AllCommands() {
-  std::vector<CommandCase> cases;
-  for (int command : {WriteOne, ReadOne, WriteAll, ReadAll, Compare})
-    for (int dialect : {0, 1, 2}) cases.push_back({command, dialect});
-  return cases;
-}
-
-std::string CaseName(const ::testing::TestParamInfo<CommandCase>& info) {
-  const char* names[] = {"", "WriteOne", "ReadOne", "WriteAll", "ReadAll", "Compare"};
-  return std::string(names[info.param.command]) + "Dialect" + std::to_string(info.param.dialect);
-}
-
-INSTANTIATE_TEST_SUITE_P(Line, EveryCommand, ::testing::ValuesIn(AllCommands()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Line, EveryCommand, ::testing::ValuesIn(AllCommandCases()), CommandCaseName);
 
 // ---- the buttons' checks, in their order ----
 

@@ -35,10 +35,6 @@ std::vector<Row> SixRows() {
 }
 const int kParamRows[] = {1, 2, 4, 5, 6};
 
-struct CommandCase {
-  int command;
-  int dialect;
-};
 
 class EveryCommand : public ::testing::TestWithParam<CommandCase> {};
 
@@ -99,19 +95,7 @@ TEST_P(EveryCommand, RunsToItsEndFindingTheDialect) {
   }
 }
 
-std::vector<CommandCase> AllCommands() {
-  std::vector<CommandCase> cases;
-  for (int command : {WriteOne, ReadOne, WriteAll, ReadAll, Compare})
-    for (int dialect : {0, 1, 2}) cases.push_back({command, dialect});
-  return cases;
-}
-
-std::string CaseName(const ::testing::TestParamInfo<CommandCase>& info) {
-  const char* names[] = {"", "WriteOne", "ReadOne", "WriteAll", "ReadAll", "Compare"};
-  return std::string(names[info.param.command]) + "Dialect" + std::to_string(info.param.dialect);
-}
-
-INSTANTIATE_TEST_SUITE_P(Engine, EveryCommand, ::testing::ValuesIn(AllCommands()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Engine, EveryCommand, ::testing::ValuesIn(AllCommandCases()), CommandCaseName);
 
 TEST(TransferWalk, TenRowsAreAllWrittenAndTheBarReachesTen) {
   EngineRig rig;

@@ -1,6 +1,10 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QString>
+#include <string>
+#include <vector>
 
 // "01 F0 02" -> bytes.
 inline QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
@@ -13,4 +17,23 @@ inline QByteArray RxBuffer(const QByteArray& received) {
   QByteArray b(999, '0');
   b.replace(0, received.size(), received);
   return b;
+}
+
+// Every transfer command (1 write one .. 5 compare) in every dialect, for parameterised
+// tests, with readable names ("ReadAllDialect2").
+struct CommandCase {
+  int command;
+  int dialect;
+};
+
+inline std::vector<CommandCase> AllCommandCases() {
+  std::vector<CommandCase> cases;
+  for (int command = 1; command <= 5; ++command)
+    for (int dialect : {0, 1, 2}) cases.push_back({command, dialect});
+  return cases;
+}
+
+inline std::string CommandCaseName(const ::testing::TestParamInfo<CommandCase>& info) {
+  const char* names[] = {"", "WriteOne", "ReadOne", "WriteAll", "ReadAll", "Compare"};
+  return std::string(names[info.param.command]) + "Dialect" + std::to_string(info.param.dialect);
 }
