@@ -163,7 +163,40 @@ TEST_P(ApplyCompare, ADifferentTableUnderTheWindowIsLeftAlone) {
   EXPECT_TRUE(rig.NewFrames().isEmpty());
 }
 
+// What the service log is told, as short texts.
+struct EventRecorder : TransferRecorder {
+  void CommandBegins(int command, const CommandRequest&, int) override { events << QStringLiteral("begins %1").arg(command); }
+  void ValueRead(const QByteArray& num, const QByteArray& old, const QByteArray& text) override {
+    events << "read " + num + " " + old + " -> " + text;
+  }
+  void ValueWritten(const QByteArray& num, const QByteArray& value) override { events << "written " + num + " " + value; }
+  void DifferenceFound(const QByteArray& num, const QByteArray& pc, const QByteArray& control) override {
+    events << "differs " + num + " " + pc + " " + control;
+  }
+  void ErrorListed(const QString& line) override { events << "error " + line; }
+  void CommandEnds(End how, int, const QString&) override { events << QStringLiteral("ends %1").arg(int(how)); }
+  QStringList events;
+};
+
+// One dialect is enough for what is reported.
+class ApplyCompareLogged : public ApplyCompare {};
+
+TEST_P(ApplyCompareLogged, TheServiceLogHearsWhatWasWrittenFoundAndTaken) {
+  SimBehaviour b = line.control.behaviour();
+  b.ignoreWrites = {104};
+  line.control.setBehaviour(b);
+  EventRecorder recorder;
+  rig.engine.SetRecorder(&recorder);
+  Apply({0, 2});
+  ASSERT_EQ(rig.engine.TakeMarkedDifferences({1}), 1);
+  rig.engine.SetRecorder(nullptr);
+  EXPECT_EQ(recorder.events, (QStringList{"begins 6", "written 101    10", "written 104    40",
+                                          "differs 104    40    44", "ends 0",
+                                          "begins 7", "read 103    30 ->    33", "ends 0"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, ApplyCompare, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Dialect2, ApplyCompareLogged, ::testing::Values(2));
 
 TEST(ApplyCompareLimits, NothingToApplyOnceTheWindowIsClosedOrWithoutDifferences) {
   EngineRig rig;
