@@ -5,7 +5,7 @@ namespace {
 struct CommandWord {
   const char* word;
   CliOptions::Command command;
-  int operands;  // after the word: NUM, FILE, OUT as needed
+  int operands;  // after the word: NUM, FILE, OUT as needed; apply: FILE and any NUMs
   bool hasOut;
   bool canVerify;
 };
@@ -16,6 +16,7 @@ const CommandWord kCommands[] = {
     {"compare", CliOptions::Compare, 1, false, false},
     {"read", CliOptions::ReadOne, 3, true, false},
     {"write", CliOptions::WriteOne, 2, false, true},
+    {"apply", CliOptions::Apply, 1, false, false},
     {"check", CliOptions::Check, 1, false, false},
 };
 
@@ -82,7 +83,8 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
     *error = QStringLiteral("no command given");
     return false;
   }
-  if (operands.size() != command->operands) {
+  const bool moreNums = command->command == CliOptions::Apply;
+  if (moreNums ? operands.size() < command->operands : operands.size() != command->operands) {
     *error = QStringLiteral("%1 takes %2 operand(s), %3 given")
                  .arg(QLatin1String(command->word))
                  .arg(command->operands)
@@ -103,6 +105,7 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
     o->num = operands[k++];
   o->file = operands[k++];
   if (command->hasOut) o->out = operands[k++];
+  if (moreNums) o->nums = operands.mid(k);
   return true;
 }
 
@@ -113,6 +116,7 @@ QString CliUsage() {
       "       parlix-cli [--port N] [--lang 1..5] compare   FILE\n"
       "       parlix-cli [--port N] [--lang 1..5] read  NUM FILE OUT\n"
       "       parlix-cli [--port N] [--lang 1..5] write NUM FILE [--verify]\n"
+      "       parlix-cli [--port N] [--lang 1..5] apply FILE [NUM...]\n"
       "       parlix-cli check FILE\n"
       "       parlix-cli --help | --version\n"
       "\n"
@@ -120,8 +124,10 @@ QString CliUsage() {
       "FILE). NUM is a parameter number of FILE. --port N uses COMn (default: the port of\n"
       "the configuration file), --lang the language of the texts (1 German, 2 English,\n"
       "3 French, 4 Italian, 5 Spanish; default: the configured one). --verify reads the\n"
-      "written parameters back and compares them.\n"
+      "written parameters back and compares them. apply compares FILE with the control,\n"
+      "writes the parameters that differ (only the NUMs given, when given) and reads them\n"
+      "back; it exits 0 when every one of them matches in the end.\n"
       "\n"
-      "Exit status: 0 done (or identical), 1 error lines or differences, 2 the control did\n"
+      "Exit status: 0 done (or identical), 1 error lines or differences left, 2 the control did\n"
       "not answer, 3 file or port error, 64 usage error, 130 interrupted.\n");
 }

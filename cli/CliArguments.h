@@ -4,11 +4,12 @@
 
 // The command line of parlix-cli.
 struct CliOptions {
-  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Check, Help, Version };
+  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Help, Version };
   Command command = None;
   int port = 0;  // COM number; 0: ComPort of the configuration file
   int lang = 0;  // 1..5; 0: Sprache of the configuration file
   QString num;   // parameter number of read / write
+  QStringList nums;  // apply: the parameter numbers to apply; empty: every difference
   QString file;
   QString out;
   bool verify = false;
@@ -17,7 +18,7 @@ struct CliOptions {
 // Exit statuses of parlix-cli.
 enum CliExit : int {
   ExitDone = 0,         // transfer done without error lines, or the sets are identical
-  ExitDifferences = 1,  // error lines listed, or compare / verify found differences
+  ExitDifferences = 1,  // error lines listed, or compare / verify / apply found differences
   ExitNoAnswer = 2,     // the control did not answer
   ExitFileOrPort = 3,   // missing or malformed file, OUT not writable, port missing, busy, gone
   ExitUsage = 64,

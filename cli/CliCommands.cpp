@@ -166,6 +166,58 @@ void KeepRecords(CliTransfer& link, int status, FILE* err) {
   }
 }
 
+// Whether line is an error line of the row: "NUM = ..." as the window lists it.
+bool IsErrorLineOf(const QString& line, int row) {
+  return line.startsWith(platform::DecodeCp850(ParNum[row]) + QStringLiteral(" = "));
+}
+
+// Compare, then write the differing rows among `rows` (all when empty) and read them back.
+// 0 when every chosen row matches in the end: no difference left, no error line of its own,
+// and no stop of the whole transfer.
+int Apply(CliTransfer& link, const QList<int>& rows, const QString& control, FILE* out, FILE* err) {
+  const auto chosenRow = [&rows](int row) { return rows.isEmpty() || rows.contains(row); };
+  QList<int> chosen;
+  qsizetype compareLines = 0;
+  bool compared = false;
+  const CliRunEnd end = link.Run(Compare, 0, control, [&](TransferEngine& engine) {
+    PrintOutcome(link.view(), out);
+    compared = true;
+    compareLines = link.view().lines().size();
+    const QList<CompareDifference>& differences = engine.State().Differences;
+    for (int i = 0; i < differences.size(); ++i)
+      if (chosenRow(differences[i].row)) chosen << i;
+    return !chosen.isEmpty() && engine.WriteMarkedDifferences(chosen);
+  });
+  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
+  const ConsoleView& view = link.view();
+  if (!compared) {
+    PrintOutcome(view, out);
+    return ExitDifferences;
+  }
+  if (!chosen.isEmpty()) {
+    // The apply's own lines, then what still differs of the chosen rows.
+    for (qsizetype i = compareLines; i < view.lines().size(); ++i) Print(out, view.lines()[i]);
+    for (int i : chosen)
+      if (!view.settled().contains(i)) Print(out, view.lines()[view.differenceLines()[i]]);
+    if (!view.shownHeading().isEmpty()) Print(out, view.shownHeading());
+    if (!view.status().isEmpty()) Print(out, view.status());
+  }
+
+  if (view.shownHeading() == TxtTransmissionError) return ExitDifferences;
+  for (int i : chosen)
+    if (!view.settled().contains(i)) return ExitDifferences;
+  const QList<int> differenceLines = view.differenceLines().values();
+  for (qsizetype i = 0; i < view.lines().size(); ++i) {
+    if (differenceLines.contains(int(i))) continue;
+    // Any error line counts when every row is chosen; a refusal that stopped the transfer
+    // (no "NUM = ") always does.
+    if (rows.isEmpty() || !view.lines()[i].contains(QStringLiteral(" = "))) return ExitDifferences;
+    for (int row : rows)
+      if (IsErrorLineOf(view.lines()[i], row)) return ExitDifferences;
+  }
+  return ExitDone;
+}
+
 int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   const config::Values settings = config::ReadConfiguration();
   const int port = o.port ? o.port : settings.comPort;
@@ -187,6 +239,15 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
       return ExitUsage;
     }
   }
+  QList<int> applyRows;
+  for (const QString& num : o.nums) {
+    const int r = RowOfNumber(num, &why);
+    if (!r) {
+      Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliUsage()));
+      return ExitUsage;
+    }
+    applyRows << r;
+  }
   const QString control = platform::DecodeCp850(file.control);
   int command = 0;
   switch (o.command) {
@@ -195,6 +256,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     case CliOptions::Compare: command = Compare; break;
     case CliOptions::ReadOne: command = ReadOne; break;
     case CliOptions::WriteOne: command = WriteOne; break;
+    case CliOptions::Apply: command = WriteMarked; break;
     default: return ExitUsage;
   }
 
@@ -204,6 +266,11 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   RunningOp = 0;
   CliTransfer link(port, lang, isatty(fileno(err)) ? err : nullptr);
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
+  if (command == WriteMarked) {
+    const int status = Apply(link, applyRows, control, out, err);
+    KeepRecords(link, status, err);
+    return status;
+  }
   const CliRunEnd end = link.Run(command, row, control);
   int status = FailureOf(end, err);
   if (end.kind == CliRunEnd::Ended) {

@@ -93,7 +93,8 @@ void CliTransfer::Interrupted() {
   if (loop_) loop_->quit();
 }
 
-CliRunEnd CliTransfer::Run(int command, int selectedRow, const QString& control) {
+CliRunEnd CliTransfer::Run(int command, int selectedRow, const QString& control,
+                           const std::function<bool(TransferEngine&)>& then) {
   end_ = CliRunEnd();
   TransferCommand = command;
   CommandRequest request;
@@ -104,8 +105,16 @@ CliRunEnd CliTransfer::Run(int command, int selectedRow, const QString& control)
 
   QEventLoop loop;
   loop_ = &loop;
+  const auto waitForEnd = [&] {
+    if (end_.kind == CliRunEnd::Ended && !view_.ended() && TransferBusy) loop.exec();
+  };
   Guard([&] { engine_.FormActivate(request); });
-  if (end_.kind == CliRunEnd::Ended && !view_.ended() && TransferBusy) loop.exec();
+  waitForEnd();
+  if (then && end_.kind == CliRunEnd::Ended && !view_.noAnswer() && TransferBusy) {
+    bool started = false;
+    Guard([&] { started = then(engine_); });
+    if (started) waitForEnd();
+  }
   loop_ = nullptr;
 
   if (end_.kind == CliRunEnd::Ended && view_.noAnswer()) end_.kind = CliRunEnd::NoAnswer;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,11 @@ class CliTransfer {
   ~CliTransfer();
 
   // Runs TransferCommand `command` until it ends, the control does not answer, the port
-  // fails or the user presses Ctrl-C. The port is closed afterwards.
-  CliRunEnd Run(int command, int selectedRow, const QString& control);
+  // fails or the user presses Ctrl-C. The port is closed afterwards. When `then` is given
+  // it is called once the command has ended well, before the window's OK: a command it
+  // starts on the engine (true) runs to its end too.
+  CliRunEnd Run(int command, int selectedRow, const QString& control,
+                const std::function<bool(TransferEngine&)>& then = {});
   ConsoleView& view() { return view_; }
   // The parameter file the commands work with, as the service log names it.
   void SetFileName(const QString& fileName) { fileName_ = fileName; }

@@ -28,7 +28,11 @@ void ConsoleView::SetProgress(int position) {
   DrawProgress();
 }
 
-void ConsoleView::ClearResultLines() { lines_.clear(); }
+void ConsoleView::ClearResultLines() {
+  lines_.clear();
+  differenceLines_.clear();
+  settled_.clear();
+}
 
 void ConsoleView::ShowOk(bool visible) {
   if (!visible || ended_) return;

@@ -71,6 +71,12 @@ QString TransferCaption(int lang);
 // "DATENÜBERTRAGUNG".
 QString DesignTransferCaption();
 
+// The buttons under the transfer window's result list after a compare with differences:
+// mark every difference, write the marked rows to the control, take the control's values of
+// the marked rows into the PC. Captions and hints; empty outside 1..5.
+struct ApplyTexts { QString markAll, markAllHint, write, writeHint, take, takeHint; };
+ApplyTexts CompareApplyTexts(int lang);
+
 // Fill the text slots: all 27 of messages and print words (start-up forms); the 16 the
 // options dialog sets (options-dialog forms); the three transfer status slots.
 void AssignStartSlots(int lang);

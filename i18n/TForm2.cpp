@@ -139,6 +139,7 @@ void TForm2::ChooseLanguage(int lang) {
   RadioGroup2->setTitle(texts.portFrame);
   setWindowTitle(texts.caption);
   i18n::AssignOptionsSlots(lang);
+  if (Form3) Form3->ApplyLanguage(lang);
   // The message for an unreadable file and the print words follow too, so that nothing
   // stays in the old language until the next start.
   i18n::AssignFileAndPrintWordSlots(lang);

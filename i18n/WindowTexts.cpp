@@ -35,6 +35,26 @@ const char* const kTransferCaption[5] = {
     "TRASMISSIONE DATI", "TRANSFERENCIA DE DATOS",
 };
 
+// Caption and hint of: mark all, write marked, take marked. In the manner of the main
+// window's transfer buttons, whose directions they share.
+const char* const kApply[5][6] = {
+    {" ALLE ", " ALLE UNTERSCHIEDE MARKIEREN ",
+     " PC -> STEUERUNG ", " MARKIERTE PARAMETER VOM PC -> STEUERUNG ",
+     " STEUERUNG -> PC ", " MARKIERTE PARAMETER VON STEUERUNG -> PC "},
+    {" ALL ", " MARK ALL DIFFERENCES ",
+     " PC -> CONTROL ", " MARKED PARAMETERS FROM PC -> CONTROL ",
+     " CONTROL -> PC ", " MARKED PARAMETERS FROM CONTROL -> PC "},
+    {" TOUS ", " MARQUER TOUTES LES DIFFÉRENCES ",
+     " PC (OP) -> CONTRÔLE ", " PARAMÈTRES MARQUÉS DU PC (OP) -> CONTRÔLE ",
+     " CONTRÔLE -> PC (OP) ", " PARAMÈTRES MARQUÉS DU CONTRÔLE -> PC (OP) "},
+    {" TUTTI ", " MARCARE TUTTE LE DIFFERENZE ",
+     " PC -> PANNELLO ", " PARAMETRI MARCATI DA PC -> PANNELLO DI COMANDO ",
+     " PANNELLO -> PC ", " PARAMETRI MARCATI DA PANNELLO DI COMANDO -> PC "},
+    {" TODOS ", " MARCAR TODAS LAS DIFERENCIAS ",
+     " COMPUTADORA -> CONTROL ", " PARÁMETROS MARCADOS DE LA COMPUTADORA -> CONTROL ",
+     " CONTROL -> COMPUTADORA ", " PARÁMETROS MARCADOS DEL CONTROL -> COMPUTADORA "},
+};
+
 // The language buttons keep their captions in every language.
 const char* const kLanguageButton[5] = {"DEUTSCH", "ENGLISH", "FRANCAIS", "ITALIANO",
                                         "ESPANOL"};
@@ -88,6 +108,12 @@ QString DesignTransferCaption() { return U("DATENÜBERTRAGUNG"); }
 
 QString LanguageButtonCaption(int lang) {
   return IsLanguage(lang) ? U(kLanguageButton[lang - 1]) : QString();
+}
+
+ApplyTexts CompareApplyTexts(int lang) {
+  if (!IsLanguage(lang)) return {};
+  const char* const* t = kApply[lang - 1];
+  return {U(t[0]), U(t[1]), U(t[2]), U(t[3]), U(t[4]), U(t[5])};
 }
 
 }  // namespace i18n

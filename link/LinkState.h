@@ -21,4 +21,9 @@ enum TransferCommands : int {
   WriteAll = 3,
   ReadAll = 4,
   Compare = 5,
+  // After a compare: the marked differences written to the control and read back.
+  WriteMarked = 6,
+  // The same moment: the control's values of the marked differences taken into the table.
+  // Nothing is sent; the service log keeps it like a command.
+  TakeMarked = 7,
 };

@@ -24,6 +24,8 @@ QString CommandWord(int command) {
     case WriteAll: return QStringLiteral("write-all");
     case ReadAll: return QStringLiteral("read-all");
     case Compare: return QStringLiteral("compare");
+    case WriteMarked: return QStringLiteral("write-marked");
+    case TakeMarked: return QStringLiteral("take-marked");
     default: return QStringLiteral("command %1").arg(command);
   }
 }

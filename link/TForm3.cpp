@@ -51,6 +51,10 @@ QFrame* PicturePanel(QWidget* parent, const char* picture) {
 constexpr int kWidth = 420;
 constexpr int kCompactHeight = 292;
 constexpr int kFullHeight = 484;
+constexpr int kApplyRowHeight = 34;  // the buttons under the list
+
+// A settled difference: no longer to be marked, drawn in green.
+const QColor kSettledColor(90, 220, 90);
 
 }  // namespace
 
@@ -103,10 +107,28 @@ TForm3::TForm3(QWidget* parent)
   ListBox1 = new QListWidget(Panel3);
   ListBox1->setGeometry(0, 22, 404, 168);
   ListBox1->setFrameStyle(QFrame::NoFrame);
-  ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
-  ListBox1->setFocusPolicy(Qt::NoFocus);
+  // Only difference lines can be marked: click, Ctrl/Shift-click, Shift+arrows, Ctrl+A.
+  ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBox1->setFocusPolicy(Qt::StrongFocus);
   SetColors(ListBox1, Qt::white, Qt::black);
   Panel3->hide();
+
+  MarkAllButton = new QPushButton(this);
+  WriteMarkedButton = new QPushButton(this);
+  TakeMarkedButton = new QPushButton(this);
+  for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) {
+    b->setAutoDefault(false);
+    b->hide();
+  }
+  connect(MarkAllButton, &QPushButton::clicked, this, &TForm3::MarkAllClick);
+  connect(WriteMarkedButton, &QPushButton::clicked, this, &TForm3::WriteMarkedClick);
+  connect(TakeMarkedButton, &QPushButton::clicked, this, &TForm3::TakeMarkedClick);
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+    const bool any = !MarkedDifferences().isEmpty();
+    WriteMarkedButton->setEnabled(any);
+    TakeMarkedButton->setEnabled(any);
+  });
+  ApplyLanguage(Sprache);
 
   OK = new QPushButton(i18n::fixed::OkCaption(), this);
   OK->hide();
@@ -149,6 +171,7 @@ TForm3::~TForm3() {
 
 void TForm3::PrepareFor(int command) {
   Panel3->hide();
+  for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->hide();
   const bool toControl = command == WriteOne || command == WriteAll;
   Panel1->setVisible(toControl);
   Panel2->setVisible(!toControl);
@@ -158,8 +181,66 @@ void TForm3::PrepareFor(int command) {
 // The window grows by the result panel while it is shown.
 void TForm3::LayOut() {
   const bool full = !Panel3->isHidden();
-  setFixedSize(kWidth, full ? kFullHeight : kCompactHeight);
-  OK->setGeometry((kWidth - 75) / 2, (full ? kFullHeight : kCompactHeight) - 38, 75, 25);
+  const bool apply = full && !WriteMarkedButton->isHidden();
+  const int height = full ? kFullHeight + (apply ? kApplyRowHeight : 0) : kCompactHeight;
+  setFixedSize(kWidth, height);
+  const int top = 250 + 190 + 6;
+  MarkAllButton->setGeometry(8, top, 64, 26);
+  WriteMarkedButton->setGeometry(76, top, 166, 26);
+  TakeMarkedButton->setGeometry(246, top, 166, 26);
+  OK->setGeometry((kWidth - 75) / 2, height - 38, 75, 25);
+}
+
+// Shown while the window waits at OK with differences left to settle.
+void TForm3::UpdateApplyButtons() {
+  bool open = false;
+  if (OK->isVisibleTo(this))
+    for (const CompareDifference& d : engine_->State().Differences) open = open || !d.settled;
+  for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->setVisible(open);
+  const bool any = !MarkedDifferences().isEmpty();
+  WriteMarkedButton->setEnabled(any);
+  TakeMarkedButton->setEnabled(any);
+  LayOut();
+}
+
+void TForm3::ApplyLanguage(int lang) {
+  if (!i18n::IsLanguage(lang)) return;
+  const i18n::ApplyTexts t = i18n::CompareApplyTexts(lang);
+  MarkAllButton->setText(t.markAll);
+  MarkAllButton->setToolTip(t.markAllHint);
+  WriteMarkedButton->setText(t.write);
+  WriteMarkedButton->setToolTip(t.writeHint);
+  TakeMarkedButton->setText(t.take);
+  TakeMarkedButton->setToolTip(t.takeHint);
+}
+
+QList<int> TForm3::MarkedDifferences() const {
+  QList<int> marked;
+  for (auto it = differenceItems_.begin(); it != differenceItems_.end(); ++it)
+    if (it.value()->isSelected()) marked << it.key();
+  return marked;
+}
+
+void TForm3::MarkAllClick() {
+  for (QListWidgetItem* item : differenceItems_)
+    if (item->flags() & Qt::ItemIsSelectable) item->setSelected(true);
+  ListBox1->setFocus();
+}
+
+void TForm3::WriteMarkedClick() {
+  DeliverReportingErrors([this] {
+    const QList<int> marked = MarkedDifferences();
+    if (!engine_->CanApplyDifferences() || marked.isEmpty()) return true;
+    Panel1->show();
+    Panel2->hide();
+    engine_->WriteMarkedDifferences(marked);
+    return true;
+  });
+}
+
+void TForm3::TakeMarkedClick() {
+  engine_->TakeMarkedDifferences(MarkedDifferences());
+  UpdateApplyButtons();
 }
 
 // ---- events ----
@@ -222,6 +303,7 @@ void TForm3::reject() { close(); }
 
 void TForm3::CommandStarting() {
   if (i18n::IsLanguage(Sprache)) setWindowTitle(i18n::TransferCaption(Sprache));
+  ApplyLanguage(Sprache);
   i18n::AssignTransferSlots(Sprache);
   LightController1->SetWatching(true);
 }
@@ -239,11 +321,34 @@ void TForm3::ValueStored(int row, const QByteArray& text) {
   if (OnValueStored) OnValueStored(row, text);
 }
 
-void TForm3::ClearResultLines() { ListBox1->clear(); }
+void TForm3::ClearResultLines() {
+  differenceItems_.clear();
+  ListBox1->clear();
+}
 
 void TForm3::AddResultLine(const QString& line) {
-  ListBox1->addItem(line);
+  auto* item = new QListWidgetItem(line, ListBox1);
+  item->setFlags(Qt::ItemIsEnabled);
   ListBox1->scrollToBottom();
+}
+
+void TForm3::DifferenceListed(int index) {
+  QListWidgetItem* item = ListBox1->item(ListBox1->count() - 1);
+  if (!item) return;
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  differenceItems_[index] = item;
+}
+
+void TForm3::DifferenceSettled(int index) {
+  QListWidgetItem* item = differenceItems_.value(index);
+  if (!item) return;
+  item->setSelected(false);
+  item->setFlags(Qt::ItemIsEnabled);
+  item->setForeground(kSettledColor);
+}
+
+void TForm3::DifferenceLineChanged(int index, const QString& line) {
+  if (QListWidgetItem* item = differenceItems_.value(index)) item->setText(line);
 }
 
 void TForm3::SetHeading(const QString& text) { Label5->setText(text); }
@@ -253,7 +358,10 @@ void TForm3::ShowResultPanel() {
   LayOut();
 }
 
-void TForm3::ShowOk(bool visible) { OK->setVisible(visible); }
+void TForm3::ShowOk(bool visible) {
+  OK->setVisible(visible);
+  UpdateApplyButtons();
+}
 
 void TForm3::NoAnswer() { dialogs::Error(TxtNoAnswer); }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <QList>
+#include <QMap>
 #include <functional>
 #include <memory>
 
@@ -9,6 +11,7 @@
 class QFrame;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -38,6 +41,11 @@ class TForm3 : public QDialog, private TransferView {
   QLabel* Label5;              // ... its red heading ...
   QListWidget* ListBox1;       // ... and its lines
   QPushButton* OK;
+  // Under the list, only after a compare with differences: mark every difference, write the
+  // marked ones to the control, take the control's values of the marked ones into the PC.
+  QPushButton* MarkAllButton;
+  QPushButton* WriteMarkedButton;
+  QPushButton* TakeMarkedButton;
 
   // Set by the main window: the selected row, control designation and file of a command, a value
   // that the engine stored into ParWert (for the grid), and the window's close.
@@ -54,6 +62,15 @@ class TForm3 : public QDialog, private TransferView {
   // found it.
   ServiceLog& Log() { return serviceLog_; }
 
+  // Captions and hints of the buttons under the list in language lang (nothing outside
+  // 1..5); the options dialog calls it when a language is chosen.
+  void ApplyLanguage(int lang);
+  void MarkAllClick();
+  void WriteMarkedClick();
+  void TakeMarkedClick();
+  // Difference indexes of the marked lines.
+  QList<int> MarkedDifferences() const;
+
   void FormActivate();
   void SerialPort1DataAvail(TSerialPort* CP, uint16_t Count);
   void Timer1Timer();
@@ -68,6 +85,7 @@ class TForm3 : public QDialog, private TransferView {
 
  private:
   void LayOut();
+  void UpdateApplyButtons();
 
   // TransferView
   void CommandStarting() override;
@@ -77,6 +95,9 @@ class TForm3 : public QDialog, private TransferView {
   void ValueStored(int row, const QByteArray& text) override;
   void ClearResultLines() override;
   void AddResultLine(const QString& line) override;
+  void DifferenceListed(int index) override;
+  void DifferenceSettled(int index) override;
+  void DifferenceLineChanged(int index, const QString& line) override;
   void SetHeading(const QString& text) override;
   void ShowResultPanel() override;
   void ShowOk(bool visible) override;
@@ -89,6 +110,7 @@ class TForm3 : public QDialog, private TransferView {
   std::unique_ptr<TransferPort> port_;
   std::unique_ptr<ReplyTimer> timer_;
   std::unique_ptr<TransferEngine> engine_;
+  QMap<int, QListWidgetItem*> differenceItems_;  // difference index -> its line
 };
 
 extern TForm3* Form3;

@@ -39,6 +39,8 @@ int RunningOpFor(int command, int kind) {
     case WriteAll: return 12 - kind;
     case ReadAll:
     case Compare: return 22 - kind;
+    // Written like write-all; the read-back goes on as a read-all.
+    case WriteMarked: return 12 - kind;
     default: return 0;
   }
 }
@@ -67,6 +69,8 @@ void TransferEngine::FormActivate(const CommandRequest& request) {
     s_.RequestRow = request.selectedRow;
     s_.Control = request.control;
     if (recorder_) recorder_->CommandBegins(TransferCommand, request, LinkKind);
+    s_.Request = request;
+    s_.Differences.clear();
     view_.CommandStarting();
     view_.SetStatus(QString());
     port_.SetComNumber(request.comPort);
@@ -139,6 +143,7 @@ void TransferEngine::FormClose() {
   if (RunningOp != 0 && !KindConfirmed) LinkKind = 0;
   EndCommand(TransferRecorder::End::Stopped);
   TransferBusy = false;
+  s_.Differences.clear();
   port_.SetOpen(false);
 }
 
@@ -186,6 +191,7 @@ void TransferEngine::StartCommand() {
       BuildFrame(s_.TransferCursor);
       SendFrame();
       return;
+    case WriteMarked: StartMarkedWrites(); return;
     default: EndAtOnce(QString());
   }
 }
@@ -234,8 +240,28 @@ void TransferEngine::SendFrame() {
 }
 
 bool TransferEngine::NextRow() {
+  if (TransferCommand == WriteMarked) {
+    if (++s_.ApplyAt >= s_.ApplyRows.size()) return false;
+    s_.TransferCursor = s_.Differences[s_.ApplyRows[s_.ApplyAt]].row;
+    return true;
+  }
   s_.TransferCursor = NextParamRow(s_.TransferCursor);
   return s_.TransferCursor != 0;
+}
+
+// After a positive reply or a final refusal of an all-parameter command.
+void TransferEngine::NextFrameOrFinish(int op, bool afterRefusal) {
+  if (!NextRow()) {
+    if (TransferCommand == WriteMarked && !s_.ApplyReading && StartReadingBack()) return;
+    if (afterRefusal)
+      FinishAfterRefusal(op);
+    else
+      FinishAfterPositive(op);
+    return;
+  }
+  s_.ReadRequest = IsReadAll(RunningOp);
+  BuildFrame(s_.TransferCursor);
+  SendFrame();
 }
 
 int TransferEngine::RowInHand() const { return s_.AllMode ? s_.TransferCursor : s_.RequestRow; }
@@ -246,10 +272,23 @@ void TransferEngine::TakeValue(int row, const QByteArray& text) {
     if (ValuesDiffer(ParWert[row], text)) {
       s_.DifferenceFound = true;
       if (recorder_) recorder_->DifferenceFound(ParNum[row], ParWert[row], text);
-      view_.AddResultLine(DifferenceLine(ParNum[row], ParWert[row], text));
+      const QString line = DifferenceLine(ParNum[row], ParWert[row], text);
+      view_.AddResultLine(line);
+      s_.Differences.append({row, ParNum[row], text, line, false});
+      view_.DifferenceListed(int(s_.Differences.size()) - 1);
     }
     return;
   }
+  if (TransferCommand == WriteMarked) {
+    // Applying a compare never changes the table; what a read-back brings is compared.
+    if (s_.ApplyReading) ReadBack(text);
+    return;
+  }
+  StoreValue(row, text);
+}
+
+// What a read does with a value: into ParWert and the grid; also what taking it does.
+void TransferEngine::StoreValue(int row, const QByteArray& text) {
   if (recorder_) recorder_->ValueRead(ParNum[row], ParWert[row], text.left(5));
   ParWert[row] = text.left(5);
   view_.ValueStored(row, ParWert[row]);
@@ -278,13 +317,7 @@ void TransferEngine::PositiveReply() {
   }
   if (!IsAllCommand(op)) return;
   view_.SetProgress(s_.TransferCursor);
-  if (!NextRow()) {
-    FinishAfterPositive(op);
-    return;
-  }
-  s_.ReadRequest = IsReadAll(op);
-  BuildFrame(s_.TransferCursor);
-  SendFrame();
+  NextFrameOrFinish(op, false);
 }
 
 void TransferEngine::NegativeReply() {
@@ -322,13 +355,9 @@ void TransferEngine::NegativeReply() {
     return;
   }
   ListError(AllErrorLine(ParNum[row], ParWert[row], dialect2 ? 2 : 0, error));
-  if (!NextRow()) {
-    FinishAfterRefusal(op);
-    return;
-  }
-  s_.ReadRequest = IsReadAll(op);
-  BuildFrame(s_.TransferCursor);
-  SendFrame();
+  // A refused write is not read back: its difference line stays as it is.
+  if (TransferCommand == WriteMarked && !s_.ApplyReading) s_.ApplyRows.removeAt(s_.ApplyAt--);
+  NextFrameOrFinish(op, true);
 }
 
 void TransferEngine::FinalRefusalOfSingle(int op) {
@@ -425,4 +454,100 @@ void TransferEngine::EndAfterPortError() {
   } catch (...) {
     // The first error is the one reported; a closed port opens afresh on the next send.
   }
+}
+
+// ---- applying a compare ----
+
+bool TransferEngine::CanApplyDifferences() const {
+  if (RunningOp != 0 || !TransferBusy) return false;
+  return std::any_of(s_.Differences.begin(), s_.Differences.end(),
+                     [](const CompareDifference& d) { return !d.settled; });
+}
+
+QList<int> TransferEngine::UnsettledInTableOrder(const QList<int>& marked) const {
+  QList<int> out;
+  for (int i : marked) {
+    if (i < 0 || i >= s_.Differences.size() || out.contains(i)) continue;
+    const CompareDifference& d = s_.Differences[i];
+    // The table may have changed under the open window (another file opened).
+    if (!d.settled && d.row <= EntryCount() && ParNum[d.row] == d.num) out << i;
+  }
+  std::sort(out.begin(), out.end(), [this](int a, int b) {
+    return s_.Differences[a].row < s_.Differences[b].row;
+  });
+  return out;
+}
+
+bool TransferEngine::WriteMarkedDifferences(const QList<int>& marked) {
+  if (!CanApplyDifferences()) return false;
+  const QList<int> chosen = UnsettledInTableOrder(marked);
+  if (chosen.isEmpty()) return false;
+  Guarded([&] {
+    TransferCommand = WriteMarked;
+    s_.ApplyChosen = chosen;
+    s_.DifferenceFound = false;
+    s_.TimeoutRetries = 0;
+    if (recorder_) recorder_->CommandBegins(WriteMarked, s_.Request, LinkKind);
+    view_.CommandStarting();
+    view_.ShowOk(false);
+    view_.SetStatus(QString());
+    view_.SetProgress(0);
+    StartCommand();
+  });
+  return true;
+}
+
+// Also the restart in the next dialect: the writes begin again from the first chosen row.
+void TransferEngine::StartMarkedWrites() {
+  s_.ApplyRows = s_.ApplyChosen;
+  s_.ApplyAt = 0;
+  s_.ApplyReading = false;
+  s_.ReadRequest = false;
+  view_.SetProgressRange(0, EntryCount());
+  s_.TransferCursor = s_.Differences[s_.ApplyRows[0]].row;
+  BuildFrame(s_.TransferCursor);
+  SendFrame();
+}
+
+// False when every write was refused: nothing to read back.
+bool TransferEngine::StartReadingBack() {
+  if (s_.ApplyRows.isEmpty()) return false;
+  s_.ApplyReading = true;
+  s_.ApplyAt = 0;
+  RunningOp += 10;  // the same dialect, reading
+  s_.ReadRequest = true;
+  s_.TransferCursor = s_.Differences[s_.ApplyRows[0]].row;
+  BuildFrame(s_.TransferCursor);
+  SendFrame();
+  return true;
+}
+
+void TransferEngine::ReadBack(const QByteArray& text) {
+  const int index = s_.ApplyRows[s_.ApplyAt];
+  CompareDifference& d = s_.Differences[index];
+  if (!ValuesDiffer(ParWert[d.row], text)) {
+    d.settled = true;
+    view_.DifferenceSettled(index);
+    return;
+  }
+  // The control holds yet another value: the line and a later take show that one.
+  if (recorder_) recorder_->DifferenceFound(d.num, ParWert[d.row], text);
+  d.received = text;
+  d.line = DifferenceLine(ParNum[d.row], ParWert[d.row], text);
+  view_.DifferenceLineChanged(index, d.line);
+}
+
+int TransferEngine::TakeMarkedDifferences(const QList<int>& marked) {
+  if (!CanApplyDifferences()) return 0;
+  const QList<int> chosen = UnsettledInTableOrder(marked);
+  if (chosen.isEmpty()) return 0;
+  if (recorder_) recorder_->CommandBegins(TakeMarked, s_.Request, LinkKind);
+  for (int index : chosen) {
+    CompareDifference& d = s_.Differences[index];
+    StoreValue(d.row, d.received);
+    d.settled = true;
+    view_.DifferenceSettled(index);
+  }
+  if (recorder_) recorder_->CommandEnds(TransferRecorder::End::Done, LinkKind, QString());
+  return int(chosen.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "link/TransferInterfaces.h"
@@ -11,6 +12,16 @@ struct CommandRequest {
   QString control;      // control designation the main window shows (decides dialect 1 or 2)
   int comPort = 1;      // ComPort
   QString fileName;     // the parameter file in the window, for the service log
+};
+
+// A difference line of the last compare: the row and its number, the value text received for it (what a
+// read of the row would store), the line as listed, and whether it has been settled since.
+struct CompareDifference {
+  int row = 0;
+  QByteArray num;  // ParNum of the row then: another file opened since makes it no longer apply
+  QByteArray received;
+  QString line;
+  bool settled = false;
 };
 
 // The engine's own state. Everything else it works with is module-level: the link state
@@ -31,6 +42,14 @@ struct TransferEngineState {
   int TransferCursor = 0;   // row in hand of an all-parameter command
   int RequestRow = 0;       // row of a single-parameter command, as selected at its start
   QString Control;
+  CommandRequest Request;  // what the window's activation gave, for the service log
+  // Differences of the last compare, in table order; kept until the window closes.
+  QList<CompareDifference> Differences;
+  // WriteMarked: the differences chosen (indexes), those of the phase in hand, where it is.
+  QList<int> ApplyChosen;
+  QList<int> ApplyRows;
+  int ApplyAt = 0;
+  bool ApplyReading = false;  // the written rows are being read back
 };
 
 // Runs one transfer command (TransferCommand) against the control: one frame at a time,
@@ -54,6 +73,16 @@ class TransferEngine {
   void OKClick();
   // The window closes (OK, close box, or after no answer): ends any command, closes the port.
   void FormClose();
+  // After a compare, while the window is open and no command runs: writes the marked
+  // differences (indexes into Differences) to the control in table order, then reads each
+  // written row back; a row that now matches is settled. False when there is nothing to do.
+  bool WriteMarkedDifferences(const QList<int>& marked);
+  // The same moment: the control's values of the marked differences into the table, as a
+  // read stores them; nothing is sent. Returns how many were taken.
+  int TakeMarkedDifferences(const QList<int>& marked);
+  // Differences the user can still mark and apply, now.
+  bool CanApplyDifferences() const;
+
   // Escape on the main window: back to dialect 0 unconfirmed, no command, the port reopened
   // on comPort.
   void ResetLink(int comPort);
@@ -71,6 +100,12 @@ class TransferEngine {
   void SendFrame();
   ReplyClass ClassifyBehindStrayBytes();
   bool NextRow();
+  void NextFrameOrFinish(int op, bool afterRefusal);
+  QList<int> UnsettledInTableOrder(const QList<int>& marked) const;
+  void StartMarkedWrites();
+  bool StartReadingBack();
+  void ReadBack(const QByteArray& text);
+  void StoreValue(int row, const QByteArray& text);
   int RowInHand() const;
   void TakeValue(int row, const QByteArray& text);
   int KindOnPositive() const;

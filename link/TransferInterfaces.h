@@ -44,6 +44,14 @@ class TransferView {
   virtual void ValueStored(int row, const QByteArray& text) = 0;
   virtual void ClearResultLines() = 0;
   virtual void AddResultLine(const QString& line) = 0;
+  // The line just added is difference `index` of the compare (TransferEngineState::
+  // Differences): one the user may mark and apply. A view that offers no applying ignores
+  // this and the two below.
+  virtual void DifferenceListed(int /*index*/) {}
+  // Difference `index` is settled (the control now holds the PC's value, or the PC took the
+  // control's); or, not settled, its line now reads `line`.
+  virtual void DifferenceSettled(int /*index*/) {}
+  virtual void DifferenceLineChanged(int /*index*/, const QString& /*line*/) {}
   virtual void SetHeading(const QString& text) = 0;          // heading of the result panel
   virtual void ShowResultPanel() = 0;
   virtual void ShowOk(bool visible) = 0;

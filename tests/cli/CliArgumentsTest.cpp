@@ -21,6 +21,7 @@ TEST(CliArguments, CommandsWithTheirOperands) {
       {{"read", "111", "a.par", "a.par"}, CliOptions::ReadOne, "111", "a.par", "a.par", 0, 0, false},
       {{"write", "--verify", "7", "a.par"}, CliOptions::WriteOne, "7", "a.par", "", 0, 0, true},
       {{"check", "a.par"}, CliOptions::Check, "", "a.par", "", 0, 0, false},
+      {{"apply", "a.par"}, CliOptions::Apply, "", "a.par", "", 0, 0, false},
       {{"--help"}, CliOptions::Help, "", "", "", 0, 0, false},
       {{"compare", "x", "--version"}, CliOptions::Version, "", "", "", 0, 0, false},
   };
@@ -40,6 +41,17 @@ TEST(CliArguments, CommandsWithTheirOperands) {
   }
 }
 
+TEST(CliArguments, ApplyTakesAnyNumberOfParameterNumbers) {
+  CliOptions o;
+  QString error;
+  ASSERT_TRUE(ParseCliArguments({"--port", "2", "apply", "a.par", "104", "7"}, &o, &error))
+      << error.toStdString();
+  EXPECT_EQ(o.command, CliOptions::Apply);
+  EXPECT_EQ(o.file, "a.par");
+  EXPECT_EQ(o.nums, (QStringList{"104", "7"}));
+  EXPECT_EQ(o.port, 2);
+}
+
 TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
   const QStringList bad[] = {
       {},
@@ -54,6 +66,8 @@ TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
       {"--lang"},
       {"--port", "2", "check", "a.par"},
       {"--frobnicate", "compare", "a.par"},
+      {"apply"},
+      {"apply", "a.par", "--verify"},
   };
   for (const QStringList& args : bad) {
     CliOptions o;

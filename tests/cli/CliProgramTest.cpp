@@ -203,6 +203,57 @@ TEST_F(CliProgram, AnUnwritableLogIsSaidOnceAndChangesNoExitStatus) {
                           "/log/service.log cannot be written: Not a directory"}));
 }
 
+TEST_F(CliProgram, ApplyWritesTheChosenDifferencesAndChecksThem) {
+  // The control differs from FILE in 100, 102 and 104, and does not keep a write of 104.
+  QByteArray controlSet = SmallSet("  240");
+  controlSet.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   26");
+  controlSet.replace("AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D; 9999;    0; 2400");
+  StartSim(1, controlSet, {"--dialect", "2", "--ignore-writes", "104"});
+  const QString dots26(26, '.'), dots18(18, '.');
+  const QString line100 = "100" + dots26 + "   25" + dots18 + "   26";
+  const QString line102 = "102" + dots26 + "  250" + dots18 + "  240";
+  const QString line104 = "104" + dots26 + " 2500" + dots18 + " 2400";
+  const QString heading = " PARAMETER       PC           STEUERUNG";
+  const QString notIdentical = QString::fromUtf8(" PC + STEUERUNG NICHT IDENTISCH!");
+  const QString done = QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET");
+
+  // Only 100 and 102: both written and read back equal.
+  CliResult r = Cli({"apply", file, "102", "100"});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, Lines({line100, line102, line104, heading, notIdentical, done}));
+
+  // Every difference: that is 104 now, which the control does not keep.
+  r = Cli({"apply", file});
+  EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+  EXPECT_EQ(r.out, Lines({line104, heading, notIdentical, line104, done}));
+
+  // A row that already matches needs nothing; one that is no parameter is a usage error.
+  r = Cli({"apply", file, "101"});
+  EXPECT_EQ(r.exit, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(r.out, Lines({line104, heading, notIdentical}));
+  r = Cli({"apply", file, "999"});
+  EXPECT_EQ(r.exit, 64);
+  EXPECT_TRUE(r.err.contains("the file has no parameter 999")) << r.err.toStdString();
+  EXPECT_EQ(Cli({"apply"}).exit, 64);
+}
+
+TEST_F(CliProgram, ApplyOfIdenticalSetsWritesNothing) {
+  StartSim(1, SmallSet(), {"--dialect", "2"});
+  const CliResult r = Cli({"apply", file});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, Lines({QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!")}));
+}
+
+TEST_F(CliProgram, ApplyWithARefusedRowFails) {
+  StartSim(1, SmallSet("  240"), {"--dialect", "2", "--refuse", "101"});
+  const CliResult r = Cli({"apply", file});
+  EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+  // 102 is written and matches; 101, refused by the compare, cannot be known to match.
+  EXPECT_TRUE(r.out.startsWith("101 =     7")) << r.out.toStdString();
+  EXPECT_EQ(Cli({"apply", file, "102"}).exit, 0);
+  EXPECT_EQ(Cli({"apply", file, "101"}).exit, 1);
+}
+
 TEST_F(CliProgram, ReadOneIntoTheSameFileChangesOnlyThatValue) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
   const QByteArray before = FileBytes(file);

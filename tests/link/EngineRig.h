@@ -77,6 +77,9 @@ class RecordingView : public TransferView {
   void ValueStored(int row, const QByteArray& text) override { cells[row] = text; }
   void ClearResultLines() override { lines.clear(); }
   void AddResultLine(const QString& line) override { lines << line; }
+  void DifferenceListed(int index) override { differenceLines[index] = int(lines.size()) - 1; }
+  void DifferenceSettled(int index) override { settled << index; }
+  void DifferenceLineChanged(int index, const QString& line) override { lines[differenceLines[index]] = line; }
   void SetHeading(const QString& text) override { heading = text; }
   void ShowResultPanel() override { panel = true; }
   void ShowOk(bool visible) override { ok = visible; }
@@ -93,6 +96,8 @@ class RecordingView : public TransferView {
   QList<int> progressSeen;
   QMap<int, QByteArray> cells;  // grid value cells set
   QStringList lines;
+  QMap<int, int> differenceLines;  // difference index -> its line
+  QList<int> settled;              // differences settled, in order
   QString heading;
   bool panel = false;  // the button hides it before each command
   bool ok = false;
