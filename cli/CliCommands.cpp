@@ -10,12 +10,15 @@
 #include "link/LinkState.h"
 #include "link/ResultLines.h"
 #include "link/ServiceLog.h"
+#include "link/ValueConversion.h"
 #include "link/WireFrames.h"
 #include "params/ParamFile.h"
 #include "params/ParamFileTable.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
+#include "params/ValueEdit.h"
 #include "platform/Cp850.h"
+#include "platform/DataRoot.h"
 #include "platform/FileStore.h"
 
 namespace {
@@ -63,6 +66,29 @@ bool StoreSet(const QString& path, const ParamFile& loaded, QString* why) {
   return StoreFileSafely(path, WriteParamFile(file), why);
 }
 
+// Values of FILE that cannot go to the control as they stand: neither a switch text nor a
+// whole number within the row's limits ("abc" would be sent as 0). Empty when all can.
+QStringList UnwritableValues(const QList<int>& rows) {
+  QStringList problems;
+  for (int r : rows) {
+    if (IsSwitchText(ParWert[r])) continue;
+    if (EditNumericValue(platform::DecodeCp850(ParWert[r]), r).outcome == ValueEdit::Store)
+      continue;
+    problems << QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
+                    .arg(platform::DecodeCp850(ParNum[r]).trimmed(),
+                         platform::DecodeCp850(ParWert[r]),
+                         platform::DecodeCp850(ParMin[r]).trimmed(),
+                         platform::DecodeCp850(ParMax[r]).trimmed());
+  }
+  return problems;
+}
+
+QList<int> AllParamRows() {
+  QList<int> rows;
+  for (int r = FirstParamRow(); r != 0; r = NextParamRow(r)) rows << r;
+  return rows;
+}
+
 int Check(const CliOptions& o, FILE* out, FILE* err) {
   ParamFile file;
   QString why;
@@ -79,7 +105,15 @@ int Check(const CliOptions& o, FILE* out, FILE* err) {
   Print(out, QStringLiteral("control:    %1").arg(control));
   Print(out, QStringLiteral("dialect:    %1").arg(KindForDesignation(control)));
   Print(out, QStringLiteral("readable:   yes"));
-  return ExitDone;
+  const QStringList unwritable = UnwritableValues(AllParamRows());
+  if (unwritable.isEmpty()) {
+    Print(out, QStringLiteral("values:     every value can be written"));
+    return ExitDone;
+  }
+  Print(out, QStringLiteral("values:     %1 cannot be written: %2")
+                 .arg(unwritable.size())
+                 .arg(unwritable.join(QStringLiteral(", "))));
+  return ExitFileOrPort;
 }
 
 // The outcome lines of one command as the window shows them: the list, the heading of the
@@ -98,6 +132,9 @@ int StatusOf(const ConsoleView& view) {
   return ExitDone;
 }
 
+// "COM3 (/dev/ttyS2)": which port a port error is about, as the tool was told to use it.
+QString g_portLabel;
+
 int FailureOf(const CliRunEnd& end, FILE* err) {
   switch (end.kind) {
     case CliRunEnd::Ended: return ExitDone;
@@ -105,7 +142,7 @@ int FailureOf(const CliRunEnd& end, FILE* err) {
       Print(err, TxtNoAnswer);
       return ExitNoAnswer;
     case CliRunEnd::PortError:
-      Print(err, QStringLiteral("parlix-cli: %1").arg(end.error));
+      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(g_portLabel, end.error));
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
       Print(err, QStringLiteral("parlix-cli: interrupted; nothing stored"));
@@ -223,6 +260,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   const int port = o.port ? o.port : settings.comPort;
   const int lang = o.lang ? o.lang : settings.sprache;
   i18n::AssignStartSlots(lang);
+  g_portLabel = QStringLiteral("COM%1 (%2)").arg(port).arg(platform::PortDevicePath(port));
 
   ParamFile file;
   QString why;
@@ -247,6 +285,23 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
       return ExitUsage;
     }
     applyRows << r;
+  }
+  // Nothing goes to the control that the window's editor would refuse: a value that is no
+  // whole number within its limits would reach the machine as something else.
+  if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne ||
+      o.command == CliOptions::Apply) {
+    const QStringList unwritable =
+        UnwritableValues(o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows());
+    if (!unwritable.isEmpty()) {
+      Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
+                     .arg(o.file, unwritable.join(QStringLiteral(", "))));
+      return ExitFileOrPort;
+    }
+  }
+  // OUT is checked before the transfer, so a long read is not lost to an unwritable path.
+  if (!o.out.isEmpty() && !QFileInfo(QFileInfo(o.out).absolutePath()).isDir()) {
+    Print(err, QStringLiteral("parlix-cli: %1: no such folder; nothing read").arg(o.out));
+    return ExitFileOrPort;
   }
   const QString control = platform::DecodeCp850(file.control);
   int command = 0;

@@ -268,7 +268,8 @@ TEST_F(CliProgram, PortErrorsAreFileOrPortFailures) {
   LinkMissing(3);
   CliResult r = Cli({"--port", "3", "compare", file});
   EXPECT_EQ(r.exit, 3);
-  EXPECT_EQ(r.err, Lines({"parlix-cli: Specified serial port doesn't exist."}));
+  EXPECT_TRUE(r.err.startsWith("parlix-cli: COM3 (")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.endsWith("): Specified serial port doesn't exist.\n")) << r.err.toStdString();
 
   PtyPort pty;
   pty.LinkAs(4);
@@ -277,7 +278,8 @@ TEST_F(CliProgram, PortErrorsAreFileOrPortFailures) {
     r = Cli({"--port", "4", "compare", file});
   }
   EXPECT_EQ(r.exit, 3);
-  EXPECT_EQ(r.err, Lines({"parlix-cli: Serial port already open."}));
+  EXPECT_EQ(r.err, Lines({"parlix-cli: COM4 (" + QString::fromStdString(pty.SlavePath()) +
+                          "): Serial port already open."}));
 }
 
 TEST_F(CliProgram, BadFilesAndBadCommandLines) {
@@ -287,7 +289,7 @@ TEST_F(CliProgram, BadFilesAndBadCommandLines) {
   EXPECT_EQ(r.exit, 3);
   EXPECT_TRUE(r.err.contains("bad.par")) << r.err.toStdString();
   EXPECT_EQ(Cli({"compare", root.path() + "/missing.par"}).exit, 3);
-  // OUT in a folder that does not exist: the transfer runs, the store fails.
+  // OUT in a folder that does not exist: refused before a long transfer is spent on it.
   EXPECT_EQ(Cli({"read-all", file, root.path() + "/no/such/folder/out.par"}).exit, 3);
 
   for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"read", "999", file, file},
@@ -328,6 +330,29 @@ TEST_F(CliProgram, InterruptEndsCleanlyAndStoresNothing) {
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 130);
   EXPECT_FALSE(QFile::exists(out));
+}
+
+// A value the window's editor would refuse never reaches the control: "abc" would be sent as
+// 0, a value above the upper limit as whatever the conversion makes of it; --verify could
+// not tell "abc" from 0.
+TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
+  QByteArray bad = SmallSet();
+  bad.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;  abc");
+  bad.replace("AB 101 WERT B;  255;    0;    7", "AB 101 WERT B;  255;    0;  256");
+  ASSERT_TRUE(PutFile(file, bad));
+  for (const QStringList& args : {QStringList{"write-all", file, "--verify"},
+                                  QStringList{"write", "100", file, "--verify"},
+                                  QStringList{"apply", file}}) {
+    // No control on the line: anything sent would end in "no answer" (2), not 3.
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("nothing sent")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("100 = \"  abc\"")) << r.err.toStdString();
+  }
+  // check names them, so a script can test a file before it goes to a machine.
+  const CliResult check = Cli({"check", file});
+  EXPECT_EQ(check.exit, 3);
+  EXPECT_TRUE(check.out.contains("values:     2 cannot be written")) << check.out.toStdString();
 }
 
 }  // namespace
