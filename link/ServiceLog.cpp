@@ -42,7 +42,7 @@ QString Outcome(const ServiceRecord& r) {
     case TransferRecorder::End::PortError:
       return QStringLiteral("port error: %1").arg(r.error);
     case TransferRecorder::End::Stopped:
-      return QStringLiteral("stopped before its end (window closed or link reset)");
+      return QStringLiteral("stopped before its end (window closed, link reset or Ctrl-C)");
     case TransferRecorder::End::Done: break;
   }
   const bool final = !r.status.isEmpty() &&

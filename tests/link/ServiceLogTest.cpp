@@ -142,7 +142,7 @@ TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
          t.rig.engine.FormClose();
          t.rig.engine.FormClose();  // a second close is no second command
        },
-       {"  outcome  stopped before its end (window closed or link reset)"}},
+       {"  outcome  stopped before its end (window closed, link reset or Ctrl-C)"}},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
