@@ -109,7 +109,9 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
   return true;
 }
 
-QString CliUsage() {
+QString CliUsage() { return CliSynopsis() + QStringLiteral("\n") + CliDetails(); }
+
+QString CliSynopsis() {
   return QStringLiteral(
       "usage: parlix-cli [--port N] [--lang 1..5] read-all  FILE OUT\n"
       "       parlix-cli [--port N] [--lang 1..5] write-all FILE [--verify]\n"
@@ -118,8 +120,11 @@ QString CliUsage() {
       "       parlix-cli [--port N] [--lang 1..5] write NUM FILE [--verify]\n"
       "       parlix-cli [--port N] [--lang 1..5] apply FILE [NUM...]\n"
       "       parlix-cli check FILE\n"
-      "       parlix-cli --help | --version\n"
-      "\n"
+      "       parlix-cli --help | --version\n");
+}
+
+QString CliDetails() {
+  return QStringLiteral(
       "FILE is a parameter file, OUT the file the values read are stored in (it may be\n"
       "FILE). NUM is a parameter number of FILE. --port N uses COMn (default: the port of\n"
       "the configuration file), --lang the language of the texts (1 German, 2 English,\n"

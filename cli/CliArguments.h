@@ -27,4 +27,8 @@ enum CliExit : int {
 
 // args without the program name. False with *error set on a usage error.
 bool ParseCliArguments(const QStringList& args, CliOptions* options, QString* error);
+// --help: the synopsis, then what the operands, options and exit statuses mean. A usage
+// error shows the synopsis only, so that its one-line cause stays in sight.
 QString CliUsage();
+QString CliSynopsis();
+QString CliDetails();

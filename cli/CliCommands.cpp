@@ -273,7 +273,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   if (o.command == CliOptions::ReadOne || o.command == CliOptions::WriteOne) {
     row = RowOfNumber(o.num, &why);
     if (!row) {
-      Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliUsage()));
+      Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliSynopsis()));
       return ExitUsage;
     }
   }
@@ -281,7 +281,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   for (const QString& num : o.nums) {
     const int r = RowOfNumber(num, &why);
     if (!r) {
-      Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliUsage()));
+      Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliSynopsis()));
       return ExitUsage;
     }
     applyRows << r;

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   QString error;
   if (!ParseCliArguments(args, &options, &error)) {
     fprintf(stderr, "parlix-cli: %s\n\n%s", error.toUtf8().constData(),
-            CliUsage().toUtf8().constData());
+            CliSynopsis().toUtf8().constData());
     return ExitUsage;
   }
   const int status = RunCliCommand(options, stdout, stderr);
