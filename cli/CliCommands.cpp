@@ -66,20 +66,10 @@ bool StoreSet(const QString& path, const ParamFile& loaded, QString* why) {
   return StoreFileSafely(path, WriteParamFile(file), why);
 }
 
-// Values of FILE that cannot go to the control as they stand: neither a switch text nor a
-// whole number within the row's limits ("abc" would be sent as 0). Empty when all can.
 QStringList UnwritableValues(const QList<int>& rows) {
   QStringList problems;
-  for (int r : rows) {
-    if (IsSwitchText(ParWert[r])) continue;
-    if (EditNumericValue(platform::DecodeCp850(ParWert[r]), r).outcome == ValueEdit::Store)
-      continue;
-    problems << QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
-                    .arg(platform::DecodeCp850(ParNum[r]).trimmed(),
-                         platform::DecodeCp850(ParWert[r]),
-                         platform::DecodeCp850(ParMin[r]).trimmed(),
-                         platform::DecodeCp850(ParMax[r]).trimmed());
-  }
+  for (int r : rows)
+    if (const QString problem = UnwritableValue(r); !problem.isEmpty()) problems << problem;
   return problems;
 }
 

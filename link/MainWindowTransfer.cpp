@@ -11,6 +11,7 @@
 #include "link/TForm3.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
+#include "params/ValueEdit.h"
 #include "platform/Cp850.h"
 #include "platform/Dialogs.h"
 
@@ -30,6 +31,22 @@ void StartTransfer(TForm1& f, int command) {
   if ((command == WriteOne || command == ReadOne) && NoParamSelected(f)) {
     dialogs::Error(TxtNoParamSelected);
     return;
+  }
+  // A value that is no whole number within its limits would reach the machine as another
+  // value ("abc" as 0): nothing is sent, and the box names every such row.
+  if (command == WriteOne || command == WriteAll) {
+    QStringList unwritable;
+    const auto check = [&unwritable](int row) {
+      if (const QString problem = UnwritableValue(row); !problem.isEmpty()) unwritable << problem;
+    };
+    if (command == WriteOne)
+      check(f.StringGrid1->Row());
+    else
+      for (int row = FirstParamRow(); row != 0; row = NextParamRow(row)) check(row);
+    if (!unwritable.isEmpty()) {
+      dialogs::Warning(TxtValueOutOfLimits.trimmed(), unwritable.join(QLatin1Char('\n')));
+      return;
+    }
   }
   // Write-all pauses the status animation; closing the transfer window resumes it.
   if (command == WriteAll) f.Timer1->stop();

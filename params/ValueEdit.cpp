@@ -1,6 +1,7 @@
 #include "params/ValueEdit.h"
 
 #include "params/ParamTable.h"
+#include "params/SelectEntry.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 
@@ -66,4 +67,14 @@ QString Cp850Typable(const QString& text) {
   for (const QChar ch : text)
     if (platform::DecodeCp850(platform::EncodeCp850(QString(ch))) == QString(ch)) kept += ch;
   return kept;
+}
+
+QString UnwritableValue(int entry) {
+  const QString value = platform::DecodeCp850(ParWert[entry]);
+  if (IsSwitchValueText(value)) return QString();
+  if (EditNumericValue(value, entry).outcome == ValueEdit::Store) return QString();
+  return QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
+      .arg(platform::DecodeCp850(ParNum[entry]).trimmed(), value,
+           platform::DecodeCp850(ParMin[entry]).trimmed(),
+           platform::DecodeCp850(ParMax[entry]).trimmed());
 }

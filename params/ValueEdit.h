@@ -28,6 +28,11 @@ ValueEdit EditNumericValue(const QString& fieldText, int entry);
 // current value of the first entry with that number. False when it is neither.
 bool LimitValue(const QByteArray& limit, qint64* value);
 
+// A value of the table that cannot go to the control as it stands: neither a switch text
+// nor a whole number within the entry's limits ("abc" would be sent as 0). Empty when it
+// can; else `NUM = "VALUE" (limits MIN .. MAX)` for the message that names it.
+QString UnwritableValue(int entry);
+
 // What leaving the comment field writes into ParKommentar: nothing when the user did not
 // change the text shown (so a comment is kept byte for byte), else the text in code page 850.
 bool CommentToStore(const QString& fieldText, const QString& shownText, QByteArray* comment);

@@ -256,9 +256,38 @@ TEST_F(Cases, ValueThatIsNoNumberGetsSixteenBlanksAndNoBox) {
   startControl(b, set);
   makeWindows();
   open(set);
-  run(form->SpeedButton1);
+  // Read-all: such a value is never sent (see below), but its error line is still built.
+  run(form->SpeedButton3);
   EXPECT_EQ(lines(), QStringList{"101 =   1,5" + Blanks(16) + kNotPresent});
   EXPECT_EQ(dialogs::Log().size(), 1u);
+}
+
+// "abc" would be sent as 0, and a value above its limit as whatever the conversion makes
+// of it: write one and write all send nothing and name every such row.
+TEST_F(Cases, ValuesThatCannotBeWrittenAreNotSent) {
+  const QByteArray set = MakeSet(ControlFor(0), {{"101", "  255", "  abc"}, {"102", "  255", "  256"},
+                                                 {"103", "  255", "    3"}});
+  startControl({}, set);
+  makeWindows();
+  open(set);
+  for (QToolButton* button : {form->SpeedButton1, form->SpeedButton2}) {
+    dialogs::ClearLog();
+    script.pushButton(0);
+    form->StringGrid1->SetRow(1);
+    button->click();
+    ASSERT_EQ(dialogs::Log().size(), 1u);
+    EXPECT_EQ(dialogs::Log()[0].title, S("Warnung"));
+    EXPECT_EQ(dialogs::Log()[0].text, S("PARAMETERWERT UNZULÄSSIG"));
+    EXPECT_TRUE(dialogs::Log()[0].detail.contains("101 = \"  abc\"")) << dialogs::Log()[0].detail.toStdString();
+    EXPECT_FALSE(TransferBusy);
+    EXPECT_FALSE(form3->isVisible());
+  }
+  RunEventsFor(100);
+  EXPECT_TRUE(sim->receivedFrames().isEmpty());
+  // A row whose value is fine is written as before.
+  form->StringGrid1->SetRow(3);
+  run(form->SpeedButton2);
+  EXPECT_EQ(form3->Label1->text(), kDone);
 }
 
 TEST_F(Cases, NoParameterRowSendsNothing) {
