@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -51,8 +50,6 @@ QString Outcome(const ServiceRecord& r) {
   if (r.status.trimmed().isEmpty()) return QStringLiteral("nothing to transfer");
   return r.status.trimmed();
 }
-
-QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool Fail(QString* reason, int error) {
   if (reason) *reason = SystemReason(error);

@@ -15,8 +15,6 @@ bool Fail(QString* reason, const QString& text) {
   return false;
 }
 
-QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 bool ReadAllAt(int fd, QByteArray* data) {
   data->clear();
   char block[65536];
@@ -115,3 +113,5 @@ bool WriteFully(int fd, const QByteArray& data, qint64 offset) {
   }
   return true;
 }
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

@@ -7,6 +7,10 @@
 
 bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason);
 
+// The system's text for an errno value ("Permission denied"), as every failure report
+// gives it.
+QString SystemReason(int error);
+
 // Writes a temporary file in the same folder and renames it over path only once every
 // byte is known to be on disk: a full disk or a vanished device leaves the old file as it
 // was and no temporary file behind. When the folder refuses the temporary file, an

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 #include "platform/DataRoot.h"
+#include "platform/FileStore.h"
 
 namespace platform {
 
@@ -19,7 +19,7 @@ static bool MakeLevel(const QString& hostPath, QString* reason) {
   if (::mkdir(native.constData(), 0777) == 0) return true;
   const int err = errno;
   if (err == EEXIST && QFileInfo(hostPath).isDir()) return true;
-  if (reason) *reason = QString::fromLocal8Bit(std::strerror(err));
+  if (reason) *reason = SystemReason(err);
   return false;
 }
 

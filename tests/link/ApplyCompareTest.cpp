@@ -13,16 +13,6 @@ struct Frame {
   QByteArray num;
 };
 
-// The request a frame carries, as the control parses it.
-std::optional<SimRequest> Parse(const QByteArray& frame) {
-  SimRequestParser parser;
-  parser.feed(frame, 0);
-  SimRequest request;
-  QByteArray thrown;
-  if (parser.next(&request, &thrown) != SimRequestParser::Frame) return std::nullopt;
-  return request;
-}
-
 // The simulated control's responder, with writes of `refusedWrites` refused (reads answered).
 struct Line {
   explicit Line(int dialect) : control(Behaviour(dialect)) {}
@@ -32,7 +22,7 @@ struct Line {
     return b;
   }
   std::optional<QByteArray> operator()(const QByteArray& frame) {
-    const std::optional<SimRequest> r = Parse(frame);
+    const std::optional<SimRequest> r = ParseRequest(frame);
     if (!r) return std::nullopt;
     frames.push_back({r->isRead(), r->number});
     if (!r->isRead() && refusedWrites.count(r->number)) {

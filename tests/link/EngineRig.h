@@ -18,6 +18,8 @@
 #include "link/TransferEngine.h"
 #include "link/WireFrames.h"
 #include "params/ParamTable.h"
+#include "sim/SimRequests.h"
+#include "sim/SimResponder.h"
 
 // Failures show texts as texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -209,3 +211,22 @@ class EngineRig {
  private:
   int taken_ = 0;
 };
+
+// The request a frame carries, as the simulated control parses it.
+inline std::optional<SimRequest> ParseRequest(const QByteArray& frame) {
+  SimRequestParser parser;
+  parser.feed(frame, 0);
+  SimRequest request;
+  QByteArray thrown;
+  if (parser.next(&request, &thrown) != SimRequestParser::Frame) return std::nullopt;
+  return request;
+}
+
+// The simulated control's responder answers each frame as the control on the line would.
+inline std::function<std::optional<QByteArray>(const QByteArray&)> AnsweredBy(SimResponder& control) {
+  return [&control](const QByteArray& frame) -> std::optional<QByteArray> {
+    const std::optional<SimRequest> request = ParseRequest(frame);
+    if (!request) return std::nullopt;
+    return control.respond(*request);
+  };
+}

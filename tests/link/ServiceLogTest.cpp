@@ -17,17 +17,6 @@
 
 namespace {
 
-std::function<std::optional<QByteArray>(const QByteArray&)> Line(SimResponder& control) {
-  return [&control](const QByteArray& frame) -> std::optional<QByteArray> {
-    SimRequestParser parser;
-    parser.feed(frame, 0);
-    SimRequest request;
-    QByteArray thrown;
-    if (parser.next(&request, &thrown) != SimRequestParser::Frame) return std::nullopt;
-    return control.respond(request);
-  };
-}
-
 // The records of a log file, each as its lines (without the empty line that ends it).
 QList<QStringList> Records(const QString& path) {
   QList<QStringList> records;
@@ -70,13 +59,13 @@ TEST(ServiceLog, ReadAllWriteOneAndCompareLeaveThreeRecordsWithTheirValues) {
   control.setValue("004", 44);
 
   t.Start(ReadAll, 1, QStringLiteral("DA220 V2.1"));
-  t.rig.Converse(Line(control));
+  t.rig.Converse(AnsweredBy(control));
   ParWert[2] = "  123";  // edited in the grid, then written
   t.Start(WriteOne, 2, QStringLiteral("DA220 V2.1"));
-  t.rig.Converse(Line(control));
+  t.rig.Converse(AnsweredBy(control));
   ParWert[4] = "   45";
   t.Start(Compare, 1, QStringLiteral("DA220 V2.1"));
-  t.rig.Converse(Line(control));
+  t.rig.Converse(AnsweredBy(control));
   ASSERT_EQ(control.value("002"), 123);
 
   const QList<QStringList> records = Records(t.root.path() + "/log/service.log");
@@ -121,7 +110,7 @@ TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
          b.refuseNumbers = {{2, 0}};
          SimResponder control(b);
          t.Start(WriteOne, 2, "DA220");
-         t.rig.Converse(Line(control));
+         t.rig.Converse(AnsweredBy(control));
        },
        {"  error    002 =     2" + QString(18, ' ') + notPresent, "  outcome  PARAMETER     FEHLER"}},
       {"silent line",
@@ -208,7 +197,7 @@ TEST(ServiceLog, AnUnwritableLogIsReportedOnceWithTheSystemsReason) {
   for (int n = 1; n <= 3; ++n) control.setValue(ParNum[n], uint16_t(n * 10));
   for (int command : {ReadAll, Compare}) {
     t.Start(command, 1, "DA220");
-    t.rig.Converse(Line(control));
+    t.rig.Converse(AnsweredBy(control));
     EXPECT_EQ(t.rig.view.status, command == ReadAll ? QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")
                                                     : QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!"));
   }

@@ -8,18 +8,6 @@
 
 namespace {
 
-// The responder answers each frame as the control on the line would.
-std::function<std::optional<QByteArray>(const QByteArray&)> Line(SimResponder& control) {
-  return [&control](const QByteArray& frame) -> std::optional<QByteArray> {
-    SimRequestParser parser;
-    parser.feed(frame, 0);
-    SimRequest request;
-    QByteArray thrown;
-    if (parser.next(&request, &thrown) != SimRequestParser::Frame) return std::nullopt;
-    return control.respond(request);
-  };
-}
-
 const char* const kControlOf[3] = {"DA220", "QM52 V1.0", "DA220"};
 
 // The value text a read stores for byte-sized limit 255 (kinds 0, 1) or a 16-bit value.
@@ -49,7 +37,7 @@ TEST_P(EveryCommand, RunsToItsEndFindingTheDialect) {
   for (int row : kParamRows) control.setValue(ParNum[row], uint16_t(row == 5 ? 50 : row * 11));
 
   rig.Start(command, 4, QString::fromLatin1(kControlOf[dialect]));
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
 
   EXPECT_EQ(LinkKind, dialect);
   EXPECT_TRUE(KindConfirmed);
@@ -105,7 +93,7 @@ TEST(TransferWalk, TenRowsAreAllWrittenAndTheBarReachesTen) {
   SimResponder control;
   for (int row = 1; row <= 10; ++row) control.setValue(ParNum[row], 0);
   rig.Start(WriteAll);
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 10);
   EXPECT_EQ(rig.port.sent.last(), BuildRequest(0, false, "010", 10));
   for (int row = 1; row <= 10; ++row) EXPECT_EQ(control.value(ParNum[row]), row) << row;
@@ -125,7 +113,7 @@ TEST(TransferWalk, ProgrammingModeAtTheFifthRowStopsWriteAll) {
   SimResponder control(b);
   for (int row = 1; row <= 8; ++row) control.setValue(ParNum[row], 0);
   rig.Start(WriteAll);
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 6);  // rows 1 to 4, row 5 twice, nothing after
   EXPECT_EQ(rig.port.sent[4], BuildRequest(2, false, "005", 5));
   EXPECT_EQ(rig.port.sent[5], rig.port.sent[4]);
@@ -144,7 +132,7 @@ TEST(TransferWalk, ReadAllInDialectZeroListsTwoRefusedRows) {
   SimResponder control(b);
   for (int row = 1; row <= 5; ++row) control.setValue(ParNum[row], uint16_t(100 + row));
   rig.Start(ReadAll);
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
   const QString blanks(16, QLatin1Char(' '));
   EXPECT_EQ(rig.view.lines, (QStringList{"002 =     2" + blanks + "PARAMETER NICHT VORHANDEN",
                                          "004 =     4" + blanks + "PARAMETER NICHT VORHANDEN"}));
@@ -164,7 +152,7 @@ TEST(TransferWalk, RefusedOnceEachFrameIsRepeatedWithinItsInterval) {
   SimResponder control(b);
   for (int row = 1; row <= 4; ++row) control.setValue(ParNum[row], 0);
   rig.Start(WriteAll);
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 8);
   for (int i = 0; i < 8; i += 2) EXPECT_EQ(rig.port.sent[i], rig.port.sent[i + 1]);
   EXPECT_EQ(rig.timer.freshStarts, 4);
@@ -183,7 +171,7 @@ TEST(TransferWalk, DialectTwoReadAllStoresFiveCharacterTexts) {
   const uint16_t values[] = {0, 7, 1500, 65535};
   for (int row = 1; row <= 4; ++row) control.setValue(ParNum[row], values[row - 1]);
   rig.Start(ReadAll);
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
   const QByteArray texts[] = {"    0", "    7", " 1500", "65535"};
   for (int row = 1; row <= 4; ++row) {
     EXPECT_EQ(ParWert[row], texts[row - 1]);
@@ -198,7 +186,7 @@ TEST(TransferWalk, IdenticalCompareThenReadAllStoresTheValues) {
   SimResponder control;
   for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], uint16_t(row));
   rig.Start(Compare);
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
   EXPECT_EQ(rig.view.status, QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!"));
   EXPECT_FALSE(rig.view.panel);
   EXPECT_TRUE(rig.view.lines.isEmpty());
@@ -207,7 +195,7 @@ TEST(TransferWalk, IdenticalCompareThenReadAllStoresTheValues) {
 
   control.setValue("002", 200);
   rig.Start(ReadAll);
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
   EXPECT_EQ(ParWert[2], "  200");
   EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
 }
@@ -221,14 +209,14 @@ TEST(TransferWalk, ErrorsOfOneCommandAreNotHeadedInTheNext) {
   SimResponder control(b);
   for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], 1);
   rig.Start(WriteAll);
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.view.lines.size(), 1);
   rig.engine.OKClick();
 
   control.setBehaviour({});
   rig.view.heading.clear();
   rig.Start(WriteAll);
-  rig.Converse(Line(control));
+  rig.Converse(AnsweredBy(control));
   EXPECT_TRUE(rig.view.lines.isEmpty());
   EXPECT_FALSE(rig.view.panel);
   EXPECT_TRUE(rig.view.heading.isEmpty());
@@ -294,7 +282,7 @@ TEST(TransferWalk, RestOfAWholeReplyInFrontOfTheNextCostsNoRepeat) {
       while (rig.Running()) {
         const QList<QByteArray> frames = rig.NewFrames();
         ASSERT_EQ(frames.size(), 1) << "a frame was repeated or none was sent";
-        const std::optional<QByteArray> reply = Line(control)(frames.back());
+        const std::optional<QByteArray> reply = AnsweredBy(control)(frames.back());
         ASSERT_TRUE(reply.has_value());
         // An acceptance counts after four bytes; a value reply only when it is whole.
         const int head = command == WriteAll ? 4 : int(reply->size());
