@@ -86,8 +86,8 @@ void CliTransfer::Interrupted() {
   char buf[16];
   while (::read(signalPipe_[0], buf, sizeof buf) > 0) {
   }
-  end_.kind = CliRunEnd::Interrupted;
-  // Ends the command and closes the port; nothing more is sent.
+  // Ends the command and closes the port; nothing more is sent. A port error on the way
+  // out does not change what ended the run.
   Guard([&] { engine_.FormClose(); });
   end_.kind = CliRunEnd::Interrupted;
   if (loop_) loop_->quit();
