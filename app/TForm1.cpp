@@ -12,7 +12,7 @@
 #include "i18n/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/TextSlots.h"
-#include "link/LinkState.h"
+#include "link/TForm3.h"
 #include "platform/Dialogs.h"
 
 TForm1* Form1 = nullptr;
@@ -49,10 +49,6 @@ void TForm1::FormCreate() {
   Label4->setText(QStringLiteral(" "));
   startupDone_ = true;
 
-  LinkKind = 0;
-  KindConfirmed = false;
-  RunningOp = 0;
-
   QString warning;
   configStorable_ = config::LoadConfiguration(&warning);
   if (!warning.isEmpty()) dialogs::Warning(warning);
@@ -73,7 +69,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::Timer1Timer() {
-  Label4->setText(QString::number(LinkKind));
+  Label4->setText(QString::number(Form3 ? Form3->Engine().Link().LinkKind : 0));
   if (AnimFrame >= 0 && AnimFrame < ImageList2.size()) PaintBox1->Draw(ImageList2[AnimFrame]);
   AnimFrame = AnimFrame >= 2 ? 0 : AnimFrame + 1;
 }

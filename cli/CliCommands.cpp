@@ -7,7 +7,6 @@
 #include "config/ConfigFile.h"
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
-#include "link/LinkState.h"
 #include "link/ResultLines.h"
 #include "link/ServiceLog.h"
 #include "link/ValueConversion.h"
@@ -107,18 +106,26 @@ int Check(const CliOptions& o, FILE* out, FILE* err) {
 }
 
 // The outcome lines of one command as the window shows them: the list, the heading of the
-// result panel, the final status text.
-void PrintOutcome(const ConsoleView& view, FILE* out) {
+// result panel, the final status text where the command reached its end.
+void PrintOutcome(CliTransfer& link, FILE* out) {
+  const ConsoleView& view = link.view();
   for (const QString& line : view.lines()) Print(out, line);
   if (!view.shownHeading().isEmpty()) Print(out, view.shownHeading());
-  const QString status = view.status();
-  if (status == TxtTransferDone || status == TxtIdentical || status == TxtNotIdentical)
-    Print(out, status);
+  const CommandResult result = link.state().Result;
+  if (result == CommandResult::Done || result == CommandResult::Identical || result == CommandResult::NotIdentical)
+    Print(out, view.status());
 }
 
-// 0 for a clean end, 1 for error lines or differences.
-int StatusOf(const ConsoleView& view) {
-  if (!view.lines().isEmpty() || view.status() == TxtNotIdentical) return ExitDifferences;
+bool Failed(const RowOutcome& o) {
+  return o.kind == RowOutcome::Kind::Refused || o.kind == RowOutcome::Kind::Different;
+}
+
+// 0 for a clean end, 1 for a refused row or a difference.
+int StatusOf(const TransferEngineState& state) {
+  if (state.Result == CommandResult::NotIdentical || state.Result == CommandResult::StoppedByControl)
+    return ExitDifferences;
+  for (const RowOutcome& o : state.Outcomes)
+    if (Failed(o)) return ExitDifferences;
   return ExitDone;
 }
 
@@ -145,12 +152,12 @@ int FailureOf(const CliRunEnd& end, FILE* err) {
 // ParWert keeps the written value.
 int VerifyOne(CliTransfer& link, int row, const QString& control, FILE* out, FILE* err) {
   const QByteArray written = ParWert[row];
-  const CliRunEnd end = link.Run(ReadOne, row, control);
+  const CliRunEnd end = link.Run(TransferCommands::ReadOne, row, control);
   const QByteArray received = ParWert[row];
   ParWert[row] = written;
   if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
-  PrintOutcome(link.view(), out);
-  if (StatusOf(link.view()) != ExitDone) return ExitDifferences;
+  PrintOutcome(link, out);
+  if (StatusOf(link.state()) != ExitDone) return ExitDifferences;
   if (!ValuesDiffer(written, FormatValueCell(received))) return ExitDone;
   Print(out, DifferenceLine(ParNum[row], written, FormatValueCell(received)));
   Print(out, TxtCompareHeading);
@@ -159,10 +166,10 @@ int VerifyOne(CliTransfer& link, int row, const QString& control, FILE* out, FIL
 }
 
 // The commands after the first, as far as they run, and the file stored; the exit status.
-int Finish(const CliOptions& o, CliTransfer& link, int command, int row, const ParamFile& file,
+int Finish(const CliOptions& o, CliTransfer& link, TransferCommands command, int row, const ParamFile& file,
            const QString& control, FILE* out, FILE* err) {
   QString why;
-  int status = StatusOf(link.view());
+  int status = StatusOf(link.state());
   if (!o.out.isEmpty()) {
     if (!StoreSet(o.out, file, &why)) {
       Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.out, why));
@@ -170,11 +177,11 @@ int Finish(const CliOptions& o, CliTransfer& link, int command, int row, const P
     }
   }
   if (o.verify && status == ExitDone) {
-    if (command == WriteAll) {
-      const CliRunEnd check = link.Run(Compare, 0, control);
+    if (command == TransferCommands::WriteAll) {
+      const CliRunEnd check = link.Run(TransferCommands::Compare, 0, control);
       if (check.kind != CliRunEnd::Ended) return FailureOf(check, err);
-      PrintOutcome(link.view(), out);
-      status = StatusOf(link.view());
+      PrintOutcome(link, out);
+      status = StatusOf(link.state());
     } else {
       status = VerifyOne(link, row, control, out, err);
     }
@@ -193,34 +200,33 @@ void KeepRecords(CliTransfer& link, int status, FILE* err) {
   }
 }
 
-// Whether line is an error line of the row: "NUM = ..." as the window lists it.
-bool IsErrorLineOf(const QString& line, int row) {
-  return line.startsWith(platform::DecodeCp850(ParNum[row]) + QStringLiteral(" = "));
-}
-
 // Compare, then write the differing rows among `rows` (all when empty) and read them back.
-// 0 when every chosen row matches in the end: no difference left, no error line of its own,
-// and no stop of the whole transfer.
+// 0 when every chosen row matches in the end: read back as the PC holds it, no refusal of
+// its own in the compare or the apply, and no stop of the whole transfer.
 int Apply(CliTransfer& link, const QList<int>& rows, const QString& control, FILE* out, FILE* err) {
   const auto chosenRow = [&rows](int row) { return rows.isEmpty() || rows.contains(row); };
   QList<int> chosen;
+  QList<int> chosenRows;
   qsizetype compareLines = 0;
   bool compared = false;
-  const CliRunEnd end = link.Run(Compare, 0, control, [&](TransferEngine& engine) {
-    PrintOutcome(link.view(), out);
+  QList<RowOutcome> outcomes;  // the compare's, then the apply's
+  const CliRunEnd end = link.Run(TransferCommands::Compare, 0, control, [&](TransferEngine& engine) {
+    PrintOutcome(link, out);
     compared = true;
     compareLines = link.view().lines().size();
+    outcomes = engine.State().Outcomes;
     const QList<CompareDifference>& differences = engine.State().Differences;
     for (int i = 0; i < differences.size(); ++i)
-      if (chosenRow(differences[i].row)) chosen << i;
+      if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;
     return !chosen.isEmpty() && engine.WriteMarkedDifferences(chosen);
   });
   if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
   const ConsoleView& view = link.view();
   if (!compared) {
-    PrintOutcome(view, out);
+    PrintOutcome(link, out);
     return ExitDifferences;
   }
+  bool stopped = false;
   if (!chosen.isEmpty()) {
     // The apply's own lines, then what still differs of the chosen rows.
     for (qsizetype i = compareLines; i < view.lines().size(); ++i) Print(out, view.lines()[i]);
@@ -228,20 +234,20 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control, FIL
       if (!view.settled().contains(i)) Print(out, view.lines()[view.differenceLines()[i]]);
     if (!view.shownHeading().isEmpty()) Print(out, view.shownHeading());
     if (!view.status().isEmpty()) Print(out, view.status());
+    outcomes += link.state().Outcomes;
+    stopped = link.state().Result == CommandResult::StoppedByControl;
   }
 
-  if (view.shownHeading() == TxtTransmissionError) return ExitDifferences;
-  for (int i : chosen)
-    if (!view.settled().contains(i)) return ExitDifferences;
-  const QList<int> differenceLines = view.differenceLines().values();
-  for (qsizetype i = 0; i < view.lines().size(); ++i) {
-    if (differenceLines.contains(int(i))) continue;
-    // Any error line counts when every row is chosen; a refusal that stopped the transfer
-    // (no "NUM = ") always does.
-    if (rows.isEmpty() || !view.lines()[i].contains(QStringLiteral(" = "))) return ExitDifferences;
-    for (int row : rows)
-      if (IsErrorLineOf(view.lines()[i], row)) return ExitDifferences;
+  if (stopped) return ExitDifferences;
+  QList<int> matched;
+  for (const RowOutcome& o : outcomes) {
+    if (o.stopsTransfer) return ExitDifferences;
+    if (o.kind == RowOutcome::Kind::Refused && chosenRow(o.row)) return ExitDifferences;
+    if (o.kind == RowOutcome::Kind::Same) matched << o.row;
   }
+  // Each chosen difference must have been read back as the PC holds it.
+  for (int row : chosenRows)
+    if (!matched.contains(row)) return ExitDifferences;
   return ExitDone;
 }
 
@@ -294,24 +300,21 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     return ExitFileOrPort;
   }
   const QString control = platform::DecodeCp850(file.control);
-  int command = 0;
+  TransferCommands command = TransferCommands::None;
   switch (o.command) {
-    case CliOptions::ReadAll: command = ReadAll; break;
-    case CliOptions::WriteAll: command = WriteAll; break;
-    case CliOptions::Compare: command = Compare; break;
-    case CliOptions::ReadOne: command = ReadOne; break;
-    case CliOptions::WriteOne: command = WriteOne; break;
-    case CliOptions::Apply: command = WriteMarked; break;
+    case CliOptions::ReadAll: command = TransferCommands::ReadAll; break;
+    case CliOptions::WriteAll: command = TransferCommands::WriteAll; break;
+    case CliOptions::Compare: command = TransferCommands::Compare; break;
+    case CliOptions::ReadOne: command = TransferCommands::ReadOne; break;
+    case CliOptions::WriteOne: command = TransferCommands::WriteOne; break;
+    case CliOptions::Apply: command = TransferCommands::WriteMarked; break;
     default: return ExitUsage;
   }
 
-  // As at program start: dialect 0, not confirmed, nothing running.
-  LinkKind = 0;
-  KindConfirmed = false;
-  RunningOp = 0;
+  // A link of its own, as at program start: dialect 0, not confirmed, nothing running.
   CliTransfer link(port, lang, isatty(fileno(err)) ? err : nullptr);
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
-  if (command == WriteMarked) {
+  if (command == TransferCommands::WriteMarked) {
     const int status = Apply(link, applyRows, control, out, err);
     KeepRecords(link, status, err);
     return status;
@@ -319,7 +322,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   const CliRunEnd end = link.Run(command, row, control);
   int status = FailureOf(end, err);
   if (end.kind == CliRunEnd::Ended) {
-    PrintOutcome(link.view(), out);
+    PrintOutcome(link, out);
     status = Finish(o, link, command, row, file, control, out, err);
   }
   KeepRecords(link, status, err);

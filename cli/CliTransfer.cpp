@@ -9,7 +9,6 @@
 #include <exception>
 
 #include "i18n/ErrorText.h"
-#include "link/LinkState.h"
 
 namespace {
 
@@ -47,11 +46,7 @@ CliTransfer::CliTransfer(int comPort, int lang, FILE* progress)
     Guard([&] { engine_.SerialPort1DataAvail(bytes); });
   };
   QObject::connect(&timer1_, &QTimer::timeout, [this] { Guard([&] { engine_.Timer1Timer(); }); });
-  recorder_.onEnded = [this](ServiceRecord& record) {
-    record.status = view_.status();
-    record.heading = view_.shownHeading();
-    records_.push_back(record);
-  };
+  recorder_.onEnded = [this](ServiceRecord& record) { records_.push_back(record); };
   engine_.SetRecorder(&recorder_);
   view_.onEnded = [this] {
     if (loop_) loop_->quit();
@@ -93,11 +88,11 @@ void CliTransfer::Interrupted() {
   if (loop_) loop_->quit();
 }
 
-CliRunEnd CliTransfer::Run(int command, int selectedRow, const QString& control,
+CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QString& control,
                            const std::function<bool(TransferEngine&)>& then) {
   end_ = CliRunEnd();
-  TransferCommand = command;
   CommandRequest request;
+  request.command = command;
   request.selectedRow = selectedRow;
   request.control = control;
   request.comPort = comPort_;
@@ -106,11 +101,11 @@ CliRunEnd CliTransfer::Run(int command, int selectedRow, const QString& control,
   QEventLoop loop;
   loop_ = &loop;
   const auto waitForEnd = [&] {
-    if (end_.kind == CliRunEnd::Ended && !view_.ended() && TransferBusy) loop.exec();
+    if (end_.kind == CliRunEnd::Ended && !view_.ended() && engine_.Link().TransferBusy) loop.exec();
   };
   Guard([&] { engine_.FormActivate(request); });
   waitForEnd();
-  if (then && end_.kind == CliRunEnd::Ended && !view_.noAnswer() && TransferBusy) {
+  if (then && end_.kind == CliRunEnd::Ended && !view_.noAnswer() && engine_.Link().TransferBusy) {
     bool started = false;
     Guard([&] { started = then(engine_); });
     if (started) waitForEnd();
@@ -119,8 +114,8 @@ CliRunEnd CliTransfer::Run(int command, int selectedRow, const QString& control,
 
   if (end_.kind == CliRunEnd::Ended && view_.noAnswer()) end_.kind = CliRunEnd::NoAnswer;
   // OK: the window closes, which ends the command and closes the port.
-  if (TransferBusy) Guard([&] { engine_.OKClick(); });
-  if (TransferBusy) Guard([&] { engine_.FormClose(); });
+  if (engine_.Link().TransferBusy) Guard([&] { engine_.OKClick(); });
+  if (engine_.Link().TransferBusy) Guard([&] { engine_.FormClose(); });
   view_.FinishProgress();
   return end_;
 }

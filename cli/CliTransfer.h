@@ -31,13 +31,15 @@ class CliTransfer {
   CliTransfer(int comPort, int lang, FILE* progress);
   ~CliTransfer();
 
-  // Runs TransferCommand `command` until it ends, the control does not answer, the port
+  // Runs `command` until it ends, the control does not answer, the port
   // fails or the user presses Ctrl-C. The port is closed afterwards. When `then` is given
   // it is called once the command has ended well, before the window's OK: a command it
   // starts on the engine (true) runs to its end too.
-  CliRunEnd Run(int command, int selectedRow, const QString& control,
+  CliRunEnd Run(TransferCommands command, int selectedRow, const QString& control,
                 const std::function<bool(TransferEngine&)>& then = {});
   ConsoleView& view() { return view_; }
+  // The last command's outcomes and result.
+  const TransferEngineState& state() const { return engine_.State(); }
   // The parameter file the commands work with, as the service log names it.
   void SetFileName(const QString& fileName) { fileName_ = fileName; }
   // The service log's records of the commands run so far, each with what the window would

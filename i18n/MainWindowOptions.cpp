@@ -3,13 +3,18 @@
 #include "config/Settings.h"
 #include "i18n/MainWindowLanguage.h"
 #include "i18n/TForm2.h"
+#include "link/TForm3.h"
 #include "platform/Dialogs.h"
 #include "print/TForm4.h"
 
 void TForm1::SpeedButton9Click() {
   if (!Form2) return;
   // The dialog changes the main window behind it through this call.
+  // The transfer window follows at its next command, so that it never mixes two languages.
   Form2->ApplyToMainWindow = [this](int lang) { i18n::ApplyChosenLanguage(*this, lang); };
+  Form2->MovePort = [](int port) {
+    if (Form3) Form3->Engine().ChoosePort(port);
+  };
   // Marking the current language and port runs their handlers on the first opening only:
   // from then on the options-dialog forms of the texts are in effect.
   Form2->MarkLanguage(Sprache);

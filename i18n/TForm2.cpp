@@ -7,10 +7,8 @@
 #include "config/Settings.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/LanguageTables.h"
-#include "link/TForm3.h"
 #include "platform/ErrorBox.h"
 #include "platform/Fonts.h"
-#include "serial/SerialPort.h"
 
 TForm2* Form2 = nullptr;
 
@@ -139,7 +137,6 @@ void TForm2::ChooseLanguage(int lang) {
   RadioGroup2->setTitle(texts.portFrame);
   setWindowTitle(texts.caption);
   i18n::AssignOptionsSlots(lang);
-  if (Form3) Form3->ApplyLanguage(lang);
   // The message for an unreadable file and the print words follow too, so that nothing
   // stays in the old language until the next start.
   i18n::AssignFileAndPrintWordSlots(lang);
@@ -147,11 +144,11 @@ void TForm2::ChooseLanguage(int lang) {
 
 void TForm2::ChoosePort(int port) {
   ComPort = port;
-  if (!Form3 || !Form3->SerialPort1) return;
+  if (!MovePort) return;
   // An open port moves to the new device at once; a device that is missing or busy is
   // reported in the error box and the dialog stays in use, with the port closed.
-  DeliverReportingErrors([port] {
-    Form3->SerialPort1->SetComNumber(static_cast<uint16_t>(port));
+  DeliverReportingErrors([this, port] {
+    MovePort(port);
     return true;
   });
 }

@@ -36,6 +36,9 @@ class TForm2 : public QDialog {
   // The main window's share of a language choice (its captions, hints, grid header and
   // flag). This dialog does not know that window; the main window's glue installs it.
   std::function<void(int lang)> ApplyToMainWindow;
+  // The link's share of a port choice: the open port moves to the new device. May raise the
+  // port's error.
+  std::function<void(int port)> MovePort;
 
   // The options button's first two steps. Marks the button of lang (1..5), which runs its
   // handler when it was not marked yet, then sets the frame captions; outside 1..5

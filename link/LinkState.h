@@ -1,21 +1,13 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
 
-// The state of the link to the control, shared by the main window and the transfer
-// window for the whole run. Plain module-level data; only the user-interface thread
-// touches it.
+// The names of the link's commands and operations, and the state of one link. Each
+// transfer engine holds its own LinkSession, so two engines share nothing.
 
-// Wire dialect 0, 1 or 2 the transfer engine speaks; 0 at start.
-extern int LinkKind;
-// A reply has confirmed LinkKind; while false a time-out tries the next dialect.
-extern bool KindConfirmed;
-// Operation in progress (1, 2, 10..12, 20..22), 0 for none.
-extern int RunningOp;
-// Command chosen on the main window, one of the TransferCommands below.
-extern int TransferCommand;
-// The transfer window is running a command.
-extern bool TransferBusy;
-
-enum TransferCommands : int {
+// A command chosen on the main window (or by parlix-cli).
+enum class TransferCommands : int {
+  None = 0,
   WriteOne = 1,
   ReadOne = 2,
   WriteAll = 3,
@@ -26,4 +18,78 @@ enum TransferCommands : int {
   // The same moment: the control's values of the marked differences taken into the table.
   // Nothing is sent; the service log keeps it like a command.
   TakeMarked = 7,
+};
+
+// The operation in progress: the command's walk and the dialect it was started in. The
+// numbers are the ones the engine has always reported, in this one table.
+enum class Operation : int {
+  None = 0,
+  Single = 1,        // write or read one, dialect 1 or 2
+  SingleKind0 = 2,   // write or read one, dialect 0
+  WriteAllKind2 = 10,
+  WriteAllKind1 = 11,
+  WriteAllKind0 = 12,
+  ReadAllKind2 = 20,  // read-all and compare
+  ReadAllKind1 = 21,
+  ReadAllKind0 = 22,
+};
+
+// The operation of `command` started in dialect `kind` (None for no such pair).
+Operation OperationFor(TransferCommands command, int kind);
+// The walk over all rows, reading, in the same dialect (the read-back of written rows).
+Operation ReadingOf(Operation op);
+bool IsSingle(Operation op);
+bool IsWriteAll(Operation op);
+bool IsReadAll(Operation op);
+bool IsAllCommand(Operation op);
+// The dialect an all-parameter operation was started in; -1 for the others.
+int KindOfAll(Operation op);
+
+// The state of one link to a control, for the whole run of the program (or of parlix-cli).
+struct LinkSession {
+  // Wire dialect 0, 1 or 2 the engine speaks; 0 at start.
+  int LinkKind = 0;
+  // A reply has confirmed LinkKind; while false a time-out tries the next dialect.
+  bool KindConfirmed = false;
+  // Operation in progress.
+  Operation RunningOp = Operation::None;
+  // Command the window (or parlix-cli) asked for.
+  TransferCommands TransferCommand = TransferCommands::None;
+  // A command runs, or its window is still open.
+  bool TransferBusy = false;
+};
+
+// What became of one row of a command, as data: the result lines, the exit status of
+// parlix-cli and the service log are all made from these.
+struct RowOutcome {
+  enum class Kind {
+    Read,         // the control's value stored into the row (pc: old value, control: new)
+    Written,      // the control accepted pc
+    Same,         // a compare or read-back found the control holding the PC's value
+    Different,    // a compare or read-back found control where the PC holds pc
+    Refused,      // the control refused the row; code: dialect-2 error number, else 0
+    NotAnswered,  // the row in hand when the control stopped answering
+    Stopped,      // the row in hand when the command was stopped (closed, reset, port error)
+  };
+  Kind kind = Kind::Read;
+  int row = 0;
+  QByteArray num;      // ParNum of the row
+  QByteArray pc;       // ParWert of the row when it happened
+  QByteArray control;  // the value text received, where one was
+  int code = 0;
+  bool stopsTransfer = false;  // a refusal that ended the whole command (error 4 or 5)
+};
+
+// How a command ended, as data.
+enum class CommandResult {
+  None,          // not ended (or nothing ran)
+  Done,          // every row answered; " DATENÜBERTRAGUNG BEENDET"
+  Identical,     // a compare found no difference
+  NotIdentical,  // a compare found differences
+  Refused,       // a single-parameter command refused
+  StoppedByControl,  // dialect-2 error 4 or 5: no further frame
+  NothingToDo,   // no row to transfer
+  NoAnswer,
+  PortError,
+  Stopped,       // window closed, link reset or Ctrl-C before the end
 };

@@ -7,7 +7,6 @@
 #include "app/TForm1.h"
 #include "config/Settings.h"
 #include "i18n/TextSlots.h"
-#include "link/LinkState.h"
 #include "link/TForm3.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
@@ -22,24 +21,25 @@ bool NoParamSelected(const TForm1& f) {
   return row < 1 || f.StringGrid1->Cells(0, row) == platform::DecodeCp850(kHeadingNum);
 }
 
-void StartTransfer(TForm1& f, int command) {
+void StartTransfer(TForm1& f, TransferCommands command) {
   if (!FileLoaded) {
     dialogs::Error(TxtNoFileLoaded);
     return;
   }
-  if (TransferBusy || !Form3) return;
-  if ((command == WriteOne || command == ReadOne) && NoParamSelected(f)) {
+  if (!Form3 || Form3->Engine().Link().TransferBusy) return;
+  const bool single = command == TransferCommands::WriteOne || command == TransferCommands::ReadOne;
+  if (single && NoParamSelected(f)) {
     dialogs::Error(TxtNoParamSelected);
     return;
   }
   // A value that is no whole number within its limits would reach the machine as another
   // value ("abc" as 0): nothing is sent, and the box names every such row.
-  if (command == WriteOne || command == WriteAll) {
+  if (command == TransferCommands::WriteOne || command == TransferCommands::WriteAll) {
     QStringList unwritable;
     const auto check = [&unwritable](int row) {
       if (const QString problem = UnwritableValue(row); !problem.isEmpty()) unwritable << problem;
     };
-    if (command == WriteOne)
+    if (command == TransferCommands::WriteOne)
       check(f.StringGrid1->Row());
     else
       for (int row = FirstParamRow(); row != 0; row = NextParamRow(row)) check(row);
@@ -49,11 +49,10 @@ void StartTransfer(TForm1& f, int command) {
     }
   }
   // Write-all pauses the status animation; closing the transfer window resumes it.
-  if (command == WriteAll) f.Timer1->stop();
+  if (command == TransferCommands::WriteAll) f.Timer1->stop();
 
-  TransferCommand = command;
-  Form3->OnCommandRequest = [&f] {
-    return CommandRequest{f.StringGrid1->Row(), f.Control->text(), ComPort, f.AktFile->text()};
+  Form3->OnCommandRequest = [&f, command] {
+    return CommandRequest{command, f.StringGrid1->Row(), f.Control->text(), ComPort, f.AktFile->text()};
   };
   Form3->OnValueStored = [&f](int row, const QByteArray& text) {
     f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
@@ -65,8 +64,8 @@ void StartTransfer(TForm1& f, int command) {
 
 }  // namespace
 
-void TForm1::SpeedButton1Click() { StartTransfer(*this, WriteAll); }
-void TForm1::SpeedButton2Click() { StartTransfer(*this, WriteOne); }
-void TForm1::SpeedButton3Click() { StartTransfer(*this, ReadAll); }
-void TForm1::SpeedButton4Click() { StartTransfer(*this, ReadOne); }
-void TForm1::SpeedButton5Click() { StartTransfer(*this, Compare); }
+void TForm1::SpeedButton1Click() { StartTransfer(*this, TransferCommands::WriteAll); }
+void TForm1::SpeedButton2Click() { StartTransfer(*this, TransferCommands::WriteOne); }
+void TForm1::SpeedButton3Click() { StartTransfer(*this, TransferCommands::ReadAll); }
+void TForm1::SpeedButton4Click() { StartTransfer(*this, TransferCommands::ReadOne); }
+void TForm1::SpeedButton5Click() { StartTransfer(*this, TransferCommands::Compare); }

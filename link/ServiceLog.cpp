@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "i18n/TextSlots.h"
-#include "link/LinkState.h"
 #include "link/TransferEngine.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
@@ -16,39 +15,40 @@
 
 namespace {
 
-QString CommandWord(int command) {
+QString CommandWord(TransferCommands command) {
   switch (command) {
-    case WriteOne: return QStringLiteral("write");
-    case ReadOne: return QStringLiteral("read");
-    case WriteAll: return QStringLiteral("write-all");
-    case ReadAll: return QStringLiteral("read-all");
-    case Compare: return QStringLiteral("compare");
-    case WriteMarked: return QStringLiteral("write-marked");
-    case TakeMarked: return QStringLiteral("take-marked");
-    default: return QStringLiteral("command %1").arg(command);
+    case TransferCommands::WriteOne: return QStringLiteral("write");
+    case TransferCommands::ReadOne: return QStringLiteral("read");
+    case TransferCommands::WriteAll: return QStringLiteral("write-all");
+    case TransferCommands::ReadAll: return QStringLiteral("read-all");
+    case TransferCommands::Compare: return QStringLiteral("compare");
+    case TransferCommands::WriteMarked: return QStringLiteral("write-marked");
+    case TransferCommands::TakeMarked: return QStringLiteral("take-marked");
+    default: return QStringLiteral("command %1").arg(int(command));
   }
 }
 
 QString Text(const QByteArray& cp850) { return platform::DecodeCp850(cp850); }
 
-// What the command came to, in one line: the final status text, or the heading of the
-// result panel where the status line still shows a parameter number (a refused single
-// parameter, a transfer stopped by the control).
+// What the command came to, in one line, in the words the window shows for it.
 QString Outcome(const ServiceRecord& r) {
-  switch (r.end) {
-    case TransferRecorder::End::NoAnswer:
-      return (TxtNoAnswer.isEmpty() ? QStringLiteral("STEUERUNG ANTWORTET NICHT") : TxtNoAnswer).trimmed();
-    case TransferRecorder::End::PortError:
-      return QStringLiteral("port error: %1").arg(r.error);
-    case TransferRecorder::End::Stopped:
+  const auto shown = [](const QString& slot, const char* german) {
+    return (slot.isEmpty() ? QString::fromUtf8(german) : slot).trimmed();
+  };
+  switch (r.result) {
+    case CommandResult::NoAnswer: return shown(TxtNoAnswer, "STEUERUNG ANTWORTET NICHT");
+    case CommandResult::PortError: return QStringLiteral("port error: %1").arg(r.error);
+    case CommandResult::Stopped:
       return QStringLiteral("stopped before its end (window closed, link reset or Ctrl-C)");
-    case TransferRecorder::End::Done: break;
+    case CommandResult::Done: return shown(TxtTransferDone, "DATENÜBERTRAGUNG BEENDET");
+    case CommandResult::Identical: return shown(TxtIdentical, "PC + STEUERUNG SIND IDENTISCH!");
+    case CommandResult::NotIdentical: return shown(TxtNotIdentical, "PC + STEUERUNG NICHT IDENTISCH!");
+    case CommandResult::Refused: return shown(TxtErrorListHeading, "PARAMETER     FEHLER");
+    case CommandResult::StoppedByControl: return shown(TxtTransmissionError, "ÜBERTRAGUNGSFEHLER");
+    case CommandResult::NothingToDo:
+    case CommandResult::None: break;
   }
-  const bool final = !r.status.isEmpty() &&
-                     (r.status == TxtTransferDone || r.status == TxtIdentical || r.status == TxtNotIdentical);
-  if (!final && !r.heading.trimmed().isEmpty()) return r.heading.trimmed();
-  if (r.status.trimmed().isEmpty()) return QStringLiteral("nothing to transfer");
-  return r.status.trimmed();
+  return QStringLiteral("nothing to transfer");
 }
 
 bool Fail(QString* reason, int error) {
@@ -175,7 +175,7 @@ void ServiceLog::Keep(const ServiceRecord& record) {
 
 // ---- the recorder ----
 
-void ServiceRecorder::CommandBegins(int command, const CommandRequest& request, int kind) {
+void ServiceRecorder::CommandBegins(TransferCommands command, const CommandRequest& request, int kind) {
   record_ = ServiceRecord();
   record_.began = QDateTime::currentDateTime();
   record_.source = source_;
@@ -189,26 +189,30 @@ void ServiceRecorder::CommandBegins(int command, const CommandRequest& request, 
   open_ = true;
 }
 
-void ServiceRecorder::ValueRead(const QByteArray& num, const QByteArray& old, const QByteArray& text) {
-  record_.values << QStringLiteral("read     %1  %2 -> %3").arg(Text(num), Text(old), Text(text));
-}
-
-void ServiceRecorder::ValueWritten(const QByteArray& num, const QByteArray& value) {
-  record_.values << QStringLiteral("written  %1  %2").arg(Text(num), Text(value));
-}
-
-void ServiceRecorder::DifferenceFound(const QByteArray& num, const QByteArray& pc, const QByteArray& control) {
-  record_.values << QStringLiteral("differs  %1  PC %2  control %3").arg(Text(num), Text(pc), Text(control));
+void ServiceRecorder::RowDone(const RowOutcome& o) {
+  switch (o.kind) {
+    case RowOutcome::Kind::Read:
+      record_.values << QStringLiteral("read     %1  %2 -> %3").arg(Text(o.num), Text(o.pc), Text(o.control));
+      break;
+    case RowOutcome::Kind::Written:
+      record_.values << QStringLiteral("written  %1  %2").arg(Text(o.num), Text(o.pc));
+      break;
+    case RowOutcome::Kind::Different:
+      record_.values << QStringLiteral("differs  %1  PC %2  control %3").arg(Text(o.num), Text(o.pc), Text(o.control));
+      break;
+    // A refusal has its error line; the rest leave nothing to read.
+    default: break;
+  }
 }
 
 void ServiceRecorder::ErrorListed(const QString& line) {
   record_.values << QStringLiteral("error    %1").arg(line);
 }
 
-void ServiceRecorder::CommandEnds(End how, int kind, const QString& error) {
+void ServiceRecorder::CommandEnds(CommandResult result, int kind, const QString& error) {
   if (!open_) return;
   open_ = false;
-  record_.end = how;
+  record_.result = result;
   record_.kind = kind;
   record_.error = error;
   if (onEnded) onEnded(record_);

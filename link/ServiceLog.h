@@ -15,17 +15,15 @@
 struct ServiceRecord {
   QDateTime began;
   QString source;            // "window" or "parlix-cli"
-  int command = 0;           // TransferCommand
+  TransferCommands command = TransferCommands::None;
   int comPort = 0;
   QString device;            // what COMn stood for when the command began
   int kindAtStart = 0;       // dialect the command began in ...
   int kind = 0;              // ... and the one it ended in
   QString file;
   QString control;           // control line of the file
-  TransferRecorder::End end = TransferRecorder::End::Done;
+  CommandResult result = CommandResult::None;
   QString error;             // the port's text, for a port error
-  QString status;            // final status line, as the window shows it
-  QString heading;           // heading of the result panel, when the panel is shown
   int exitStatus = -1;       // parlix-cli's exit status; -1 for the window
   QStringList values;        // one line per value read, written or found, and per error line
 };
@@ -61,18 +59,16 @@ class ServiceLog {
 };
 
 // Builds the record of each command from what the engine reports, and hands it on when the
-// command has ended; the caller adds what its view shows and keeps it.
+// command has ended; the caller keeps it.
 class ServiceRecorder : public TransferRecorder {
  public:
   explicit ServiceRecorder(const QString& source) : source_(source) {}
   std::function<void(ServiceRecord& record)> onEnded;
 
-  void CommandBegins(int command, const CommandRequest& request, int kind) override;
-  void ValueRead(const QByteArray& num, const QByteArray& old, const QByteArray& text) override;
-  void ValueWritten(const QByteArray& num, const QByteArray& value) override;
-  void DifferenceFound(const QByteArray& num, const QByteArray& pc, const QByteArray& control) override;
+  void CommandBegins(TransferCommands command, const CommandRequest& request, int kind) override;
+  void RowDone(const RowOutcome& outcome) override;
   void ErrorListed(const QString& line) override;
-  void CommandEnds(End how, int kind, const QString& error) override;
+  void CommandEnds(CommandResult result, int kind, const QString& error) override;
 
  private:
   QString source_;

@@ -13,7 +13,6 @@
 #include "i18n/FixedTexts.h"
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
-#include "link/LinkState.h"
 #include "link/SerialLink.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBox.h"
@@ -142,11 +141,7 @@ TForm3::TForm3(QWidget* parent)
   timer_ = std::make_unique<QtReplyTimer>(Timer1);
   TransferView& view = *this;
   engine_ = std::make_unique<TransferEngine>(*port_, *timer_, view);
-  recorder_.onEnded = [this](ServiceRecord& record) {
-    record.status = Label1->text();
-    if (!Panel3->isHidden()) record.heading = Label5->text();
-    serviceLog_.Keep(record);
-  };
+  recorder_.onEnded = [this](ServiceRecord& record) { serviceLog_.Keep(record); };
   // The box waits until the step that wrote the log is over, so the engine never runs
   // inside it.
   serviceLog_.onFailure = [this](const QString& message) {
@@ -155,7 +150,6 @@ TForm3::TForm3(QWidget* parent)
   engine_->SetRecorder(&recorder_);
   LayOut();
 
-  LinkKind = 0;
   SerialPort1->SetComNumber(static_cast<uint16_t>(ComPort));
   // A port that fails to open is reported like any uncaught error; start-up goes on
   // with the port closed.
@@ -169,10 +163,10 @@ TForm3::~TForm3() {
   if (Form3 == this) Form3 = nullptr;
 }
 
-void TForm3::PrepareFor(int command) {
+void TForm3::PrepareFor(TransferCommands command) {
   Panel3->hide();
   for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->hide();
-  const bool toControl = command == WriteOne || command == WriteAll;
+  const bool toControl = command == TransferCommands::WriteOne || command == TransferCommands::WriteAll;
   Panel1->setVisible(toControl);
   Panel2->setVisible(!toControl);
   LayOut();

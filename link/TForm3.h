@@ -55,7 +55,7 @@ class TForm3 : public QDialog, private TransferView {
 
   // Before the window is shown for a command: result panel hidden, the direction picture
   // of the command (PC to control for writes).
-  void PrepareFor(int command);
+  void PrepareFor(TransferCommands command);
 
   TransferEngine& Engine() { return *engine_; }
   // Every command's record; a log that cannot be written is shown once, after the step that
@@ -63,7 +63,7 @@ class TForm3 : public QDialog, private TransferView {
   ServiceLog& Log() { return serviceLog_; }
 
   // Captions and hints of the buttons under the list in language lang (nothing outside
-  // 1..5); the options dialog calls it when a language is chosen.
+  // 1..5); each command's start calls it with the language then chosen.
   void ApplyLanguage(int lang);
   void MarkAllClick();
   void WriteMarkedClick();

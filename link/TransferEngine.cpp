@@ -5,7 +5,6 @@
 
 #include "i18n/TextSlots.h"
 #include "link/ControlErrors.h"
-#include "link/LinkState.h"
 #include "link/ResultLines.h"
 #include "link/ValueConversion.h"
 #include "link/WireFrames.h"
@@ -13,10 +12,6 @@
 #include "platform/Cp850.h"
 
 namespace {
-bool IsWriteAll(int op) { return op >= 10 && op <= 12; }
-bool IsReadAll(int op) { return op >= 20 && op <= 22; }
-bool IsAllCommand(int op) { return IsWriteAll(op) || IsReadAll(op); }
-
 bool IsParamRow(int row) { return row >= 1 && row <= EntryCount() && !IsHeadingRow(row); }
 
 // Inside a handler: the text of the error being handled.
@@ -31,20 +26,6 @@ QString CurrentErrorText() {
 }
 }  // namespace
 
-int RunningOpFor(int command, int kind) {
-  if (kind < 0 || kind > 2) return 0;
-  switch (command) {
-    case WriteOne:
-    case ReadOne: return kind == 0 ? 2 : 1;
-    case WriteAll: return 12 - kind;
-    case ReadAll:
-    case Compare: return 22 - kind;
-    // Written like write-all; the read-back goes on as a read-all.
-    case WriteMarked: return 12 - kind;
-    default: return 0;
-  }
-}
-
 TransferEngine::TransferEngine(TransferPort& port, ReplyTimer& timer, TransferView& view)
     : port_(port), timer_(timer), view_(view) {}
 
@@ -55,7 +36,7 @@ void TransferEngine::Guarded(Step step) {
   } catch (...) {
     // Once the command has ended nothing repeats the failing call, so the caller shows
     // the error once.
-    if (RunningOp != 0 || TransferBusy) EndAfterPortError();
+    if (link_.RunningOp != Operation::None || link_.TransferBusy) EndAfterPortError();
     throw;
   }
 }
@@ -63,12 +44,12 @@ void TransferEngine::Guarded(Step step) {
 // ---- inputs ----
 
 void TransferEngine::FormActivate(const CommandRequest& request) {
-  if (TransferBusy) return;
-  TransferBusy = true;
+  if (link_.TransferBusy) return;
+  link_.TransferBusy = true;
   Guarded([&] {
     s_.RequestRow = request.selectedRow;
     s_.Control = request.control;
-    if (recorder_) recorder_->CommandBegins(TransferCommand, request, LinkKind);
+    BeginCommand(request.command, request);
     s_.Request = request;
     s_.Differences.clear();
     view_.CommandStarting();
@@ -84,7 +65,7 @@ void TransferEngine::FormActivate(const CommandRequest& request) {
 
 void TransferEngine::SerialPort1DataAvail(const QByteArray& bytes) {
   // Nothing was asked: an idle line's bytes are no reply.
-  if (RunningOp == 0) return;
+  if (link_.RunningOp == Operation::None) return;
   Guarded([&] {
     for (char b : bytes) {
       s_.RxBuffer[s_.RxCount] = b;
@@ -114,15 +95,15 @@ void TransferEngine::SerialPort1DataAvail(const QByteArray& bytes) {
 
 void TransferEngine::Timer1Timer() {
   timer_.Stop();
-  if (RunningOp == 0) return;
+  if (link_.RunningOp == Operation::None) return;
   Guarded([&] {
     if (s_.TimeoutRetries > 5) {
       EndWithoutAnswer();
-    } else if (KindConfirmed) {
+    } else if (link_.KindConfirmed) {
       ++s_.TimeoutRetries;
       SendFrame();
-    } else if (LinkKind == 2) {
-      LinkKind = 0;
+    } else if (link_.LinkKind == 2) {
+      link_.LinkKind = 0;
       EndWithoutAnswer();
     } else {
       RestartWithNextKind();
@@ -132,7 +113,7 @@ void TransferEngine::Timer1Timer() {
 
 void TransferEngine::OKClick() {
   Guarded([&] {
-    EndCommand();
+    EndCommand(CommandResult::Stopped);
     port_.SetOpen(false);
     view_.CloseWindow();
   });
@@ -140,17 +121,17 @@ void TransferEngine::OKClick() {
 
 void TransferEngine::FormClose() {
   // Closing ends the command: no time-out or late reply carries it on behind a hidden window.
-  if (RunningOp != 0 && !KindConfirmed) LinkKind = 0;
-  EndCommand(TransferRecorder::End::Stopped);
-  TransferBusy = false;
+  if (link_.RunningOp != Operation::None && !link_.KindConfirmed) link_.LinkKind = 0;
+  EndCommand(CommandResult::Stopped);
+  link_.TransferBusy = false;
   s_.Differences.clear();
   port_.SetOpen(false);
 }
 
 void TransferEngine::ResetLink(int comPort) {
-  LinkKind = 0;
-  KindConfirmed = false;
-  EndCommand(TransferRecorder::End::Stopped);
+  link_.LinkKind = 0;
+  link_.KindConfirmed = false;
+  EndCommand(CommandResult::Stopped);
   s_.RxCount = 0;
   Guarded([&] {
     // Closed first, so that an adapter plugged in again is opened afresh.
@@ -160,52 +141,69 @@ void TransferEngine::ResetLink(int comPort) {
   });
 }
 
+void TransferEngine::ChoosePort(int comPort) { port_.SetComNumber(comPort); }
+
+void TransferEngine::AssumeLink(int kind, bool confirmed) {
+  link_.LinkKind = kind;
+  link_.KindConfirmed = confirmed;
+}
+
 // ---- steps ----
 
 void TransferEngine::StartCommand() {
-  RunningOp = RunningOpFor(TransferCommand, LinkKind);
-  switch (TransferCommand) {
-    case WriteOne:
-    case ReadOne:
-      s_.ReadRequest = TransferCommand == ReadOne;
+  const TransferCommands command = link_.TransferCommand;
+  link_.RunningOp = OperationFor(command, link_.LinkKind);
+  switch (command) {
+    case TransferCommands::WriteOne:
+    case TransferCommands::ReadOne:
+      s_.ReadRequest = command == TransferCommands::ReadOne;
       if (!IsParamRow(s_.RequestRow)) {
-        EndAtOnce(QString());
+        EndAtOnce(QString(), CommandResult::NothingToDo);
         return;
       }
       BuildFrame(s_.RequestRow);
       SendFrame();
       return;
-    case Compare:
+    case TransferCommands::Compare:
       s_.CompareMode = true;
       s_.DifferenceFound = false;
       [[fallthrough]];
-    case WriteAll:
-    case ReadAll:
-      s_.ReadRequest = TransferCommand != WriteAll;
+    case TransferCommands::WriteAll:
+    case TransferCommands::ReadAll:
+      s_.ReadRequest = command != TransferCommands::WriteAll;
       view_.SetProgressRange(0, EntryCount());
       s_.TransferCursor = FirstParamRow();
       if (s_.TransferCursor == 0) {
-        EndAtOnce(TxtTransferDone);
+        EndAtOnce(TxtTransferDone, CommandResult::Done);
         return;
       }
       BuildFrame(s_.TransferCursor);
       SendFrame();
       return;
-    case WriteMarked: StartMarkedWrites(); return;
-    default: EndAtOnce(QString());
+    case TransferCommands::WriteMarked: StartMarkedWrites(); return;
+    default: EndAtOnce(QString(), CommandResult::NothingToDo);
   }
 }
 
 void TransferEngine::RestartWithNextKind() {
-  ++LinkKind;
+  ++link_.LinkKind;
   StartCommand();
 }
 
 void TransferEngine::BuildFrame(int row) {
   s_.RefusalRepeats = 0;
   s_.TimeoutRetries = 0;
-  s_.AllMode = IsAllCommand(RunningOp);
-  s_.TxFrame = BuildRequest(LinkKind, s_.ReadRequest, ParNum[row], SendValueOf(row, LinkKind));
+  s_.AllMode = IsAllCommand(link_.RunningOp);
+  s_.TxFrame = BuildRequest(link_.LinkKind, s_.ReadRequest, ParNum[row], SendValueOf(row, link_.LinkKind));
+}
+
+// A refusal of the dialect-1/2 form before the dialect is confirmed sets the dialect by the
+// file's designation, whether or not it is complete yet.
+ReplyClass TransferEngine::Classify(const QByteArray& buffer, int count) {
+  const int kind = RefusalDialect(link_.LinkKind, link_.KindConfirmed, s_.Control);
+  const Reply reply = ClassifyReply(buffer, count, kind);
+  if (reply.form == ReplyForm::Refusal) link_.LinkKind = kind;
+  return reply.cls;
 }
 
 // A whole reply frame is recognised before its last bytes are in (an acceptance after four
@@ -214,13 +212,13 @@ void TransferEngine::BuildFrame(int row) {
 // front of anything that reads as a reply are dropped, so that reply counts at once instead
 // of after a time-out.
 ReplyClass TransferEngine::ClassifyBehindStrayBytes() {
-  const ReplyClass c = ClassifyReply(s_.RxBuffer, s_.RxCount, s_.Control);
+  const ReplyClass c = Classify(s_.RxBuffer, s_.RxCount);
   if (c != ReplyClass::Nothing) return c;
   for (int k = 1; k < s_.RxCount; ++k) {
     if (s_.RxBuffer[k] != wire::SOH && s_.RxBuffer[k] != wire::RequestAddress) continue;
     // The unreceived part keeps its filler, as after a send.
     const QByteArray rest = s_.RxBuffer.mid(k) + QByteArray(k, '0');
-    const ReplyClass behind = ClassifyReply(rest, s_.RxCount - k, s_.Control);
+    const ReplyClass behind = Classify(rest, s_.RxCount - k);
     if (behind == ReplyClass::Nothing) continue;
     s_.RxBuffer = rest;
     s_.RxCount -= k;
@@ -240,7 +238,7 @@ void TransferEngine::SendFrame() {
 }
 
 bool TransferEngine::NextRow() {
-  if (TransferCommand == WriteMarked) {
+  if (link_.TransferCommand == TransferCommands::WriteMarked) {
     if (++s_.ApplyAt >= s_.ApplyRows.size()) return false;
     s_.TransferCursor = s_.Differences[s_.ApplyRows[s_.ApplyAt]].row;
     return true;
@@ -250,16 +248,16 @@ bool TransferEngine::NextRow() {
 }
 
 // After a positive reply or a final refusal of an all-parameter command.
-void TransferEngine::NextFrameOrFinish(int op, bool afterRefusal) {
+void TransferEngine::NextFrameOrFinish(Operation op, bool afterRefusal) {
   if (!NextRow()) {
-    if (TransferCommand == WriteMarked && !s_.ApplyReading && StartReadingBack()) return;
+    if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading && StartReadingBack()) return;
     if (afterRefusal)
       FinishAfterRefusal(op);
     else
       FinishAfterPositive(op);
     return;
   }
-  s_.ReadRequest = IsReadAll(RunningOp);
+  s_.ReadRequest = IsReadAll(link_.RunningOp);
   BuildFrame(s_.TransferCursor);
   SendFrame();
 }
@@ -271,15 +269,17 @@ void TransferEngine::TakeValue(int row, const QByteArray& text) {
     // A compare leaves the table as it is.
     if (ValuesDiffer(ParWert[row], text)) {
       s_.DifferenceFound = true;
-      if (recorder_) recorder_->DifferenceFound(ParNum[row], ParWert[row], text);
+      Record(RowOutcome::Kind::Different, row, text);
       const QString line = DifferenceLine(ParNum[row], ParWert[row], text);
       view_.AddResultLine(line);
       s_.Differences.append({row, ParNum[row], text, line, false});
       view_.DifferenceListed(int(s_.Differences.size()) - 1);
+    } else {
+      Record(RowOutcome::Kind::Same, row, text);
     }
     return;
   }
-  if (TransferCommand == WriteMarked) {
+  if (link_.TransferCommand == TransferCommands::WriteMarked) {
     // Applying a compare never changes the table; what a read-back brings is compared.
     if (s_.ApplyReading) ReadBack(text);
     return;
@@ -289,30 +289,30 @@ void TransferEngine::TakeValue(int row, const QByteArray& text) {
 
 // What a read does with a value: into ParWert and the grid; also what taking it does.
 void TransferEngine::StoreValue(int row, const QByteArray& text) {
-  if (recorder_) recorder_->ValueRead(ParNum[row], ParWert[row], text.left(5));
+  Record(RowOutcome::Kind::Read, row, text.left(5));
   ParWert[row] = text.left(5);
   view_.ValueStored(row, ParWert[row]);
 }
 
 int TransferEngine::KindOnPositive() const {
-  return KindConfirmed || LinkKind == 0 ? LinkKind : KindForDesignation(s_.Control);
+  return link_.KindConfirmed || link_.LinkKind == 0 ? link_.LinkKind : KindForDesignation(s_.Control);
 }
 
 void TransferEngine::PositiveReply() {
-  if (recorder_ && !s_.ReadRequest) recorder_->ValueWritten(ParNum[RowInHand()], ParWert[RowInHand()]);
-  if (!KindConfirmed) {
-    LinkKind = KindOnPositive();
-    KindConfirmed = true;
+  if (!s_.ReadRequest) Record(RowOutcome::Kind::Written, RowInHand());
+  if (!link_.KindConfirmed) {
+    link_.LinkKind = KindOnPositive();
+    link_.KindConfirmed = true;
     // The rest of the command speaks, and reports refusals, in the dialect now found.
-    RunningOp = RunningOpFor(TransferCommand, LinkKind);
+    link_.RunningOp = OperationFor(link_.TransferCommand, link_.LinkKind);
   }
   timer_.Stop();
-  const int op = RunningOp;
-  if (op == 1 || op == 2) {
+  const Operation op = link_.RunningOp;
+  if (IsSingle(op)) {
     port_.SetOpen(false);
     view_.ShowOk(true);
     view_.SetStatus(TxtTransferDone);
-    EndCommand();
+    EndCommand(CommandResult::Done);
     return;
   }
   if (!IsAllCommand(op)) return;
@@ -327,44 +327,52 @@ void TransferEngine::NegativeReply() {
     return;
   }
   s_.RefusalRepeats = 0;
-  const int op = RunningOp;
-  if (op == 1 || op == 2) {
-    if (op == 2) KindConfirmed = true;
+  const Operation op = link_.RunningOp;
+  if (IsSingle(op)) {
+    if (op == Operation::SingleKind0) link_.KindConfirmed = true;
     timer_.Stop();
     port_.SetOpen(false);
     view_.ShowOk(true);
     FinalRefusalOfSingle(op);
-    EndCommand();
     return;
   }
+  const int kind = KindOfAll(op);
   // Unconfirmed dialect 1: the time-out goes on to try the next dialect.
-  if ((op == 11 || op == 21) && !KindConfirmed) return;
-  if (op == 12 || op == 22) KindConfirmed = true;
+  if (kind == 1 && !link_.KindConfirmed) return;
+  if (kind == 0) link_.KindConfirmed = true;
   if (!IsAllCommand(op)) return;
   timer_.Stop();
   s_.ErrorsListed = true;
   const int row = s_.TransferCursor;
-  const bool dialect2 = op == 10 || op == 20;
+  const bool dialect2 = kind == 2;
   const int error = dialect2 ? RefusalCode(s_.RxBuffer) : 0;
   if (dialect2 && ErrorStopsTransfer(error)) {
+    Record(RowOutcome::Kind::Refused, row, {}, error);
+    s_.Outcomes.last().stopsTransfer = true;
     ListError(RefusalLine(error));
     view_.SetHeading(TxtTransmissionError);
     view_.ShowResultPanel();
     view_.ShowOk(true);
-    EndCommand();
+    EndCommand(CommandResult::StoppedByControl);
     return;
   }
+  Record(RowOutcome::Kind::Refused, row, {}, error);
   ListError(AllErrorLine(ParNum[row], ParWert[row], dialect2 ? 2 : 0, error));
   // A refused write is not read back: its difference line stays as it is.
-  if (TransferCommand == WriteMarked && !s_.ApplyReading) s_.ApplyRows.removeAt(s_.ApplyAt--);
+  if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading)
+    s_.ApplyRows.removeAt(s_.ApplyAt--);
   NextFrameOrFinish(op, true);
 }
 
-void TransferEngine::FinalRefusalOfSingle(int op) {
+void TransferEngine::FinalRefusalOfSingle(Operation op) {
   const int row = s_.RequestRow;
-  if (op == 1 && LinkKind == 2) {
+  CommandResult result = CommandResult::Refused;
+  if (op == Operation::Single && link_.LinkKind == 2) {
     const int error = RefusalCode(s_.RxBuffer);
+    Record(RowOutcome::Kind::Refused, row, {}, error);
     if (ErrorStopsTransfer(error)) {
+      s_.Outcomes.last().stopsTransfer = true;
+      result = CommandResult::StoppedByControl;
       ListError(RefusalLine(error));
       view_.SetHeading(TxtTransmissionError);
     } else {
@@ -372,13 +380,15 @@ void TransferEngine::FinalRefusalOfSingle(int op) {
       view_.SetHeading(TxtErrorListHeading);
     }
   } else {
+    Record(RowOutcome::Kind::Refused, row);
     ListError(SingleErrorLine(ParNum[row], ParWert[row], 0, 0));
     view_.SetHeading(TxtErrorListHeading);
   }
   view_.ShowResultPanel();
+  EndCommand(result);
 }
 
-void TransferEngine::FinishAfterPositive(int op) {
+void TransferEngine::FinishAfterPositive(Operation op) {
   port_.SetOpen(false);
   view_.ShowOk(true);
   view_.SetProgress(0);
@@ -387,21 +397,24 @@ void TransferEngine::FinishAfterPositive(int op) {
     view_.ShowResultPanel();
     s_.ErrorsListed = false;
   }
+  CommandResult result = CommandResult::Done;
   if (IsReadAll(op) && s_.CompareMode) {
     view_.SetHeading(TxtCompareHeading);
     if (s_.DifferenceFound) {
       view_.SetStatus(TxtNotIdentical);
       view_.ShowResultPanel();
+      result = CommandResult::NotIdentical;
     } else {
       view_.SetStatus(TxtIdentical);
+      result = CommandResult::Identical;
     }
   } else {
     view_.SetStatus(TxtTransferDone);
   }
-  EndCommand();
+  EndCommand(result);
 }
 
-void TransferEngine::FinishAfterRefusal(int op) {
+void TransferEngine::FinishAfterRefusal(Operation op) {
   view_.SetProgress(0);
   view_.SetStatus(TxtTransferDone);
   if (s_.ErrorsListed) {
@@ -414,15 +427,15 @@ void TransferEngine::FinishAfterRefusal(int op) {
     s_.DifferenceFound = false;
   }
   view_.ShowOk(true);
-  EndCommand();
+  EndCommand(CommandResult::Done);
 }
 
 // A command with nothing to send: done before it began.
-void TransferEngine::EndAtOnce(const QString& status) {
+void TransferEngine::EndAtOnce(const QString& status, CommandResult result) {
   port_.SetOpen(false);
   view_.SetStatus(status);
   view_.ShowOk(true);
-  EndCommand();
+  EndCommand(result);
 }
 
 void TransferEngine::ListError(const QString& line) {
@@ -430,24 +443,55 @@ void TransferEngine::ListError(const QString& line) {
   if (recorder_) recorder_->ErrorListed(line);
 }
 
-void TransferEngine::EndCommand(TransferRecorder::End how, const QString& error) {
+void TransferEngine::BeginCommand(TransferCommands command, const CommandRequest& request) {
+  link_.TransferCommand = command;
+  s_.Outcomes.clear();
+  s_.Result = CommandResult::None;
+  s_.CommandOpen = true;
+  if (recorder_) recorder_->CommandBegins(command, request, link_.LinkKind);
+}
+
+void TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
+  RowOutcome o;
+  o.kind = kind;
+  o.row = row;
+  o.num = ParNum[row];
+  o.pc = ParWert[row];
+  o.control = control;
+  o.code = code;
+  s_.Outcomes.append(o);
+  if (recorder_) recorder_->RowDone(o);
+}
+
+// Also called when nothing runs (OK, a second close): a command ends once.
+void TransferEngine::EndCommand(CommandResult result, const QString& error) {
   timer_.Stop();
-  RunningOp = 0;
+  const bool walking = link_.RunningOp != Operation::None;
+  link_.RunningOp = Operation::None;
   s_.CompareMode = false;
   s_.ErrorsListed = false;
-  if (recorder_) recorder_->CommandEnds(how, LinkKind, error);
+  if (!s_.CommandOpen) return;
+  s_.CommandOpen = false;
+  // The row in hand when the command was cut short.
+  const int row = RowInHand();
+  if (walking && IsParamRow(row)) {
+    if (result == CommandResult::NoAnswer) Record(RowOutcome::Kind::NotAnswered, row);
+    if (result == CommandResult::Stopped || result == CommandResult::PortError) Record(RowOutcome::Kind::Stopped, row);
+  }
+  s_.Result = result;
+  if (recorder_) recorder_->CommandEnds(result, link_.LinkKind, error);
 }
 
 void TransferEngine::EndWithoutAnswer() {
-  EndCommand(TransferRecorder::End::NoAnswer);
+  EndCommand(CommandResult::NoAnswer);
   view_.NoAnswer();
   view_.CloseWindow();
 }
 
 void TransferEngine::EndAfterPortError() {
   // An unconfirmed dialect was cut short: the next command probes all three again.
-  if (!KindConfirmed) LinkKind = 0;
-  EndCommand(TransferRecorder::End::PortError, CurrentErrorText());
+  if (!link_.KindConfirmed) link_.LinkKind = 0;
+  EndCommand(CommandResult::PortError, CurrentErrorText());
   view_.ShowOk(true);
   try {
     port_.SetOpen(false);
@@ -459,7 +503,7 @@ void TransferEngine::EndAfterPortError() {
 // ---- applying a compare ----
 
 bool TransferEngine::CanApplyDifferences() const {
-  if (RunningOp != 0 || !TransferBusy) return false;
+  if (link_.RunningOp != Operation::None || !link_.TransferBusy) return false;
   return std::any_of(s_.Differences.begin(), s_.Differences.end(),
                      [](const CompareDifference& d) { return !d.settled; });
 }
@@ -483,11 +527,10 @@ bool TransferEngine::WriteMarkedDifferences(const QList<int>& marked) {
   const QList<int> chosen = UnsettledInTableOrder(marked);
   if (chosen.isEmpty()) return false;
   Guarded([&] {
-    TransferCommand = WriteMarked;
+    BeginCommand(TransferCommands::WriteMarked, s_.Request);
     s_.ApplyChosen = chosen;
     s_.DifferenceFound = false;
     s_.TimeoutRetries = 0;
-    if (recorder_) recorder_->CommandBegins(WriteMarked, s_.Request, LinkKind);
     view_.CommandStarting();
     view_.ShowOk(false);
     view_.SetStatus(QString());
@@ -514,7 +557,7 @@ bool TransferEngine::StartReadingBack() {
   if (s_.ApplyRows.isEmpty()) return false;
   s_.ApplyReading = true;
   s_.ApplyAt = 0;
-  RunningOp += 10;  // the same dialect, reading
+  link_.RunningOp = ReadingOf(link_.RunningOp);
   s_.ReadRequest = true;
   s_.TransferCursor = s_.Differences[s_.ApplyRows[0]].row;
   BuildFrame(s_.TransferCursor);
@@ -526,12 +569,13 @@ void TransferEngine::ReadBack(const QByteArray& text) {
   const int index = s_.ApplyRows[s_.ApplyAt];
   CompareDifference& d = s_.Differences[index];
   if (!ValuesDiffer(ParWert[d.row], text)) {
+    Record(RowOutcome::Kind::Same, d.row, text);
     d.settled = true;
     view_.DifferenceSettled(index);
     return;
   }
   // The control holds yet another value: the line and a later take show that one.
-  if (recorder_) recorder_->DifferenceFound(d.num, ParWert[d.row], text);
+  Record(RowOutcome::Kind::Different, d.row, text);
   d.received = text;
   d.line = DifferenceLine(ParNum[d.row], ParWert[d.row], text);
   view_.DifferenceLineChanged(index, d.line);
@@ -541,13 +585,13 @@ int TransferEngine::TakeMarkedDifferences(const QList<int>& marked) {
   if (!CanApplyDifferences()) return 0;
   const QList<int> chosen = UnsettledInTableOrder(marked);
   if (chosen.isEmpty()) return 0;
-  if (recorder_) recorder_->CommandBegins(TakeMarked, s_.Request, LinkKind);
+  BeginCommand(TransferCommands::TakeMarked, s_.Request);
   for (int index : chosen) {
     CompareDifference& d = s_.Differences[index];
     StoreValue(d.row, d.received);
     d.settled = true;
     view_.DifferenceSettled(index);
   }
-  if (recorder_) recorder_->CommandEnds(TransferRecorder::End::Done, LinkKind, QString());
+  EndCommand(CommandResult::Done);
   return int(chosen.size());
 }

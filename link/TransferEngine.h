@@ -8,6 +8,7 @@
 
 // What a command starts with, taken when the transfer window becomes active.
 struct CommandRequest {
+  TransferCommands command = TransferCommands::None;
   int selectedRow = 0;  // grid row of a single-parameter command; kept for the whole command
   QString control;      // control designation the main window shows (decides dialect 1 or 2)
   int comPort = 1;      // ComPort
@@ -24,9 +25,8 @@ struct CompareDifference {
   bool settled = false;
 };
 
-// The engine's own state. Everything else it works with is module-level: the link state
-// (LinkKind, KindConfirmed, RunningOp, TransferCommand, TransferBusy), the parameter table
-// and the text slots.
+// The state of the command in hand. The link's own state is the engine's LinkSession; the
+// parameter table and the text slots are module-level.
 struct TransferEngineState {
   static constexpr int kRxBufferSize = 999;
   QByteArray TxFrame;                                // the frame last built; repeats resend it
@@ -50,9 +50,14 @@ struct TransferEngineState {
   QList<int> ApplyRows;
   int ApplyAt = 0;
   bool ApplyReading = false;  // the written rows are being read back
+  // What became of each row of the last command (an apply's writes and read-backs are a
+  // command of their own), and how it ended.
+  QList<RowOutcome> Outcomes;
+  CommandResult Result = CommandResult::None;
+  bool CommandOpen = false;  // begun and not yet ended
 };
 
-// Runs one transfer command (TransferCommand) against the control: one frame at a time,
+// Runs one transfer command against the control: one frame at a time,
 // 500 ms per reply, repeats, dialect detection, the walk over the parameter rows, values into
 // the table, compare, and the result lines. Every input is one step on the user-interface
 // thread and none waits. A port error raised inside a step ends the running command (timer
@@ -63,7 +68,7 @@ class TransferEngine {
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
 
-  // The transfer window became active: starts TransferCommand unless one runs.
+  // The transfer window became active: starts request.command unless one runs.
   void FormActivate(const CommandRequest& request);
   // Bytes the port received (its data-available event, all Count bytes taken).
   void SerialPort1DataAvail(const QByteArray& bytes);
@@ -86,8 +91,14 @@ class TransferEngine {
   // Escape on the main window: back to dialect 0 unconfirmed, no command, the port reopened
   // on comPort.
   void ResetLink(int comPort);
+  // The options dialog chose another port: an open port moves to it at once.
+  void ChoosePort(int comPort);
+  // Takes the link as being in dialect `kind`, confirmed or not, before any command (a
+  // control whose dialect is known; the tests).
+  void AssumeLink(int kind, bool confirmed);
 
   const TransferEngineState& State() const { return s_; }
+  const LinkSession& Link() const { return link_; }
   // The service log's recorder; nullptr for none.
   void SetRecorder(TransferRecorder* recorder) { recorder_ = recorder; }
 
@@ -98,9 +109,10 @@ class TransferEngine {
   void RestartWithNextKind();
   void BuildFrame(int row);
   void SendFrame();
+  ReplyClass Classify(const QByteArray& buffer, int count);
   ReplyClass ClassifyBehindStrayBytes();
   bool NextRow();
-  void NextFrameOrFinish(int op, bool afterRefusal);
+  void NextFrameOrFinish(Operation op, bool afterRefusal);
   QList<int> UnsettledInTableOrder(const QList<int>& marked) const;
   void StartMarkedWrites();
   bool StartReadingBack();
@@ -111,22 +123,21 @@ class TransferEngine {
   int KindOnPositive() const;
   void PositiveReply();
   void NegativeReply();
-  void FinalRefusalOfSingle(int op);
-  void FinishAfterPositive(int op);
-  void FinishAfterRefusal(int op);
-  void EndAtOnce(const QString& status);
+  void FinalRefusalOfSingle(Operation op);
+  void FinishAfterPositive(Operation op);
+  void FinishAfterRefusal(Operation op);
+  void EndAtOnce(const QString& status, CommandResult result);
   void ListError(const QString& line);
-  void EndCommand(TransferRecorder::End how = TransferRecorder::End::Done, const QString& error = {});
+  void BeginCommand(TransferCommands command, const CommandRequest& request);
+  void Record(RowOutcome::Kind kind, int row, const QByteArray& control = {}, int code = 0);
+  void EndCommand(CommandResult result, const QString& error = {});
   void EndWithoutAnswer();
   void EndAfterPortError();
 
   TransferPort& port_;
   ReplyTimer& timer_;
   TransferView& view_;
+  LinkSession link_;
   TransferEngineState s_;
   TransferRecorder* recorder_ = nullptr;
 };
-
-// RunningOp of a command started in dialect kind: 1 or 2 single, 10..12 write-all,
-// 20..22 read-all and compare; 0 for no command.
-int RunningOpFor(int command, int kind);

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "link/LinkState.h"
+
 struct CommandRequest;
 
 // What the transfer engine drives. The window implements them with its port, its timer and
@@ -65,18 +67,12 @@ class TransferView {
 // Values are the table's texts (code page 850), as the grid and the result lines show them.
 class TransferRecorder {
  public:
-  enum class End { Done, NoAnswer, PortError, Stopped };
   virtual ~TransferRecorder() = default;
-  // TransferCommand `command` begins in dialect `kind`.
-  virtual void CommandBegins(int command, const CommandRequest& request, int kind) = 0;
-  // A read stores `text` into the row numbered `num`, which held `old`.
-  virtual void ValueRead(const QByteArray& num, const QByteArray& old, const QByteArray& text) = 0;
-  // The control accepted `value` for `num`.
-  virtual void ValueWritten(const QByteArray& num, const QByteArray& value) = 0;
-  // A compare found `control` on the control where the PC holds `pc`.
-  virtual void DifferenceFound(const QByteArray& num, const QByteArray& pc, const QByteArray& control) = 0;
+  // `command` begins in dialect `kind`.
+  virtual void CommandBegins(TransferCommands command, const CommandRequest& request, int kind) = 0;
+  // What became of one row.
+  virtual void RowDone(const RowOutcome& outcome) = 0;
   virtual void ErrorListed(const QString& line) = 0;
   // The command is over, in dialect `kind`; `error` is the port's text for a port error.
-  // Also called when nothing runs (a second close); a recorder ignores that.
-  virtual void CommandEnds(End how, int kind, const QString& error) = 0;
+  virtual void CommandEnds(CommandResult result, int kind, const QString& error) = 0;
 };

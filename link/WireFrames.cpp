@@ -1,7 +1,5 @@
 #include "link/WireFrames.h"
 
-#include "link/LinkState.h"
-
 namespace {
 // The byte at offset i, or -1 when the buffer does not reach it.
 int At(const QByteArray& b, int i) { return i >= 0 && i < b.size() ? uint8_t(b[i]) : -1; }
@@ -68,42 +66,47 @@ int KindForDesignation(const QString& designation) {
   return head == QLatin1String("QM50") || head == QLatin1String("QM52") ? 1 : 2;
 }
 
-ReplyClass ClassifyReply(const QByteArray& buffer, int count, const QString& control) {
+Reply ClassifyReply(const QByteArray& buffer, int count, int kind) {
   const QByteArray& b = buffer;
-  if (count < 0 || count > b.size()) return ReplyClass::Nothing;
+  if (count < 0 || count > b.size()) return {};
 
   const bool framed = Is(b, 0, wire::SOH) && Is(b, 2, wire::STX);
 
   // Value reply of dialects 1 and 2: the first ETX after the digits fixes their number.
   if (framed && Is(b, 1, wire::ReplyAddress) && Is(b, 3, 'P') && Is(b, 4, 'F') && Is(b, 9, '=')) {
+    const Reply nothing{ReplyClass::Nothing, ReplyForm::Value};
     int n = 0;
     for (int k = 1; k <= 4 && n == 0; ++k)
       if (Is(b, 10 + k, wire::ETX)) n = k;
-    if (n == 0 || count != n + 12) return ReplyClass::Nothing;
-    if (At(b, 11 + n) != XorChecksum(b, 1, 10 + n)) return ReplyClass::Nothing;
+    if (n == 0 || count != n + 12) return nothing;
+    if (At(b, 11 + n) != XorChecksum(b, 1, 10 + n)) return nothing;
     // A character that is no hex digit has no value: let the time-out repeat the frame.
-    if (!HexRun(b, 10, n)) return ReplyClass::Nothing;
-    return ValueClass(n);
+    if (!HexRun(b, 10, n)) return nothing;
+    return {ValueClass(n), ReplyForm::Value};
   }
 
   // Short value reply of dialect 0; trailing bytes do not matter.
   if (framed && Is(b, 1, wire::RequestAddress) && Is(b, 3, 'P') && Is(b, 7, '=')) {
-    if (At(b, 11) != XorChecksum(b, 1, 10)) return ReplyClass::Nothing;
-    if (!HexRun(b, 8, 2)) return ReplyClass::Nothing;
-    return ReplyClass::ValueShort;
+    const Reply nothing{ReplyClass::Nothing, ReplyForm::ShortValue};
+    if (At(b, 11) != XorChecksum(b, 1, 10)) return nothing;
+    if (!HexRun(b, 8, 2)) return nothing;
+    return {ReplyClass::ValueShort, ReplyForm::ShortValue};
   }
 
-  if (framed && Is(b, 1, wire::ReplyAddress) && Is(b, 3, '$')) return ReplyClass::Positive;
+  if (framed && Is(b, 1, wire::ReplyAddress) && Is(b, 3, '$')) return {ReplyClass::Positive, ReplyForm::Acceptance};
 
   if (framed && Is(b, 1, wire::ReplyAddress) && Is(b, 3, '%')) {
-    if (LinkKind != 0 && !KindConfirmed) LinkKind = KindForDesignation(control);
-    if (LinkKind == 2) return count >= 11 ? ReplyClass::Negative : ReplyClass::Nothing;
-    return ReplyClass::Negative;
+    if (kind == 2 && count < 11) return {ReplyClass::Nothing, ReplyForm::Refusal};
+    return {ReplyClass::Negative, ReplyForm::Refusal};
   }
 
-  if (Is(b, 0, wire::RequestAddress) && Is(b, 1, wire::ACK)) return ReplyClass::Positive;
-  if (Is(b, 0, wire::RequestAddress) && Is(b, 1, wire::NAK)) return ReplyClass::Negative;
-  return ReplyClass::Nothing;
+  if (Is(b, 0, wire::RequestAddress) && Is(b, 1, wire::ACK)) return {ReplyClass::Positive, ReplyForm::Ack};
+  if (Is(b, 0, wire::RequestAddress) && Is(b, 1, wire::NAK)) return {ReplyClass::Negative, ReplyForm::Nak};
+  return {};
+}
+
+int RefusalDialect(int linkKind, bool kindConfirmed, const QString& control) {
+  return linkKind != 0 && !kindConfirmed ? KindForDesignation(control) : linkKind;
 }
 
 int RefusalCode(const QByteArray& buffer) {

@@ -44,12 +44,26 @@ int HexDigitValue(char c);
 // 1 when the designation starts with "QM50" or "QM52", else 2.
 int KindForDesignation(const QString& designation);
 
+// Which reply form the bytes at the start of the buffer take, whether complete or not; the
+// form shows the dialect: Value, Acceptance and Refusal are the forms of dialects 1 and 2,
+// ShortValue, Ack and Nak those of dialect 0.
+enum class ReplyForm { None, Value, ShortValue, Acceptance, Refusal, Ack, Nak };
+
+struct Reply {
+  ReplyClass cls = ReplyClass::Nothing;
+  ReplyForm form = ReplyForm::None;
+};
+
 // Classifies the bytes received since the last request. buffer is the whole receive buffer
 // (its size is the capacity; bytes not yet received must hold filler, not an old reply),
-// count how many bytes have arrived. control is the designation of the loaded file, used
-// when a refusal arrives before the dialect is confirmed: it may change LinkKind.
+// count how many bytes have arrived. kind is the dialect a refusal is read in: in dialect 2
+// it counts only once 11 bytes are in. Pure: what to make of the reply is the caller's.
 // Never reads outside buffer; a count outside 0..buffer.size() gives Nothing.
-ReplyClass ClassifyReply(const QByteArray& buffer, int count, const QString& control);
+Reply ClassifyReply(const QByteArray& buffer, int count, int kind);
+
+// The dialect a refusal of the dialect-1/2 form is read in: before the dialect is confirmed
+// the loaded file's designation decides between 1 and 2; dialect 0 stays 0.
+int RefusalDialect(int linkKind, bool kindConfirmed, const QString& control);
 
 // Error number of a dialect-2 refusal from the digits at offsets 6..9, each weighted in
 // decimal (digits 0010 give 10). -1 when a digit is not a hex digit or missing.

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <chrono>
 
-#include "link/LinkState.h"
 #include "link/SerialLink.h"
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
@@ -84,14 +83,12 @@ struct Run {
     port.OnDataAvail = [this](TSerialPort* p, uint16_t count) { engine.SerialPort1DataAvail(TakeReceivedBytes(p, count)); };
     port.SetComNumber(1);
     port.SetOpen(true);
-    LinkKind = 2;
-    KindConfirmed = true;
+    engine.AssumeLink(2, true);
   }
   bool readAll() {
     view.values = 0;
-    TransferCommand = ReadAll;
-    engine.FormActivate({1, QStringLiteral("DA220"), 1, {}});
-    while (RunningOp != 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    engine.FormActivate({TransferCommands::ReadAll, 1, QStringLiteral("DA220"), 1, {}});
+    while (engine.Link().RunningOp != Operation::None) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     engine.FormClose();
     return view.values == kParams && view.noAnswers == 0 && view.lines == 0;
   }

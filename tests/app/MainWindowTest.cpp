@@ -16,6 +16,7 @@
 #include "params/ParamTable.h"
 #include "print/TForm4.h"
 #include "support/DialogScript.h"
+#include "support/PtyPort.h"
 
 namespace {
 
@@ -105,12 +106,16 @@ TEST_F(WindowTest, ActivationRepeatsNoStartUpStep) {
 
 TEST_F(WindowTest, Timer1ShowsLinkKindAndCyclesThreeFrames) {
   TForm1& f = make();
+  PtyPort com1;
+  com1.LinkAs(1);
+  ComPort = 1;
+  auto* f3 = new TForm3(&f);
   ASSERT_EQ(f.ImageList2.size(), 3);
   EXPECT_EQ(f.ImageList2[0].size(), QSize(89, 65));
   EXPECT_EQ(AnimFrame, 0);
   std::vector<qint64> drawn;
   for (int tick = 0; tick < 4; ++tick) {
-    LinkKind = tick % 3;
+    f3->Engine().AssumeLink(tick % 3, false);
     f.Timer1Timer();
     EXPECT_EQ(f.Label4->text(), QString::number(tick % 3));
     drawn.push_back(f.PaintBox1->Picture().cacheKey());
@@ -128,7 +133,10 @@ TEST_F(WindowTest, TimersRunAsDesigned) {
   EXPECT_EQ(f.Timer2->interval(), 3000);
 
   // The real timer shows a changed link state within a few ticks.
-  LinkKind = 2;
+  PtyPort com1;
+  com1.LinkAs(1);
+  ComPort = 1;
+  (new TForm3(&f))->Engine().AssumeLink(2, true);
   QElapsedTimer clock;
   clock.start();
   while (f.Label4->text() != "2" && clock.elapsed() < 5000) {

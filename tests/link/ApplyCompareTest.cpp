@@ -54,7 +54,7 @@ class ApplyCompare : public ::testing::TestWithParam<int> {
     line.control.setValue("102", 20);
     line.control.setValue("103", 33);
     line.control.setValue("104", 44);
-    rig.Start(Compare, 1, QString::fromLatin1(kControlOf[dialect]));
+    rig.Start(TransferCommands::Compare, 1, QString::fromLatin1(kControlOf[dialect]));
     rig.Converse(std::ref(line));
     ASSERT_EQ(rig.engine.State().Differences.size(), 3);
     ASSERT_TRUE(rig.engine.CanApplyDifferences());
@@ -155,16 +155,22 @@ TEST_P(ApplyCompare, ADifferentTableUnderTheWindowIsLeftAlone) {
 
 // What the service log is told, as short texts.
 struct EventRecorder : TransferRecorder {
-  void CommandBegins(int command, const CommandRequest&, int) override { events << QStringLiteral("begins %1").arg(command); }
-  void ValueRead(const QByteArray& num, const QByteArray& old, const QByteArray& text) override {
-    events << "read " + num + " " + old + " -> " + text;
+  void CommandBegins(TransferCommands command, const CommandRequest&, int) override {
+    events << QStringLiteral("begins %1").arg(int(command));
   }
-  void ValueWritten(const QByteArray& num, const QByteArray& value) override { events << "written " + num + " " + value; }
-  void DifferenceFound(const QByteArray& num, const QByteArray& pc, const QByteArray& control) override {
-    events << "differs " + num + " " + pc + " " + control;
+  void RowDone(const RowOutcome& o) override {
+    switch (o.kind) {
+      case RowOutcome::Kind::Read: events << "read " + o.num + " " + o.pc + " -> " + o.control; break;
+      case RowOutcome::Kind::Written: events << "written " + o.num + " " + o.pc; break;
+      case RowOutcome::Kind::Same: events << "same " + o.num + " " + o.pc; break;
+      case RowOutcome::Kind::Different: events << "differs " + o.num + " " + o.pc + " " + o.control; break;
+      default: events << QStringLiteral("outcome %1 ").arg(int(o.kind)) + o.num; break;
+    }
   }
   void ErrorListed(const QString& line) override { events << "error " + line; }
-  void CommandEnds(End how, int, const QString&) override { events << QStringLiteral("ends %1").arg(int(how)); }
+  void CommandEnds(CommandResult result, int, const QString&) override {
+    events << (result == CommandResult::Done ? QStringLiteral("ends done") : QStringLiteral("ends %1").arg(int(result)));
+  }
   QStringList events;
 };
 
@@ -181,8 +187,8 @@ TEST_P(ApplyCompareLogged, TheServiceLogHearsWhatWasWrittenFoundAndTaken) {
   ASSERT_EQ(rig.engine.TakeMarkedDifferences({1}), 1);
   rig.engine.SetRecorder(nullptr);
   EXPECT_EQ(recorder.events, (QStringList{"begins 6", "written 101    10", "written 104    40",
-                                          "differs 104    40    44", "ends 0",
-                                          "begins 7", "read 103    30 ->    33", "ends 0"}));
+                                          "same 101    10", "differs 104    40    44", "ends done",
+                                          "begins 7", "read 103    30 ->    33", "ends done"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ApplyCompare, ::testing::Values(0, 1, 2));
@@ -196,14 +202,14 @@ TEST(ApplyCompareLimits, NothingToApplyOnceTheWindowIsClosedOrWithoutDifferences
   line.control.setValue("102", 20);
   line.control.setValue("103", 30);
   line.control.setValue("104", 40);
-  rig.Start(Compare, 1);
+  rig.Start(TransferCommands::Compare, 1);
   rig.Converse(std::ref(line));
   EXPECT_FALSE(rig.engine.CanApplyDifferences()) << "identical";
   EXPECT_FALSE(rig.engine.WriteMarkedDifferences({0}));
   rig.engine.OKClick();
 
   line.control.setValue("102", 21);
-  rig.Start(Compare, 1);
+  rig.Start(TransferCommands::Compare, 1);
   EXPECT_FALSE(rig.engine.WriteMarkedDifferences({0})) << "while the compare runs";
   rig.Converse(std::ref(line));
   EXPECT_TRUE(rig.engine.CanApplyDifferences());
@@ -222,7 +228,7 @@ TEST(ApplyCompareLimits, NoAnswerDuringTheWritesClosesTheWindow) {
   line.control.setValue("102", 20);
   line.control.setValue("103", 30);
   line.control.setValue("104", 40);
-  rig.Start(Compare, 1);
+  rig.Start(TransferCommands::Compare, 1);
   rig.Converse(std::ref(line));
   ASSERT_TRUE(rig.engine.CanApplyDifferences());
   ASSERT_TRUE(rig.engine.WriteMarkedDifferences({0}));
@@ -230,7 +236,7 @@ TEST(ApplyCompareLimits, NoAnswerDuringTheWritesClosesTheWindow) {
   EXPECT_EQ(rig.view.noAnswers, 1);
   EXPECT_EQ(rig.view.closes, 1);
   EXPECT_EQ(rig.port.sent.size(), 4 + 7) << "the compare's four, then one write seven times";
-  EXPECT_FALSE(TransferBusy);
+  EXPECT_FALSE(rig.engine.Link().TransferBusy);
 }
 
 }  // namespace

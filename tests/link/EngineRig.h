@@ -14,7 +14,6 @@
 
 #include "support/LinkTestUtil.h"
 #include "i18n/LanguageTables.h"
-#include "link/LinkState.h"
 #include "link/TransferEngine.h"
 #include "link/WireFrames.h"
 #include "params/ParamTable.h"
@@ -145,31 +144,22 @@ class EngineRig {
   EngineRig() : engine(port, timer, view) {
     i18n::AssignStartSlots(1);
     i18n::AssignTransferSlots(1);
-    LinkKind = 0;
-    KindConfirmed = false;
-    RunningOp = 0;
-    TransferBusy = false;
     view.onClose = [this] { engine.FormClose(); };
-  }
-  ~EngineRig() {
-    LinkKind = 0;
-    KindConfirmed = false;
-    RunningOp = 0;
-    TransferBusy = false;
   }
 
   // A transfer button and the window's activation.
-  void Start(int command, int row = 1, const QString& control = QStringLiteral("DA220")) {
-    TransferCommand = command;
+  void Start(TransferCommands command, int row = 1, const QString& control = QStringLiteral("DA220")) {
     view.panel = false;
-    engine.FormActivate({row, control, 1, {}});
+    engine.FormActivate({command, row, control, 1, {}});
   }
   void Answer(const QByteArray& bytes) { engine.SerialPort1DataAvail(bytes); }
   void Tick() {
     ASSERT_TRUE(timer.running) << "the reply timer is off";
     engine.Timer1Timer();
   }
-  bool Running() const { return RunningOp != 0; }
+  bool Running() const { return engine.Link().RunningOp != Operation::None; }
+  // The link as if a reply had set it (a test of a known dialect).
+  void Assume(int kind, bool confirmed) { engine.AssumeLink(kind, confirmed); }
 
   // Frames sent since the last call.
   QList<QByteArray> NewFrames() {

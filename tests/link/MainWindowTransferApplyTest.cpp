@@ -51,7 +51,7 @@ class ApplyWindow : public TransferWindow {
   void clickAndWait(QPushButton* button) {
     ASSERT_TRUE(button->isEnabled());
     button->click();
-    EXPECT_TRUE(WaitUntil([] { return RunningOp == 0; }, 8000)) << "the command did not end";
+    EXPECT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, 8000)) << "the command did not end";
   }
 
   QByteArray set;
@@ -174,23 +174,23 @@ TEST_F(ApplyWindow, ButtonsOnlyAfterACompareWithDifferences) {
   clickOk();
 }
 
-// Captions and hints follow the language: at the window's activation, and at once when the
-// options dialog chooses another.
+// Captions and hints follow the language at the window's activation: a language chosen in
+// the options dialog while the window is open leaves all of its texts in one language until
+// the next command begins.
 TEST_F(ApplyWindow, TextsFollowTheLanguage) {
   compareWithThreeDifferences("5\r\n1\r\n1\r\n");
   EXPECT_EQ(form3->WriteMarkedButton->text(), S(" COMPUTADORA -> CONTROL "));
   EXPECT_EQ(form3->TakeMarkedButton->toolTip(), S(" PARÁMETROS MARCADOS DEL CONTROL -> COMPUTADORA "));
+  const QString heading = form3->Label5->text();
   new TForm2(form.get());
-  Form2->RadioButton1Click();
-  EXPECT_EQ(form3->WriteMarkedButton->text(), S(" PC -> STEUERUNG "));
-  EXPECT_EQ(form3->WriteMarkedButton->toolTip(), S(" MARKIERTE PARAMETER VOM PC -> STEUERUNG "));
-  EXPECT_EQ(form3->TakeMarkedButton->text(), S(" STEUERUNG -> PC "));
-  EXPECT_EQ(form3->MarkAllButton->text(), S(" ALLE "));
   Form2->RadioButton3Click();
-  EXPECT_EQ(form3->MarkAllButton->toolTip(), S(" MARQUER TOUTES LES DIFFÉRENCES "));
-  // The status after writing comes in the language now chosen.
+  EXPECT_EQ(form3->WriteMarkedButton->text(), S(" COMPUTADORA -> CONTROL "));
+  EXPECT_EQ(form3->MarkAllButton->text(), S(" TODOS "));
+  EXPECT_EQ(form3->Label5->text(), heading);
+  // Writing the marked lines begins a command: everything in the language now chosen.
   clickLine(0);
   clickAndWait(form3->WriteMarkedButton);
+  EXPECT_EQ(form3->MarkAllButton->toolTip(), S(" MARQUER TOUTES LES DIFFÉRENCES "));
   EXPECT_EQ(form3->Label1->text(), S(" TRANSMISSION DE DONNÉES TERMINÉE"));
 }
 

@@ -31,9 +31,9 @@ TEST_F(Cases, SilentLineTriesEachDialectThenSaysNoAnswer) {
   EXPECT_EQ(HexText(frames[2]), HexText(BuildRequest(2, false, "101", 10)));
   ASSERT_EQ(dialogs::Log().size(), 2u);
   EXPECT_EQ(dialogs::Log()[1].text, S("STEUERUNG ANTWORTET NICHT"));
-  EXPECT_EQ(LinkKind, 0);
-  EXPECT_FALSE(KindConfirmed);
-  EXPECT_FALSE(TransferBusy);
+  EXPECT_EQ(Form3->Engine().Link().LinkKind, 0);
+  EXPECT_FALSE(Form3->Engine().Link().KindConfirmed);
+  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
   EXPECT_TRUE(form->Timer1->isActive());
 }
@@ -68,8 +68,8 @@ TEST_F(Cases, SingleParameterRefusedTwiceInDialectZero) {
   EXPECT_EQ(form3->Label5->text(), S(" PARAMETER     FEHLER"));
   EXPECT_TRUE(form3->Panel3->isVisible());
   EXPECT_EQ(form3->Label1->text(), "102");
-  EXPECT_TRUE(KindConfirmed);
-  EXPECT_EQ(LinkKind, 0);
+  EXPECT_TRUE(Form3->Engine().Link().KindConfirmed);
+  EXPECT_EQ(Form3->Engine().Link().LinkKind, 0);
 }
 
 TEST_F(Cases, HeadingRowsFirstAndTheLastRowIncluded) {
@@ -110,8 +110,7 @@ TEST_F(Cases, ReplyInTwoPieces) {
   control.setValue("105", 77);
   makeWindows();
   open(set);
-  LinkKind = 1;
-  KindConfirmed = true;
+  Form3->Engine().AssumeLink(1, true);
   run(form->SpeedButton3);
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
   EXPECT_EQ(ParWert[5], "  077");
@@ -142,12 +141,12 @@ TEST_F(Cases, ActivatingTheWindowAgainStartsNothing) {
   startControl(b, set);
   makeWindows();
   open(set);
-  KindConfirmed = true;
+  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->SpeedButton3->click();
   QApplication::setActiveWindow(form.get());
   QApplication::setActiveWindow(form3);
   form3->FormActivate();
-  ASSERT_TRUE(WaitUntil([] { return RunningOp == 0; }));
+  ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
 }
 
@@ -176,8 +175,7 @@ TEST_F(Cases, CompareOfSwitchesAndLeadingZeros) {
   control.setValue("102", 120);
   makeWindows();
   open(set);
-  LinkKind = 2;
-  KindConfirmed = true;
+  Form3->Engine().AssumeLink(2, true);
   run(form->SpeedButton5);
   // Dialect 2 reads the switch as its number.
   EXPECT_EQ(lines(), QStringList{"101" + Dots(26) + "  OFF" + Dots(18) + "    1"});
@@ -220,8 +218,7 @@ TEST_F(Cases, ProgrammingModeAtTheFifthRowStopsWriteAll) {
   startControl(b, set);
   makeWindows();
   open(set);
-  LinkKind = 2;
-  KindConfirmed = true;
+  Form3->Engine().AssumeLink(2, true);
   run(form->SpeedButton1);
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "103", "104", "105", "105"}));
   EXPECT_EQ(lines(), QStringList{S("STEUERUNG IST IM PROGRAMMIER MODUS!")});
@@ -241,8 +238,7 @@ TEST_F(Cases, UnknownErrorNumberIsNamedAndTheWalkGoesOn) {
   control.setValue("103", 0);
   makeWindows();
   open(set);
-  LinkKind = 2;
-  KindConfirmed = true;
+  Form3->Engine().AssumeLink(2, true);
   run(form->SpeedButton1);
   EXPECT_EQ(lines(), QStringList{"102 =     2" + Blanks(16) + "FEHLER 10"});
   EXPECT_EQ(control.value("103"), 3);
@@ -279,7 +275,7 @@ TEST_F(Cases, ValuesThatCannotBeWrittenAreNotSent) {
     EXPECT_EQ(dialogs::Log()[0].title, S("Warnung"));
     EXPECT_EQ(dialogs::Log()[0].text, S("PARAMETERWERT UNZULÄSSIG"));
     EXPECT_TRUE(dialogs::Log()[0].detail.contains("101 = \"  abc\"")) << dialogs::Log()[0].detail.toStdString();
-    EXPECT_FALSE(TransferBusy);
+    EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
     EXPECT_FALSE(form3->isVisible());
   }
   RunEventsFor(100);
@@ -312,11 +308,11 @@ TEST_F(Cases, ReplyGoesToTheRowOfTheRequest) {
   control.setValue("102", 99);
   makeWindows();
   open(set);
-  KindConfirmed = true;
+  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->StringGrid1->SetRow(2);
   form->SpeedButton4->click();
   form->StringGrid1->SetRow(4);  // a click in the grid while the reply is under way
-  ASSERT_TRUE(WaitUntil([] { return RunningOp == 0; }));
+  ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
   EXPECT_EQ(ParWert[2], "  099");
   EXPECT_EQ(cell(2), "  099");
   EXPECT_EQ(ParWert[4], "   40");
@@ -330,12 +326,12 @@ TEST_F(Cases, ClosingTheWindowEndsTheCommand) {
   startControl(b, set);
   makeWindows();
   open(set);
-  KindConfirmed = true;
+  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->SpeedButton1->click();
   ASSERT_TRUE(WaitUntil([&] { return sim->receivedFrames().size() >= 2; }));
   form3->close();
-  EXPECT_EQ(RunningOp, 0);
-  EXPECT_FALSE(TransferBusy);
+  EXPECT_EQ(Form3->Engine().Link().RunningOp, Operation::None);
+  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
   EXPECT_FALSE(form3->Timer1->isActive());
   EXPECT_TRUE(form->Timer1->isActive());
   const int sent = int(sim->receivedFrames().size());
@@ -367,14 +363,14 @@ TEST_F(Cases, BytesWhileNoCommandRunsAreDropped) {
   const QByteArray set = MakeSet(ControlFor(0), Numbered(1));
   makeWindows();
   open(set);
-  KindConfirmed = true;
+  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->SpeedButton1->click();
   const QByteArray frame = BuildRequest(0, false, "101", 1);
   ASSERT_EQ(HexText(ReadAnswering(pty, 12)), HexText(frame));
   pty.Write(Hex("F0 15"));
   ASSERT_EQ(HexText(ReadAnswering(pty, 12)), HexText(frame));
   pty.Write(Hex("F0 15"));
-  ASSERT_TRUE(WaitUntil([] { return RunningOp == 0; }));
+  ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
   ASSERT_EQ(lines().size(), 1);
   ASSERT_TRUE(form3->SerialPort1->Open());  // after a refused last row the port stays open
 
@@ -402,7 +398,7 @@ TEST_F(Cases, UnpluggedMidCommandShowsOneErrorAndWorksWhenPluggedBack) {
   // The serial service's own words for the lost device, in the program's error box.
   EXPECT_EQ(dialogs::Log()[1].title, S("Parlix PC Software"));
   EXPECT_EQ(dialogs::Log()[1].text, S("Specified serial port doesn't exist."));
-  EXPECT_EQ(RunningOp, 0);
+  EXPECT_EQ(Form3->Engine().Link().RunningOp, Operation::None);
   RunEventsFor(1200);
   EXPECT_EQ(dialogs::Log().size(), 2u) << "the error is shown once";
   EXPECT_FALSE(form3->Timer1->isActive());
@@ -437,7 +433,7 @@ TEST_F(Cases, DemoSetReadWriteAndCompare) {
 
   run(form->SpeedButton3, 20000);
   EXPECT_EQ(form3->Label1->text(), kDone);
-  EXPECT_EQ(LinkKind, 1);
+  EXPECT_EQ(Form3->Engine().Link().LinkKind, 1);
   EXPECT_EQ(sim->receivedFrames().size(), rows + 1);  // one unanswered dialect-0 attempt
   clickOk();
 

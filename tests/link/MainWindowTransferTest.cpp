@@ -9,12 +9,12 @@ namespace {
 
 class EveryCommand : public TransferWindow, public ::testing::WithParamInterface<CommandCase> {};
 
-QToolButton* ButtonOf(TForm1& f, int command) {
+QToolButton* ButtonOf(TForm1& f, TransferCommands command) {
   switch (command) {
-    case WriteOne: return f.SpeedButton2;
-    case ReadOne: return f.SpeedButton4;
-    case WriteAll: return f.SpeedButton1;
-    case ReadAll: return f.SpeedButton3;
+    case TransferCommands::WriteOne: return f.SpeedButton2;
+    case TransferCommands::ReadOne: return f.SpeedButton4;
+    case TransferCommands::WriteAll: return f.SpeedButton1;
+    case TransferCommands::ReadAll: return f.SpeedButton3;
     default: return f.SpeedButton5;
   }
 }
@@ -36,12 +36,12 @@ TEST_P(EveryCommand, RunsOverTheLine) {
   run(ButtonOf(*form, command));
   EXPECT_TRUE(form3->isVisible());
   EXPECT_EQ(form3->windowTitle(), S("DATENÜBERTRAGUNG"));
-  EXPECT_EQ(LinkKind, dialect);
-  EXPECT_TRUE(KindConfirmed);
+  EXPECT_EQ(Form3->Engine().Link().LinkKind, dialect);
+  EXPECT_TRUE(Form3->Engine().Link().KindConfirmed);
   EXPECT_TRUE(form3->OK->isVisible());
   EXPECT_TRUE(dialogs::Log().size() == 1) << "only the open dialog";
-  EXPECT_EQ(form3->Panel1->isVisible(), command == WriteOne || command == WriteAll);
-  EXPECT_EQ(form3->Panel2->isVisible(), !(command == WriteOne || command == WriteAll));
+  EXPECT_EQ(form3->Panel1->isVisible(), command == TransferCommands::WriteOne || command == TransferCommands::WriteAll);
+  EXPECT_EQ(form3->Panel2->isVisible(), !(command == TransferCommands::WriteOne || command == TransferCommands::WriteAll));
   // Dialect 0 is tried first.
   EXPECT_NE(control.receivedFrames().first().at(4), 'F');
 
@@ -49,28 +49,28 @@ TEST_P(EveryCommand, RunsOverTheLine) {
     return dialect == 2 ? QByteArray::number(v).rightJustified(5, ' ') : "  " + QByteArray::number(v).rightJustified(3, '0');
   };
   switch (command) {
-    case WriteOne:
+    case TransferCommands::WriteOne:
       EXPECT_EQ(control.value("102"), 20);
       EXPECT_EQ(control.value("101"), 11);
       break;
-    case ReadOne:
+    case TransferCommands::ReadOne:
       EXPECT_EQ(ParWert[2], byteText(22));
       EXPECT_EQ(cell(2), QString::fromLatin1(byteText(22)));
       EXPECT_EQ(ParWert[1], "   10");
       break;
-    case WriteAll:
+    case TransferCommands::WriteAll:
       for (const auto& [n, v] : {std::pair<const char*, int>{"101", 10}, {"102", 20}, {"104", 40}, {"105", 50}, {"106", 60}})
         EXPECT_EQ(control.value(n), v) << n;
       EXPECT_EQ(form3->ProgressBar1->maximum(), 6);
       EXPECT_FALSE(form->Timer1->isActive());  // until the window closes
       break;
-    case ReadAll:
+    case TransferCommands::ReadAll:
       EXPECT_EQ(ParWert[1], byteText(11));
       EXPECT_EQ(ParWert[6], byteText(66));
       EXPECT_EQ(ParWert[4], byteText(40));
       EXPECT_EQ(cell(6), QString::fromLatin1(byteText(66)));
       break;
-    case Compare:
+    case TransferCommands::Compare:
       EXPECT_EQ(lines(), (QStringList{"101" + Dots(26) + "   10" + Dots(18) + byteText(11),
                                       "102" + Dots(26) + "   20" + Dots(18) + byteText(22),
                                       "106" + Dots(26) + "   60" + Dots(18) + byteText(66)}));
@@ -81,7 +81,7 @@ TEST_P(EveryCommand, RunsOverTheLine) {
       EXPECT_EQ(cell(1), QString("   10"));
       break;
   }
-  if (command != Compare) {
+  if (command != TransferCommands::Compare) {
     EXPECT_EQ(form3->Label1->text(), kDone);
     EXPECT_FALSE(form3->Panel3->isVisible());
   }
@@ -110,7 +110,7 @@ TEST_F(TransferWindow, WithoutAFileEveryButtonSaysSo) {
     EXPECT_EQ(r.text, S("KEINE DATEI GELADEN!"));
     EXPECT_EQ(r.title, S("Fehler"));
   }
-  EXPECT_EQ(TransferCommand, 0);
+  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::None);
 }
 
 TEST_F(TransferWindow, SingleParameterButtonsNeedAParameterRow) {
@@ -141,19 +141,19 @@ TEST_F(TransferWindow, ButtonsDoNothingWhileACommandRuns) {
   startControl(b, set);
   makeWindows();
   open(set);
-  KindConfirmed = true;
+  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->SpeedButton3->click();  // read all
-  ASSERT_TRUE(TransferBusy);
+  ASSERT_TRUE(Form3->Engine().Link().TransferBusy);
   form->SpeedButton1->click();
   form->SpeedButton2->click();
-  EXPECT_EQ(TransferCommand, ReadAll);
+  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
   EXPECT_TRUE(form->Timer1->isActive());
-  ASSERT_TRUE(WaitUntil([] { return RunningOp == 0; }));
+  ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
   EXPECT_EQ(dialogs::Log().size(), 1u);
   // Still open with its result: the buttons wait for it to close.
   form->SpeedButton1->click();
-  EXPECT_EQ(TransferCommand, ReadAll);
+  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
   clickOk();
 }
 

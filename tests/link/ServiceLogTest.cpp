@@ -29,18 +29,13 @@ QList<QStringList> Records(const QString& path) {
 // The engine rig with the recorder of the window or the tool, its records kept in `log`.
 struct LoggedRig {
   LoggedRig() : log(root.path() + "/log") {
-    recorder.onEnded = [this](ServiceRecord& record) {
-      record.status = rig.view.status;
-      if (rig.view.panel) record.heading = rig.view.heading;
-      log.Keep(record);
-    };
+    recorder.onEnded = [this](ServiceRecord& record) { log.Keep(record); };
     rig.engine.SetRecorder(&recorder);
   }
-  void Start(int command, int row, const QString& control) {
-    if (TransferBusy) rig.engine.OKClick();  // the window of the command before is closed
-    TransferCommand = command;
+  void Start(TransferCommands command, int row, const QString& control) {
+    if (rig.engine.Link().TransferBusy) rig.engine.OKClick();  // the window of the command before is closed
     rig.view.panel = false;
-    rig.engine.FormActivate({row, control, 1, QStringLiteral("/home/service/QM52-07.PAR")});
+    rig.engine.FormActivate({command, row, control, 1, QStringLiteral("/home/service/QM52-07.PAR")});
   }
   ScopedDataRoot root;
   EngineRig rig;
@@ -58,13 +53,13 @@ TEST(ServiceLog, ReadAllWriteOneAndCompareLeaveThreeRecordsWithTheirValues) {
   control.setValue("002", 20);
   control.setValue("004", 44);
 
-  t.Start(ReadAll, 1, QStringLiteral("DA220 V2.1"));
+  t.Start(TransferCommands::ReadAll, 1, QStringLiteral("DA220 V2.1"));
   t.rig.Converse(AnsweredBy(control));
   ParWert[2] = "  123";  // edited in the grid, then written
-  t.Start(WriteOne, 2, QStringLiteral("DA220 V2.1"));
+  t.Start(TransferCommands::WriteOne, 2, QStringLiteral("DA220 V2.1"));
   t.rig.Converse(AnsweredBy(control));
   ParWert[4] = "   45";
-  t.Start(Compare, 1, QStringLiteral("DA220 V2.1"));
+  t.Start(TransferCommands::Compare, 1, QStringLiteral("DA220 V2.1"));
   t.rig.Converse(AnsweredBy(control));
   ASSERT_EQ(control.value("002"), 123);
 
@@ -109,25 +104,25 @@ TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
          SimBehaviour b;
          b.refuseNumbers = {{2, 0}};
          SimResponder control(b);
-         t.Start(WriteOne, 2, "DA220");
+         t.Start(TransferCommands::WriteOne, 2, "DA220");
          t.rig.Converse(AnsweredBy(control));
        },
        {"  error    002 =     2" + QString(18, ' ') + notPresent, "  outcome  PARAMETER     FEHLER"}},
       {"silent line",
        [](LoggedRig& t) {
-         t.Start(ReadAll, 1, "DA220");
+         t.Start(TransferCommands::ReadAll, 1, "DA220");
          t.rig.Converse([](const QByteArray&) { return std::nullopt; });
        },
        {"  outcome  STEUERUNG ANTWORTET NICHT"}},
       {"port gone",
        [](LoggedRig& t) {
          t.rig.port.gone = true;
-         EXPECT_ANY_THROW(t.Start(ReadOne, 1, "DA220"));
+         EXPECT_ANY_THROW(t.Start(TransferCommands::ReadOne, 1, "DA220"));
        },
        {"  outcome  port error: Input/output error: /dev/pts/9 has gone away (adapter unplugged?)"}},
       {"window closed while it runs",
        [](LoggedRig& t) {
-         t.Start(WriteAll, 1, "DA220");
+         t.Start(TransferCommands::WriteAll, 1, "DA220");
          t.rig.engine.FormClose();
          t.rig.engine.FormClose();  // a second close is no second command
        },
@@ -148,10 +143,10 @@ ServiceRecord NumberedRecord(int n) {
   ServiceRecord r;
   r.began = QDateTime::currentDateTime();
   r.source = QStringLiteral("parlix-cli");
-  r.command = Compare;
+  r.command = TransferCommands::Compare;
   r.comPort = 1;
   r.file = QStringLiteral("record-%1").arg(n);
-  r.status = QStringLiteral("done");
+  r.result = CommandResult::Done;
   r.exitStatus = 0;
   return r;
 }
@@ -195,10 +190,10 @@ TEST(ServiceLog, AnUnwritableLogIsReportedOnceWithTheSystemsReason) {
   LoadTable(Rows(3));
   SimResponder control;
   for (int n = 1; n <= 3; ++n) control.setValue(ParNum[n], uint16_t(n * 10));
-  for (int command : {ReadAll, Compare}) {
+  for (TransferCommands command : {TransferCommands::ReadAll, TransferCommands::Compare}) {
     t.Start(command, 1, "DA220");
     t.rig.Converse(AnsweredBy(control));
-    EXPECT_EQ(t.rig.view.status, command == ReadAll ? QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")
+    EXPECT_EQ(t.rig.view.status, command == TransferCommands::ReadAll ? QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")
                                                     : QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!"));
   }
   EXPECT_EQ(ParWert[3], "  030");

@@ -68,7 +68,7 @@ struct ScriptCase {
   const char* name;
   std::vector<Row> table;
   Start0 link;
-  int command;
+  TransferCommands command;
   int row;  // selected grid row
   std::vector<Step> script;
   // Outcome. Empty status/heading: not looked at.
@@ -88,160 +88,160 @@ const std::vector<Row> kTwo = {{"100", "  255", "   25"}, {"101", "  255", "    
 std::vector<ScriptCase> Cases() {
   return {
       {"write one, dialect 0 acknowledges",
-       kOne, {0, false}, WriteOne, 1,
+       kOne, {0, false}, TransferCommands::WriteOne, 1,
        {Start(), Sent("01 F0 02 50 31 30 30 3D 31 39 03 A5"), Answer(kAck)},
        kDone, {}, {}, false, 0, true},
       {"read one, dialect 0 answers 25",
-       {{"100", "  255", "    0"}}, {0, true}, ReadOne, 1,
+       {{"100", "  255", "    0"}}, {0, true}, TransferCommands::ReadOne, 1,
        {Start(), Sent("01 F0 02 50 31 30 30 05"), Answer("01 F0 02 50 31 30 30 3D 31 39 03 A5")},
        kDone, {}, {}, false, 0, true, 0, {{1, "  025"}}},
       {"read one, dialect 1 answers 25",
-       {{"100", "   99", "    0"}}, {1, true, "QM52"}, ReadOne, 1,
+       {{"100", "   99", "    0"}}, {1, true, "QM52"}, TransferCommands::ReadOne, 1,
        {Start(), Sent("01 F0 02 50 46 46 31 30 30 05"), Answer("01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA")},
        kDone, {}, {}, false, 1, true, 0, {{1, "   25"}}},
       {"read one, dialect 2 answers 1500 in three digits",
-       {{"100", "65535", "    0"}}, {2, true}, ReadOne, 1,
+       {{"100", "65535", "    0"}}, {2, true}, TransferCommands::ReadOne, 1,
        {Start(), Sent("01 F0 02 50 46 46 31 30 30 05"), Answer("01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90")},
        kDone, {}, {}, false, 2, true, 0, {{1, " 1500"}}},
       {"a reply in two batches: only the second one sends the next frame",
-       kTwo, {1, true, "QM52"}, ReadAll, 1,
+       kTwo, {1, true, "QM52"}, TransferCommands::ReadAll, 1,
        {Start(), Sent(R(1, "100")), Answer("01 FF 02 50 46 46 31 30 30"), Answer("3D 31 39 03 AA"),
         Sent(R(1, "101")), Answer(Value(1, "101", 8))},
        kDone, {}, {}, false, 1, true, 0, {{1, "  025"}, {2, "  008"}}},
       {"silent line: one attempt in each dialect, then no answer",
-       kOne, {0, false}, WriteOne, 1,
+       kOne, {0, false}, TransferCommands::WriteOne, 1,
        {Start(), Sent("01 F0 02 50 31 30 30 3D 31 39 03 A5"), Tick(),
         Sent("01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5"), Tick(),
         Sent(W(2, "100", 25)), Tick()},
        {}, {}, {}, false, 0, false, 1},
       {"QM50 control answers the second attempt; a later time-out only repeats",
-       kTwo, {0, false, "QM50 V2"}, WriteAll, 1,
+       kTwo, {0, false, "QM50 V2"}, TransferCommands::WriteAll, 1,
        {Start(), Sent(W(0, "100", 25)), Tick(), Sent(W(1, "100", 25)), Answer(kAccept),
         Sent(W(1, "101", 7)), Tick(), Sent(W(1, "101", 7)), Answer(kAccept)},
        kDone, {}, {}, false, 1, true},
       {"refused once, accepted on the repeat: no line",
-       kOne, {0, true}, WriteOne, 1,
+       kOne, {0, true}, TransferCommands::WriteOne, 1,
        {Start(), Sent(W(0, "100", 25)), Answer(kNak), Sent(W(0, "100", 25)), Answer(kAck)},
        kDone, {}, {}, false, 0, true},
       {"write one refused twice in dialect 0 confirms the dialect",
-       kOne, {0, false}, WriteOne, 1,
+       kOne, {0, false}, TransferCommands::WriteOne, 1,
        {Start(), Sent(W(0, "100", 25)), Answer(kNak), Sent(W(0, "100", 25)), Answer(kNak)},
        {}, {"100 =    25" + Blanks(18) + kNotPresent}, kErrorHeading, true, 0, true},
       {"write one refused twice in dialect 1",
-       kOne, {1, true, "QM52"}, WriteOne, 1,
+       kOne, {1, true, "QM52"}, TransferCommands::WriteOne, 1,
        {Start(), Sent(W(1, "100", 25)), Answer(kRefuse1), Sent(W(1, "100", 25)), Answer(kRefuse1)},
        {}, {"100 =    25" + Blanks(18) + kNotPresent}, kErrorHeading, true, 1, true},
       {"dialect 2, error 1 of a single parameter: 16 blanks",
-       kOne, {2, true}, WriteOne, 1,
+       kOne, {2, true}, TransferCommands::WriteOne, 1,
        {Start(), Sent(W(2, "100", 25)), Answer(Refuse2(1)), Sent(W(2, "100", 25)), Answer(Refuse2(1))},
        {}, {"100 =    25" + Blanks(16) + S("PARAMETER UNBEKANNT")}, kErrorHeading, true, 2, true},
       {"dialect 2, error 2 of a single parameter: 12 blanks",
-       kOne, {2, true}, WriteOne, 1,
+       kOne, {2, true}, TransferCommands::WriteOne, 1,
        {Start(), Sent(W(2, "100", 25)), Answer(Refuse2(2)), Sent(W(2, "100", 25)), Answer(Refuse2(2))},
        {}, {"100 =    25" + Blanks(12) + S("PARAMETERWERT ZU KLEIN")}, kErrorHeading, true, 2, true},
       {"dialect 2, error 5 of a single parameter: its text alone",
-       kOne, {2, true}, ReadOne, 1,
+       kOne, {2, true}, TransferCommands::ReadOne, 1,
        {Start(), Sent(R(2, "100")), Answer(Refuse2(5)), Sent(R(2, "100")), Answer(Refuse2(5))},
        {}, {S("BITTE NAHT BEENDEN!")}, kTransmissionError, true, 2, true},
       {"dialect 2, an error number without text names the number",
-       kOne, {2, true}, WriteOne, 1,
+       kOne, {2, true}, TransferCommands::WriteOne, 1,
        {Start(), Sent(W(2, "100", 25)), Answer(Refuse2(10)), Sent(W(2, "100", 25)), Answer(Refuse2(10))},
        {}, {"100 =    25" + Blanks(16) + S("FEHLER 10")}, kErrorHeading, true, 2, true},
       {"dialect-2 refusal waits for its eleventh byte",
-       kOne, {2, true}, WriteOne, 1,
+       kOne, {2, true}, TransferCommands::WriteOne, 1,
        {Start(), Sent(W(2, "100", 25)), Answer(Refuse2(1).left(10)), Answer(Refuse2(1).mid(10)),
         Sent(W(2, "100", 25)), Answer(kAccept)},
        kDone, {}, {}, false, 2, true},
       {"all-parameter command goes on after an unknown error number",
-       kTwo, {2, true}, WriteAll, 1,
+       kTwo, {2, true}, TransferCommands::WriteAll, 1,
        {Start(), Sent(W(2, "100", 25)), Answer(Refuse2(10)), Sent(W(2, "100", 25)), Answer(Refuse2(10)),
         Sent(W(2, "101", 7)), Answer(kAccept)},
        kDone, {"100 =    25" + Blanks(15) + S("FEHLER 10")}, kErrorHeading, true, 2, true},
       {"heading rows 1 to 3: the first frame is for row 4",
-       {Heading(), Heading(), Heading(), {"104", "  255", "   25"}}, {0, true}, WriteAll, 1,
+       {Heading(), Heading(), Heading(), {"104", "  255", "   25"}}, {0, true}, TransferCommands::WriteAll, 1,
        {Start(), Sent(W(0, "104", 25)), Answer(kAck)},
        kDone, {}, {}, false, 0, true},
       {"dialect-2 control found by a dialect-1 read: its value and its error numbers count",
-       {{"100", " 2550", "    0"}, {"101", " 2550", "    0"}, {"102", " 2550", "    0"}}, {0, false}, ReadAll, 1,
+       {{"100", " 2550", "    0"}, {"101", " 2550", "    0"}, {"102", " 2550", "    0"}}, {0, false}, TransferCommands::ReadAll, 1,
        {Start(), Sent(R(0, "100")), Tick(), Sent(R(1, "100")), Answer(Value(2, "100", 44)), Sent(R(2, "101")),
         Answer(Refuse2(4)), Sent(R(2, "101")), Answer(Refuse2(4))},
        {}, {S("STEUERUNG IST IM PROGRAMMIER MODUS!")}, kTransmissionError, true, 2, true, 0,
        {{1, "   44"}, {2, "    0"}}},
       {"the last row is walked too",
-       {{"100", "  255", "   25"}, Heading(), {"102", "  255", "    3"}}, {0, true}, ReadAll, 1,
+       {{"100", "  255", "   25"}, Heading(), {"102", "  255", "    3"}}, {0, true}, TransferCommands::ReadAll, 1,
        {Start(), Sent(R(0, "100")), Answer(Value(0, "100", 1)), Sent(R(0, "102")), Answer(Value(0, "102", 2))},
        kDone, {}, {}, false, 0, true, 0, {{1, "  001"}, {3, "  002"}}},
       {"dialect 1 not confirmed: a final refusal waits for the time-out, then dialect 2",
-       kOne, {1, false, "QM50"}, ReadAll, 1,
+       kOne, {1, false, "QM50"}, TransferCommands::ReadAll, 1,
        {Start(), Sent(R(1, "100")), Answer(kRefuse1), Sent(R(1, "100")), Answer(kRefuse1), Tick(),
         Sent(R(2, "100")), Tick()},
        {}, {}, {}, false, 0, false, 1},
       {"dialect 0 read-all: a refusal confirms the dialect and lists the row",
-       kTwo, {0, false}, ReadAll, 1,
+       kTwo, {0, false}, TransferCommands::ReadAll, 1,
        {Start(), Sent(R(0, "100")), Answer(kNak), Sent(R(0, "100")), Answer(kNak), Sent(R(0, "101")),
         Answer(Value(0, "101", 9))},
        kDone, {"100 =    25" + Blanks(15) + kNotPresent}, kErrorHeading, true, 0, true, 0,
        {{1, "   25"}, {2, "  009"}}},
       {"refusal of the last row ends the command",
-       kTwo, {0, true}, WriteAll, 1,
+       kTwo, {0, true}, TransferCommands::WriteAll, 1,
        {Start(), Sent(W(0, "100", 25)), Answer(kAck), Sent(W(0, "101", 7)), Answer(kNak),
         Sent(W(0, "101", 7)), Answer(kNak)},
        kDone, {"101 =     7" + Blanks(16) + kNotPresent}, kErrorHeading, true, 0, true},
       {"confirmed dialect: one frame seven times, then no answer",
-       kOne, {0, true}, WriteOne, 1,
+       kOne, {0, true}, TransferCommands::WriteOne, 1,
        {Start(), Sent(W(0, "100", 25)), Tick(), Sent(W(0, "100", 25)), Tick(), Sent(W(0, "100", 25)), Tick(),
         Sent(W(0, "100", 25)), Tick(), Sent(W(0, "100", 25)), Tick(), Sent(W(0, "100", 25)), Tick(),
         Sent(W(0, "100", 25)), Tick()},
        {}, {}, {}, false, 0, true, 1},
       {"compare: one difference",
-       {{"100", "   99", "   25"}}, {1, true, "QM52"}, Compare, 1,
+       {{"100", "   99", "   25"}}, {1, true, "QM52"}, TransferCommands::Compare, 1,
        {Start(), Sent(R(1, "100")), Answer(Value(1, "100", 30))},
        kNotIdentical, {"100" + Dots(26) + "   25" + Dots(18) + "   30"}, kCompareHeading, true, 1, true, 0,
        {{1, "   25"}}},
       {"compare: switch OFF against ON",
-       {{"200", "   ON", "  OFF"}}, {0, true}, Compare, 1,
+       {{"200", "   ON", "  OFF"}}, {0, true}, TransferCommands::Compare, 1,
        {Start(), Sent(R(0, "200")), Answer(Value(0, "200", 1))},
        kNotIdentical, {"200" + Dots(26) + "  OFF" + Dots(18) + "   ON"}, kCompareHeading, true, 0, true, 0,
        {{1, "  OFF"}}},
       {"compare: 0120 against 120 is no difference",
-       {{"300", " 2550", " 0120"}}, {2, true}, Compare, 1,
+       {{"300", " 2550", " 0120"}}, {2, true}, TransferCommands::Compare, 1,
        {Start(), Sent(R(2, "300")), Answer(Value(2, "300", 120))},
        kIdentical, {}, kCompareHeading, false, 2, true, 0, {{1, " 0120"}}},
       {"compare whose last row is refused: done, error heading then compare heading",
-       {{"100", "   99", "   25"}, {"101", "   99", "    7"}}, {0, true}, Compare, 1,
+       {{"100", "   99", "   25"}, {"101", "   99", "    7"}}, {0, true}, TransferCommands::Compare, 1,
        {Start(), Sent(R(0, "100")), Answer(Value(0, "100", 30)), Sent(R(0, "101")), Answer(kNak),
         Sent(R(0, "101")), Answer(kNak)},
        kDone,
        {"100" + Dots(26) + "   25" + Dots(18) + "   30", "101 =     7" + Blanks(16) + kNotPresent},
        kCompareHeading, true, 0, true},
       {"no parameter row: nothing sent, done at once",
-       {Heading(), Heading()}, {0, false}, WriteAll, 1, {Start()}, kDone, {}, {}, false, 0, false},
+       {Heading(), Heading()}, {0, false}, TransferCommands::WriteAll, 1, {Start()}, kDone, {}, {}, false, 0, false},
       {"no parameter row in a compare: done, not identical nor identical",
-       {Heading()}, {0, false}, Compare, 1, {Start()}, kDone, {}, {}, false, 0, false},
+       {Heading()}, {0, false}, TransferCommands::Compare, 1, {Start()}, kDone, {}, {}, false, 0, false},
       {"bytes before any command are dropped",
-       kOne, {0, true}, WriteOne, 1,
+       kOne, {0, true}, TransferCommands::WriteOne, 1,
        {Answer(kNak), Answer(kAck), Start(), Sent(W(0, "100", 25)), Answer(kAck)},
        kDone, {}, {}, false, 0, true},
       {"bytes after the end of a command are dropped",
-       kTwo, {0, true}, WriteAll, 1,
+       kTwo, {0, true}, TransferCommands::WriteAll, 1,
        {Start(), Sent(W(0, "100", 25)), Answer(kAck), Sent(W(0, "101", 7)), Answer(kNak), Sent(W(0, "101", 7)),
         Answer(kNak), Answer(kNak), Answer(kNak), Answer(Value(0, "101", 1))},
        kDone, {"101 =     7" + Blanks(16) + kNotPresent}, kErrorHeading, true, 0, true, 0, {{2, "    7"}}},
       {"activation while a command runs starts nothing",
-       kTwo, {0, true}, WriteAll, 1,
+       kTwo, {0, true}, TransferCommands::WriteAll, 1,
        {Start(), Sent(W(0, "100", 25)), Start(), Answer(kAck), Sent(W(0, "101", 7)), Start(), Answer(kAck)},
        kDone, {}, {}, false, 0, true},
       {"closing the window ends the command: nothing more is sent",
-       kTwo, {0, true}, WriteAll, 1,
+       kTwo, {0, true}, TransferCommands::WriteAll, 1,
        {Start(), Sent(W(0, "100", 25)), Close(), Answer(kNak), Answer(kAck)},
        {}, {}, {}, false, 0, true},
       {"closing before the dialect is found starts the next command in dialect 0",
-       kOne, {0, false}, WriteOne, 1,
+       kOne, {0, false}, TransferCommands::WriteOne, 1,
        {Start(), Sent(W(0, "100", 25)), Tick(), Sent(W(1, "100", 25)), Close(), Start(),
         Sent(W(0, "100", 25)), Answer(kAck)},
        kDone, {}, {}, false, 0, true},
       {"unplugged mid-command: the first error ends it; plugged back, it runs again",
-       kTwo, {0, true}, WriteAll, 1,
+       kTwo, {0, true}, TransferCommands::WriteAll, 1,
        {Start(), Sent(W(0, "100", 25)), Unplug(), Tick(), Ok(), Replug(), Start(), Sent(W(0, "100", 25)),
         Answer(kAck), Sent(W(0, "101", 7)), Answer(kAck)},
        kDone, {}, {}, false, 0, true},
@@ -256,8 +256,7 @@ TEST_P(TransferScript, Runs) {
   const ScriptCase& c = GetParam();
   EngineRig rig;
   LoadTable(c.table);
-  LinkKind = c.link.kind;
-  KindConfirmed = c.link.confirmed;
+  rig.engine.AssumeLink(c.link.kind, c.link.confirmed);
   int checked = 0;
   int raised = 0;
   for (const Step& s : c.script) {
@@ -287,7 +286,7 @@ TEST_P(TransferScript, Runs) {
       ++raised;
       // The command is over: no timer left to raise it again, and OK closes the window.
       EXPECT_FALSE(rig.timer.running);
-      EXPECT_EQ(RunningOp, 0);
+      EXPECT_EQ(rig.engine.Link().RunningOp, Operation::None);
       EXPECT_TRUE(rig.view.ok);
       EXPECT_FALSE(rig.port.open);
     }
@@ -304,8 +303,8 @@ TEST_P(TransferScript, Runs) {
     EXPECT_EQ(rig.view.heading, c.heading);
   }
   EXPECT_EQ(rig.view.panel, c.panel);
-  EXPECT_EQ(LinkKind, c.kindAfter);
-  EXPECT_EQ(KindConfirmed, c.confirmedAfter);
+  EXPECT_EQ(rig.engine.Link().LinkKind, c.kindAfter);
+  EXPECT_EQ(rig.engine.Link().KindConfirmed, c.confirmedAfter);
   EXPECT_EQ(rig.view.noAnswers, c.noAnswers);
   for (const auto& [row, wert] : c.wertAfter) {
     EXPECT_EQ(ParWert[row], wert) << "row " << row;
@@ -314,15 +313,15 @@ TEST_P(TransferScript, Runs) {
     }
   }
   // A compare leaves the grid alone.
-  if (c.command == Compare) {
+  if (c.command == TransferCommands::Compare) {
     EXPECT_TRUE(rig.view.cells.isEmpty());
   }
   // However it ended, nothing is left running.
-  EXPECT_EQ(RunningOp, 0);
+  EXPECT_EQ(rig.engine.Link().RunningOp, Operation::None);
   EXPECT_FALSE(rig.timer.running);
   if (c.noAnswers) {
     EXPECT_GE(rig.view.closes, 1);
-    EXPECT_FALSE(TransferBusy);
+    EXPECT_FALSE(rig.engine.Link().TransferBusy);
     EXPECT_FALSE(rig.port.open);
   }
 }

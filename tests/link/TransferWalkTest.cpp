@@ -39,32 +39,32 @@ TEST_P(EveryCommand, RunsToItsEndFindingTheDialect) {
   rig.Start(command, 4, QString::fromLatin1(kControlOf[dialect]));
   rig.Converse(AnsweredBy(control));
 
-  EXPECT_EQ(LinkKind, dialect);
-  EXPECT_TRUE(KindConfirmed);
+  EXPECT_EQ(rig.engine.Link().LinkKind, dialect);
+  EXPECT_TRUE(rig.engine.Link().KindConfirmed);
   EXPECT_EQ(rig.view.noAnswers, 0);
   EXPECT_TRUE(rig.view.ok);
   EXPECT_FALSE(rig.port.open);
 
   switch (command) {
-    case WriteOne:
+    case TransferCommands::WriteOne:
       EXPECT_EQ(control.value("004"), 40);
       EXPECT_EQ(control.value("001"), 11);
       break;
-    case ReadOne:
+    case TransferCommands::ReadOne:
       EXPECT_EQ(ParWert[4], ReadText(dialect, 44));
       EXPECT_EQ(ParWert[1], "   10");
       break;
-    case WriteAll:
+    case TransferCommands::WriteAll:
       for (int row : kParamRows) EXPECT_EQ(control.value(ParNum[row]), row * 10) << row;
       EXPECT_EQ(rig.view.progressMax, 6);
       break;
-    case ReadAll:
+    case TransferCommands::ReadAll:
       for (int row : kParamRows) {
         EXPECT_EQ(ParWert[row], ReadText(dialect, row == 5 ? 50 : row * 11)) << row;
         EXPECT_EQ(rig.view.cells[row], ParWert[row]) << row;
       }
       break;
-    case Compare: {
+    case TransferCommands::Compare: {
       QStringList expected;
       for (int row : kParamRows) {
         if (row == 5) continue;
@@ -77,7 +77,7 @@ TEST_P(EveryCommand, RunsToItsEndFindingTheDialect) {
       break;
     }
   }
-  if (command != Compare) {
+  if (command != TransferCommands::Compare) {
     EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
     EXPECT_TRUE(rig.view.lines.isEmpty());
   }
@@ -89,10 +89,10 @@ TEST(TransferWalk, TenRowsAreAllWrittenAndTheBarReachesTen) {
   EngineRig rig;
   LoadTable(Rows(10));
   ASSERT_EQ(ListEnd, 12);
-  KindConfirmed = true;
+  rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
   SimResponder control;
   for (int row = 1; row <= 10; ++row) control.setValue(ParNum[row], 0);
-  rig.Start(WriteAll);
+  rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 10);
   EXPECT_EQ(rig.port.sent.last(), BuildRequest(0, false, "010", 10));
@@ -105,14 +105,13 @@ TEST(TransferWalk, TenRowsAreAllWrittenAndTheBarReachesTen) {
 TEST(TransferWalk, ProgrammingModeAtTheFifthRowStopsWriteAll) {
   EngineRig rig;
   LoadTable(Rows(8));
-  LinkKind = 2;
-  KindConfirmed = true;
+  rig.engine.AssumeLink(2, true);
   SimBehaviour b;
   b.dialect = 2;
   b.refuseNumbers = {{5, 4}};
   SimResponder control(b);
   for (int row = 1; row <= 8; ++row) control.setValue(ParNum[row], 0);
-  rig.Start(WriteAll);
+  rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 6);  // rows 1 to 4, row 5 twice, nothing after
   EXPECT_EQ(rig.port.sent[4], BuildRequest(2, false, "005", 5));
@@ -131,7 +130,7 @@ TEST(TransferWalk, ReadAllInDialectZeroListsTwoRefusedRows) {
   b.refuseNumbers = {{2, 0}, {4, 0}};
   SimResponder control(b);
   for (int row = 1; row <= 5; ++row) control.setValue(ParNum[row], uint16_t(100 + row));
-  rig.Start(ReadAll);
+  rig.Start(TransferCommands::ReadAll);
   rig.Converse(AnsweredBy(control));
   const QString blanks(16, QLatin1Char(' '));
   EXPECT_EQ(rig.view.lines, (QStringList{"002 =     2" + blanks + "PARAMETER NICHT VORHANDEN",
@@ -146,12 +145,12 @@ TEST(TransferWalk, ReadAllInDialectZeroListsTwoRefusedRows) {
 TEST(TransferWalk, RefusedOnceEachFrameIsRepeatedWithinItsInterval) {
   EngineRig rig;
   LoadTable(Rows(4));
-  KindConfirmed = true;
+  rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
   SimBehaviour b;
   b.refuseFirstAttempt = true;
   SimResponder control(b);
   for (int row = 1; row <= 4; ++row) control.setValue(ParNum[row], 0);
-  rig.Start(WriteAll);
+  rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 8);
   for (int i = 0; i < 8; i += 2) EXPECT_EQ(rig.port.sent[i], rig.port.sent[i + 1]);
@@ -163,14 +162,13 @@ TEST(TransferWalk, RefusedOnceEachFrameIsRepeatedWithinItsInterval) {
 TEST(TransferWalk, DialectTwoReadAllStoresFiveCharacterTexts) {
   EngineRig rig;
   LoadTable(Rows(4));
-  LinkKind = 2;
-  KindConfirmed = true;
+  rig.engine.AssumeLink(2, true);
   SimBehaviour b;
   b.dialect = 2;
   SimResponder control(b);
   const uint16_t values[] = {0, 7, 1500, 65535};
   for (int row = 1; row <= 4; ++row) control.setValue(ParNum[row], values[row - 1]);
-  rig.Start(ReadAll);
+  rig.Start(TransferCommands::ReadAll);
   rig.Converse(AnsweredBy(control));
   const QByteArray texts[] = {"    0", "    7", " 1500", "65535"};
   for (int row = 1; row <= 4; ++row) {
@@ -182,19 +180,19 @@ TEST(TransferWalk, DialectTwoReadAllStoresFiveCharacterTexts) {
 TEST(TransferWalk, IdenticalCompareThenReadAllStoresTheValues) {
   EngineRig rig;
   LoadTable(Rows(3));
-  KindConfirmed = true;
+  rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
   SimResponder control;
   for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], uint16_t(row));
-  rig.Start(Compare);
+  rig.Start(TransferCommands::Compare);
   rig.Converse(AnsweredBy(control));
   EXPECT_EQ(rig.view.status, QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!"));
   EXPECT_FALSE(rig.view.panel);
   EXPECT_TRUE(rig.view.lines.isEmpty());
   rig.engine.OKClick();
-  ASSERT_FALSE(TransferBusy);
+  ASSERT_FALSE(rig.engine.Link().TransferBusy);
 
   control.setValue("002", 200);
-  rig.Start(ReadAll);
+  rig.Start(TransferCommands::ReadAll);
   rig.Converse(AnsweredBy(control));
   EXPECT_EQ(ParWert[2], "  200");
   EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
@@ -203,19 +201,19 @@ TEST(TransferWalk, IdenticalCompareThenReadAllStoresTheValues) {
 TEST(TransferWalk, ErrorsOfOneCommandAreNotHeadedInTheNext) {
   EngineRig rig;
   LoadTable(Rows(3));
-  KindConfirmed = true;
+  rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
   SimBehaviour b;
   b.refuseNumbers = {{3, 0}};
   SimResponder control(b);
   for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], 1);
-  rig.Start(WriteAll);
+  rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.view.lines.size(), 1);
   rig.engine.OKClick();
 
   control.setBehaviour({});
   rig.view.heading.clear();
-  rig.Start(WriteAll);
+  rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   EXPECT_TRUE(rig.view.lines.isEmpty());
   EXPECT_FALSE(rig.view.panel);
@@ -225,14 +223,13 @@ TEST(TransferWalk, ErrorsOfOneCommandAreNotHeadedInTheNext) {
 TEST(TransferWalk, EscapeResetsTheLinkAndReopensThePort) {
   EngineRig rig;
   LoadTable(Rows(3));
-  LinkKind = 2;
-  KindConfirmed = true;
-  rig.Start(WriteAll);
+  rig.engine.AssumeLink(2, true);
+  rig.Start(TransferCommands::WriteAll);
   ASSERT_TRUE(rig.timer.running);
   rig.engine.ResetLink(3);
-  EXPECT_EQ(LinkKind, 0);
-  EXPECT_FALSE(KindConfirmed);
-  EXPECT_EQ(RunningOp, 0);
+  EXPECT_EQ(rig.engine.Link().LinkKind, 0);
+  EXPECT_FALSE(rig.engine.Link().KindConfirmed);
+  EXPECT_EQ(rig.engine.Link().RunningOp, Operation::None);
   EXPECT_EQ(rig.engine.State().RxCount, 0);
   EXPECT_FALSE(rig.timer.running);
   EXPECT_TRUE(rig.port.open);
@@ -245,15 +242,15 @@ TEST(TransferWalk, EscapeOnAPortThatCannotOpenRaises) {
   EngineRig rig;
   rig.port.gone = true;
   EXPECT_THROW(rig.engine.ResetLink(1), std::runtime_error);
-  EXPECT_EQ(LinkKind, 0);
+  EXPECT_EQ(rig.engine.Link().LinkKind, 0);
   EXPECT_FALSE(rig.port.open);
 }
 
 TEST(TransferWalk, ErrorLineOfAValueThatIsNoNumberHasSixteenBlanks) {
   EngineRig rig;
   LoadTable({{"100", "  255", " 1,5A"}});
-  KindConfirmed = true;
-  rig.Start(WriteAll);
+  rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
+  rig.Start(TransferCommands::WriteAll);
   rig.Answer(Hex("F0 15"));
   rig.Answer(Hex("F0 15"));
   EXPECT_EQ(rig.view.lines, QStringList{"100 =  1,5A" + QString(16, QLatin1Char(' ')) + "PARAMETER NICHT VORHANDEN"});
@@ -267,12 +264,11 @@ TEST(TransferWalk, ErrorLineOfAValueThatIsNoNumberHasSixteenBlanks) {
 // reply. That reply must count at once, not after a time-out and a repeat.
 TEST(TransferWalk, RestOfAWholeReplyInFrontOfTheNextCostsNoRepeat) {
   for (int dialect : {1, 2}) {
-    for (int command : {WriteAll, ReadAll}) {
-      SCOPED_TRACE(testing::Message() << "dialect " << dialect << ", command " << command);
+    for (TransferCommands command : {TransferCommands::WriteAll, TransferCommands::ReadAll}) {
+      SCOPED_TRACE(testing::Message() << "dialect " << dialect << ", command " << int(command));
       EngineRig rig;
       LoadTable(Rows(5));
-      LinkKind = dialect;
-      KindConfirmed = true;
+      rig.engine.AssumeLink(dialect, true);
       SimBehaviour behaviour;
       behaviour.dialect = dialect;
       SimResponder control(behaviour);
@@ -285,7 +281,7 @@ TEST(TransferWalk, RestOfAWholeReplyInFrontOfTheNextCostsNoRepeat) {
         const std::optional<QByteArray> reply = AnsweredBy(control)(frames.back());
         ASSERT_TRUE(reply.has_value());
         // An acceptance counts after four bytes; a value reply only when it is whole.
-        const int head = command == WriteAll ? 4 : int(reply->size());
+        const int head = command == TransferCommands::WriteAll ? 4 : int(reply->size());
         rig.Answer(tail + reply->left(head));
         tail = reply->mid(head);
       }

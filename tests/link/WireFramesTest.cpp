@@ -3,7 +3,6 @@
 #include "support/LinkTestUtil.h"
 #include "i18n/TextSlots.h"
 #include "link/ControlErrors.h"
-#include "link/LinkState.h"
 #include "link/WireFrames.h"
 
 namespace {
@@ -128,37 +127,51 @@ TEST(WireFrames, ClassifyReply) {
   for (const ClassifyCase& c : cases) {
     SCOPED_TRACE(c.name);
     const QByteArray received = Hex(c.bytes);
-    LinkKind = c.kindBefore;
-    KindConfirmed = c.confirmed;
     const int count = c.count == kAll ? received.size() : c.count;
-    EXPECT_EQ(ClassifyReply(RxBuffer(received), count, c.control), c.expected);
-    EXPECT_EQ(LinkKind, c.kindAfter);
+    // What the engine does: a refusal is read in the dialect the file's designation gives
+    // while unconfirmed, and that dialect is then taken.
+    const int kind = RefusalDialect(c.kindBefore, c.confirmed, c.control);
+    const Reply reply = ClassifyReply(RxBuffer(received), count, kind);
+    EXPECT_EQ(reply.cls, c.expected);
+    EXPECT_EQ(reply.form == ReplyForm::Refusal ? kind : c.kindBefore, c.kindAfter);
   }
-  LinkKind = 0;
-  KindConfirmed = false;
+}
+
+TEST(WireFrames, ReplyFormShowsTheDialect) {
+  const std::pair<const char*, ReplyForm> cases[] = {
+      {"01 F0 02 50 31 30 30 3D 31 39 03 A5", ReplyForm::ShortValue},
+      {"01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA", ReplyForm::Value},
+      {"01 FF 02 50 46 46 31 30 30 3D 31 39 03 AB", ReplyForm::Value},  // bad checksum
+      {"01 FF 02 24", ReplyForm::Acceptance},
+      {"01 FF 02 25 30", ReplyForm::Refusal},
+      {"F0 06", ReplyForm::Ack},
+      {"F0 15", ReplyForm::Nak},
+      {"55 AA", ReplyForm::None},
+  };
+  for (const auto& [bytes, form] : cases) {
+    SCOPED_TRACE(bytes);
+    const QByteArray received = Hex(bytes);
+    EXPECT_EQ(ClassifyReply(RxBuffer(received), received.size(), 2).form, form);
+  }
 }
 
 TEST(WireFrames, ReplyInPiecesIsRecognisedWithItsLastByte) {
   const QByteArray reply = Hex("01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA");
-  LinkKind = 1;
-  KindConfirmed = true;
   QByteArray buffer(999, '0');
   buffer.replace(0, 9, reply.left(9));
-  EXPECT_EQ(ClassifyReply(buffer, 9, {}), ReplyClass::Nothing);
+  EXPECT_EQ(ClassifyReply(buffer, 9, 1).cls, ReplyClass::Nothing);
   buffer.replace(9, 5, reply.mid(9));
-  EXPECT_EQ(ClassifyReply(buffer, 14, {}), ReplyClass::Value2);
-  LinkKind = 0;
-  KindConfirmed = false;
+  EXPECT_EQ(ClassifyReply(buffer, 14, 1).cls, ReplyClass::Value2);
 }
 
 TEST(WireFrames, ClassifyReadsNothingBeyondAShortBuffer) {
   // Buffers that end before the offsets a test looks at never match it.
   const QByteArray shortReply = Hex("01 F0 02 50 31 30 30 3D 31 39 03");
-  EXPECT_EQ(ClassifyReply(shortReply, shortReply.size(), {}), ReplyClass::Nothing);
+  EXPECT_EQ(ClassifyReply(shortReply, shortReply.size(), 0).cls, ReplyClass::Nothing);
   const QByteArray whole = Hex("01 F0 02 50 31 30 30 3D 31 39 03 A5");
-  EXPECT_EQ(ClassifyReply(whole, whole.size(), {}), ReplyClass::ValueShort);
+  EXPECT_EQ(ClassifyReply(whole, whole.size(), 0).cls, ReplyClass::ValueShort);
   const QByteArray head = Hex("01 FF 02 50 46 46 31 30 30 3D");
-  EXPECT_EQ(ClassifyReply(head, head.size(), {}), ReplyClass::Nothing);
+  EXPECT_EQ(ClassifyReply(head, head.size(), 0).cls, ReplyClass::Nothing);
 }
 
 TEST(WireFrames, RefusalCode) {

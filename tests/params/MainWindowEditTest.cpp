@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include "MainWindowParamsFixture.h"
-#include "link/LinkState.h"
 #include "link/TForm3.h"
 #include "params/SelectEntry.h"
 #include "params/TypeAhead.h"
@@ -301,19 +300,17 @@ TEST_F(EditTest, EscapeSelectsRowOneAndResetsTheLink) {
   PtyPort com1;
   com1.LinkAs(1);
   ComPort = 1;
-  new TForm3(form.get());
-  LinkKind = 2;
-  KindConfirmed = true;
-  RunningOp = 11;
+  auto* f3 = new TForm3(form.get());
+  f3->Engine().AssumeLink(2, true);
   typeValue(3, "12");
   press(Qt::Key_Escape);
   EXPECT_EQ(form->StringGrid1->Row(), 1);
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
   EXPECT_EQ(form->AktParNum->text(), "101");
   EXPECT_EQ(ParWert[3], " 2500");
-  EXPECT_EQ(LinkKind, 0);
-  EXPECT_FALSE(KindConfirmed);
-  EXPECT_EQ(RunningOp, 0);
+  EXPECT_EQ(f3->Engine().Link().LinkKind, 0);
+  EXPECT_FALSE(f3->Engine().Link().KindConfirmed);
+  EXPECT_EQ(f3->Engine().Link().RunningOp, Operation::None);
   // On row 1 the typed text stays.
   typeValue(1, "12");
   press(Qt::Key_Escape);

@@ -3,7 +3,6 @@
 
 #include "support/PtyPort.h"
 #include "config/Settings.h"
-#include "link/LinkState.h"
 #include "link/TForm3.h"
 #include "serial/LightController.h"
 #include "serial/SerialPort.h"
@@ -17,7 +16,6 @@ class TransferWindowPort : public ::testing::Test {
  protected:
   void SetUp() override {
     ComPort = 2;
-    LinkKind = 2;
   }
   ScopedDataRoot root;
   DialogScript script;
@@ -27,7 +25,7 @@ TEST_F(TransferWindowPort, CreationOpensTheConfiguredPortWithItsLights) {
   PtyPort pty;
   pty.LinkAs(2);
   TForm3 form;
-  EXPECT_EQ(LinkKind, 0);
+  EXPECT_EQ(form.Engine().Link().LinkKind, 0);
   ASSERT_TRUE(form.SerialPort1->Open());
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
   EXPECT_TRUE(dialogs::Log().empty());

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "PtyLine.h"
-#include "link/LinkState.h"
 #include "link/WireFrames.h"
 #include "platform/DataRoot.h"
 #include "sim/SimControl.h"
@@ -92,13 +91,9 @@ TEST(SimBehaviour, RefusesGivenNumbersWithTheirErrorNumber) {
       EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), reply.size())), HexText(reply));
     if (c.dialect == 2) {
       // What the program makes of it.
-      LinkKind = 2;
-      KindConfirmed = true;
       const QByteArray buffer = RxBuffer(reply);
-      EXPECT_EQ(ClassifyReply(buffer, reply.size(), {}), ReplyClass::Negative);
+      EXPECT_EQ(ClassifyReply(buffer, reply.size(), 2).cls, ReplyClass::Negative);
       EXPECT_EQ(RefusalCode(buffer), c.error);
-      LinkKind = 0;
-      KindConfirmed = false;
     }
   }
 }
@@ -135,14 +130,10 @@ TEST(SimBehaviour, WholeRepliesAndWhatTheProgramMakesOfThem) {
     QByteArray buffer = RxBuffer({});
     for (int count = 1; count <= frame.size(); ++count) {
       buffer[count - 1] = frame[count - 1];
-      LinkKind = c.dialect;
-      KindConfirmed = true;
-      const ReplyClass got = ClassifyReply(buffer, count, {});
+      const ReplyClass got = ClassifyReply(buffer, count, c.dialect).cls;
       EXPECT_EQ(got, count < c.needed ? ReplyClass::Nothing : c.verdict) << count << " bytes";
     }
   }
-  LinkKind = 0;
-  KindConfirmed = false;
 }
 
 TEST(SimBehaviour, Silence) {
@@ -201,7 +192,7 @@ TEST(SimBehaviour, CorruptChecksumNowAndThen) {
   EXPECT_EQ(HexText(s.line->exchange(Hex(kRead0), 12)), HexText(good));
   EXPECT_EQ(HexText(s.line->exchange(Hex(kRead0), 12)), HexText(bad));
   EXPECT_EQ(HexText(s.line->exchange(Hex(kRead0), 12)), HexText(good));
-  EXPECT_EQ(ClassifyReply(bad, bad.size(), {}), ReplyClass::Nothing);
+  EXPECT_EQ(ClassifyReply(bad, bad.size(), 0).cls, ReplyClass::Nothing);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "config/Settings.h"
 #include "app/TForm1.h"
 #include "i18n/LanguageTables.h"
-#include "link/LinkState.h"
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
@@ -20,7 +19,6 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Sprache = ComPort = DruckModus = 0;
-    LinkKind = 0;
     i18n::ClearTextSlots();
   }
   void TearDown() override {

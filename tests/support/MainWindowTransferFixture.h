@@ -16,7 +16,7 @@
 #include "config/Settings.h"
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
-#include "link/LinkState.h"
+#include "link/TForm3.h"
 #include "link/TForm3.h"
 #include "link/WireFrames.h"
 #include "params/ParamTable.h"
@@ -69,11 +69,6 @@ class TransferWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     Sprache = ComPort = DruckModus = 0;
-    LinkKind = 0;
-    KindConfirmed = false;
-    RunningOp = 0;
-    TransferBusy = false;
-    TransferCommand = 0;
     FileLoaded = false;
     ListEnd = 0;
     for (int i = 0; i < kTableSlots; ++i)
@@ -116,13 +111,14 @@ class TransferWindow : public ::testing::Test {
   // Clicks a transfer button and waits for the command to end.
   void run(QToolButton* button, int timeoutMs = 8000) {
     button->click();
-    EXPECT_TRUE(WaitUntil([] { return RunningOp == 0; }, timeoutMs)) << "the command did not end";
+    EXPECT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, timeoutMs))
+        << "the command did not end";
   }
   void clickOk() {
     ASSERT_TRUE(form3->OK->isVisible());
     form3->OK->click();
     EXPECT_FALSE(form3->isVisible());
-    EXPECT_FALSE(TransferBusy);
+    EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
   }
 
   QStringList lines() const {

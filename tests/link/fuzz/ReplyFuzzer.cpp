@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/LinkState.h"
 #include "link/ValueConversion.h"
 #include "link/WireFrames.h"
 
@@ -20,16 +19,16 @@ const RowTexts kRows[] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const int count = int(int8_t(data[0]));  // negative counts too
-  LinkKind = data[1] % 3;
-  KindConfirmed = (data[1] & 0x10) != 0;
+  const int linkKind = data[1] % 3;
+  const bool confirmed = (data[1] & 0x10) != 0;
   const RowTexts& row = kRows[data[2] % (sizeof kRows / sizeof kRows[0])];
   const QByteArray buffer(reinterpret_cast<const char*>(data + 3), int(size - 3));
   const QByteArray control = (data[1] & 0x20) ? "QM50" : "DA220";
-  const int kind = LinkKind;
+  const int kind = RefusalDialect(linkKind, confirmed, QString::fromLatin1(control));
+  if (kind < 0 || kind > 2) __builtin_trap();
 
-  const ReplyClass c = ClassifyReply(buffer, count, QString::fromLatin1(control));
-  if (LinkKind < 0 || LinkKind > 2) __builtin_trap();
-  const QByteArray text = ReceivedValueText(c, buffer, row, kind);
+  const ReplyClass c = ClassifyReply(buffer, count, kind).cls;
+  const QByteArray text = ReceivedValueText(c, buffer, row, linkKind);
   const bool valued = c == ReplyClass::Value1 || c == ReplyClass::Value2 || c == ReplyClass::Value3 ||
                       c == ReplyClass::Value4 || c == ReplyClass::ValueShort;
   // Every value reply the recogniser accepts gives a five-character text.
