@@ -1,4 +1,4 @@
-#include "i18n/TForm2.h"
+#include "i18n/ui/TForm2.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -7,9 +7,9 @@
 #include "config/Settings.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/LanguageTables.h"
-#include "link/TForm3.h"
-#include "platform/ErrorBox.h"
-#include "platform/Fonts.h"
+#include "link/ui/TForm3.h"
+#include "platform/ui/ErrorBox.h"
+#include "platform/ui/Fonts.h"
 #include "serial/SerialPort.h"
 
 TForm2* Form2 = nullptr;

@@ -11,7 +11,7 @@
 
 #include "MainWindowParamsFixture.h"
 #include "link/LinkState.h"
-#include "link/TForm3.h"
+#include "link/ui/TForm3.h"
 #include "params/SelectEntry.h"
 #include "params/TypeAhead.h"
 #include "platform/Cp850.h"
