@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "platform/ErrorBox.h"
+#include "platform/ui/ErrorBox.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 
 // The application object. A failure that no handler catches ends that handler only: its
-// text is shown in the error box (platform/ErrorBox.h) and the program goes on.
+// text is shown in the error box (platform/ui/ErrorBox.h) and the program goes on.
 class TApplication : public QApplication {
  public:
   TApplication(int& argc, char** argv);

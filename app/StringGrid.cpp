@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 
-#include "platform/Fonts.h"
+#include "platform/ui/Fonts.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"

@@ -7,13 +7,13 @@
 #include <QTimer>
 
 #include "config/ConfigFile.h"
-#include "platform/Fonts.h"
+#include "platform/ui/Fonts.h"
 #include "config/StartTime.h"
-#include "i18n/MainWindowLanguage.h"
+#include "app/handlers/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/TextSlots.h"
-#include "link/TForm3.h"
-#include "platform/Dialogs.h"
+#include "link/ui/TForm3.h"
+#include "platform/ui/Dialogs.h"
 
 TForm1* Form1 = nullptr;
 int32_t AnimFrame = 0;

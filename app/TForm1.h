@@ -85,19 +85,19 @@ class TForm1 : public QWidget {
   void FormClose();
   void Timer1Timer();
 
-  // Open a parameter file / store the set in a file (params/MainWindowFiles.cpp).
+  // Open a parameter file / store the set in a file (handlers/MainWindowFiles.cpp).
   void SpeedButton6Click();
   void SpeedButton7Click();
-  // Shows the print options dialog, not modal (print/MainWindowPrint.cpp).
+  // Shows the print options dialog, not modal (handlers/MainWindowPrint.cpp).
   void SpeedButton8Click();
-  // Shows the grid's current row in the edit strip (params/MainWindowSelect.cpp).
+  // Shows the grid's current row in the edit strip (handlers/MainWindowSelect.cpp).
   void OpenParam();
-  // The options dialog (i18n/MainWindowOptions.cpp); the maker's homepage and its new
-  // parameter files in the browser (about/MainWindowLinks.cpp).
+  // The options dialog (handlers/MainWindowOptions.cpp); the maker's homepage and its new
+  // parameter files in the browser (handlers/MainWindowLinks.cpp).
   void SpeedButton9Click();
   void SpeedButton10Click();
   void SpeedButton11Click();
-  // Editing the selected entry (params/MainWindowEdit.cpp): leaving the value field and
+  // Editing the selected entry (handlers/MainWindowEdit.cpp): leaving the value field and
   // the comment field, the typed keys of the grid and both fields (a key set to null is
   // used up), the end of a type-ahead search, leaving the memo.
   void CloseParam();
@@ -108,7 +108,7 @@ class TForm1 : public QWidget {
   // Connects the grid, the edit strip, the memo and Timer2 to the handlers above.
   void HookUpEditing();
 
-  // The transfer buttons (link/MainWindowTransfer.cpp): write all, write the selected
+  // The transfer buttons (handlers/MainWindowTransfer.cpp): write all, write the selected
   // parameter, read all, read the selected parameter, compare.
   void SpeedButton1Click();
   void SpeedButton2Click();

@@ -8,8 +8,8 @@
 #include <QToolButton>
 
 #include "about/Maker.h"
-#include "platform/Fonts.h"
-#include "platform/Pictures.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Pictures.h"
 #include "app/TForm1.h"
 #include "i18n/FixedTexts.h"
 

@@ -1,14 +1,14 @@
 // Parlix PC Software: start-up in the order the windows depend on.
 #include <QPointer>
 
-#include "about/TCopyRight.h"
+#include "about/ui/TCopyRight.h"
 #include "app/Application.h"
 #include "app/TForm1.h"
 #include "i18n/FixedTexts.h"
-#include "i18n/TForm2.h"
-#include "link/TForm3.h"
-#include "print/TForm4.h"
-#include "serial/WindowHooks.h"
+#include "i18n/ui/TForm2.h"
+#include "link/ui/TForm3.h"
+#include "print/ui/TForm4.h"
+#include "serial/ui/WindowHooks.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);

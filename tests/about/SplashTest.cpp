@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "about/Maker.h"
-#include "about/TCopyRight.h"
+#include "about/ui/TCopyRight.h"
 #include "support/PtyPort.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "support/MainWindowFixture.h"
-#include "i18n/MainWindowLanguage.h"
+#include "app/handlers/MainWindowLanguage.h"
 #include "i18n/TextSlots.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <QToolButton>
 
 #include "support/MainWindowFixture.h"
-#include "i18n/TForm2.h"
+#include "i18n/ui/TForm2.h"
 #include "i18n/TextSlots.h"
-#include "link/TForm3.h"
+#include "link/ui/TForm3.h"
 #include "params/ParamTable.h"
-#include "print/TForm4.h"
+#include "print/ui/TForm4.h"
 #include "support/DialogScript.h"
 #include "support/PtyPort.h"
 

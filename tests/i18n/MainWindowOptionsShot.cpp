@@ -13,8 +13,8 @@
 #include <cstdio>
 
 #include "app/TForm1.h"
-#include "i18n/TForm2.h"
-#include "platform/Dialogs.h"
+#include "i18n/ui/TForm2.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 

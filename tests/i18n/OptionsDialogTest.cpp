@@ -10,10 +10,10 @@
 #include <array>
 #include <functional>
 
-#include "i18n/TForm2.h"
+#include "i18n/ui/TForm2.h"
 #include "i18n/TextSlots.h"
-#include "link/TForm3.h"
-#include "print/TForm4.h"
+#include "link/ui/TForm3.h"
+#include "print/ui/TForm4.h"
 #include "serial/SerialPort.h"
 #include "support/MainWindowFixture.h"
 #include "support/PtyPort.h"

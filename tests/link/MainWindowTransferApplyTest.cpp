@@ -3,7 +3,7 @@
 // control.
 #include <QTest>
 
-#include "i18n/TForm2.h"
+#include "i18n/ui/TForm2.h"
 #include "support/MainWindowTransferFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "MainWindowParamsFixture.h"
-#include "link/TForm3.h"
+#include "link/ui/TForm3.h"
 #include "params/SelectEntry.h"
 #include "params/TypeAhead.h"
 #include "platform/Cp850.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"
 

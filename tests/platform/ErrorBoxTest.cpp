@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/ErrorBox.h"
+#include "platform/ui/ErrorBox.h"
 #include "i18n/ErrorText.h"
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"

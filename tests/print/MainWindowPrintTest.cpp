@@ -16,7 +16,7 @@
 #include "PrintTable.h"
 #include "config/StartTime.h"
 #include "platform/DataRoot.h"
-#include "print/TForm4.h"
+#include "print/ui/TForm4.h"
 #include "support/MainWindowFixture.h"
 
 namespace {

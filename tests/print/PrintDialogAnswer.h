@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <vector>
 
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 // Answers every box with OK and the print dialog with `result`, its printer writing a PDF
 // to `pdf`.

@@ -15,7 +15,7 @@
 #include "params/ParamFileTable.h"
 #include "platform/Cp850.h"
 #include "print/PrintLayout.h"
-#include "print/PrintPainter.h"
+#include "print/ui/PrintPainter.h"
 
 namespace {
 

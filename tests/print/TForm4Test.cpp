@@ -18,8 +18,8 @@
 #include "config/Settings.h"
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
-#include "platform/Dialogs.h"
-#include "print/TForm4.h"
+#include "platform/ui/Dialogs.h"
+#include "print/ui/TForm4.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QPushButton>
 
 #include "support/PtyPort.h"
-#include "serial/ComSelectForm.h"
+#include "serial/ui/ComSelectForm.h"
 #include "i18n/ErrorText.h"
 #include "serial/SerialPort.h"
-#include "serial/WindowHooks.h"
+#include "serial/ui/WindowHooks.h"
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"
 

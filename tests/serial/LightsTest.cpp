@@ -4,8 +4,8 @@
 #include <QImage>
 
 #include "support/PtyPort.h"
-#include "serial/LightController.h"
-#include "serial/StatusLight.h"
+#include "serial/ui/LightController.h"
+#include "serial/ui/StatusLight.h"
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"
 

@@ -3,10 +3,10 @@
 
 #include "support/PtyPort.h"
 #include "config/Settings.h"
-#include "link/TForm3.h"
-#include "serial/LightController.h"
+#include "link/ui/TForm3.h"
+#include "serial/ui/LightController.h"
 #include "serial/SerialPort.h"
-#include "serial/StatusLight.h"
+#include "serial/ui/StatusLight.h"
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"
 

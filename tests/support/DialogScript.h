@@ -1,7 +1,7 @@
 #pragma once
 #include <deque>
 
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 // Answers dialogs from a queue, in order; a request with no queued answer fails the test
 // and is answered with "closed". Every request stays readable in dialogs::Log().

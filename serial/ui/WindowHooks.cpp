@@ -1,10 +1,10 @@
-#include "serial/WindowHooks.h"
+#include "serial/ui/WindowHooks.h"
 
 #include <QDialog>
 
-#include "platform/Dialogs.h"
-#include "platform/ErrorBox.h"
-#include "serial/ComSelectForm.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorBox.h"
+#include "serial/ui/ComSelectForm.h"
 #include "serial/SerialPort.h"
 
 void InstallSerialWindowHooks() {

@@ -1,4 +1,4 @@
-#include "print/PrintPainter.h"
+#include "print/ui/PrintPainter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Pictures.h"
+#include "platform/ui/Pictures.h"
 
 namespace print {
 namespace {

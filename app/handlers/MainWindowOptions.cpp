@@ -1,11 +1,11 @@
 // The main window's options button.
 #include "app/TForm1.h"
 #include "config/Settings.h"
-#include "i18n/MainWindowLanguage.h"
-#include "i18n/TForm2.h"
-#include "link/TForm3.h"
-#include "platform/Dialogs.h"
-#include "print/TForm4.h"
+#include "app/handlers/MainWindowLanguage.h"
+#include "i18n/ui/TForm2.h"
+#include "link/ui/TForm3.h"
+#include "platform/ui/Dialogs.h"
+#include "print/ui/TForm4.h"
 
 void TForm1::SpeedButton9Click() {
   if (!Form2) return;

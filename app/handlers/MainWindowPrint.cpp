@@ -5,7 +5,7 @@
 #include <QTextBlock>
 
 #include "app/TForm1.h"
-#include "print/TForm4.h"
+#include "print/ui/TForm4.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/TForm1.h"
 #include "platform/FileStore.h"
 #include "params/ParamTable.h"
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "i18n/TForm2.h"
+#include "i18n/ui/TForm2.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -7,8 +7,8 @@
 #include "config/Settings.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/LanguageTables.h"
-#include "platform/ErrorBox.h"
-#include "platform/Fonts.h"
+#include "platform/ui/ErrorBox.h"
+#include "platform/ui/Fonts.h"
 
 TForm2* Form2 = nullptr;
 

@@ -1,4 +1,4 @@
-#include "i18n/MainWindowLanguage.h"
+#include "app/handlers/MainWindowLanguage.h"
 
 #include <QGroupBox>
 #include <QLabel>

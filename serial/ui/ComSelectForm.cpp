@@ -1,4 +1,4 @@
-#include "serial/ComSelectForm.h"
+#include "serial/ui/ComSelectForm.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/Fonts.h"
+#include "platform/ui/Fonts.h"
 #include "i18n/FixedTexts.h"
 #include "platform/DataRoot.h"
 #include "serial/PortDevice.h"

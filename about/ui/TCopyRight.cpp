@@ -1,4 +1,4 @@
-#include "about/TCopyRight.h"
+#include "about/ui/TCopyRight.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "about/Maker.h"
-#include "platform/Fonts.h"
-#include "platform/Pictures.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Pictures.h"
 
 namespace {
 

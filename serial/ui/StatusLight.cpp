@@ -1,4 +1,4 @@
-#include "serial/StatusLight.h"
+#include "serial/ui/StatusLight.h"
 
 #include <QPainter>
 

@@ -14,14 +14,14 @@
 #include "app/TForm1.h"
 #include "config/Settings.h"
 #include "i18n/TextSlots.h"
-#include "link/TForm3.h"
+#include "link/ui/TForm3.h"
 #include "params/ParamTable.h"
 #include "params/SelectEntry.h"
 #include "params/TypeAhead.h"
 #include "params/ValueEdit.h"
 #include "platform/Cp850.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorBox.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorBox.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "params/ParamTable.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorBox.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/FileStore.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "print/TForm4.h"
+#include "print/ui/TForm4.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,10 +13,10 @@
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
 #include "params/ParamTable.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorBox.h"
-#include "platform/Fonts.h"
-#include "print/PrintPainter.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorBox.h"
+#include "platform/ui/Fonts.h"
+#include "print/ui/PrintPainter.h"
 
 TForm4* Form4 = nullptr;
 

@@ -1,8 +1,8 @@
-#include "platform/ErrorBox.h"
+#include "platform/ui/ErrorBox.h"
 
 #include "i18n/ErrorText.h"
 #include "i18n/FixedTexts.h"
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 void ShowErrorBox(const QString& message) {
   dialogs::Error(ErrorBoxText(message), i18n::fixed::ApplicationTitle());

@@ -1,6 +1,6 @@
-#include "serial/LightController.h"
+#include "serial/ui/LightController.h"
 
-#include "serial/StatusLight.h"
+#include "serial/ui/StatusLight.h"
 
 TLightController::TLightController(QObject* owner) : QObject(owner) {}
 

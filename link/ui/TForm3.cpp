@@ -1,4 +1,4 @@
-#include "link/TForm3.h"
+#include "link/ui/TForm3.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -14,13 +14,13 @@
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
 #include "link/SerialLink.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorBox.h"
-#include "platform/Fonts.h"
-#include "platform/Pictures.h"
-#include "serial/LightController.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ErrorBox.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Pictures.h"
+#include "serial/ui/LightController.h"
 #include "serial/SerialPort.h"
-#include "serial/StatusLight.h"
+#include "serial/ui/StatusLight.h"
 
 TForm3* Form3 = nullptr;
 
