@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <fcntl.h>
 #include <poll.h>
@@ -52,6 +53,27 @@ class PtyLine {
       if (lastMs) *lastMs = t.elapsed();
     }
     if (reads) *reads = batches;
+    return got;
+  }
+
+  // Collects bytes as receive does; seenNs gets, for each byte, the time on `clock` when the
+  // read that brought it returned: never before the byte came, later when the reader wakes late.
+  QByteArray receiveSeen(int count, int timeoutMs, const QElapsedTimer& clock, QList<qint64>* seenNs) {
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (got.size() < count) {
+      const qint64 left = timeoutMs - t.elapsed();
+      if (left <= 0) break;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, int(left)) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) continue;
+      const qint64 now = clock.nsecsElapsed();
+      got.append(buf, int(n));
+      for (ssize_t i = 0; i < n; ++i) seenNs->append(now);
+    }
     return got;
   }
 

@@ -180,15 +180,23 @@ TEST(SimBehaviour, AnswersInPieces) {
   EXPECT_GE(reads, 3);
 }
 
+// Each byte of the answer comes no earlier than its own time on a 9600-Bd line, behind the
+// request's bytes. Counted from before the request is sent, and seen when a read brings it:
+// a reader that wakes late sees the bytes later, never earlier, so a loaded machine cannot
+// make this fail.
 TEST(SimBehaviour, PacedAtTheLineSpeed) {
   SimBehaviour b = Dialect(2);
   b.pace = true;
   Sim s(b);
-  qint64 first = 0, last = 0;
-  s.line->send(Hex(kRead12));
-  EXPECT_EQ(HexText(s.line->receive(14, 3000, &first, &last)), HexText(Hex(kValue12)));
-  EXPECT_GE(last - first, 13);  // 13 byte times after the first byte
-  EXPECT_GE(first, 10);         // the 10 bytes of the request came first
+  const QByteArray request = Hex(kRead12);
+  QElapsedTimer clock;
+  clock.start();
+  s.line->send(request);
+  QList<qint64> seenNs;
+  EXPECT_EQ(HexText(s.line->receiveSeen(14, 3000, clock, &seenNs)), HexText(Hex(kValue12)));
+  ASSERT_EQ(seenNs.size(), 14);
+  const qint64 byteNs = 10 * 1000000000LL / 9600;  // 8N1: ten bits a byte
+  for (int i = 0; i < 14; ++i) EXPECT_GE(seenNs[i], (request.size() + i) * byteNs) << "byte " << i;
 }
 
 TEST(SimBehaviour, CorruptChecksumNowAndThen) {
