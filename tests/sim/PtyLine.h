@@ -32,33 +32,10 @@ class PtyLine {
   }
 
   // Collects bytes until `count` have come or `timeoutMs` have passed since the call.
-  // firstMs / lastMs: when the first and the last byte came, from the call on.
-  QByteArray receive(int count, int timeoutMs, qint64* firstMs = nullptr, qint64* lastMs = nullptr,
-                     int* reads = nullptr) {
-    QByteArray got;
-    QElapsedTimer t;
-    t.start();
-    int batches = 0;
-    while (got.size() < count) {
-      const qint64 left = timeoutMs - t.elapsed();
-      if (left <= 0) break;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, int(left)) <= 0) continue;
-      char buf[256];
-      const ssize_t n = read(fd_, buf, sizeof buf);
-      if (n <= 0) continue;
-      if (got.isEmpty() && firstMs) *firstMs = t.elapsed();
-      got.append(buf, int(n));
-      ++batches;
-      if (lastMs) *lastMs = t.elapsed();
-    }
-    if (reads) *reads = batches;
-    return got;
-  }
-
-  // Collects bytes as receive does; seenNs gets, for each byte, the time on `clock` when the
-  // read that brought it returned: never before the byte came, later when the reader wakes late.
-  QByteArray receiveSeen(int count, int timeoutMs, const QElapsedTimer& clock, QList<qint64>* seenNs) {
+  // seenNs, when given, gets for each byte the time on `clock` at which the read that brought
+  // it returned: never before the byte came, later when this reader wakes late.
+  QByteArray receive(int count, int timeoutMs, const QElapsedTimer* clock = nullptr,
+                     QList<qint64>* seenNs = nullptr) {
     QByteArray got;
     QElapsedTimer t;
     t.start();
@@ -70,9 +47,8 @@ class PtyLine {
       char buf[256];
       const ssize_t n = read(fd_, buf, sizeof buf);
       if (n <= 0) continue;
-      const qint64 now = clock.nsecsElapsed();
       got.append(buf, int(n));
-      for (ssize_t i = 0; i < n; ++i) seenNs->append(now);
+      if (seenNs) seenNs->append(QList<qint64>(n, clock->nsecsElapsed()));
     }
     return got;
   }
