@@ -254,6 +254,23 @@ TEST_F(CliProgram, ApplyWithARefusedRowFails) {
   EXPECT_EQ(Cli({"apply", file, "101"}).exit, 1);
 }
 
+// Error 4 (programming mode) stops the compare at 101: what comes after it was never compared,
+// so an apply fails whichever rows it was given, even when it settles them all.
+TEST_F(CliProgram, ApplyAfterACompareTheControlStoppedFails) {
+  QByteArray controlSet = SmallSet("  240");
+  controlSet.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   26");
+  StartSim(1, controlSet, {"--dialect", "2", "--refuse", "101:4"});
+  const QString stopped = Lines({"100" + QString(26, '.') + "   25" + QString(18, '.') + "   26",
+                                 "STEUERUNG IST IM PROGRAMMIER MODUS!", QString::fromUtf8(" ÜBERTRAGUNGSFEHLER")});
+  // 102 lies behind the stop; 100 differs before it, is written and then matches.
+  for (const char* num : {"102", "100"}) {
+    SCOPED_TRACE(num);
+    const CliResult r = Cli({"apply", file, num});
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(stopped)) << r.out.toStdString();
+  }
+}
+
 TEST_F(CliProgram, ReadOneIntoTheSameFileChangesOnlyThatValue) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
   const QByteArray before = FileBytes(file);

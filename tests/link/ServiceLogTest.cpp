@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <unistd.h>
 
@@ -180,6 +181,29 @@ TEST(ServiceLog, PassingTheLimitRollsOverKeepingOneOldFile) {
   EXPECT_EQ(files(), (QStringList{"record-19", "record-16,record-17,record-18"}));
   EXPECT_EQ(QDir(root.path() + "/log").entryList(QDir::Files), (QStringList{"service.log", "service.log.1"}));
   EXPECT_EQ(ServiceLog().FilePath(), root.path() + "/log/service.log");
+}
+
+// The log of a default ServiceLog rolls over at 10 MB: a file of exactly that size is full,
+// one byte less is not.
+TEST(ServiceLog, TheDefaultLimitIsTenMegabytesAndAFileOfExactlyItRollsOver) {
+  const qint64 limit = 10 * 1024 * 1024;
+  const QByteArray record = FormatServiceRecord(NumberedRecord(1));
+  for (const qint64 size : {limit - 1, limit}) {
+    SCOPED_TRACE(size);
+    ScopedDataRoot root;
+    ServiceLog log;
+    const QString current = log.FilePath();
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/log"));
+    QFile before(current);
+    // Holes, not 10 MB written: only the size counts.
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.resize(size));
+    before.close();
+    QString why;
+    ASSERT_TRUE(log.Append(record, &why)) << why.toStdString();
+    const bool rolled = size == limit;
+    EXPECT_EQ(QFileInfo(current).size(), rolled ? record.size() : size + record.size());
+    EXPECT_EQ(QFileInfo(current + ".1").size(), rolled ? size : 0);
+  }
 }
 
 TEST(ServiceLog, AnUnwritableLogIsReportedOnceWithTheSystemsReason) {

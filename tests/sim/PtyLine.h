@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <fcntl.h>
 #include <poll.h>
@@ -31,13 +32,13 @@ class PtyLine {
   }
 
   // Collects bytes until `count` have come or `timeoutMs` have passed since the call.
-  // firstMs / lastMs: when the first and the last byte came, from the call on.
-  QByteArray receive(int count, int timeoutMs, qint64* firstMs = nullptr, qint64* lastMs = nullptr,
-                     int* reads = nullptr) {
+  // seenNs, when given, gets for each byte the time on `clock` at which the read that brought
+  // it returned: never before the byte came, later when this reader wakes late.
+  QByteArray receive(int count, int timeoutMs, const QElapsedTimer* clock = nullptr,
+                     QList<qint64>* seenNs = nullptr) {
     QByteArray got;
     QElapsedTimer t;
     t.start();
-    int batches = 0;
     while (got.size() < count) {
       const qint64 left = timeoutMs - t.elapsed();
       if (left <= 0) break;
@@ -46,12 +47,9 @@ class PtyLine {
       char buf[256];
       const ssize_t n = read(fd_, buf, sizeof buf);
       if (n <= 0) continue;
-      if (got.isEmpty() && firstMs) *firstMs = t.elapsed();
       got.append(buf, int(n));
-      ++batches;
-      if (lastMs) *lastMs = t.elapsed();
+      if (seenNs) seenNs->append(QList<qint64>(n, clock->nsecsElapsed()));
     }
-    if (reads) *reads = batches;
     return got;
   }
 

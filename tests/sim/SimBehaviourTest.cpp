@@ -148,14 +148,31 @@ TEST(SimBehaviour, Silence) {
   EXPECT_EQ(s.sim.receivedFrames().size(), 3);
 }
 
+// The times below are lower bounds, counted from before the request is sent and taken when a
+// read brings each byte: a reader that wakes late sees the bytes later, never earlier, so a
+// loaded machine cannot make them fail.
+struct Seen {
+  QByteArray bytes;
+  QList<qint64> ns;  // per byte
+};
+Seen SendAndSee(PtyLine& line, const QByteArray& request, int count) {
+  QElapsedTimer clock;
+  clock.start();
+  line.send(request);
+  Seen seen;
+  seen.bytes = line.receive(count, 3000, &clock, &seen.ns);
+  return seen;
+}
+constexpr qint64 kMsNs = 1000000;
+
 TEST(SimBehaviour, DelayBeforeTheAnswer) {
   SimBehaviour b = Dialect(0);
   b.delayMs = 300;
   Sim s(b);
-  qint64 first = 0;
-  s.line->send(Hex(kRead0));
-  EXPECT_EQ(HexText(s.line->receive(12, 3000, &first)), HexText(Hex(kValue0)));
-  EXPECT_GE(first, 290);
+  const Seen seen = SendAndSee(*s.line, Hex(kRead0), 12);
+  EXPECT_EQ(HexText(seen.bytes), HexText(Hex(kValue0)));
+  ASSERT_EQ(seen.ns.size(), 12);
+  EXPECT_GE(seen.ns[0], 300 * kMsNs);
 }
 
 TEST(SimBehaviour, AnswersInPieces) {
@@ -163,23 +180,26 @@ TEST(SimBehaviour, AnswersInPieces) {
   b.pieces = 3;
   b.pieceGapMs = 150;
   Sim s(b);
-  qint64 first = 0, last = 0;
-  int reads = 0;
-  s.line->send(Hex(kRead12));
-  EXPECT_EQ(HexText(s.line->receive(14, 3000, &first, &last, &reads)), HexText(Hex(kValue12)));
-  EXPECT_GE(last - first, 290);
-  EXPECT_GE(reads, 3);
+  const Seen seen = SendAndSee(*s.line, Hex(kRead12), 14);
+  EXPECT_EQ(HexText(seen.bytes), HexText(Hex(kValue12)));
+  ASSERT_EQ(seen.ns.size(), 14);
+  // 14 bytes in three pieces of 4, 5 and 5: a piece comes a gap after the one before.
+  EXPECT_GE(seen.ns[4], 150 * kMsNs);
+  EXPECT_GE(seen.ns[9], 300 * kMsNs);
 }
 
+// Each byte of the answer comes no earlier than its own time on a 9600-Bd line, behind the
+// request's bytes.
 TEST(SimBehaviour, PacedAtTheLineSpeed) {
   SimBehaviour b = Dialect(2);
   b.pace = true;
   Sim s(b);
-  qint64 first = 0, last = 0;
-  s.line->send(Hex(kRead12));
-  EXPECT_EQ(HexText(s.line->receive(14, 3000, &first, &last)), HexText(Hex(kValue12)));
-  EXPECT_GE(last - first, 13);  // 13 byte times after the first byte
-  EXPECT_GE(first, 10);         // the 10 bytes of the request came first
+  const QByteArray request = Hex(kRead12);
+  const Seen seen = SendAndSee(*s.line, request, 14);
+  EXPECT_EQ(HexText(seen.bytes), HexText(Hex(kValue12)));
+  ASSERT_EQ(seen.ns.size(), 14);
+  const qint64 byteNs = 10 * 1000000000LL / 9600;  // 8N1: ten bits a byte
+  for (int i = 0; i < 14; ++i) EXPECT_GE(seen.ns[i], (request.size() + i) * byteNs) << "byte " << i;
 }
 
 TEST(SimBehaviour, CorruptChecksumNowAndThen) {

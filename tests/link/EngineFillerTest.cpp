@@ -1,0 +1,49 @@
+// The receive buffer is filled anew before each send: what the last reply left in it must not
+// complete the first bytes of the next one.
+#include <gtest/gtest.h>
+
+#include "EngineRig.h"
+
+namespace {
+
+struct FillerCase {
+  const char* name;
+  const char* control;
+  int silentAttempts;  // dialects tried without an answer before the control answers
+  const char* accept;  // the control's acceptance
+  const char* first;   // the next acceptance, cut after its first byte ...
+  const char* rest;    // ... and the rest of it
+};
+
+TEST(EngineFiller, ALoneFirstByteAfterAnAcceptanceIsNoAcceptance) {
+  const FillerCase cases[] = {
+      {"dialect 0", "DA220", 0, "F0 06", "F0", "06"},
+      {"dialect 2", "DA220", 1, "01 FF 02 24 46 46 30 30 31 03 EB", "01", "FF 02 24 46 46 30 30 32 03 E8"},
+  };
+  for (const FillerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineRig rig;
+    LoadTable(Rows(3));
+    rig.Start(WriteAll, 1, QString::fromLatin1(c.control));
+    for (int i = 0; i < c.silentAttempts; ++i) rig.Tick();
+    ASSERT_EQ(rig.NewFrames().size(), 1 + c.silentAttempts);
+
+    rig.Answer(Hex(c.accept));
+    ASSERT_EQ(rig.NewFrames().size(), 1);
+    ASSERT_EQ(rig.view.status, QStringLiteral("002"));
+
+    // The earlier acceptance's bytes behind this one would make it whole.
+    rig.Answer(Hex(c.first));
+    EXPECT_TRUE(rig.NewFrames().isEmpty());
+    EXPECT_EQ(rig.view.status, QStringLiteral("002"));
+    EXPECT_TRUE(rig.timer.running);
+    EXPECT_FALSE(rig.view.ok);
+
+    // The byte is kept: the rest of the reply completes it.
+    rig.Answer(Hex(c.rest));
+    EXPECT_EQ(rig.NewFrames().size(), 1);
+    EXPECT_EQ(rig.view.status, QStringLiteral("003"));
+  }
+}
+
+}  // namespace
