@@ -373,3 +373,30 @@ TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
 }
 
 }  // namespace
+
+// The exit status follows from what became of each row, not from the words of the lines:
+// every language gives the same statuses.
+TEST_F(CliProgram, ExitStatusesAreTheSameInEveryLanguage) {
+  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
+  StartSim(2, SmallSet(), {"--dialect", "2", "--refuse", "101:7"});
+  StartSim(3, SmallSet(), {"--dialect", "2", "--refuse", "101:4"});
+  const struct {
+    const char* name;
+    QStringList args;
+    int exit;
+  } cases[] = {
+      {"refused in a compare", {"--port", "2", "compare", file}, 1},
+      {"differences", {"--port", "1", "compare", file}, 1},
+      {"clean read", {"--port", "1", "read", "100", file, root.path() + "/one.par"}, 0},
+      {"refused row", {"--port", "2", "write-all", file}, 1},
+      {"stopped by the control", {"--port", "3", "write-all", file}, 1},
+      {"clean write", {"--port", "1", "write", "100", file}, 0},
+  };
+  for (const char* lang : {"1", "2", "3", "4", "5"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in language " + lang);
+      const CliResult r = Cli(QStringList{"--lang", lang} + c.args);
+      EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
+    }
+  }
+}
