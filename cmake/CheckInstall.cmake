@@ -6,8 +6,11 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREF
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/parlix bin/parlix-sim share/applications/parlix.desktop
-          share/icons/hicolor/scalable/apps/parlix.svg)
+foreach(f bin/parlix bin/parlix-sim bin/parlix-cli share/applications/parlix.desktop
+          share/icons/hicolor/scalable/apps/parlix.svg
+          share/metainfo/example.ulvo.parlix.metainfo.xml
+          share/man/man1/parlix.1.gz share/man/man1/parlix-cli.1.gz share/man/man1/parlix-sim.1.gz
+          share/bash-completion/completions/parlix-cli share/doc/parlix/README.md)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

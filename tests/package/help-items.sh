@@ -1,0 +1,24 @@
+# Reads a program's --help text (sourced by the checks beside it):
+#   help_options TEXT    every option it names (-h, --port, ...), one a line
+#   help_commands TEXT   every command word of its usage lines (read-all, check, ...)
+#   help_valued TEXT     the options written with a value: "--port N", "--lang 1..5"
+
+help_options() {
+  { grep -oE '(^|[^A-Za-z0-9_-])--?[a-z][a-z0-9-]*' <<<"$1" || true; } | sed -E 's/^[^-]*//' | sort -u
+}
+
+# Usage lines: the one starting "usage:" and those after it that start with the program's
+# name. Bracketed parts are optional options and operands; what stays in lower case after
+# the name is a command.
+help_commands() {
+  awk '/^[Uu]sage:/ { inside = 1; sub(/^[Uu]sage:[ \t]*/, ""); prog = $1 }
+       inside && $1 != prog { inside = 0 }
+       inside { gsub(/\[[^]]*\]/, ""); for (i = 2; i <= NF; i++) print $i }' <<<"$1" |
+    { grep -E '^[a-z][a-z0-9-]*$' || true; } | sort -u
+}
+
+help_valued() {
+  { grep -oE '(^|[^A-Za-z0-9_-])--?[a-z][a-z0-9-]* ([A-Z]+|[0-9]+\.\.[0-9]+)([^A-Za-z]|$)' <<<"$1" ||
+      true; } |
+    sed -E 's/^[^-]*//' | awk '{ print $1 }' | sort -u
+}
