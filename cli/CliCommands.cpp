@@ -16,7 +16,6 @@
 #include "params/ParamFileTable.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
-#include "params/ValueEdit.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
 #include "platform/FileStore.h"
@@ -276,8 +275,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     }
     applyRows << r;
   }
-  // Nothing goes to the control that the window's editor would refuse: a value that is no
-  // whole number within its limits would reach the machine as something else.
+  // Nothing goes to the control that it would not hold as it stands: the window's check.
   if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne ||
       o.command == CliOptions::Apply) {
     const QStringList unwritable =

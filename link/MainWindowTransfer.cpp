@@ -9,9 +9,9 @@
 #include "i18n/TextSlots.h"
 #include "link/LinkState.h"
 #include "link/TForm3.h"
+#include "link/ValueConversion.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
-#include "params/ValueEdit.h"
 #include "platform/Cp850.h"
 #include "platform/Dialogs.h"
 
@@ -32,8 +32,8 @@ void StartTransfer(TForm1& f, int command) {
     dialogs::Error(TxtNoParamSelected);
     return;
   }
-  // A value that is no whole number within its limits would reach the machine as another
-  // value ("abc" as 0): nothing is sent, and the box names every such row.
+  // A value the control would not hold as it stands ("abc" as 0, 300 in a byte as 44):
+  // nothing is sent, and the box names every such row.
   if (command == WriteOne || command == WriteAll) {
     QStringList unwritable;
     const auto check = [&unwritable](int row) {

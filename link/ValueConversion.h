@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
+#include <QString>
 #include <cstdint>
 
 #include "link/WireFrames.h"
@@ -46,3 +48,17 @@ QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, int row, in
 
 // A text of 1..4 characters gets 4..1 leading blanks; others are returned unchanged.
 QByteArray PadValueText(const QByteArray& text);
+
+// The value text a read stores when the control answers wire value v in dialect kind: the
+// receive conversion of the reply that dialect's control sends.
+QByteArray ReceivedWireText(const RowTexts& row, int kind, uint16_t v);
+
+// The dialects a write started now may speak: the confirmed one, else all three.
+QList<int> WriteKinds();
+
+// The one writability check of write one, write all, apply and `check`. Empty when the
+// control will hold exactly the entry's value: a switch text, or a whole number within the
+// entry's limits, that goes out in every dialect of WriteKinds() and reads back as the same
+// switch state or number. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that
+// names it.
+QString UnwritableValue(int entry);
