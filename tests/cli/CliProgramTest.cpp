@@ -355,4 +355,49 @@ TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(check.out.contains("values:     2 cannot be written")) << check.out.toStdString();
 }
 
+// What the control would not hold as it stands: a switch spelling that is no switch text
+// (sent as 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past 65535 (70000
+// as 4464), a NUL inside (the digits before it). check, write-all and apply name the row
+// and send nothing.
+TEST_F(CliProgram, ValuesTheControlWouldNotHoldAreNamedAndNotSent) {
+  struct Case {
+    const char* name;
+    QByteArray line, replacement;
+    QString named;
+  };
+  const Case cases[] = {
+      {"ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON",
+       "103 = \"ON\" (limits OFF .. ON)"},
+      {"blank ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF; ON",
+       "103 = \" ON\" (limits OFF .. ON)"},
+      {"300 as a byte", "AB 104 WERT D; 9999;    0; 2500", "AB 180 WERT D; 2550;    0;  300",
+       "180 = \"  300\" (limits 0 .. 2550)"},
+      {"70000", "AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D;99999;    0;70000",
+       "104 = \"70000\" (limits 0 .. 99999)"},
+      {"NUL", "AB 102 WERT C;  255;    0;  250", QByteArray("AB 102 WERT C;  255;    0;  1\0" "2", 31),
+       QString("102 = \"  1") + QChar(0) + "2\" (limits 0 .. 255)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray set = SmallSet("  250", ControlOf(1));
+    ASSERT_TRUE(set.contains(c.line));
+    set.replace(c.line, c.replacement);
+    ASSERT_TRUE(PutFile(file, set));
+    const CliResult check = Cli({"check", file});
+    EXPECT_EQ(check.exit, 3);
+    EXPECT_TRUE(check.out.endsWith("values:     1 cannot be written: " + c.named + "\n"))
+        << check.out.toStdString();
+    // No control on the line: anything sent would end in "no answer" (2), not 3.
+    for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"apply", file}}) {
+      const CliResult r = Cli(args);
+      EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
+      EXPECT_EQ(r.err, "parlix-cli: " + file + ": nothing sent; these values cannot be written: " +
+                           c.named + "\n");
+    }
+  }
+  // The same file with values the control holds exactly is writable.
+  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(1))));
+  EXPECT_EQ(Cli({"check", file}).exit, 0);
+}
+
 }  // namespace
