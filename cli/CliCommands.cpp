@@ -31,7 +31,7 @@ void Print(FILE* f, const QString& text) {
 // The parameter file as the program opens it; false with the reason in *why.
 bool LoadFile(const QString& path, ParamFile* file, QString* why) {
   QByteArray bytes;
-  if (!ReadWholeFile(path, &bytes, why)) return false;
+  if (!ReadWholeFile(path, &bytes, why, kMaxParamFileBytes)) return false;
   ParamFileError error;
   if (!ReadParamFile(bytes, file, &error)) {
     *why = error.describe();

@@ -115,15 +115,16 @@ TEST_F(FileCommandsTest, OlderLayoutShowsItsOneMemoLine) {
 
 TEST_F(FileCommandsTest, StoreThenOpenKeepsEveryByte) {
   // Every byte value in function texts (but the ";" that ends them), comments, the control
-  // line and the memo, CR and LF alone included; written as the program writes.
+  // line and the memo, but the LF that ends a line; a CR alone in comments and memo, where
+  // it can hide no parameter. Written as the program writes.
   ParamFile set;
-  set.entries = {{"AB ", "001", " " + AllBytesExcept(";"), "  360", "    0", "  180"},
+  set.entries = {{"AB ", "001", " " + AllBytesExcept(";\r\n"), "  360", "    0", "  180"},
                  {"AB ", ".  ", " GRUPPE", "     ", "     ", ""},
-                 {"\x80\xff ", "002", AllBytesExcept(";") + " ", "#001", "   \xa0", "   ON"},
+                 {"\x80\xff ", "002", AllBytesExcept(";\r\n") + " ", "#001", "   \xa0", "   ON"},
                  {"ZZ ", "999", " LETZTER", "65535", "    1", "65535"}};
-  set.control = "STEUERUNG " + AllBytesExcept("");
-  set.comments = {AllBytesExcept(""), "", "\xff\xa0 ", "letzter"};
-  set.memo = {AllBytesExcept(""), "", "\r", "\n", " \xa0\t", "letzte"};
+  set.control = "STEUERUNG " + AllBytesExcept("\r\n");
+  set.comments = {AllBytesExcept("\n"), "", "\xff\xa0 ", "letzter"};
+  set.memo = {AllBytesExcept("\n"), "", "\r", " \xa0\t", "letzte"};
   const QByteArray original = WriteParamFile(set);
   const QString first = place("ALL.PAR", original);
   open(first);
