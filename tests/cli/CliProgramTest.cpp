@@ -1,6 +1,7 @@
 // parlix-cli run as a process against parlix-sim, as a service script would run it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -398,6 +399,63 @@ TEST_F(CliProgram, ValuesTheControlWouldNotHoldAreNamedAndNotSent) {
   // The same file with values the control holds exactly is writable.
   ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(1))));
   EXPECT_EQ(Cli({"check", file}).exit, 0);
+}
+
+// Files as workshops have them: line ends of another editor, a byte order mark, a number
+// that is none, a pipe, a device, a file far larger than any set. check says whether the
+// program can open it, with the line at fault; no file is waited for or read whole.
+TEST_F(CliProgram, CheckNamesWhyAFileCannotBeOpened) {
+  const QByteArray set = SmallSet();
+  QByteArray mixed = set;
+  mixed.replace("   25\r\n", "   25\n").replace("KOMMENTAR 1\r\n", "KOMMENTAR 1\n");
+  ASSERT_TRUE(PutFile(root.path() + "/mixed.par", mixed));
+  ASSERT_TRUE(PutFile(root.path() + "/cr.par", QByteArray(set).replace("   25\r\n", "   25\r")));
+  ASSERT_TRUE(PutFile(root.path() + "/a2b.par", QByteArray(set).replace("AB 101", "AB A2B")));
+  ASSERT_TRUE(PutFile(root.path() + "/bom.par", "\xEF\xBB\xBF" + set));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(root.path() + "/pipe.par").constData(), 0600), 0);
+  QFile large(root.path() + "/large.par");
+  ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write(set) == set.size() &&
+              large.resize(400 * 1024 * 1024));
+  large.close();
+
+  // Every line kept: 5 parameters, the comment in its place.
+  CliResult r = Cli({"check", root.path() + "/mixed.par"});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("parameters: 5\n")) << r.out.toStdString();
+
+  const std::pair<QString, QString> refused[] = {
+      {"/cr.par", "line 2 holds a CR without LF, which would hide a line inside it"},
+      {"/a2b.par", "line 3: the parameter number \"A2B\" is neither three digits nor \".  \""},
+      {"/bom.par", "line 1 begins with a UTF-8 byte order mark; a parameter file is code page 850 text without one"},
+      {"/pipe.par", "Not a regular file (a device or a pipe)"},
+      {"/large.par", "File too large (more than 16777216 bytes)"},
+  };
+  for (const auto& [name, why] : refused) {
+    SCOPED_TRACE(name.toStdString());
+    const QString path = root.path() + name;
+    r = Cli({"check", path}, 20000);
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_EQ(r.out, Lines({"file:       " + path, "readable:   no"}));
+    EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + why}));
+    // Every other command refuses it alike, before any port is opened.
+    r = Cli({"--port", "3", "compare", path}, 20000);
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + why}));
+  }
+  r = Cli({"check", "/dev/zero"}, 20000);
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.err, Lines({"parlix-cli: /dev/zero: Not a regular file (a device or a pipe)"}));
+}
+
+// A pipe where the configuration file belongs: the defaults, and the command runs.
+TEST_F(CliProgram, APipeInPlaceOfTheConfigurationIsNotWaitedFor) {
+  const QString folder = root.path() + "/drive_c/Programme/Parlix";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/parlix.cfg").constData(), 0600), 0);
+  LinkMissing(1);
+  const CliResult r = Cli({"compare", file}, 20000);
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_TRUE(r.err.startsWith("parlix-cli: COM1 (")) << r.err.toStdString();
 }
 
 }  // namespace
