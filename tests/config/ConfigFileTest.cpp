@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 #include "config/ConfigFile.h"
@@ -119,6 +120,11 @@ TEST_F(ConfigFileTest, PipeOrOversizedFileGivesDefaults) {
   EXPECT_EQ(ComPort, 1);
   EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
   EXPECT_EQ(config::ReadConfiguration().comPort, 1);
+  // The end of the run puts a file in its place.
+  ComPort = 2;
+  config::StoreConfiguration();
+  EXPECT_TRUE(QFileInfo(cfg()).isFile());
+  EXPECT_EQ(config::ReadConfiguration().comPort, 2);
 
   ASSERT_TRUE(QFile::remove(cfg()));
   ASSERT_TRUE(PutFile(cfg(), "2\r\n3\r\n0\r\n"));
