@@ -15,7 +15,6 @@
 #include "params/ParamFileTable.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
-#include "params/ValueEdit.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
 #include "platform/FileStore.h"
@@ -31,7 +30,7 @@ void Print(FILE* f, const QString& text) {
 // The parameter file as the program opens it; false with the reason in *why.
 bool LoadFile(const QString& path, ParamFile* file, QString* why) {
   QByteArray bytes;
-  if (!ReadWholeFile(path, &bytes, why)) return false;
+  if (!ReadWholeFile(path, &bytes, why, kMaxParamFileBytes)) return false;
   ParamFileError error;
   if (!ReadParamFile(bytes, file, &error)) {
     *why = error.describe();
@@ -282,8 +281,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     }
     applyRows << r;
   }
-  // Nothing goes to the control that the window's editor would refuse: a value that is no
-  // whole number within its limits would reach the machine as something else.
+  // Nothing goes to the control that it would not hold as it stands: the window's check.
   if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne ||
       o.command == CliOptions::Apply) {
     const QStringList unwritable =

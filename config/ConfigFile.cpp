@@ -1,6 +1,5 @@
 #include "config/ConfigFile.h"
 
-#include <QFile>
 #include <stdexcept>
 
 #include "config/Settings.h"
@@ -11,7 +10,7 @@
 namespace config {
 namespace {
 
-// A configuration file is three short lines; anything beyond this is not one.
+// A configuration file is three short lines; a larger file is not one.
 constexpr qint64 kMaxRead = 4096;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -72,9 +71,11 @@ QByteArray Format(const Values& values) {
 }
 
 Values ReadConfiguration() {
-  QFile file(platform::HostPath(FilePath()));
-  if (!file.open(QIODevice::ReadOnly)) return Values();
-  return Parse(file.read(kMaxRead));
+  // A pipe, a device or a folder in its place is as good as no file: the defaults, and the
+  // end of the run writes a file there.
+  QByteArray bytes;
+  if (!ReadWholeFile(platform::HostPath(FilePath()), &bytes, nullptr, kMaxRead)) return Values();
+  return Parse(bytes);
 }
 
 bool LoadConfiguration(QString* warning) {

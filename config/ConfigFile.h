@@ -26,10 +26,12 @@ QByteArray Format(const Values& values);
 
 // Start-up: fills Sprache, ComPort and DruckModus from the file. On the first run the
 // folder is created level by level and the file written with 1, 1, 1. A missing or
-// unreadable file gives the defaults. When the folder can neither be found nor created,
-// *warning names it with the system's reason (the window shows it in one warning box), the
-// settings keep their defaults and the result is false: the settings cannot be stored in
-// this run. *warning is also set, with true, when the first file cannot be written.
+// unreadable file gives the defaults, and so does anything that is no regular file of at
+// most 4096 bytes (a pipe there would otherwise hold the start for ever). When the folder
+// can neither be found nor created, *warning names it with the system's reason (the window
+// shows it in one warning box), the settings keep their defaults and the result is false:
+// the settings cannot be stored in this run. *warning is also set, with true, when the
+// first file cannot be written.
 bool LoadConfiguration(QString* warning = nullptr);
 
 // The values of the file as they stand, without creating or writing anything: the defaults

@@ -1,6 +1,10 @@
 #include "link/ValueConversion.h"
 
+#include "link/LinkState.h"
 #include "params/ParamTable.h"
+#include "params/ValueCell.h"
+#include "params/ValueEdit.h"
+#include "platform/Cp850.h"
 
 namespace {
 // Upper limits that follow parameter 111: the value travels in hundreds.
@@ -37,6 +41,16 @@ QByteArray DecimalAt(const QByteArray& buffer, int first, int n) {
 }
 
 char CharAt(const QByteArray& buffer, int i) { return i < buffer.size() ? buffer[i] : '\0'; }
+
+// What a value text means to the control: 0 or 1 for a switch text, else the whole number
+// it spells. False for anything else ("ON", " ON", "1\0" "2").
+bool MeaningOf(const QByteArray& text, qint64* value) {
+  if (IsSwitchText(text)) {
+    *value = MapSwitchText(text).toInt();
+    return true;
+  }
+  return WholeNumber(TrimBlanks(text), value);
+}
 }  // namespace
 
 RowTexts RowOf(int row) {
@@ -144,4 +158,43 @@ QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, int row, in
 QByteArray PadValueText(const QByteArray& text) {
   if (text.isEmpty() || text.size() > 4) return text;
   return QByteArray(5 - text.size(), ' ') + text;
+}
+
+QByteArray ReceivedWireText(const RowTexts& row, int kind, uint16_t v) {
+  QByteArray reply(10, '0');
+  if (kind == 0) {
+    reply[8] = HexDigitChar(v >> 4);
+    reply[9] = HexDigitChar(v);
+    return ReceivedValueText(ReplyClass::ValueShort, reply, row, kind);
+  }
+  for (int shift = kind == 2 ? 12 : 4; shift >= 0; shift -= 4) reply.append(HexDigitChar(v >> shift));
+  return ReceivedValueText(kind == 2 ? ReplyClass::Value4 : ReplyClass::Value2, reply, row, kind);
+}
+
+QList<int> WriteKinds(const LinkSession& link) {
+  // Unconfirmed, the first frame may go out in any dialect (0, then 1, then 2), and a
+  // dialect-0 control keeps the whole command in dialect 0 whatever the designation says.
+  // Checking all three is checking dialect 0 and the designation's: 0 and 1 convert alike,
+  // and a value that survives the byte survives 16 bits.
+  if (link.KindConfirmed) return {link.LinkKind};
+  return {0, 1, 2};
+}
+
+QString UnwritableValue(int entry, const LinkSession& link) {
+  if (entry < 1 || entry >= kTableSlots) return QString();
+  const RowTexts row = RowOf(entry);
+  const QString value = platform::DecodeCp850(row.wert);
+  qint64 meant = 0;
+  bool writable = MeaningOf(row.wert, &meant) &&
+                  (IsSwitchText(row.wert) || EditNumericValue(value, entry).outcome == ValueEdit::Store);
+  for (int kind : WriteKinds(link)) {
+    qint64 held = 0;
+    writable = writable && MeaningOf(ReceivedWireText(row, kind, SendValueOf(row, kind)), &held) &&
+               held == meant;
+  }
+  if (writable) return QString();
+  return QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
+      .arg(platform::DecodeCp850(ParNum[entry]).trimmed(), value,
+           platform::DecodeCp850(ParMin[entry]).trimmed(),
+           platform::DecodeCp850(ParMax[entry]).trimmed());
 }

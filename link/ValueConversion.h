@@ -1,7 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
+#include <QString>
 #include <cstdint>
 
+#include "link/LinkState.h"
 #include "link/WireFrames.h"
 
 // Conversion between the value texts of the parameter table and the wire values: a byte in
@@ -46,3 +49,17 @@ QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, int row, in
 
 // A text of 1..4 characters gets 4..1 leading blanks; others are returned unchanged.
 QByteArray PadValueText(const QByteArray& text);
+
+// The value text a read stores when the control answers wire value v in dialect kind: the
+// receive conversion of the reply that dialect's control sends.
+QByteArray ReceivedWireText(const RowTexts& row, int kind, uint16_t v);
+
+// The dialects a write started now on `link` may speak: the confirmed one, else all three.
+QList<int> WriteKinds(const LinkSession& link);
+
+// The one writability check of write one, write all, apply and `check`. Empty when the
+// control will hold exactly the entry's value: a switch text, or a whole number within the
+// entry's limits, that goes out in every dialect of WriteKinds(link) and reads back as the
+// same switch state or number. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that
+// names it. A link not yet used (parlix-cli's) is unconfirmed.
+QString UnwritableValue(int entry, const LinkSession& link = LinkSession());

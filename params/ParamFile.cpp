@@ -1,36 +1,40 @@
 #include "params/ParamFile.h"
 
+#include "params/ParamTable.h"
+#include "platform/Cp850.h"
+
 namespace {
 
 const QByteArray kCrLf("\r\n");
 const QByteArray kCommentEnd("#end");
 const QByteArray kMemoStart("%");
 const QByteArray kMemoEnd("%end");
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-// Hands out the file's lines one at a time. Lines end with CR LF; a line may hold a lone
-// CR or LF byte, so every byte value survives. A file without any CR LF at all (converted
-// to Unix line ends on the way) is split at LF instead; we never write such a file.
+// Hands out the file's lines one at a time. A line ends at CR LF, as we write it, or at an
+// LF alone, as another editor may leave one in the middle of a file: read as a byte of its
+// line, it would hide the next line inside this one. A CR alone is no line end ("\r\r\n"
+// would then add empty lines, and the memo keeps such bytes): it stays in its line, and
+// the reader refuses it where it would hide a parameter.
 class LineReader {
  public:
-  explicit LineReader(const QByteArray& bytes)
-      : bytes_(bytes), lfOnly_(!bytes.contains(kCrLf)) {}
+  explicit LineReader(const QByteArray& bytes) : bytes_(bytes) {}
 
   bool next(QByteArray* line) {
     if (pos_ >= bytes_.size()) return false;
-    const qsizetype end = lfOnly_ ? bytes_.indexOf('\n', pos_) : bytes_.indexOf(kCrLf, pos_);
-    if (end < 0) {
-      *line = bytes_.mid(pos_);
-      pos_ = bytes_.size();
-    } else {
-      *line = bytes_.mid(pos_, end - pos_);
-      pos_ = end + (lfOnly_ ? 1 : 2);
-    }
+    qsizetype end = bytes_.indexOf('\n', pos_);
+    qsizetype after = end + 1;
+    if (end < 0)
+      end = after = bytes_.size();
+    else if (end > pos_ && bytes_[end - 1] == '\r')
+      --end;
+    *line = bytes_.mid(pos_, end - pos_);
+    pos_ = after;
     return true;
   }
 
  private:
   const QByteArray& bytes_;
-  const bool lfOnly_;
   qsizetype pos_ = 0;
 };
 
@@ -38,9 +42,18 @@ bool IsMarkerLine(const QByteArray& line) {
   return !line.isEmpty() && (line.front() == '#' || line.front() == '*');
 }
 
-bool Fail(ParamFileError* error, ParamFileError::Kind kind, int line) {
-  if (error) *error = {kind, line};
+bool Fail(ParamFileError* error, ParamFileError::Kind kind, int line, const QByteArray& found = {}) {
+  if (error) *error = {kind, line, found};
   return false;
+}
+
+// Three digits, or the heading mark: what travels on the wire as the number, or nothing.
+bool IsParamNumber(const QByteArray& num) {
+  if (num == kHeadingNum) return true;
+  if (num.size() != 3) return false;
+  for (const char c : num)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 // Reads the lines of a block up to and including its end line; the lines before it go to
@@ -69,6 +82,16 @@ QString ParamFileError::describe() const {
           .arg(line);
     case NoCommentEnd: return QStringLiteral("the comment block has no line #end");
     case NoMemoEnd: return QStringLiteral("the memo block has no line %end");
+    case LoneCr:
+      return QStringLiteral("line %1 holds a CR without LF, which would hide a line inside it")
+          .arg(line);
+    case BadNumber:
+      return QStringLiteral("line %1: the parameter number \"%2\" is neither three digits nor \".  \"")
+          .arg(line)
+          .arg(platform::DecodeCp850(found));
+    case ByteOrderMark:
+      return QStringLiteral("line 1 begins with a UTF-8 byte order mark; a parameter file is code "
+                            "page 850 text without one");
   }
   return {};
 }
@@ -96,6 +119,7 @@ bool SplitParamLine(const QByteArray& line, ParamEntry* entry) {
 }
 
 bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* error) {
+  if (bytes.startsWith(kUtf8Bom)) return Fail(error, ParamFileError::ByteOrderMark, 1);
   ParamFile file;
   LineReader reader(bytes);
   QByteArray line;
@@ -138,11 +162,17 @@ bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* erro
     }
   }
 
+  // The parameter lines and the control line, whose places give them their meaning.
   const int n = marker - 2;
   file.entries.resize(n);
-  for (int i = 1; i <= n; ++i)
-    if (!SplitParamLine(file.fileLines[i], &file.entries[i - 1]))
+  for (int i = 1; i <= n + 1; ++i) {
+    if (file.fileLines[i].contains('\r')) return Fail(error, ParamFileError::LoneCr, i);
+    if (i > n) break;
+    ParamEntry& entry = file.entries[i - 1];
+    if (!SplitParamLine(file.fileLines[i], &entry))
       return Fail(error, ParamFileError::BadParameterLine, i);
+    if (!IsParamNumber(entry.num)) return Fail(error, ParamFileError::BadNumber, i, entry.num);
+  }
 
   *out = std::move(file);
   if (error) *error = {};
@@ -150,11 +180,9 @@ bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* erro
 }
 
 QByteArray SafeLine(const QByteArray& line) {
-  if (!line.contains(kCrLf)) return line;
+  if (!line.contains('\n')) return line;
   QByteArray safe = line;
-  for (qsizetype i = safe.indexOf(kCrLf); i >= 0; i = safe.indexOf(kCrLf, i + 1))
-    safe[i + 1] = '?';
-  return safe;
+  return safe.replace('\n', '?');
 }
 
 QByteArray SafeCommentLine(const QByteArray& text) {

@@ -45,14 +45,24 @@ struct ParamFileError {
     BadParameterLine,  // fewer than three ";" after column 7, or shorter than its fields
     NoCommentEnd,      // "#" layout without the line "#end"
     NoMemoEnd,         // "%" without the line "%end"
+    LoneCr,            // a CR without LF in a parameter line or the control line
+    BadNumber,         // a parameter number that is neither three digits nor ".  "
+    ByteOrderMark,     // a UTF-8 byte order mark before line 1
   };
   Kind kind = None;
   int line = 0;
+  QByteArray found;  // BadNumber: the number field as read
   QString describe() const;
 };
 
 // The marker must lie within this many lines; hence at most 996 parameters.
 constexpr int kMarkerSearchLines = 998;
+
+// No parameter file is larger. The largest set the format holds is about 2000 lines (996
+// parameter lines, the control and marker lines, 996 comments, "#end"); at 255 bytes a
+// line, four times the grid's function column or the 60 characters of a comment, that is
+// half a megabyte. 16 MiB leaves the memo thirty times as much.
+constexpr qint64 kMaxParamFileBytes = 16 * 1024 * 1024;
 
 // Parses a whole file. On failure *out is left as it was and *error says why.
 bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* error = nullptr);
@@ -65,8 +75,8 @@ bool SplitParamLine(const QByteArray& line, ParamEntry* entry);
 QByteArray WriteParamFile(const ParamFile& file);
 
 // What the writer puts into the file for a text line. A comment "#end" or a memo line
-// "%end" would end its block early when read back, so it gets a trailing blank. A CR LF
-// inside any line would split it, so that LF is written as "?" (a character the format
+// "%end" would end its block early when read back, so it gets a trailing blank. An LF
+// inside any line would end it there, so it is written as "?" (a character the format
 // cannot hold, as with code page 850). Every other line is written unchanged.
 QByteArray SafeLine(const QByteArray& line);
 QByteArray SafeCommentLine(const QByteArray& text);

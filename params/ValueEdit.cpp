@@ -1,21 +1,25 @@
 #include "params/ValueEdit.h"
 
 #include "params/ParamTable.h"
-#include "params/SelectEntry.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 
 namespace {
 
-bool WholeNumber(const QByteArray& text, qint64* value) {
-  if (text.isEmpty() || text.contains(' ')) return false;
-  bool ok = false;
-  const qint64 v = text.toLongLong(&ok, 10);
-  if (ok) *value = v;
-  return ok;
-}
-
 }  // namespace
+
+bool WholeNumber(const QByteArray& text, qint64* value) {
+  qsizetype i = text.startsWith('+') || text.startsWith('-') ? 1 : 0;
+  // Every character counts: toLongLong() stops at a NUL and would take "1\0" "2" as 1.
+  if (i == text.size() || text.size() - i > 18) return false;
+  qint64 v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  *value = text.startsWith('-') ? -v : v;
+  return true;
+}
 
 ValueEdit EditSwitchValue(const QString& fieldText, const QString& previousCell) {
   const QString typed = TrimBlanks(fieldText);
@@ -67,14 +71,4 @@ QString Cp850Typable(const QString& text) {
   for (const QChar ch : text)
     if (platform::DecodeCp850(platform::EncodeCp850(QString(ch))) == QString(ch)) kept += ch;
   return kept;
-}
-
-QString UnwritableValue(int entry) {
-  const QString value = platform::DecodeCp850(ParWert[entry]);
-  if (IsSwitchValueText(value)) return QString();
-  if (EditNumericValue(value, entry).outcome == ValueEdit::Store) return QString();
-  return QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
-      .arg(platform::DecodeCp850(ParNum[entry]).trimmed(), value,
-           platform::DecodeCp850(ParMin[entry]).trimmed(),
-           platform::DecodeCp850(ParMax[entry]).trimmed());
 }

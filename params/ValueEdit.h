@@ -24,14 +24,12 @@ ValueEdit EditSwitchValue(const QString& fieldText, const QString& previousCell)
 // A numeric entry of the table, tested against both of its limits, inclusive.
 ValueEdit EditNumericValue(const QString& fieldText, int entry);
 
+// An optional sign and decimal digits, nothing else (no blank, no NUL).
+bool WholeNumber(const QByteArray& text, qint64* value);
+
 // A limit as a whole number: the number written, or for "#" and a parameter number the
 // current value of the first entry with that number. False when it is neither.
 bool LimitValue(const QByteArray& limit, qint64* value);
-
-// A value of the table that cannot go to the control as it stands: neither a switch text
-// nor a whole number within the entry's limits ("abc" would be sent as 0). Empty when it
-// can; else `NUM = "VALUE" (limits MIN .. MAX)` for the message that names it.
-QString UnwritableValue(int entry);
 
 // What leaving the comment field writes into ParKommentar: nothing when the user did not
 // change the text shown (so a comment is kept byte for byte), else the text in code page 850.

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +15,23 @@ namespace {
 bool Fail(QString* reason, const QString& text) {
   if (reason) *reason = text;
   return false;
+}
+
+QString TooLarge(qint64 maxBytes) {
+  return QStringLiteral("%1 (more than %2 bytes)").arg(SystemReason(EFBIG)).arg(maxBytes);
+}
+
+// At most limit bytes from fd's position; false with errno.
+bool ReadUpTo(int fd, qint64 limit, QByteArray* data) {
+  char block[65536];
+  while (data->size() < limit) {
+    const ssize_t n = ::read(fd, block, size_t(std::min<qint64>(sizeof block, limit - data->size())));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    data->append(block, n);
+  }
+  return true;
 }
 
 bool ReadAllAt(int fd, QByteArray* data) {
@@ -60,11 +79,27 @@ bool StoreInPlace(const QString& path, const QByteArray& bytes, const QString& f
 
 }  // namespace
 
-bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return Fail(reason, file.errorString());
-  QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) return Fail(reason, file.errorString());
+bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason, qint64 maxBytes) {
+  // Non-blocking, so that a pipe without a writer or a line without carrier cannot hold the
+  // open; a regular file reads the same either way.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(reason, SystemReason(errno));
+  struct stat st {};
+  QString refusal;
+  if (::fstat(fd, &st) != 0)
+    refusal = SystemReason(errno);
+  else if (S_ISDIR(st.st_mode))
+    refusal = SystemReason(EISDIR);
+  else if (!S_ISREG(st.st_mode))
+    refusal = QStringLiteral("Not a regular file (a device or a pipe)");
+  else if (st.st_size > maxBytes)
+    refusal = TooLarge(maxBytes);
+  QByteArray data;
+  // One byte past the limit tells a file that grew since fstat().
+  if (refusal.isEmpty() && !ReadUpTo(fd, maxBytes + 1, &data)) refusal = SystemReason(errno);
+  if (refusal.isEmpty() && data.size() > maxBytes) refusal = TooLarge(maxBytes);
+  ::close(fd);
+  if (!refusal.isEmpty()) return Fail(reason, refusal);
   *bytes = std::move(data);
   return true;
 }

@@ -5,7 +5,9 @@
 // Whole-file input and output for parameter files. Failures come back with the system's
 // reason (for example "No space left on device") for the error box.
 
-bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason);
+// The whole regular file at path. Anything else (a folder, a device, a pipe) is refused
+// without waiting for it, and so is a file of more than maxBytes bytes, before it is read.
+bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason, qint64 maxBytes);
 
 // The system's text for an errno value ("Permission denied"), as every failure report
 // gives it.

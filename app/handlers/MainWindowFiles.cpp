@@ -64,7 +64,7 @@ void OpenParamFile(TForm1& f) {
 
   QByteArray bytes;
   QString reason;
-  if (!ReadWholeFile(path, &bytes, &reason)) {
+  if (!ReadWholeFile(path, &bytes, &reason, kMaxParamFileBytes)) {
     ShowErrorBox(reason);
     return;
   }

@@ -8,9 +8,9 @@
 #include "config/Settings.h"
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
+#include "link/ValueConversion.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
-#include "params/ValueEdit.h"
 #include "platform/Cp850.h"
 #include "platform/ui/Dialogs.h"
 
@@ -32,12 +32,12 @@ void StartTransfer(TForm1& f, TransferCommands command) {
     dialogs::Error(TxtNoParamSelected);
     return;
   }
-  // A value that is no whole number within its limits would reach the machine as another
-  // value ("abc" as 0): nothing is sent, and the box names every such row.
+  // A value the control would not hold as it stands ("abc" as 0, 300 in a byte as 44):
+  // nothing is sent, and the box names every such row.
   if (command == TransferCommands::WriteOne || command == TransferCommands::WriteAll) {
     QStringList unwritable;
     const auto check = [&unwritable](int row) {
-      if (const QString problem = UnwritableValue(row); !problem.isEmpty()) unwritable << problem;
+      if (const QString problem = UnwritableValue(row, Form3->Engine().Link()); !problem.isEmpty()) unwritable << problem;
     };
     if (command == TransferCommands::WriteOne)
       check(f.StringGrid1->Row());

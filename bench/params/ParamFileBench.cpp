@@ -24,7 +24,7 @@ void BM_OpenParamFile(benchmark::State& state) {
   for (auto _ : state) {
     QByteArray bytes;
     ParamFile file;
-    if (!ReadWholeFile(path, &bytes, &reason) || !ReadParamFile(bytes, &file)) {
+    if (!ReadWholeFile(path, &bytes, &reason, kMaxParamFileBytes) || !ReadParamFile(bytes, &file)) {
       state.SkipWithError("cannot read the file");
       return;
     }

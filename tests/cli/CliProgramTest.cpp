@@ -1,6 +1,7 @@
 // parlix-cli run as a process against parlix-sim, as a service script would run it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -370,6 +371,108 @@ TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
   const CliResult check = Cli({"check", file});
   EXPECT_EQ(check.exit, 3);
   EXPECT_TRUE(check.out.contains("values:     2 cannot be written")) << check.out.toStdString();
+}
+
+// What the control would not hold as it stands: a switch spelling that is no switch text
+// (sent as 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past 65535 (70000
+// as 4464), a NUL inside (the digits before it). check, write-all and apply name the row
+// and send nothing.
+TEST_F(CliProgram, ValuesTheControlWouldNotHoldAreNamedAndNotSent) {
+  struct Case {
+    const char* name;
+    QByteArray line, replacement;
+    QString named;
+  };
+  const Case cases[] = {
+      {"ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON",
+       "103 = \"ON\" (limits OFF .. ON)"},
+      {"blank ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF; ON",
+       "103 = \" ON\" (limits OFF .. ON)"},
+      {"300 as a byte", "AB 104 WERT D; 9999;    0; 2500", "AB 180 WERT D; 2550;    0;  300",
+       "180 = \"  300\" (limits 0 .. 2550)"},
+      {"70000", "AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D;99999;    0;70000",
+       "104 = \"70000\" (limits 0 .. 99999)"},
+      {"NUL", "AB 102 WERT C;  255;    0;  250", QByteArray("AB 102 WERT C;  255;    0;  1\0" "2", 31),
+       QString("102 = \"  1") + QChar(0) + "2\" (limits 0 .. 255)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray set = SmallSet("  250", ControlOf(1));
+    ASSERT_TRUE(set.contains(c.line));
+    set.replace(c.line, c.replacement);
+    ASSERT_TRUE(PutFile(file, set));
+    const CliResult check = Cli({"check", file});
+    EXPECT_EQ(check.exit, 3);
+    EXPECT_TRUE(check.out.endsWith("values:     1 cannot be written: " + c.named + "\n"))
+        << check.out.toStdString();
+    // No control on the line: anything sent would end in "no answer" (2), not 3.
+    for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"apply", file}}) {
+      const CliResult r = Cli(args);
+      EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
+      EXPECT_EQ(r.err, "parlix-cli: " + file + ": nothing sent; these values cannot be written: " +
+                           c.named + "\n");
+    }
+  }
+  // The same file with values the control holds exactly is writable.
+  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(1))));
+  EXPECT_EQ(Cli({"check", file}).exit, 0);
+}
+
+// Files as workshops have them: line ends of another editor, a byte order mark, a number
+// that is none, a pipe, a device, a file far larger than any set. check says whether the
+// program can open it, with the line at fault; no file is waited for or read whole.
+TEST_F(CliProgram, CheckNamesWhyAFileCannotBeOpened) {
+  const QByteArray set = SmallSet();
+  QByteArray mixed = set;
+  mixed.replace("   25\r\n", "   25\n").replace("KOMMENTAR 1\r\n", "KOMMENTAR 1\n");
+  ASSERT_TRUE(PutFile(root.path() + "/mixed.par", mixed));
+  ASSERT_TRUE(PutFile(root.path() + "/cr.par", QByteArray(set).replace("   25\r\n", "   25\r")));
+  ASSERT_TRUE(PutFile(root.path() + "/a2b.par", QByteArray(set).replace("AB 101", "AB A2B")));
+  ASSERT_TRUE(PutFile(root.path() + "/bom.par", "\xEF\xBB\xBF" + set));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(root.path() + "/pipe.par").constData(), 0600), 0);
+  QFile large(root.path() + "/large.par");
+  ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write(set) == set.size() &&
+              large.resize(400 * 1024 * 1024));
+  large.close();
+
+  // Every line kept: 5 parameters, the comment in its place.
+  CliResult r = Cli({"check", root.path() + "/mixed.par"});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("parameters: 5\n")) << r.out.toStdString();
+
+  const std::pair<QString, QString> refused[] = {
+      {"/cr.par", "line 2 holds a CR without LF, which would hide a line inside it"},
+      {"/a2b.par", "line 3: the parameter number \"A2B\" is neither three digits nor \".  \""},
+      {"/bom.par", "line 1 begins with a UTF-8 byte order mark; a parameter file is code page 850 text without one"},
+      {"/pipe.par", "Not a regular file (a device or a pipe)"},
+      {"/large.par", "File too large (more than 16777216 bytes)"},
+  };
+  for (const auto& [name, why] : refused) {
+    SCOPED_TRACE(name.toStdString());
+    const QString path = root.path() + name;
+    r = Cli({"check", path}, 20000);
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_EQ(r.out, Lines({"file:       " + path, "readable:   no"}));
+    EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + why}));
+    // Every other command refuses it alike, before any port is opened.
+    r = Cli({"--port", "3", "compare", path}, 20000);
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + why}));
+  }
+  r = Cli({"check", "/dev/zero"}, 20000);
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.err, Lines({"parlix-cli: /dev/zero: Not a regular file (a device or a pipe)"}));
+}
+
+// A pipe where the configuration file belongs: the defaults, and the command runs.
+TEST_F(CliProgram, APipeInPlaceOfTheConfigurationIsNotWaitedFor) {
+  const QString folder = root.path() + "/drive_c/Programme/Parlix";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/parlix.cfg").constData(), 0600), 0);
+  LinkMissing(1);
+  const CliResult r = Cli({"compare", file}, 20000);
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_TRUE(r.err.startsWith("parlix-cli: COM1 (")) << r.err.toStdString();
 }
 
 }  // namespace

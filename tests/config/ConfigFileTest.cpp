@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
@@ -106,6 +108,29 @@ TEST_F(ConfigFileTest, MissingOrUnreadableFileGivesDefaults) {
   EXPECT_EQ(ComPort, 1);
   EXPECT_EQ(DruckModus, 1);
   EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+}
+
+// A pipe in place of the file would hold the start (and parlix-cli) for ever; a file past
+// three short lines is no configuration file. Both give the defaults, at once.
+TEST_F(ConfigFileTest, PipeOrOversizedFileGivesDefaults) {
+  ASSERT_TRUE(QDir().mkpath(root.hostPath("C:\\Programme\\Parlix")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(cfg()).constData(), 0600), 0);
+  ASSERT_TRUE(config::LoadConfiguration(&warning));
+  EXPECT_EQ(Sprache, 1);
+  EXPECT_EQ(ComPort, 1);
+  EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+  EXPECT_EQ(config::ReadConfiguration().comPort, 1);
+  // The end of the run puts a file in its place.
+  ComPort = 2;
+  config::StoreConfiguration();
+  EXPECT_TRUE(QFileInfo(cfg()).isFile());
+  EXPECT_EQ(config::ReadConfiguration().comPort, 2);
+
+  ASSERT_TRUE(QFile::remove(cfg()));
+  ASSERT_TRUE(PutFile(cfg(), "2\r\n3\r\n0\r\n"));
+  EXPECT_EQ(config::ReadConfiguration().comPort, 3);
+  ASSERT_TRUE(PutFile(cfg(), "2\r\n3\r\n0\r\n" + QByteArray(4096, ' ')));
+  EXPECT_EQ(config::ReadConfiguration().comPort, 1);
 }
 
 TEST(ConfigFolder, ImpossibleFolderWarnsOnceNamingFolderAndReason) {

@@ -286,6 +286,39 @@ TEST_F(Cases, ValuesThatCannotBeWrittenAreNotSent) {
   EXPECT_EQ(form3->Label1->text(), kDone);
 }
 
+// Values the control would not hold as they stand: a switch spelling that is no switch text
+// (sent as 0), 300 in a row sent unscaled (as 44 in a byte), a NUL inside (the digits
+// before it). Write all names each row and sends nothing; with dialect 2 confirmed, 300
+// fits its 16 bits and is no longer named.
+TEST_F(Cases, WriteAllNamesValuesTheControlWouldNotHold) {
+  const QByteArray nul("  1\0" "2", 5);
+  const QByteArray set = MakeSet(ControlFor(1), {{"101", "   ON", " ON"}, {"180", " 2550", "  300"},
+                                                 {"102", "  255", nul}, {"103", "  255", "    3"}});
+  startControl({}, set);
+  makeWindows();
+  open(set);
+  const QString named101 = "101 = \" ON\" (limits 0 .. ON)";
+  const QString named180 = "180 = \"  300\" (limits 0 .. 2550)";
+  const QString named102 = QString("102 = \"  1") + QChar(0) + "2\" (limits 0 .. 255)";
+  for (const bool dialect2 : {false, true}) {
+    SCOPED_TRACE(dialect2);
+    Form3->Engine().AssumeLink(dialect2 ? 2 : 0, dialect2);
+    dialogs::ClearLog();
+    script.pushButton(0);
+    form->SpeedButton1->click();
+    ASSERT_EQ(dialogs::Log().size(), 1u);
+    EXPECT_EQ(dialogs::Log()[0].text, S("PARAMETERWERT UNZULÄSSIG"));
+    const QStringList named = dialogs::Log()[0].detail.split('\n');
+    const QStringList expected =
+        dialect2 ? QStringList{named101, named102} : QStringList{named101, named180, named102};
+    EXPECT_EQ(named, expected);
+    EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
+    EXPECT_FALSE(form3->isVisible());
+  }
+  RunEventsFor(100);
+  EXPECT_TRUE(sim->receivedFrames().isEmpty());
+}
+
 TEST_F(Cases, NoParameterRowSendsNothing) {
   const QByteArray set = MakeSet(ControlFor(0), {{".  ", "", ""}, {".  ", "", ""}});
   startControl({}, set);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LinkTestUtil.h"
+#include "link/LinkState.h"
 #include "link/ValueConversion.h"
 #include "params/ParamTable.h"
 
@@ -212,6 +213,103 @@ TEST(ValueConversion, PadValueText) {
       {"1500", " 1500"},  {"", ""},        {"123456", "123456"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(PadValueText(in), QByteArray(out)) << in;
+}
+
+// What a read stores for a wire value, through the reply each dialect's control sends.
+TEST(ValueConversion, ReceivedWireText) {
+  EXPECT_EQ(ReceivedWireText({"  120", "2550", "100"}, 0, 12), " 0120");
+  EXPECT_EQ(ReceivedWireText({"  120", "2550", "100"}, 1, 12), " 0120");
+  EXPECT_EQ(ReceivedWireText({" 4500", "9900", "100"}, 1, 45), " 4500");
+  EXPECT_EQ(ReceivedWireText({"  OFF", "   ON", "100"}, 1, 1), "   ON");
+  EXPECT_EQ(ReceivedWireText({"  120", "2550", "100"}, 2, 1500), " 1500");
+  EXPECT_EQ(ReceivedWireText({"  120", "2550", "100"}, 2, 65535), "65535");
+}
+
+struct WritableCase {
+  const char* name;
+  const char* num;
+  const char* max;
+  const char* min;
+  QByteArray wert;
+  int dialect;  // the confirmed dialect; -1 for none confirmed yet
+  bool writable;
+};
+
+// A value is written only when the control will hold exactly that value: it goes out in
+// every dialect the write may speak and reads back as the same number or switch state.
+TEST(ValueConversion, UnwritableValueFollowsTheConversion) {
+  const WritableCase cases[] = {
+      // The switch texts of the conversion, and spellings that only look like them (they
+      // would go out as 0).
+      {"   ON", "100", "   ON", "  OFF", "   ON", -1, true},
+      {"  OFF", "100", "   ON", "  OFF", "  OFF", -1, true},
+      {"editor ON", "100", "   ON", "  OFF", "  ON", -1, true},
+      {"editor OFF", "100", "   ON", "  OFF", " OFF", -1, true},
+      {"ON", "100", "   ON", "  OFF", "ON", -1, false},
+      {" ON", "100", "   ON", "  OFF", " ON", 1, false},
+      {"ON in dialect 2", "100", "   ON", "  OFF", " ON", 2, false},
+      {"OFF", "100", "   ON", "  OFF", "OFF", 1, false},
+      {"ON with a blank behind", "100", "   ON", "  OFF", " ON ", 1, false},
+      {"on", "100", "   ON", "  OFF", "   on", 1, false},
+      // A switch in a row of tens goes out as 0: OFF.
+      {"ON in a row of tens", "100", " 2550", "    0", "   ON", 1, false},
+      // The largest byte of the unscaled rows, and one past it (out as its low byte).
+      {"255 in dialect 0", "180", " 2550", "    0", "  255", 0, true},
+      {"256 in dialect 0", "180", " 2550", "    0", "  256", 0, false},
+      {"255 in dialect 1", "180", " 2550", "    0", "  255", 1, true},
+      {"300 in dialect 1 goes out as 44", "180", " 2550", "    0", "  300", 1, false},
+      {"300 in dialect 2", "180", " 2550", "    0", "  300", 2, true},
+      // Rows in tens and hundreds: the largest byte, one past it, and a digit the byte drops.
+      {"2550 in tens", "100", " 2550", "    0", " 2550", 1, true},
+      {"305 in tens", "100", " 2550", "    0", "  305", 1, false},
+      {"25500 in hundreds", "100", "65535", "    0", "25500", 1, true},
+      {"25600 in hundreds", "100", "65535", "    0", "25600", 1, false},
+      {"#111 row in hundreds", "112", " #111", "  200", "  300", 1, true},
+      // The largest value of dialect 2, and past it (70000 would go out as 4464).
+      {"65535 in dialect 2", "100", "99999", "    0", "65535", 2, true},
+      {"65536 in dialect 2", "100", "99999", "    0", "65536", 2, false},
+      {"70000 in dialect 2", "100", "99999", "    0", "70000", 2, false},
+      // Before the dialect is known every dialect counts: 1234 is whole only in 16 bits.
+      {"1234 in dialect 2", "100", " 9999", "    0", " 1234", 2, true},
+      {"1234 unconfirmed", "100", " 9999", "    0", " 1234", -1, false},
+      {"1200 unconfirmed", "100", " 9999", "    0", " 1200", -1, true},
+      {"70000 unconfirmed", "100", "99999", "    0", "70000", -1, false},
+      // A NUL inside would go out as the digits before it.
+      {"NUL inside", "100", "  255", "    0", QByteArray("  1\0" "2", 5), -1, false},
+      {"NUL inside in dialect 2", "100", "  255", "    0", QByteArray("  1\0" "2", 5), 2, false},
+      {"NUL behind", "100", "  255", "    0", QByteArray("   1\0", 5), 2, false},
+      // No whole number within the limits, as before.
+      {"abc", "100", "  255", "    0", "  abc", 2, false},
+      {"above the limit", "100", "  255", "    0", "  256", 2, false},
+      {"empty", "100", "  255", "    0", "", 2, false},
+      {"plain number", "100", "  255", "    0", "   25", -1, true},
+  };
+  for (const WritableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParNum[1] = c.num;
+    ParMax[1] = c.max;
+    ParMin[1] = c.min;
+    ParWert[1] = c.wert;
+    // Parameter 111, which "#111" limits follow.
+    ParNum[2] = "111";
+    ParMax[2] = " 9900";
+    ParWert[2] = " 4000";
+    ListEnd = 4;
+    LinkSession link;
+    link.KindConfirmed = c.dialect >= 0;
+    link.LinkKind = c.dialect >= 0 ? c.dialect : 0;
+    const QString problem = UnwritableValue(1, link);
+    if (c.writable) {
+      EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    } else {
+      EXPECT_EQ(problem, QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
+                             .arg(c.num, QString::fromLatin1(c.wert), QString(c.min).trimmed(),
+                                  QString(c.max).trimmed()));
+    }
+  }
+
+  ListEnd = 0;
+  for (int i : {1, 2}) ParNum[i] = ParMax[i] = ParMin[i] = ParWert[i] = QByteArray();
 }
 
 }  // namespace

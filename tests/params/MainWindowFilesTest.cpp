@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <sys/stat.h>
 
 #include "support/OrdinaryUser.h"
 #include "support/ParamFixtures.h"
@@ -115,15 +116,16 @@ TEST_F(FileCommandsTest, OlderLayoutShowsItsOneMemoLine) {
 
 TEST_F(FileCommandsTest, StoreThenOpenKeepsEveryByte) {
   // Every byte value in function texts (but the ";" that ends them), comments, the control
-  // line and the memo, CR and LF alone included; written as the program writes.
+  // line and the memo, but the LF that ends a line; a CR alone in comments and memo, where
+  // it can hide no parameter. Written as the program writes.
   ParamFile set;
-  set.entries = {{"AB ", "001", " " + AllBytesExcept(";"), "  360", "    0", "  180"},
+  set.entries = {{"AB ", "001", " " + AllBytesExcept(";\r\n"), "  360", "    0", "  180"},
                  {"AB ", ".  ", " GRUPPE", "     ", "     ", ""},
-                 {"\x80\xff ", "002", AllBytesExcept(";") + " ", "#001", "   \xa0", "   ON"},
+                 {"\x80\xff ", "002", AllBytesExcept(";\r\n") + " ", "#001", "   \xa0", "   ON"},
                  {"ZZ ", "999", " LETZTER", "65535", "    1", "65535"}};
-  set.control = "STEUERUNG " + AllBytesExcept("");
-  set.comments = {AllBytesExcept(""), "", "\xff\xa0 ", "letzter"};
-  set.memo = {AllBytesExcept(""), "", "\r", "\n", " \xa0\t", "letzte"};
+  set.control = "STEUERUNG " + AllBytesExcept("\r\n");
+  set.comments = {AllBytesExcept("\n"), "", "\xff\xa0 ", "letzter"};
+  set.memo = {AllBytesExcept("\n"), "", "\r", " \xa0\t", "letzte"};
   const QByteArray original = WriteParamFile(set);
   const QString first = place("ALL.PAR", original);
   open(first);
@@ -193,6 +195,12 @@ TEST_F(FileCommandsTest, RejectedFileWarnsWithItsReasonAndChangesNothing) {
        "line 1 is not a parameter line (fields or separators missing)"},
       {Crlf({"   001 A;9;0;    1", "C", "#", "k"}), "the comment block has no line #end"},
       {Crlf({"   001 A;9;0;    1", "C", "#", "#end", "%", "m"}), "the memo block has no line %end"},
+      {"   001 A;9;0;    1\r   002 A;9;0;    2\r\nC\r\n#\r\n#end\r\n",
+       "line 1 holds a CR without LF, which would hide a line inside it"},
+      {Crlf({"   001 A;9;0;    1", "   A2B A;9;0;    1", "C", "#", "#end"}),
+       "line 2: the parameter number \"A2B\" is neither three digits nor \".  \""},
+      {"\xEF\xBB\xBF" + Crlf({"   001 A;9;0;    1", "C", "#", "#end"}),
+       "line 1 begins with a UTF-8 byte order mark; a parameter file is code page 850 text without one"},
   };
   open(place("SET.PAR", kSmallSet));
   form->StringGrid1->SetRow(3);
@@ -216,6 +224,20 @@ TEST_F(FileCommandsTest, RejectedFileWarnsWithItsReasonAndChangesNothing) {
   form->StringGrid1->SetCells(1, 1, "  222");
   store(folder() + "AFTER.PAR");
   EXPECT_TRUE(FileBytes(folder() + "AFTER.PAR").startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
+}
+
+// A pipe chosen in the open dialog is refused at once instead of holding the window.
+TEST_F(FileCommandsTest, PipeIsRefusedWithoutWaiting) {
+  const QString pipe = folder() + "PIPE.PAR";
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  script.pushPath(pipe);
+  script.pushButton(0);
+  form->SpeedButton6->click();
+  ASSERT_EQ(dialogs::Log().size(), 2u);
+  EXPECT_EQ(dialogs::Log()[1].title, kBoxTitle);
+  EXPECT_EQ(dialogs::Log()[1].text, "Not a regular file (a device or a pipe)");
+  EXPECT_FALSE(FileLoaded);
 }
 
 TEST_F(FileCommandsTest, MissingFileReportsTheSystemReason) {

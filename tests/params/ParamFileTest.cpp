@@ -144,6 +144,22 @@ TEST(ParamFileRead, InputOutsideTheFormatIsRefused) {
        ParamFileError::NoCommentEnd, 7},
       {"no %end", Crlf({"   001 A;9;0;    1", "C", "#", "k1", "#end", "%", "m"}),
        ParamFileError::NoMemoEnd, 6},
+      // A CR alone would hide the rest of its line, parameters included.
+      {"CR alone in a parameter line", "   001 A;9;0;    1\r   002 B;9;0;    2\r\nC\r\n#\r\n#end\r\n",
+       ParamFileError::LoneCr, 1},
+      {"CR alone before the control line", "   001 A;9;0;    1\r\n   002 B;9;0;    2\rC\r\n#\r\n#end\r\n",
+       ParamFileError::LoneCr, 2},
+      {"CR before CR LF", Crlf({"   001 A;9;0;    1", "   002 B;9;0;    2\r", "C", "#", "#end"}),
+       ParamFileError::LoneCr, 2},
+      // Numbers are three digits, headings ".  ".
+      {"letters in the number", Crlf({"   001 A;9;0;    1", "   A2B X;9;0;    1", "C", "#", "#end"}),
+       ParamFileError::BadNumber, 2},
+      {"two digits", Crlf({"    12 X;9;0;    1", "C", "#", "#end"}), ParamFileError::BadNumber, 1},
+      {"blanks", Crlf({"       X;9;0;    1", "C", "#", "#end"}), ParamFileError::BadNumber, 1},
+      {"heading mark without its blanks", Crlf({"   .X  X;9;0;    1", "C", "#", "#end"}),
+       ParamFileError::BadNumber, 1},
+      {"UTF-8 byte order mark", "\xEF\xBB\xBF" + Crlf({"   001 A;9;0;    1", "C", "#", "#end"}),
+       ParamFileError::ByteOrderMark, 1},
   };
   for (const Case& c : cases) {
     ParamFile out;
@@ -157,6 +173,45 @@ TEST(ParamFileRead, InputOutsideTheFormatIsRefused) {
   }
 }
 
+TEST(ParamFileRead, RefusalsNameTheLineAndWhatIsWrong) {
+  ParamFileError error;
+  ParamFile out;
+  EXPECT_FALSE(ReadParamFile(Crlf({"   001 A;9;0;    1", "   A2B X;9;0;    1", "C", "#", "#end"}), &out, &error));
+  EXPECT_EQ(error.describe(), "line 2: the parameter number \"A2B\" is neither three digits nor \".  \"");
+  EXPECT_FALSE(ReadParamFile("   001 A;9;0;    1\r   002 B;9;0;    2\r\nC\r\n#\r\n#end\r\n", &out, &error));
+  EXPECT_EQ(error.describe(), "line 1 holds a CR without LF, which would hide a line inside it");
+  EXPECT_FALSE(ReadParamFile("\xEF\xBB\xBF" + Crlf({"   001 A;9;0;    1", "C", "#", "#end"}), &out, &error));
+  EXPECT_EQ(error.describe(), "line 1 begins with a UTF-8 byte order mark; a parameter file is code page "
+                              "850 text without one");
+}
+
+// A CR LF file in which another editor left LF alone at some line ends: no line is lost,
+// every block gets its lines, and storing writes CR LF throughout.
+TEST(ParamFileRead, LfAloneEndsALineInACrLfFile) {
+  const QByteArray crlf = Crlf({"   001 A;9;0;    1", "   002 B;9;0;    2", "   003 C;9;0;    3", "CTRL",
+                                "#", "k1", "k2", "k3", "#end", "%", "m1", "m2", "%end"});
+  QByteArray mixed = crlf;
+  for (const char* line : {"    1\r\n", "k1\r\n", "m1\r\n"}) {
+    const qsizetype at = mixed.indexOf(line) + qsizetype(qstrlen(line)) - 2;
+    mixed.remove(at, 1);  // the CR
+  }
+  ASSERT_EQ(mixed.count("\r\n"), crlf.count("\r\n") - 3);
+  const ParamFile f = MustRead(mixed);
+  ASSERT_EQ(f.entryCount(), 3);
+  EXPECT_EQ(f.entries[0].wert, "    1");
+  EXPECT_EQ(f.entries[1].num, "002");
+  EXPECT_EQ(f.comments, (std::vector<QByteArray>{"k1", "k2", "k3"}));
+  EXPECT_EQ(f.memo, (std::vector<QByteArray>{"m1", "m2"}));
+  EXPECT_EQ(WriteParamFile(f), crlf);
+  // A CR alone stays in comment and memo lines, where it hides no parameter.
+  QByteArray cr = crlf;
+  cr.replace("k2\r\n", "k2\rx\r\n").replace("m2\r\n", "m2\r\r\n");
+  const ParamFile g = MustRead(cr);
+  EXPECT_EQ(g.comments, (std::vector<QByteArray>{"k1", "k2\rx", "k3"}));
+  EXPECT_EQ(g.memo, (std::vector<QByteArray>{"m1", "m2\r"}));
+  EXPECT_EQ(WriteParamFile(g), cr);
+}
+
 TEST(ParamFileRead, FileWithUnixLineEndsIsReadByLf) {
   const ParamFile f = MustRead("   001 A;9;0;    1\nC\n#\nk\n#end\n%\nm\n%end\n");
   EXPECT_EQ(f.entries[0].wert, "    1");
@@ -165,23 +220,25 @@ TEST(ParamFileRead, FileWithUnixLineEndsIsReadByLf) {
 }
 
 TEST(ParamFileWrite, StoreThenReadGivesTheSameSetForEveryByte) {
+  // Every byte but the line ends: LF ends a line wherever it stands, and a CR alone is kept
+  // only where it can hide no parameter (comments and memo).
   ParamFile f;
-  f.entries = {{"AB ", "001", AllBytesExcept(";"), "  360", "    0", "  180"},
+  f.entries = {{"AB ", "001", AllBytesExcept(";\r\n"), "  360", "    0", "  180"},
                {"AB ", ".  ", " ANTRIEB", " ", " ", ""},
-               {"\x01\xff\r", "\x80\n;", " " + AllBytesExcept(";"), "#111", "  1\r", "  OFF"},
+               {"\x01\xff\x80", "002", " " + AllBytesExcept(";\r\n"), "#111", "  1\x7f", "  OFF"},
                {"ZZ ", "999", " LETZTER", "65535", "    1", "65535"}};
-  f.control = "STEUERUNG " + AllBytesExcept("");
-  f.comments = {AllBytesExcept(""), "", "#end", "%end"};
-  f.memo = {AllBytesExcept(""), "", "#end", "%", "%end", "\r", "\n", "letzte"};
+  f.control = "STEUERUNG " + AllBytesExcept("\r\n");
+  f.comments = {AllBytesExcept("\n"), "", "#end", "%end"};
+  f.memo = {AllBytesExcept("\n"), "", "#end", "%", "%end", "\r", "letzte"};
 
   const QByteArray bytes = WriteParamFile(f);
   const ParamFile back = MustRead(bytes);
   EXPECT_EQ(back.entries, f.entries);
   EXPECT_EQ(back.control, f.control);
   // A comment "#end" and a memo line "%end" come back with their trailing blank.
-  EXPECT_EQ(back.comments, (std::vector<QByteArray>{AllBytesExcept(""), "", "#end ", "%end"}));
-  EXPECT_EQ(back.memo, (std::vector<QByteArray>{AllBytesExcept(""), "", "#end", "%", "%end ",
-                                                "\r", "\n", "letzte"}));
+  EXPECT_EQ(back.comments, (std::vector<QByteArray>{AllBytesExcept("\n"), "", "#end ", "%end"}));
+  EXPECT_EQ(back.memo, (std::vector<QByteArray>{AllBytesExcept("\n"), "", "#end", "%", "%end ",
+                                                "\r", "letzte"}));
   // Once written, a set stores to the very same bytes again.
   EXPECT_EQ(WriteParamFile(back), bytes);
 }
@@ -197,8 +254,10 @@ TEST(ParamFileWrite, LayoutIsExact) {
                        "#end\r\n%\r\nm1\r\nm2\r\n%end\r\n"));
 }
 
-TEST(ParamFileWrite, CrLfInsideATextCannotSplitItsLine) {
+TEST(ParamFileWrite, LfInsideATextCannotSplitItsLine) {
   EXPECT_EQ(SafeLine("a\r\nb\r\r\n"), "a\r?b\r\r?");
+  EXPECT_EQ(SafeLine("\n"), "?");
+  EXPECT_EQ(SafeLine("a\nb\r"), "a?b\r");
   EXPECT_EQ(SafeCommentLine("#end"), "#end ");
   EXPECT_EQ(SafeCommentLine("#end "), "#end ");
   EXPECT_EQ(SafeMemoLine("%end"), "%end ");
@@ -206,9 +265,11 @@ TEST(ParamFileWrite, CrLfInsideATextCannotSplitItsLine) {
   ParamFile f;
   f.entries = {{"   ", "001", "A", "1", "0", "1"}, {"   ", "002", "B", "1", "0", "1"}};
   f.control = "C";
-  f.comments = {"x\r\n#end", "y"};
+  f.comments = {"x\r\n#end", "y\nz"};
+  f.memo = {"m\n%end", "n"};
   const ParamFile back = MustRead(WriteParamFile(f));
-  EXPECT_EQ(back.comments, (std::vector<QByteArray>{"x\r?#end", "y"}));
+  EXPECT_EQ(back.comments, (std::vector<QByteArray>{"x\r?#end", "y?z"}));
+  EXPECT_EQ(back.memo, (std::vector<QByteArray>{"m?%end", "n"}));
 }
 
 TEST(ParamFileWrite, ReaderTakesEveryLineTheWriterWrites) {

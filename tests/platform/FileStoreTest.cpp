@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/OrdinaryUser.h"
@@ -22,7 +23,7 @@ TEST(FileStore, ReplacesTheOldFileAndLeavesNothingElse) {
   EXPECT_EQ(FileBytes(path), "second\r\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.par"});
   QByteArray back;
-  ASSERT_TRUE(ReadWholeFile(path, &back, &reason));
+  ASSERT_TRUE(ReadWholeFile(path, &back, &reason, 100));
   EXPECT_EQ(back, "second\r\n");
 }
 
@@ -127,9 +128,45 @@ TEST(FileStore, PathBelowAFileIsRefusedWithAReason) {
   EXPECT_FALSE(StoreFileSafely(dir.filePath("plain/set.par"), "NEU", &reason));
   EXPECT_FALSE(reason.isEmpty());
   QByteArray bytes = "keep";
-  EXPECT_FALSE(ReadWholeFile(dir.filePath("missing.par"), &bytes, &reason));
+  EXPECT_FALSE(ReadWholeFile(dir.filePath("missing.par"), &bytes, &reason, 100));
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(bytes, "keep");
+}
+
+// Only regular files are read, and none past the limit: a pipe or a device would hold the
+// reader for ever (or without end), a huge file would be read whole before it is refused.
+TEST(FileStore, ReadingTakesOnlyRegularFilesUpToTheLimit) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString sparse = dir.filePath("large");
+  QFile large(sparse);
+  ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(101));
+  large.close();
+  const QString fits = dir.filePath("fits");
+  ASSERT_TRUE(PutFile(fits, QByteArray(100, 'x')));
+  struct Case {
+    QString path;
+    QString reason;
+  };
+  const Case refused[] = {
+      {fifo, "Not a regular file (a device or a pipe)"},
+      {"/dev/zero", "Not a regular file (a device or a pipe)"},
+      {dir.path(), "Is a directory"},
+      {sparse, "File too large (more than 100 bytes)"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.path.toStdString());
+    QByteArray bytes = "keep";
+    QString reason;
+    EXPECT_FALSE(ReadWholeFile(c.path, &bytes, &reason, 100));
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(bytes, "keep");
+  }
+  QByteArray bytes;
+  QString reason;
+  EXPECT_TRUE(ReadWholeFile(fits, &bytes, &reason, 100)) << reason.toStdString();
+  EXPECT_EQ(bytes, QByteArray(100, 'x'));
 }
 
 }  // namespace
