@@ -16,6 +16,8 @@ void SerialTransferPort::SetOpen(bool open) { port_->SetOpen(open); }
 
 void SerialTransferPort::SetComNumber(int number) { port_->SetComNumber(static_cast<uint16_t>(number)); }
 
+QtReplyTimer::QtReplyTimer(QTimer* timer) : timer_(timer) { timer_->setTimerType(Qt::PreciseTimer); }
+
 void QtReplyTimer::Start() {
   // A repeat after a first refusal keeps the interval of the first send.
   if (!timer_->isActive()) timer_->start();

@@ -26,7 +26,9 @@ class SerialTransferPort : public TransferPort {
 // engine's Timer1Timer, connected by the owner.
 class QtReplyTimer : public ReplyTimer {
  public:
-  explicit QtReplyTimer(QTimer* timer) : timer_(timer) {}
+  // Makes the timer precise: a coarse timer may fire 5 % early, before a reply that a
+  // slow control sends in time.
+  explicit QtReplyTimer(QTimer* timer);
   void Start() override;
   void Stop() override;
   bool Running() const override;

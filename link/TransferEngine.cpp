@@ -71,33 +71,51 @@ void TransferEngine::SerialPort1DataAvail(const QByteArray& bytes) {
       s_.RxBuffer[s_.RxCount] = b;
       if (++s_.RxCount == TransferEngineState::kRxBufferSize) s_.RxCount = 0;
     }
-    const ReplyClass c = ClassifyBehindStrayBytes();
-    switch (c) {
-      case ReplyClass::Value1:
-      case ReplyClass::Value2:
-      case ReplyClass::Value3:
-      case ReplyClass::Value4:
-      case ReplyClass::ValueShort: {
-        const int row = RowInHand();
-        // Dialects 1 and 2 read alike: the value is read in the dialect this reply confirms.
-        const QByteArray text = ReceivedValueText(c, s_.RxBuffer, row, KindOnPositive());
-        if (text.isEmpty()) return;  // no value to take: the time-out repeats the frame
-        TakeValue(row, text);
-        PositiveReply();
-        break;
-      }
-      case ReplyClass::Positive: PositiveReply(); break;
-      case ReplyClass::Negative: NegativeReply(); break;
-      case ReplyClass::Nothing: break;
+    while (s_.Holding) {
+      const FoundReply owed = FindReply(s_.Previous);
+      if (owed.cls == ReplyClass::Nothing) return;
+      DropBytes(owed.length);
+      if (++s_.Previous.replies >= s_.Previous.sends) ReleaseHeldFrame();
     }
+    const FoundReply found = FindReply(s_.Current);
+    if (found.cls == ReplyClass::Nothing) return;
+    ++s_.Current.replies;
+    const int sent = s_.FramesSent;
+    ActOn(found.cls);
+    // A reply that led to no frame is used up; later bytes are read behind it.
+    if (s_.FramesSent == sent && link_.RunningOp != Operation::None) DropBytes(found.length);
   });
+}
+
+void TransferEngine::ActOn(ReplyClass c) {
+  switch (c) {
+    case ReplyClass::Value1:
+    case ReplyClass::Value2:
+    case ReplyClass::Value3:
+    case ReplyClass::Value4:
+    case ReplyClass::ValueShort: {
+      const int row = RowInHand();
+      // Dialects 1 and 2 read alike: the value is read in the dialect this reply confirms.
+      const QByteArray text = ReceivedValueText(c, s_.RxBuffer, row, KindOnPositive());
+      if (text.isEmpty()) return;  // no value to take: the time-out repeats the frame
+      TakeValue(row, text);
+      PositiveReply();
+      break;
+    }
+    case ReplyClass::Positive: PositiveReply(); break;
+    case ReplyClass::Negative: NegativeReply(); break;
+    case ReplyClass::Nothing: break;
+  }
 }
 
 void TransferEngine::Timer1Timer() {
   timer_.Stop();
   if (link_.RunningOp == Operation::None) return;
   Guarded([&] {
-    if (s_.TimeoutRetries > 5) {
+    if (s_.Holding) {
+      // The owed replies did not come within one more time-out: they are taken as lost.
+      ReleaseHeldFrame();
+    } else if (s_.TimeoutRetries > 5) {
       EndWithoutAnswer();
     } else if (link_.KindConfirmed) {
       ++s_.TimeoutRetries;
@@ -151,6 +169,9 @@ void TransferEngine::AssumeLink(int kind, bool confirmed) {
 // ---- steps ----
 
 void TransferEngine::StartCommand() {
+  // Replies owed to a frame of another command or dialect are told apart by their form.
+  s_.Current = SentFrame();
+  s_.Holding = false;
   const TransferCommands command = link_.TransferCommand;
   link_.RunningOp = OperationFor(command, link_.LinkKind);
   switch (command) {
@@ -195,45 +216,117 @@ void TransferEngine::BuildFrame(int row) {
   s_.TimeoutRetries = 0;
   s_.AllMode = IsAllCommand(link_.RunningOp);
   s_.TxFrame = BuildRequest(link_.LinkKind, s_.ReadRequest, ParNum[row], SendValueOf(row, link_.LinkKind));
+  s_.Previous = s_.Current;
+  s_.Current = SentFrame();
+  s_.Current.number = s_.TxFrame.mid(link_.LinkKind == 0 ? 4 : 6, 3);
+  s_.Current.read = s_.ReadRequest;
 }
 
-// A refusal of the dialect-1/2 form before the dialect is confirmed sets the dialect by the
-// file's designation, whether or not it is complete yet.
-ReplyClass TransferEngine::Classify(const QByteArray& buffer, int count) {
+// How replies are matched to frames (a late reply must never answer a later frame):
+// - A value reply answers only a read, and only when it echoes the frame's number; an
+//   acceptance or acknowledgement answers only a write; the dialect-0 forms (short value
+//   reply, F0 06, F0 15) only a frame of dialect 0.
+// - The first answer to come decides the frame. Every repeat of a frame asks once more, so
+//   after a time-out and a repeat more answers may be on their way: the next frame is held
+//   back until each send of the frame before has had its answer, or one more time-out has
+//   passed. Answers to the frame before that come meanwhile are used up, not taken. A reply
+//   that comes later still (over two time-outs after its request) is taken as lost: an
+//   acknowledgement carries nothing to tell it from the next frame's.
+// - Bytes in front of a reply are stray (the rest of an earlier frame, noise) and dropped;
+//   behind stray bytes only a whole frame counts, with its checksum right, and the two-byte
+//   acknowledgements only right behind a whole frame. A whole frame that answers nothing
+//   asked is dropped like stray bytes. The rest of an acceptance or refusal that was taken
+//   on its first bytes is a whole frame's end: a reply right behind it counts as at the start.
+TransferEngine::FoundReply TransferEngine::FindReply(const SentFrame& frame) {
   const int kind = RefusalDialect(link_.LinkKind, link_.KindConfirmed, s_.Control);
-  const Reply reply = ClassifyReply(buffer, count, kind);
-  if (reply.form == ReplyForm::Refusal) link_.LinkKind = kind;
-  return reply.cls;
+  const int restEnd = RestOfUnfinished();
+  bool afterWhole = true;  // the start of the buffer is a frame's boundary
+  for (int at = restEnd; at < s_.RxCount;) {
+    const QByteArray bytes = at == 0 ? s_.RxBuffer : s_.RxBuffer.mid(at) + QByteArray(at, '0');
+    const int have = s_.RxCount - at;
+    const int whole = WholeFrameLength(bytes, 0, have);
+    Reply reply;
+    if (at == restEnd) {
+      // At the start as the recogniser reads it; a whole frame with bytes behind it too.
+      reply = ClassifyReply(bytes, have, kind);
+      if (reply.cls == ReplyClass::Nothing && whole > 0) reply = ClassifyReply(bytes, whole, kind);
+    } else if (whole > 2 || (whole == 2 && afterWhole)) {
+      reply = ClassifyReply(bytes, whole, kind);
+    }
+    // A refusal of the dialect-1/2 form before the dialect is confirmed sets the dialect by
+    // the file's designation, whether or not it is complete yet.
+    if (reply.form == ReplyForm::Refusal && (at == restEnd || reply.cls != ReplyClass::Nothing)) link_.LinkKind = kind;
+    if (reply.cls != ReplyClass::Nothing && Answers(reply, bytes, frame)) {
+      DropBytes(at);
+      s_.Unfinished = whole > 0 ? QByteArray() : s_.RxBuffer.left(have);
+      return {reply.cls, whole > 0 ? whole : have};
+    }
+    if (reply.cls == ReplyClass::Nothing && MayBecomeFrame(bytes, 0, have)) return {};
+    afterWhole = whole > 0 && reply.cls != ReplyClass::Nothing;
+    at += afterWhole ? whole : 1;
+  }
+  return {};
 }
 
-// A whole reply frame is recognised before its last bytes are in (an acceptance after four
-// bytes of eleven), and the next request goes out at once; the rest of the frame then
-// arrives after the input was discarded and stands in front of the next reply. Bytes in
-// front of anything that reads as a reply are dropped, so that reply counts at once instead
-// of after a time-out.
-ReplyClass TransferEngine::ClassifyBehindStrayBytes() {
-  const ReplyClass c = Classify(s_.RxBuffer, s_.RxCount);
-  if (c != ReplyClass::Nothing) return c;
-  for (int k = 1; k < s_.RxCount; ++k) {
-    if (s_.RxBuffer[k] != wire::SOH && s_.RxBuffer[k] != wire::RequestAddress) continue;
-    // The unreceived part keeps its filler, as after a send.
-    const QByteArray rest = s_.RxBuffer.mid(k) + QByteArray(k, '0');
-    const ReplyClass behind = Classify(rest, s_.RxCount - k);
-    if (behind == ReplyClass::Nothing) continue;
-    s_.RxBuffer = rest;
-    s_.RxCount -= k;
-    return behind;
+// Where the rest of the unfinished reply ends in the buffer: at its ETX and a checksum that
+// is right over the whole frame; 0 when it is not there.
+int TransferEngine::RestOfUnfinished() const {
+  if (s_.Unfinished.isEmpty()) return 0;
+  for (int etx = 0; etx + 1 < s_.RxCount && s_.Unfinished.size() + etx + 2 <= 32; ++etx) {
+    if (s_.RxBuffer[etx] != wire::ETX) continue;
+    const QByteArray frame = s_.Unfinished + s_.RxBuffer.left(etx + 2);
+    if (uint8_t(frame.back()) == XorChecksum(frame, 1, int(frame.size()) - 2)) return etx + 2;
   }
-  return ReplyClass::Nothing;
+  return 0;
+}
+
+bool TransferEngine::Answers(const Reply& reply, const QByteArray& bytes, const SentFrame& frame) const {
+  const bool dialect0Form =
+      reply.form == ReplyForm::ShortValue || reply.form == ReplyForm::Ack || reply.form == ReplyForm::Nak;
+  if (dialect0Form && link_.LinkKind != 0) return false;
+  switch (reply.cls) {
+    case ReplyClass::Value1:
+    case ReplyClass::Value2:
+    case ReplyClass::Value3:
+    case ReplyClass::Value4:
+    case ReplyClass::ValueShort: return frame.read && EchoedNumber(bytes, reply.form) == frame.number;
+    case ReplyClass::Positive: return !frame.read;
+    case ReplyClass::Negative: return true;
+    case ReplyClass::Nothing: break;
+  }
+  return false;
+}
+
+// The receive buffer without its first n bytes; the unreceived part keeps its filler.
+void TransferEngine::DropBytes(int n) {
+  n = std::min(n, s_.RxCount);
+  if (n <= 0) return;
+  s_.RxBuffer = s_.RxBuffer.mid(n) + QByteArray(n, '0');
+  s_.RxCount -= n;
+}
+
+void TransferEngine::ReleaseHeldFrame() {
+  s_.Holding = false;
+  s_.Previous = SentFrame();
+  timer_.Stop();
+  SendFrame();
 }
 
 void TransferEngine::SendFrame() {
+  if (s_.Current.sends == 0 && s_.Previous.Owed() > 0 && !s_.Holding) {
+    s_.Holding = true;
+    timer_.Stop();
+    timer_.Start();
+    return;
+  }
   port_.DiscardOutput();
   port_.DiscardInput();
   view_.SetStatus(platform::DecodeCp850(ParNum[RowInHand()]));
   std::fill_n(s_.RxBuffer.begin(), 100, '0');
   timer_.Start();
   s_.RxCount = 0;
+  ++s_.Current.sends;
+  ++s_.FramesSent;
   port_.Send(s_.TxFrame);
 }
 
@@ -468,6 +561,7 @@ void TransferEngine::EndCommand(CommandResult result, const QString& error) {
   timer_.Stop();
   const bool walking = link_.RunningOp != Operation::None;
   link_.RunningOp = Operation::None;
+  s_.Holding = false;
   s_.CompareMode = false;
   s_.ErrorsListed = false;
   if (!s_.CommandOpen) return;

@@ -25,6 +25,16 @@ struct CompareDifference {
   bool settled = false;
 };
 
+// One request frame as it went out: what a reply must be to answer it, and how many of its
+// replies are still owed (each repeat after a refusal or a time-out asks once more).
+struct SentFrame {
+  QByteArray number;  // the three number bytes the frame carries
+  bool read = false;
+  int sends = 0;
+  int replies = 0;    // replies taken as answers to it
+  int Owed() const { return sends - replies; }
+};
+
 // The state of the command in hand. The link's own state is the engine's LinkSession; the
 // parameter table and the text slots are module-level.
 struct TransferEngineState {
@@ -32,6 +42,15 @@ struct TransferEngineState {
   QByteArray TxFrame;                                // the frame last built; repeats resend it
   QByteArray RxBuffer = QByteArray(kRxBufferSize, '0');  // bytes since the last send, from 0
   int RxCount = 0;
+  SentFrame Current;   // the frame of TxFrame
+  SentFrame Previous;  // the frame before it in the same command and dialect
+  // The next frame waits for replies still owed to the one before (after a time-out), so
+  // that none of them is taken as its answer.
+  bool Holding = false;
+  int FramesSent = 0;
+  // An acceptance or refusal taken on its first bytes: the rest of it may come behind the
+  // next request, and a reply right behind that rest counts as at the start.
+  QByteArray Unfinished;
   int TimeoutRetries = 0;   // time-outs answered by resending TxFrame
   int RefusalRepeats = 0;   // refusals of the current frame
   bool ReadRequest = false;
@@ -109,8 +128,16 @@ class TransferEngine {
   void RestartWithNextKind();
   void BuildFrame(int row);
   void SendFrame();
-  ReplyClass Classify(const QByteArray& buffer, int count);
-  ReplyClass ClassifyBehindStrayBytes();
+  struct FoundReply {
+    ReplyClass cls = ReplyClass::Nothing;
+    int length = 0;  // bytes it takes at the start of RxBuffer
+  };
+  FoundReply FindReply(const SentFrame& frame);
+  bool Answers(const Reply& reply, const QByteArray& bytes, const SentFrame& frame) const;
+  int RestOfUnfinished() const;
+  void DropBytes(int n);
+  void ActOn(ReplyClass c);
+  void ReleaseHeldFrame();
   bool NextRow();
   void NextFrameOrFinish(Operation op, bool afterRefusal);
   QList<int> UnsettledInTableOrder(const QList<int>& marked) const;

@@ -105,6 +105,69 @@ Reply ClassifyReply(const QByteArray& buffer, int count, int kind) {
   return {};
 }
 
+namespace {
+// Acceptances and refusals carry "further bytes"; no control sends more than this.
+constexpr int kLongestFramedReply = 32;
+
+// ETX and a right checksum behind the fourth byte of a dialect-1/2 acceptance or refusal.
+int FramedReplyLength(const QByteArray& b, int at, int count) {
+  for (int etx = at + 4; etx + 1 < count && etx + 1 < at + kLongestFramedReply; ++etx) {
+    if (!Is(b, etx, wire::ETX)) continue;
+    if (At(b, etx + 1) == XorChecksum(b, at + 1, etx)) return etx + 2 - at;
+  }
+  return 0;
+}
+}  // namespace
+
+int WholeFrameLength(const QByteArray& buffer, int at, int count) {
+  const QByteArray& b = buffer;
+  if (at < 0 || count > b.size() || at >= count) return 0;
+  const bool framed = Is(b, at, wire::SOH) && Is(b, at + 2, wire::STX);
+  if (framed && Is(b, at + 1, wire::ReplyAddress) && Is(b, at + 3, 'P')) {
+    for (int n = 1; n <= 4; ++n) {
+      if (!Is(b, at + 10 + n, wire::ETX)) continue;
+      if (count - at < n + 12 || !Is(b, at + 4, 'F') || !Is(b, at + 9, '=') || !HexRun(b, at + 10, n)) return 0;
+      return At(b, at + 11 + n) == XorChecksum(b, at + 1, at + 10 + n) ? n + 12 : 0;
+    }
+    return 0;
+  }
+  if (framed && Is(b, at + 1, wire::RequestAddress) && Is(b, at + 3, 'P')) {
+    if (count - at < 12 || !Is(b, at + 7, '=') || !Is(b, at + 10, wire::ETX) || !HexRun(b, at + 8, 2)) return 0;
+    return At(b, at + 11) == XorChecksum(b, at + 1, at + 10) ? 12 : 0;
+  }
+  if (framed && Is(b, at + 1, wire::ReplyAddress) && (Is(b, at + 3, '$') || Is(b, at + 3, '%')))
+    return FramedReplyLength(b, at, count);
+  if (count - at >= 2 && Is(b, at, wire::RequestAddress) && (Is(b, at + 1, wire::ACK) || Is(b, at + 1, wire::NAK)))
+    return 2;
+  return 0;
+}
+
+bool MayBecomeFrame(const QByteArray& buffer, int at, int count) {
+  const QByteArray& b = buffer;
+  const int have = count - at;
+  if (at < 0 || count > b.size() || have <= 0) return false;
+  if (Is(b, at, wire::RequestAddress)) return have < 2;
+  if (!Is(b, at, wire::SOH)) return false;
+  if (have < 2) return true;
+  const bool reply = Is(b, at + 1, wire::ReplyAddress);
+  if (!reply && !Is(b, at + 1, wire::RequestAddress)) return false;
+  if (have < 3) return true;
+  if (!Is(b, at + 2, wire::STX)) return false;
+  if (have < 4) return true;
+  if (Is(b, at + 3, 'P')) {
+    if (!reply) return have < 12;
+    for (int n = 1; n <= 4; ++n)
+      if (at + 10 + n < count && Is(b, at + 10 + n, wire::ETX)) return have < n + 12;
+    return have < 16;
+  }
+  if (reply && (Is(b, at + 3, '$') || Is(b, at + 3, '%'))) return have < kLongestFramedReply;
+  return false;
+}
+
+QByteArray EchoedNumber(const QByteArray& buffer, ReplyForm form) {
+  return buffer.mid(form == ReplyForm::ShortValue ? 4 : 6, 3);
+}
+
 int RefusalDialect(int linkKind, bool kindConfirmed, const QString& control) {
   return linkKind != 0 && !kindConfirmed ? KindForDesignation(control) : linkKind;
 }

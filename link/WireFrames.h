@@ -65,6 +65,21 @@ Reply ClassifyReply(const QByteArray& buffer, int count, int kind);
 // the loaded file's designation decides between 1 and 2; dialect 0 stays 0.
 int RefusalDialect(int linkKind, bool kindConfirmed, const QString& control);
 
+// How many bytes from offset `at` (of `count` received) form one whole reply frame: a value
+// reply n + 12 and the short value reply 12, each with its checksum right; an acceptance or
+// refusal of dialects 1 and 2 through the checksum behind its ETX (the exclusive-or from
+// the address on, as for the other frames); an acknowledgement 2. 0 when the bytes there
+// are no whole frame.
+int WholeFrameLength(const QByteArray& buffer, int at, int count);
+
+// Whether the bytes from `at` to `count` may still grow into a whole frame: they begin like
+// one of the reply forms and are shorter than its longest.
+bool MayBecomeFrame(const QByteArray& buffer, int at, int count);
+
+// The three number digits a value reply echoes: offsets 4..6 of the short reply, 6..8 of the
+// dialect-1/2 reply.
+QByteArray EchoedNumber(const QByteArray& buffer, ReplyForm form);
+
 // Error number of a dialect-2 refusal from the digits at offsets 6..9, each weighted in
 // decimal (digits 0010 give 10). -1 when a digit is not a hex digit or missing.
 int RefusalCode(const QByteArray& buffer);
