@@ -209,3 +209,27 @@ TEST(ReplyMatching, NoiseIsNeverAReply) {
 }
 
 }  // namespace
+
+namespace {
+
+// During the dialect search a dialect-0 reply that comes after the time-out is no answer to
+// the dialect-1 frame sent meanwhile: no dialect is confirmed by it and no value taken.
+TEST(ReplyMatching, LateDialect0ReplyDuringTheSearchConfirmsNothing) {
+  for (TransferCommands command : {TransferCommands::ReadOne, TransferCommands::WriteOne}) {
+    SCOPED_TRACE(int(command));
+    Walk w(0);
+    w.rig.Assume(0, false);
+    w.Start(command);
+    const QByteArray late = w.Reply();
+    w.rig.Tick();
+    ASSERT_EQ(w.rig.port.sent.size(), 2);
+    ASSERT_EQ(w.rig.engine.Link().LinkKind, 1);
+    w.rig.Answer(late);
+    EXPECT_FALSE(w.rig.engine.Link().KindConfirmed);
+    EXPECT_EQ(ParWert[1], "    1");
+    EXPECT_TRUE(w.rig.engine.State().Outcomes.isEmpty());
+    EXPECT_TRUE(w.rig.Running());
+  }
+}
+
+}  // namespace
