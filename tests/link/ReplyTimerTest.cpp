@@ -1,0 +1,52 @@
+// The engine on its real reply timer: a control that answers in 480 ms answers in time.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "EngineRig.h"
+#include "link/SerialLink.h"
+
+namespace {
+
+TEST(ReplyTimer, AReplyAt480MsIsTakenNotRepeated) {
+  i18n::AssignStartSlots(1);
+  i18n::AssignTransferSlots(1);
+  LoadTable(Rows(3));
+  RecordingPort port;
+  QTimer timer1;
+  timer1.setInterval(500);
+  QtReplyTimer timer(&timer1);
+  RecordingView view;
+  TransferEngine engine(port, timer, view);
+  QObject::connect(&timer1, &QTimer::timeout, [&] { engine.Timer1Timer(); });
+  engine.AssumeLink(0, true);
+  SimBehaviour b;
+  SimResponder control(b);
+  for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], uint16_t(row));
+
+  // Each reply is due 480 ms after its request, on the same kind of timer: when the event
+  // loop runs late both are due, and the one due first runs first.
+  QTimer replies;
+  replies.setSingleShot(true);
+  replies.setTimerType(Qt::PreciseTimer);
+  // Armed in the same step that sent the frame, right behind the engine's own timer.
+  const auto armAfterSend = [&] {
+    if (engine.Link().RunningOp != Operation::None) replies.start(480);
+  };
+  QObject::connect(&replies, &QTimer::timeout, [&] {
+    engine.SerialPort1DataAvail(*AnsweredBy(control)(port.sent.back()));
+    armAfterSend();
+  });
+  engine.FormActivate({TransferCommands::ReadAll, 1, QStringLiteral("DA220"), 1, {}});
+  armAfterSend();
+  QElapsedTimer guard;
+  guard.start();
+  while (engine.Link().RunningOp != Operation::None && guard.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(port.sent.size(), 3) << "a frame was repeated";
+  EXPECT_EQ(view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
+  EXPECT_EQ(ParWert[3], "  003");
+}
+
+}  // namespace
