@@ -119,6 +119,14 @@ bool Failed(const RowOutcome& o) {
   return o.kind == RowOutcome::Kind::Refused || o.kind == RowOutcome::Kind::Different;
 }
 
+// A value read is stored as the control sent it; one outside its row's limits is named, so
+// that it is not first found when the set is written again.
+void WarnOutsideLimits(const TransferEngineState& state, FILE* err) {
+  for (const RowOutcome& o : state.Outcomes)
+    if (!o.outsideLimits.isEmpty())
+      Print(err, QStringLiteral("parlix-cli: warning: the control holds %1").arg(o.outsideLimits));
+}
+
 // 0 for a clean end, 1 for a refused row or a difference.
 int StatusOf(const TransferEngineState& state) {
   if (state.Result == CommandResult::NotIdentical || state.Result == CommandResult::StoppedByControl)
@@ -318,6 +326,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     return status;
   }
   const CliRunEnd end = link.Run(command, row, control);
+  WarnOutsideLimits(link.state(), err);
   int status = FailureOf(end, err);
   if (end.kind == CliRunEnd::Ended) {
     PrintOutcome(link, out);

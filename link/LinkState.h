@@ -78,6 +78,9 @@ struct RowOutcome {
   QByteArray control;  // the value text received, where one was
   int code = 0;
   bool stopsTransfer = false;  // a refusal that ended the whole command (error 4 or 5)
+  // Read: the value stored is no whole number within the row's limits, nor a switch text;
+  // the text names it as `NUM = "VALUE" (limits MIN .. MAX)`.
+  QString outsideLimits;
 };
 
 // How a command ended, as data.

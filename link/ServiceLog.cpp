@@ -193,6 +193,7 @@ void ServiceRecorder::RowDone(const RowOutcome& o) {
   switch (o.kind) {
     case RowOutcome::Kind::Read:
       record_.values << QStringLiteral("read     %1  %2 -> %3").arg(Text(o.num), Text(o.pc), Text(o.control));
+      if (!o.outsideLimits.isEmpty()) record_.values << QStringLiteral("outside  %1").arg(o.outsideLimits);
       break;
     case RowOutcome::Kind::Written:
       record_.values << QStringLiteral("written  %1  %2").arg(Text(o.num), Text(o.pc));

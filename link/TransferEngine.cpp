@@ -552,6 +552,7 @@ void TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& co
   o.pc = ParWert[row];
   o.control = control;
   o.code = code;
+  if (kind == RowOutcome::Kind::Read) o.outsideLimits = OutsideLimits(row, control);
   s_.Outcomes.append(o);
   if (recorder_) recorder_->RowDone(o);
 }

@@ -180,6 +180,25 @@ QList<int> WriteKinds(const LinkSession& link) {
   return {0, 1, 2};
 }
 
+namespace {
+QString Named(int entry, const QByteArray& text) {
+  return QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
+      .arg(platform::DecodeCp850(ParNum[entry]).trimmed(), platform::DecodeCp850(text),
+           platform::DecodeCp850(ParMin[entry]).trimmed(),
+           platform::DecodeCp850(ParMax[entry]).trimmed());
+}
+}  // namespace
+
+QString OutsideLimits(int entry, const QByteArray& text) {
+  if (entry < 1 || entry >= kTableSlots) return QString();
+  if (IsSwitchText(text) || EditNumericValue(platform::DecodeCp850(text), entry).outcome == ValueEdit::Store)
+    return QString();
+  // A dialect-2 control tells a switch's state as 0 or 1.
+  qint64 state = -1;
+  if (IsSwitchText(ParMax[entry]) && MeaningOf(text, &state) && (state == 0 || state == 1)) return QString();
+  return Named(entry, text);
+}
+
 QString UnwritableValue(int entry, const LinkSession& link) {
   if (entry < 1 || entry >= kTableSlots) return QString();
   const RowTexts row = RowOf(entry);
@@ -193,8 +212,5 @@ QString UnwritableValue(int entry, const LinkSession& link) {
                held == meant;
   }
   if (writable) return QString();
-  return QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
-      .arg(platform::DecodeCp850(ParNum[entry]).trimmed(), value,
-           platform::DecodeCp850(ParMin[entry]).trimmed(),
-           platform::DecodeCp850(ParMax[entry]).trimmed());
+  return Named(entry, row.wert);
 }

@@ -63,3 +63,7 @@ QList<int> WriteKinds(const LinkSession& link);
 // same switch state or number. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that
 // names it. A link not yet used (parlix-cli's) is unconfirmed.
 QString UnwritableValue(int entry, const LinkSession& link = LinkSession());
+
+// Empty when `text`, a value text received for the entry, is a switch text or a whole
+// number within the entry's limits; else `NUM = "VALUE" (limits MIN .. MAX)`.
+QString OutsideLimits(int entry, const QByteArray& text);

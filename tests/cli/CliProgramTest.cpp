@@ -503,3 +503,21 @@ TEST_F(CliProgram, ExitStatusesAreTheSameInEveryLanguage) {
     }
   }
 }
+
+// A value from the control outside its row's limits is stored as received, and named on
+// standard error and in the service log.
+TEST_F(CliProgram, ValuesReadOutsideTheirLimitsAreNamed) {
+  QByteArray controlSet = SmallSet("  250");
+  controlSet.replace("AB 101 WERT B;  255;    0;    7", "AB 101 WERT B;  255;    0;  200");
+  QByteArray pcSet = SmallSet("  250");
+  pcSet.replace("AB 101 WERT B;  255;", "AB 101 WERT B;   15;");
+  ASSERT_TRUE(PutFile(file, pcSet));
+  StartSim(1, controlSet, {"--dialect", "2"});
+  const QString out = root.path() + "/out.par";
+  const CliResult r = Cli({"read-all", file, out});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err.toStdString(), Lines({"parlix-cli: warning: the control holds 101 = \"  200\" (limits 0 .. 15)"}).toStdString());
+  EXPECT_TRUE(FileBytes(out).contains("AB 101 WERT B;   15;    0;  200"));
+  const QByteArray log = FileBytes(root.path() + "/log/service.log");
+  EXPECT_TRUE(log.contains("  outside  101 = \"  200\" (limits 0 .. 15)\n")) << log.toStdString();
+}

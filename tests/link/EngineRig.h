@@ -124,6 +124,7 @@ inline void LoadTable(const std::vector<Row>& rows) {
     ++i;
     ParNum[i] = r.num;
     ParMax[i] = r.max;
+    ParMin[i] = r.num == ".  " ? QByteArray() : QByteArray("    0");
     ParWert[i] = r.wert;
   }
   ListEnd = int(rows.size()) + 2;
