@@ -98,6 +98,30 @@ bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reas
   return true;
 }
 
+bool CanStoreFile(const QString& path, QString* reason) {
+  const QFileInfo info(path);
+  if (info.isDir()) return Fail(reason, SystemReason(EISDIR));
+  // The kind of file StoreFileSafely begins with, made and removed at once.
+  QByteArray probe = QFile::encodeName(info.absolutePath() + QStringLiteral("/.parlix-XXXXXX"));
+  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+  }
+  const int folderError = errno;
+  // A folder that refuses new files still lets StoreFileSafely write a file it may write.
+  if (info.isFile()) {
+    fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+    return Fail(reason, SystemReason(errno));
+  }
+  return Fail(reason, SystemReason(folderError));
+}
+
 bool WriteFully(int fd, const QByteArray& data, qint64 offset) {
   qsizetype done = 0;
   while (done < data.size()) {

@@ -1,0 +1,7 @@
+#pragma once
+#include <QList>
+
+// Before values go to the control: true when the value of every row in `rows` can be
+// written as it stands. Otherwise one warning box names each row that cannot ("abc" would
+// reach the machine as 0), and nothing is to be sent.
+bool ValuesWritable(const QList<int>& rows);
