@@ -78,9 +78,11 @@ bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reas
   }
   // commit() alone has been seen to report success on a full disk when only its final
   // flush failed, leaving an empty file in place of the old one: push every byte out and
-  // check it here, and cancel on any error so that the rename never happens.
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    const QString why = file.errorString();
+  // check it here, and cancel on any error so that the rename never happens. Written past
+  // Qt's buffer, so that a disk that takes only part of the bytes is reported with the
+  // system's reason (Qt says "Unknown error" for a short write).
+  if (!WriteFully(file.handle(), bytes)) {
+    const QString why = SystemReason(errno);
     file.cancelWriting();
     return Fail(reason, why);
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -25,12 +26,25 @@ class CliHalfDone : public CliProgram {
     ASSERT_TRUE(p.waitForStarted(5000));
   }
   // The demo set (113 parameters, dialect 1) on a control that answers each frame after
-  // 200 ms: a write-all that takes far longer than the test waits before it acts.
+  // 200 ms, tracing every frame: a write-all that takes far longer than the test waits
+  // before it acts.
   void StartSlowDemoControl() {
-    StartSim(1, FileBytes(PARLIX_DEMO_FILE), {"--dialect", "1", "--delay", "200"});
+    StartSim(1, FileBytes(PARLIX_DEMO_FILE), {"--dialect", "1", "--delay", "200", "--trace"});
   }
-  // Waits until the control has taken a few writes of a running write-all.
-  void LetSomeRowsGo(QProcess& p) { EXPECT_FALSE(p.waitForFinished(1500)); }
+  // Waits until the control has sent its third reply: it got the third request, so the
+  // tool had taken the first two replies, whatever the speed of the machine.
+  void LetSomeRowsGo(QProcess& p) {
+    QProcess& control = *sims_.front();
+    QByteArray trace;
+    QElapsedTimer clock;
+    clock.start();
+    while (trace.count(" TX ") < 3 && clock.elapsed() < 30000) {
+      control.waitForReadyRead(50);
+      trace += control.readAllStandardError();
+    }
+    ASSERT_GE(trace.count(" TX "), 3) << trace.toStdString();
+    EXPECT_EQ(p.state(), QProcess::Running);
+  }
 
   QString LastRecord() const { return LogRecords(root.path()).value(LogRecords(root.path()).size() - 1); }
 };
@@ -138,7 +152,8 @@ TEST_F(CliHalfDone, AControlThatVanishesMidWriteIsReportedWithTheRowsWritten) {
   EXPECT_EQ(p.exitCode(), 3);
   const QString err = QString::fromUtf8(p.readAllStandardError());
   EXPECT_TRUE(err.startsWith("parlix-cli: COM1 (")) << err.toStdString();
-  EXPECT_TRUE(err.contains("Specified serial port doesn't exist.")) << err.toStdString();
+  // The port's own words ("Specified serial port doesn't exist." or the line hung up) stay
+  // the serial service's; the count is the run's.
   ExpectWrittenCount(err, LastRecord(), "before the port failed");
 }
 
@@ -160,26 +175,42 @@ TEST_F(CliHalfDone, AnUnwritableOutIsRefusedBeforeTheTransfer) {
     std::cout << "[ SKIPPED  ] read-only file system: " << readOnly.why() << "\n";
   }
 
-  // A folder the user may not write to; root may write anywhere.
-  if (::geteuid() != 0) {
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    r = Cli({"read-all", file, folder + "/out.par"});
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    EXPECT_EQ(r.exit, 3);
-    EXPECT_EQ(r.err, "parlix-cli: " + folder + "/out.par: Permission denied; nothing read\n");
-  }
+  // A folder the user may not write to. Root may write anywhere: run as root, the tool runs
+  // as nobody here, for whom FILE and its folder stay readable.
+  ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+  const auto asNobody = [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+  };
+  r = Cli({"read-all", file, folder + "/out.par"}, 60000, asNobody);
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.err, "parlix-cli: " + folder + "/out.par: Permission denied; nothing read\n");
+  // A file in it that may be written is written where it lies: accepted.
+  ASSERT_TRUE(PutFile(folder + "/out.par", "old"));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder + "/out.par").constData(), 0666), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+  r = Cli({"read-all", file, folder + "/out.par"}, 60000, asNobody);
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+  EXPECT_TRUE(r.err.startsWith("parlix-cli: COM1 (") || r.err.startsWith("STEUERUNG ANTWORTET NICHT"))
+      << "on to the transfer, which finds no control: " << r.err.toStdString();
 }
 
-// OUT on a full disk: the system's reason, whatever the size of the set.
+// OUT on a full disk: the system's reason, also when part of the set still fits.
 TEST_F(CliHalfDone, AFullDiskIsSaidAsSuch) {
-  ScratchMount disk("size=64k");
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
-  disk.fill();
   StartSim(1, FileBytes(PARLIX_DEMO_FILE), {"--dialect", "1"});
-  const CliResult r = Cli({"read-all", PARLIX_DEMO_FILE, disk.file("out.par")});
-  EXPECT_EQ(r.exit, 3);
-  EXPECT_EQ(r.err, "parlix-cli: " + disk.file("out.par") + ": No space left on device\n");
-  EXPECT_FALSE(QFile::exists(disk.file("out.par")));
+  for (const qint64 room : {0, 4096}) {
+    SCOPED_TRACE(room);
+    ScratchMount disk("size=64k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    disk.fill();
+    QFile filler(disk.file("filler"));
+    ASSERT_TRUE(filler.resize(filler.size() - room));
+    const CliResult r = Cli({"read-all", PARLIX_DEMO_FILE, disk.file("out.par")});
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_EQ(r.err.toStdString(), ("parlix-cli: " + disk.file("out.par") + ": No space left on device\n").toStdString());
+    EXPECT_FALSE(QFile::exists(disk.file("out.par")));
+  }
 }
 
 // Results that cannot be written to standard output (here a full device) fail the run,

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,11 +63,13 @@ class CliProgram : public ::testing::Test {
     sims_.push_back(std::move(sim));
   }
 
-  CliResult Cli(const QStringList& args, int timeoutMs = 60000) {
+  // `inChild` runs in the child before parlix-cli starts (to drop root, say).
+  CliResult Cli(const QStringList& args, int timeoutMs = 60000, const std::function<void()>& inChild = {}) {
     QProcess p;
     p.setProgram(PARLIX_CLI_EXE);
     p.setArguments(args);
     p.setProcessEnvironment(env_);
+    if (inChild) p.setChildProcessModifier(inChild);
     p.start();
     CliResult r;
     if (!p.waitForStarted(5000) || !p.waitForFinished(timeoutMs)) return r;
