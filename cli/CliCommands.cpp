@@ -139,7 +139,9 @@ int CountOf(const TransferEngineState& state, RowOutcome::Kind kind) {
 
 // How far the write in `state` came before it was cut short: "3 of 6 parameters written".
 QString WrittenSoFar(const TransferEngineState& state, qsizetype asked) {
-  return QStringLiteral("%1 of %2 parameters written").arg(CountOf(state, RowOutcome::Kind::Written)).arg(asked);
+  return QStringLiteral("%1 of %2 parameters written")
+      .arg(CountOf(state, RowOutcome::Kind::Written))
+      .arg(asked);
 }
 
 QString SignalName(int signal) {
@@ -160,7 +162,8 @@ int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}) {
     case CliRunEnd::Ended: return ExitDone;
     case CliRunEnd::NoAnswer:
       Print(err, TxtNoAnswer);
-      if (!written.isEmpty()) Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering").arg(written));
+      if (!written.isEmpty())
+        Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering").arg(written));
       return ExitNoAnswer;
     case CliRunEnd::PortError:
       Print(err, QStringLiteral("parlix-cli: %1: %2").arg(g_portLabel, end.error));
@@ -168,8 +171,8 @@ int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}) {
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
       Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2")
-                     .arg(SignalName(end.signal),
-                          written.isEmpty() ? QStringLiteral("nothing stored") : written + QStringLiteral(" before the stop")));
+                     .arg(SignalName(end.signal), written.isEmpty() ? QStringLiteral("nothing stored")
+                                                                    : written + QStringLiteral(" before the stop")));
       return ExitInterrupted;
   }
   return ExitFileOrPort;
@@ -203,7 +206,8 @@ bool StoreRead(const CliOptions& o, const TransferEngineState& state, qsizetype 
   if (read.size() < asked) {
     const QString count = QStringLiteral("%1 of %2 parameters read").arg(read.size()).arg(asked);
     if (!o.partial) {
-      Print(err, QStringLiteral("parlix-cli: %1: nothing stored; only %2 (--partial stores them)").arg(o.out, count));
+      Print(err,
+            QStringLiteral("parlix-cli: %1: nothing stored; only %2 (--partial stores them)").arg(o.out, count));
       return true;
     }
     Print(err, QStringLiteral("parlix-cli: %1: stored with %2; the others keep the values of %3")
@@ -276,7 +280,8 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control, FIL
   });
   if (end.kind != CliRunEnd::Ended) {
     const bool writing = compared && !chosen.isEmpty();
-    return FailureOf(end, err, writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
+    return FailureOf(end, err,
+                     writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
   }
   const ConsoleView& view = link.view();
   if (!compared) {

@@ -93,8 +93,8 @@ TEST_F(CliHalfDone, AReadThatDidNotReadEveryRowStoresNothingUnlessPartial) {
 
     r = Cli(c.args + QStringList{file, out, "--partial"});
     EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("stored with %1; the others keep the values of %2").arg(c.said, file)))
-        << r.err.toStdString();
+    const QString kept = QStringLiteral("stored with %1; the others keep the values of %2").arg(c.said, file);
+    EXPECT_TRUE(r.err.contains(kept)) << r.err.toStdString();
     const QByteArray stored = FileBytes(out);
     // What was not read keeps FILE's value (102: 250), what was read is the control's.
     EXPECT_TRUE(stored.contains("AB 102 WERT C;  255;    0;  250")) << stored.toStdString();
@@ -129,10 +129,12 @@ TEST_F(CliHalfDone, AStoppedWriteAllSaysHowManyRowsItWrote) {
     ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 130);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(err.startsWith(QStringLiteral("parlix-cli: interrupted (%1); ").arg(name))) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("parlix-cli: interrupted (%1); ").arg(name)))
+        << err.toStdString();
     const QString record = LastRecord();
     EXPECT_TRUE(record.startsWith(" write-all  COM1")) << record.toStdString();
-    EXPECT_TRUE(record.endsWith("  outcome  stopped before its end (window closed, link reset or Ctrl-C)\n  exit     130"))
+    EXPECT_TRUE(record.endsWith("  outcome  stopped before its end (window closed, link reset or changed, "
+                                "Ctrl-C, SIGTERM or SIGHUP)\n  exit     130"))
         << record.toStdString();
     ExpectWrittenCount(err, record, "before the stop");
     TearDown();
@@ -208,7 +210,8 @@ TEST_F(CliHalfDone, AFullDiskIsSaidAsSuch) {
     ASSERT_TRUE(filler.resize(filler.size() - room));
     const CliResult r = Cli({"read-all", PARLIX_DEMO_FILE, disk.file("out.par")});
     EXPECT_EQ(r.exit, 3);
-    EXPECT_EQ(r.err.toStdString(), ("parlix-cli: " + disk.file("out.par") + ": No space left on device\n").toStdString());
+    EXPECT_EQ(r.err.toStdString(),
+              ("parlix-cli: " + disk.file("out.par") + ": No space left on device\n").toStdString());
     EXPECT_FALSE(QFile::exists(disk.file("out.par")));
   }
 }
@@ -224,7 +227,8 @@ TEST_F(CliHalfDone, AFailingStandardOutputIsAnError) {
     Start(p, args);
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 3);
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), "parlix-cli: standard output: No space left on device\n");
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
+              "parlix-cli: standard output: No space left on device\n");
   }
   EXPECT_TRUE(LastRecord().endsWith("  exit     3")) << LastRecord().toStdString();
 }
