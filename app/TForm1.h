@@ -97,16 +97,20 @@ class TForm1 : public QWidget {
   void SpeedButton9Click();
   void SpeedButton10Click();
   void SpeedButton11Click();
-  // Editing the selected entry (handlers/MainWindowEdit.cpp): leaving the value field and
-  // the comment field, the typed keys of the grid and both fields (a key set to null is
-  // used up), the end of a type-ahead search, leaving the memo.
-  void CloseParam();
+  // Editing the selected entry (handlers/MainWindowEdit.cpp): leaving the value field (false
+  // when the value was refused) and the comment field, the typed keys of the grid and both
+  // fields (a key set to null is used up), the end of a type-ahead search, leaving the memo.
+  bool CloseParam();
   void CloseKundeParam();
   void FormKeyPress(QChar& Key);
   void Timer2Timer();
   void MaxLaenge();
   // Connects the grid, the edit strip, the memo and Timer2 to the handlers above.
   void HookUpEditing();
+  // What every toolbar and transfer button does first: a value or comment still being typed
+  // (its field has the focus) is stored exactly as leaving the field stores it. False when
+  // the value was refused (the box has been shown): the button then does nothing more.
+  bool CommitPendingEdit();
 
   // The transfer buttons (handlers/MainWindowTransfer.cpp): write all, write the selected
   // parameter, read all, read the selected parameter, compare.

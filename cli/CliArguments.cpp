@@ -64,6 +64,10 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
       o->verify = true;
       continue;
     }
+    if (a == QLatin1String("--partial")) {
+      o->partial = true;
+      continue;
+    }
     if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
       *error = QStringLiteral("unknown option %1").arg(a);
       return false;
@@ -95,6 +99,10 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
     *error = QStringLiteral("--verify belongs to write-all and write");
     return false;
   }
+  if (o->partial && !command->hasOut) {
+    *error = QStringLiteral("--partial belongs to read-all and read");
+    return false;
+  }
   if (command->command == CliOptions::Check && (o->port || o->lang)) {
     *error = QStringLiteral("check takes no --port or --lang");
     return false;
@@ -113,10 +121,10 @@ QString CliUsage() { return CliSynopsis() + QStringLiteral("\n") + CliDetails();
 
 QString CliSynopsis() {
   return QStringLiteral(
-      "usage: parlix-cli [--port N] [--lang 1..5] read-all  FILE OUT\n"
+      "usage: parlix-cli [--port N] [--lang 1..5] read-all  FILE OUT [--partial]\n"
       "       parlix-cli [--port N] [--lang 1..5] write-all FILE [--verify]\n"
       "       parlix-cli [--port N] [--lang 1..5] compare   FILE\n"
-      "       parlix-cli [--port N] [--lang 1..5] read  NUM FILE OUT\n"
+      "       parlix-cli [--port N] [--lang 1..5] read  NUM FILE OUT [--partial]\n"
       "       parlix-cli [--port N] [--lang 1..5] write NUM FILE [--verify]\n"
       "       parlix-cli [--port N] [--lang 1..5] apply FILE [NUM...]\n"
       "       parlix-cli check FILE\n"
@@ -132,7 +140,13 @@ QString CliDetails() {
       "written parameters back and compares them. apply compares FILE with the control,\n"
       "writes the parameters that differ (only the NUMs given, when given) and reads them\n"
       "back; it exits 0 when every one of them matches in the end.\n"
+      "read and read-all store OUT only when every parameter asked for was read; --partial\n"
+      "stores it also when the control refused or stopped some (those keep FILE's values).\n"
+      "Ctrl-C, SIGTERM and SIGHUP stop a run: nothing is stored, and a write says how many\n"
+      "parameters reached the control before the stop.\n"
       "\n"
       "Exit status: 0 done (or identical), 1 error lines or differences left, 2 the control did\n"
-      "not answer, 3 file or port error, 64 usage error, 130 interrupted.\n");
+      "not answer, 3 file or port error (also OUT not writable, standard output failing),\n"
+      "4 the control stopped the transfer (error 4 or 5: programming mode, seam not\n"
+      "finished), 64 usage error, 130 interrupted.\n");
 }

@@ -13,6 +13,7 @@ struct CliOptions {
   QString file;
   QString out;
   bool verify = false;
+  bool partial = false;  // read, read-all: OUT is stored even when not every row was read
 };
 
 // Exit statuses of parlix-cli.
@@ -21,6 +22,7 @@ enum CliExit : int {
   ExitDifferences = 1,  // error lines listed, or compare / verify / apply found differences
   ExitNoAnswer = 2,     // the control did not answer
   ExitFileOrPort = 3,   // missing or malformed file, OUT not writable, port missing, busy, gone
+  ExitStopped = 4,      // the control stopped the transfer (error 4 or 5); no further row sent
   ExitUsage = 64,
   ExitInterrupted = 130,
 };

@@ -1,6 +1,9 @@
 #include "cli/CliCommands.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 #include "cli/CliTransfer.h"
@@ -127,29 +130,56 @@ void WarnOutsideLimits(const TransferEngineState& state, FILE* err) {
       Print(err, QStringLiteral("parlix-cli: warning: the control holds %1").arg(o.outsideLimits));
 }
 
-// 0 for a clean end, 1 for a refused row or a difference.
+// 0 for a clean end, 1 for a refused row or a difference, 4 when the control stopped it.
 int StatusOf(const TransferEngineState& state) {
-  if (state.Result == CommandResult::NotIdentical || state.Result == CommandResult::StoppedByControl)
-    return ExitDifferences;
+  if (state.Result == CommandResult::StoppedByControl) return ExitStopped;
+  if (state.Result == CommandResult::NotIdentical) return ExitDifferences;
   for (const RowOutcome& o : state.Outcomes)
     if (Failed(o)) return ExitDifferences;
   return ExitDone;
 }
 
+int CountOf(const TransferEngineState& state, RowOutcome::Kind kind) {
+  return int(std::count_if(state.Outcomes.begin(), state.Outcomes.end(),
+                           [kind](const RowOutcome& o) { return o.kind == kind; }));
+}
+
+// How far the write in `state` came before it was cut short: "3 of 6 parameters written".
+QString WrittenSoFar(const TransferEngineState& state, qsizetype asked) {
+  return QStringLiteral("%1 of %2 parameters written")
+      .arg(CountOf(state, RowOutcome::Kind::Written))
+      .arg(asked);
+}
+
+QString SignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return QStringLiteral("Ctrl-C");
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+  }
+  return QStringLiteral("signal %1").arg(signal);
+}
+
 // "COM3 (/dev/ttyS2)": which port a port error is about, as the tool was told to use it.
 QString g_portLabel;
 
-int FailureOf(const CliRunEnd& end, FILE* err) {
+// A run that did not end well; `written` says how far a write came (WrittenSoFar).
+int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}) {
   switch (end.kind) {
     case CliRunEnd::Ended: return ExitDone;
     case CliRunEnd::NoAnswer:
       Print(err, TxtNoAnswer);
+      if (!written.isEmpty())
+        Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering").arg(written));
       return ExitNoAnswer;
     case CliRunEnd::PortError:
       Print(err, QStringLiteral("parlix-cli: %1: %2").arg(g_portLabel, end.error));
+      if (!written.isEmpty()) Print(err, QStringLiteral("parlix-cli: %1 before the port failed").arg(written));
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
-      Print(err, QStringLiteral("parlix-cli: interrupted; nothing stored"));
+      Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2")
+                     .arg(SignalName(end.signal), written.isEmpty() ? QStringLiteral("nothing stored")
+                                                                    : written + QStringLiteral(" before the stop")));
       return ExitInterrupted;
   }
   return ExitFileOrPort;
@@ -157,43 +187,71 @@ int FailureOf(const CliRunEnd& end, FILE* err) {
 
 // Reads row back and compares it with what was written, as the compare command does;
 // ParWert keeps the written value.
-int VerifyOne(CliTransfer& link, int row, const QString& control, FILE* out, FILE* err) {
-  const QByteArray written = ParWert[row];
+int VerifyOne(CliTransfer& link, int row, const QString& control, const QString& written, FILE* out,
+              FILE* err) {
+  const QByteArray value = ParWert[row];
   const CliRunEnd end = link.Run(TransferCommands::ReadOne, row, control);
   const QByteArray received = ParWert[row];
-  ParWert[row] = written;
-  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
+  ParWert[row] = value;
+  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err, written);
   PrintOutcome(link, out);
-  if (StatusOf(link.state()) != ExitDone) return ExitDifferences;
-  if (!ValuesDiffer(written, FormatValueCell(received))) return ExitDone;
-  Print(out, DifferenceLine(ParNum[row], written, FormatValueCell(received)));
+  if (const int status = StatusOf(link.state()); status != ExitDone) return status;
+  if (!ValuesDiffer(value, FormatValueCell(received))) return ExitDone;
+  Print(out, DifferenceLine(ParNum[row], value, FormatValueCell(received)));
   Print(out, TxtCompareHeading);
   Print(out, TxtNotIdentical);
   return ExitDifferences;
 }
 
-// The commands after the first, as far as they run, and the file stored; the exit status.
-int Finish(const CliOptions& o, CliTransfer& link, TransferCommands command, int row, const ParamFile& file,
-           const QString& control, FILE* out, FILE* err) {
-  QString why;
-  int status = StatusOf(link.state());
-  if (!o.out.isEmpty()) {
-    if (!StoreSet(o.out, file, &why)) {
-      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.out, why));
-      return ExitFileOrPort;
+// OUT after a read of `asked` rows: stored when every one of them was read, or with
+// --partial. False when storing failed.
+bool StoreRead(const CliOptions& o, const TransferEngineState& state, qsizetype asked, const ParamFile& file,
+               FILE* err) {
+  QList<int> read;
+  for (const RowOutcome& outcome : state.Outcomes)
+    if (outcome.kind == RowOutcome::Kind::Read && !read.contains(outcome.row)) read << outcome.row;
+  if (read.size() < asked) {
+    const QString count = QStringLiteral("%1 of %2 parameters read").arg(read.size()).arg(asked);
+    if (!o.partial) {
+      Print(err,
+            QStringLiteral("parlix-cli: %1: nothing stored; only %2 (--partial stores them)").arg(o.out, count));
+      return true;
     }
+    Print(err, QStringLiteral("parlix-cli: %1: stored with %2; the others keep the values of %3")
+                   .arg(o.out, count, o.file));
   }
+  QString why;
+  if (StoreSet(o.out, file, &why)) return true;
+  Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.out, why));
+  return false;
+}
+
+// The commands after the first, as far as they run, and the file stored; the exit status.
+// `asked`: the rows the first command was to transfer; `written`: how far it wrote.
+int Finish(const CliOptions& o, CliTransfer& link, TransferCommands command, int row, qsizetype asked,
+           const QString& written, const ParamFile& file, const QString& control, FILE* out, FILE* err) {
+  int status = StatusOf(link.state());
+  if (!o.out.isEmpty() && !StoreRead(o, link.state(), asked, file, err)) return ExitFileOrPort;
   if (o.verify && status == ExitDone) {
     if (command == TransferCommands::WriteAll) {
       const CliRunEnd check = link.Run(TransferCommands::Compare, 0, control);
-      if (check.kind != CliRunEnd::Ended) return FailureOf(check, err);
+      if (check.kind != CliRunEnd::Ended) return FailureOf(check, err, written);
       PrintOutcome(link, out);
       status = StatusOf(link.state());
     } else {
-      status = VerifyOne(link, row, control, out, err);
+      status = VerifyOne(link, row, control, written, out, err);
     }
   }
   return status;
+}
+
+// Results that did not reach standard output (a full disk, a closed pipe) make the run a
+// failure, not a silent success.
+int CheckOutput(int status, FILE* out, FILE* err) {
+  errno = 0;
+  if (fflush(out) == 0 && !ferror(out)) return status;
+  Print(err, QStringLiteral("parlix-cli: standard output: %1").arg(SystemReason(errno ? errno : EIO)));
+  return ExitFileOrPort;
 }
 
 // Each command of this run into the service log, with the run's exit status; a log that
@@ -227,7 +285,11 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control, FIL
       if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;
     return !chosen.isEmpty() && engine.WriteMarkedDifferences(chosen);
   });
-  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
+  if (end.kind != CliRunEnd::Ended) {
+    const bool writing = compared && !chosen.isEmpty();
+    return FailureOf(end, err,
+                     writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
+  }
   const ConsoleView& view = link.view();
   if (!compared) {
     PrintOutcome(link, out);
@@ -245,10 +307,10 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control, FIL
     stopped = link.state().Result == CommandResult::StoppedByControl;
   }
 
-  if (stopped) return ExitDifferences;
+  if (stopped) return ExitStopped;
   QList<int> matched;
   for (const RowOutcome& o : outcomes) {
-    if (o.stopsTransfer) return ExitDifferences;
+    if (o.stopsTransfer) return ExitStopped;
     if (o.kind == RowOutcome::Kind::Refused && chosenRow(o.row)) return ExitDifferences;
     if (o.kind == RowOutcome::Kind::Same) matched << o.row;
   }
@@ -301,8 +363,8 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     }
   }
   // OUT is checked before the transfer, so a long read is not lost to an unwritable path.
-  if (!o.out.isEmpty() && !QFileInfo(QFileInfo(o.out).absolutePath()).isDir()) {
-    Print(err, QStringLiteral("parlix-cli: %1: no such folder; nothing read").arg(o.out));
+  if (!o.out.isEmpty() && !CanStoreFile(o.out, &why)) {
+    Print(err, QStringLiteral("parlix-cli: %1: %2; nothing read").arg(o.out, why));
     return ExitFileOrPort;
   }
   const QString control = platform::DecodeCp850(file.control);
@@ -320,18 +382,22 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   // A link of its own, as at program start: dialect 0, not confirmed, nothing running.
   CliTransfer link(port, lang, isatty(fileno(err)) ? err : nullptr);
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
+  int status = ExitDone;
   if (command == TransferCommands::WriteMarked) {
-    const int status = Apply(link, applyRows, control, out, err);
-    KeepRecords(link, status, err);
-    return status;
+    status = Apply(link, applyRows, control, out, err);
+  } else {
+    const CliRunEnd end = link.Run(command, row, control);
+    WarnOutsideLimits(link.state(), err);
+    const qsizetype asked = row ? 1 : AllParamRows().size();
+    const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne;
+    const QString written = writes ? WrittenSoFar(link.state(), asked) : QString();
+    status = FailureOf(end, err, written);
+    if (end.kind == CliRunEnd::Ended) {
+      PrintOutcome(link, out);
+      status = Finish(o, link, command, row, asked, written, file, control, out, err);
+    }
   }
-  const CliRunEnd end = link.Run(command, row, control);
-  WarnOutsideLimits(link.state(), err);
-  int status = FailureOf(end, err);
-  if (end.kind == CliRunEnd::Ended) {
-    PrintOutcome(link, out);
-    status = Finish(o, link, command, row, file, control, out, err);
-  }
+  status = CheckOutput(status, out, err);
   KeepRecords(link, status, err);
   return status;
 }
@@ -342,11 +408,11 @@ int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
   switch (o.command) {
     case CliOptions::Help:
       fputs(CliUsage().toUtf8().constData(), out);
-      return ExitDone;
+      return CheckOutput(ExitDone, out, err);
     case CliOptions::Version:
       Print(out, QStringLiteral("parlix-cli 1.0 (Parlix PC Software, Version XP 1.0)"));
-      return ExitDone;
-    case CliOptions::Check: return Check(o, out, err);
+      return CheckOutput(ExitDone, out, err);
+    case CliOptions::Check: return CheckOutput(Check(o, out, err), out, err);
     case CliOptions::None: return ExitUsage;
     default: return Transfer(o, out, err);
   }

@@ -15,9 +15,12 @@ namespace {
 // Written by the signal handler, read by the event loop: the only safe way out of a handler.
 int g_signalWrite = -1;
 
-void OnStopSignal(int) {
+// The signals that stop a run: Ctrl-C, kill, and a terminal or remote session that closed.
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnStopSignal(int signal) {
   if (g_signalWrite < 0) return;
-  const char c = 1;
+  const char c = static_cast<char>(signal);
   (void)!::write(g_signalWrite, &c, 1);
 }
 
@@ -63,14 +66,12 @@ CliTransfer::CliTransfer(int comPort, int lang, FILE* progress)
     struct sigaction sa {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    for (int signal : kStopSignals) ::sigaction(signal, &sa, nullptr);
   }
 }
 
 CliTransfer::~CliTransfer() {
-  ::signal(SIGINT, SIG_DFL);
-  ::signal(SIGTERM, SIG_DFL);
+  for (int signal : kStopSignals) ::signal(signal, SIG_DFL);
   g_signalWrite = -1;
   signalNotifier_.reset();
   for (int fd : signalPipe_)
@@ -79,12 +80,14 @@ CliTransfer::~CliTransfer() {
 
 void CliTransfer::Interrupted() {
   char buf[16];
-  while (::read(signalPipe_[0], buf, sizeof buf) > 0) {
-  }
+  int signal = 0;
+  for (ssize_t n; (n = ::read(signalPipe_[0], buf, sizeof buf)) > 0;)
+    if (!signal) signal = buf[0];
   // Ends the command and closes the port; nothing more is sent. A port error on the way
   // out does not change what ended the run.
   Guard([&] { engine_.FormClose(); });
   end_.kind = CliRunEnd::Interrupted;
+  end_.signal = signal;
   if (loop_) loop_->quit();
 }
 

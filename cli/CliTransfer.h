@@ -21,6 +21,7 @@ struct CliRunEnd {
   enum Kind { Ended, NoAnswer, PortError, Interrupted };
   Kind kind = Ended;
   QString error;  // PortError: the serial error's text
+  int signal = 0;  // Interrupted: SIGINT, SIGTERM or SIGHUP
 };
 
 // The transfer window without a window: the engine, the port and the timer on a Qt core
@@ -31,10 +32,10 @@ class CliTransfer {
   CliTransfer(int comPort, int lang, FILE* progress);
   ~CliTransfer();
 
-  // Runs `command` until it ends, the control does not answer, the port
-  // fails or the user presses Ctrl-C. The port is closed afterwards. When `then` is given
-  // it is called once the command has ended well, before the window's OK: a command it
-  // starts on the engine (true) runs to its end too.
+  // Runs `command` until it ends, the control does not answer, the port fails or the run
+  // is stopped (Ctrl-C, SIGTERM, SIGHUP). The port is closed afterwards. When `then` is
+  // given it is called once the command has ended well, before the window's OK: a command
+  // it starts on the engine (true) runs to its end too.
   CliRunEnd Run(TransferCommands command, int selectedRow, const QString& control,
                 const std::function<bool(TransferEngine&)>& then = {});
   ConsoleView& view() { return view_; }

@@ -74,7 +74,9 @@ QString DesignTransferCaption();
 // The buttons under the transfer window's result list after a compare with differences:
 // mark every difference, write the marked rows to the control, take the control's values of
 // the marked rows into the PC. Captions and hints; empty outside 1..5.
-struct ApplyTexts { QString markAll, markAllHint, write, writeHint, take, takeHint; };
+// linkChanged: the status line once the link has changed since the compare (another port,
+// the link reset), so that its differences can no longer be applied.
+struct ApplyTexts { QString markAll, markAllHint, write, writeHint, take, takeHint, linkChanged; };
 ApplyTexts CompareApplyTexts(int lang);
 
 // Fill the text slots: all 27 of messages and print words (start-up forms); the 16 the

@@ -35,24 +35,30 @@ const char* const kTransferCaption[5] = {
     "TRASMISSIONE DATI", "TRANSFERENCIA DE DATOS",
 };
 
-// Caption and hint of: mark all, write marked, take marked. In the manner of the main
-// window's transfer buttons, whose directions they share.
-const char* const kApply[5][6] = {
+// Caption and hint of: mark all, write marked, take marked, in the manner of the main
+// window's transfer buttons, whose directions they share; then the status line once the
+// link has changed since the compare.
+const char* const kApply[5][7] = {
     {" ALLE ", " ALLE UNTERSCHIEDE MARKIEREN ",
      " PC -> STEUERUNG ", " MARKIERTE PARAMETER VOM PC -> STEUERUNG ",
-     " STEUERUNG -> PC ", " MARKIERTE PARAMETER VON STEUERUNG -> PC "},
+     " STEUERUNG -> PC ", " MARKIERTE PARAMETER VON STEUERUNG -> PC ",
+     " VERBINDUNG GEÄNDERT: NEU VERGLEICHEN!"},
     {" ALL ", " MARK ALL DIFFERENCES ",
      " PC -> CONTROL ", " MARKED PARAMETERS FROM PC -> CONTROL ",
-     " CONTROL -> PC ", " MARKED PARAMETERS FROM CONTROL -> PC "},
+     " CONTROL -> PC ", " MARKED PARAMETERS FROM CONTROL -> PC ",
+     " LINK CHANGED: COMPARE AGAIN!"},
     {" TOUS ", " MARQUER TOUTES LES DIFFÉRENCES ",
      " PC (OP) -> CONTRÔLE ", " PARAMÈTRES MARQUÉS DU PC (OP) -> CONTRÔLE ",
-     " CONTRÔLE -> PC (OP) ", " PARAMÈTRES MARQUÉS DU CONTRÔLE -> PC (OP) "},
+     " CONTRÔLE -> PC (OP) ", " PARAMÈTRES MARQUÉS DU CONTRÔLE -> PC (OP) ",
+     " LIAISON CHANGÉE : COMPARER À NOUVEAU !"},
     {" TUTTI ", " MARCARE TUTTE LE DIFFERENZE ",
      " PC -> PANNELLO ", " PARAMETRI MARCATI DA PC -> PANNELLO DI COMANDO ",
-     " PANNELLO -> PC ", " PARAMETRI MARCATI DA PANNELLO DI COMANDO -> PC "},
+     " PANNELLO -> PC ", " PARAMETRI MARCATI DA PANNELLO DI COMANDO -> PC ",
+     " COLLEGAMENTO CAMBIATO: RICONFRONTARE!"},
     {" TODOS ", " MARCAR TODAS LAS DIFERENCIAS ",
      " COMPUTADORA -> CONTROL ", " PARÁMETROS MARCADOS DE LA COMPUTADORA -> CONTROL ",
-     " CONTROL -> COMPUTADORA ", " PARÁMETROS MARCADOS DEL CONTROL -> COMPUTADORA "},
+     " CONTROL -> COMPUTADORA ", " PARÁMETROS MARCADOS DEL CONTROL -> COMPUTADORA ",
+     " CONEXIÓN CAMBIADA: ¡COMPARAR DE NUEVO!"},
 };
 
 // The language buttons keep their captions in every language.
@@ -113,7 +119,7 @@ QString LanguageButtonCaption(int lang) {
 ApplyTexts CompareApplyTexts(int lang) {
   if (!IsLanguage(lang)) return {};
   const char* const* t = kApply[lang - 1];
-  return {U(t[0]), U(t[1]), U(t[2]), U(t[3]), U(t[4]), U(t[5])};
+  return {U(t[0]), U(t[1]), U(t[2]), U(t[3]), U(t[4]), U(t[5]), U(t[6])};
 }
 
 }  // namespace i18n

@@ -39,7 +39,8 @@ QString Outcome(const ServiceRecord& r) {
     case CommandResult::NoAnswer: return shown(TxtNoAnswer, "STEUERUNG ANTWORTET NICHT");
     case CommandResult::PortError: return QStringLiteral("port error: %1").arg(r.error);
     case CommandResult::Stopped:
-      return QStringLiteral("stopped before its end (window closed, link reset or Ctrl-C)");
+      return QStringLiteral("stopped before its end (window closed, link reset or changed, Ctrl-C, "
+                            "SIGTERM or SIGHUP)");
     case CommandResult::Done: return shown(TxtTransferDone, "DATENÜBERTRAGUNG BEENDET");
     case CommandResult::Identical: return shown(TxtIdentical, "PC + STEUERUNG SIND IDENTISCH!");
     case CommandResult::NotIdentical: return shown(TxtNotIdentical, "PC + STEUERUNG NICHT IDENTISCH!");

@@ -29,18 +29,6 @@ QString CurrentErrorText() {
 TransferEngine::TransferEngine(TransferPort& port, ReplyTimer& timer, TransferView& view)
     : port_(port), timer_(timer), view_(view) {}
 
-template <typename Step>
-void TransferEngine::Guarded(Step step) {
-  try {
-    step();
-  } catch (...) {
-    // Once the command has ended nothing repeats the failing call, so the caller shows
-    // the error once.
-    if (link_.RunningOp != Operation::None || link_.TransferBusy) EndAfterPortError();
-    throw;
-  }
-}
-
 // ---- inputs ----
 
 void TransferEngine::FormActivate(const CommandRequest& request) {
@@ -52,6 +40,7 @@ void TransferEngine::FormActivate(const CommandRequest& request) {
     BeginCommand(request.command, request);
     s_.Request = request;
     s_.Differences.clear();
+    s_.DifferencesWithdrawn = false;
     view_.CommandStarting();
     view_.SetStatus(QString());
     port_.SetComNumber(request.comPort);
@@ -147,6 +136,7 @@ void TransferEngine::FormClose() {
 }
 
 void TransferEngine::ResetLink(int comPort) {
+  WithdrawDifferences();
   link_.LinkKind = 0;
   link_.KindConfirmed = false;
   EndCommand(CommandResult::Stopped);
@@ -159,7 +149,10 @@ void TransferEngine::ResetLink(int comPort) {
   });
 }
 
-void TransferEngine::ChoosePort(int comPort) { port_.SetComNumber(comPort); }
+void TransferEngine::ChoosePort(int comPort) {
+  if (comPort != s_.Request.comPort) WithdrawDifferences();
+  port_.SetComNumber(comPort);
+}
 
 void TransferEngine::AssumeLink(int kind, bool confirmed) {
   link_.LinkKind = kind;
@@ -593,100 +586,4 @@ void TransferEngine::EndAfterPortError() {
   } catch (...) {
     // The first error is the one reported; a closed port opens afresh on the next send.
   }
-}
-
-// ---- applying a compare ----
-
-bool TransferEngine::CanApplyDifferences() const {
-  if (link_.RunningOp != Operation::None || !link_.TransferBusy) return false;
-  return std::any_of(s_.Differences.begin(), s_.Differences.end(),
-                     [](const CompareDifference& d) { return !d.settled; });
-}
-
-QList<int> TransferEngine::UnsettledInTableOrder(const QList<int>& marked) const {
-  QList<int> out;
-  for (int i : marked) {
-    if (i < 0 || i >= s_.Differences.size() || out.contains(i)) continue;
-    const CompareDifference& d = s_.Differences[i];
-    // The table may have changed under the open window (another file opened).
-    if (!d.settled && d.row <= EntryCount() && ParNum[d.row] == d.num) out << i;
-  }
-  std::sort(out.begin(), out.end(), [this](int a, int b) {
-    return s_.Differences[a].row < s_.Differences[b].row;
-  });
-  return out;
-}
-
-bool TransferEngine::WriteMarkedDifferences(const QList<int>& marked) {
-  if (!CanApplyDifferences()) return false;
-  const QList<int> chosen = UnsettledInTableOrder(marked);
-  if (chosen.isEmpty()) return false;
-  Guarded([&] {
-    BeginCommand(TransferCommands::WriteMarked, s_.Request);
-    s_.ApplyChosen = chosen;
-    s_.DifferenceFound = false;
-    s_.TimeoutRetries = 0;
-    view_.CommandStarting();
-    view_.ShowOk(false);
-    view_.SetStatus(QString());
-    view_.SetProgress(0);
-    StartCommand();
-  });
-  return true;
-}
-
-// Also the restart in the next dialect: the writes begin again from the first chosen row.
-void TransferEngine::StartMarkedWrites() {
-  s_.ApplyRows = s_.ApplyChosen;
-  s_.ApplyAt = 0;
-  s_.ApplyReading = false;
-  s_.ReadRequest = false;
-  view_.SetProgressRange(0, EntryCount());
-  s_.TransferCursor = s_.Differences[s_.ApplyRows[0]].row;
-  BuildFrame(s_.TransferCursor);
-  SendFrame();
-}
-
-// False when every write was refused: nothing to read back.
-bool TransferEngine::StartReadingBack() {
-  if (s_.ApplyRows.isEmpty()) return false;
-  s_.ApplyReading = true;
-  s_.ApplyAt = 0;
-  link_.RunningOp = ReadingOf(link_.RunningOp);
-  s_.ReadRequest = true;
-  s_.TransferCursor = s_.Differences[s_.ApplyRows[0]].row;
-  BuildFrame(s_.TransferCursor);
-  SendFrame();
-  return true;
-}
-
-void TransferEngine::ReadBack(const QByteArray& text) {
-  const int index = s_.ApplyRows[s_.ApplyAt];
-  CompareDifference& d = s_.Differences[index];
-  if (!ValuesDiffer(ParWert[d.row], text)) {
-    Record(RowOutcome::Kind::Same, d.row, text);
-    d.settled = true;
-    view_.DifferenceSettled(index);
-    return;
-  }
-  // The control holds yet another value: the line and a later take show that one.
-  Record(RowOutcome::Kind::Different, d.row, text);
-  d.received = text;
-  d.line = DifferenceLine(ParNum[d.row], ParWert[d.row], text);
-  view_.DifferenceLineChanged(index, d.line);
-}
-
-int TransferEngine::TakeMarkedDifferences(const QList<int>& marked) {
-  if (!CanApplyDifferences()) return 0;
-  const QList<int> chosen = UnsettledInTableOrder(marked);
-  if (chosen.isEmpty()) return 0;
-  BeginCommand(TransferCommands::TakeMarked, s_.Request);
-  for (int index : chosen) {
-    CompareDifference& d = s_.Differences[index];
-    StoreValue(d.row, d.received);
-    d.settled = true;
-    view_.DifferenceSettled(index);
-  }
-  EndCommand(CommandResult::Done);
-  return int(chosen.size());
 }

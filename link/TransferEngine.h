@@ -64,6 +64,9 @@ struct TransferEngineState {
   CommandRequest Request;  // what the window's activation gave, for the service log
   // Differences of the last compare, in table order; kept until the window closes.
   QList<CompareDifference> Differences;
+  // The link has changed since the compare (another port, a reset): whatever control is on
+  // the line now is not the one its differences came from, so they are no longer applied.
+  bool DifferencesWithdrawn = false;
   // WriteMarked: the differences chosen (indexes), those of the phase in hand, where it is.
   QList<int> ApplyChosen;
   QList<int> ApplyRows;
@@ -104,13 +107,15 @@ class TransferEngine {
   // The same moment: the control's values of the marked differences into the table, as a
   // read stores them; nothing is sent. Returns how many were taken.
   int TakeMarkedDifferences(const QList<int>& marked);
-  // Differences the user can still mark and apply, now.
+  // Differences the user can still mark and apply, now: none once the link has changed
+  // since the compare.
   bool CanApplyDifferences() const;
 
   // Escape on the main window: back to dialect 0 unconfirmed, no command, the port reopened
-  // on comPort.
+  // on comPort. The differences of a compare are withdrawn.
   void ResetLink(int comPort);
-  // The options dialog chose another port: an open port moves to it at once.
+  // The options dialog chose another port: an open port moves to it at once. Differences
+  // compared on another port are withdrawn, and an apply under way stops.
   void ChoosePort(int comPort);
   // Takes the link as being in dialect `kind`, confirmed or not, before any command (a
   // control whose dialect is known; the tests).
@@ -142,6 +147,9 @@ class TransferEngine {
   void NextFrameOrFinish(Operation op, bool afterRefusal);
   QList<int> UnsettledInTableOrder(const QList<int>& marked) const;
   void StartMarkedWrites();
+  bool AnyUnsettled() const;
+  void RefreshLines(const QList<int>& indexes);
+  void WithdrawDifferences();
   bool StartReadingBack();
   void ReadBack(const QByteArray& text);
   void StoreValue(int row, const QByteArray& text);
@@ -168,3 +176,15 @@ class TransferEngine {
   TransferEngineState s_;
   TransferRecorder* recorder_ = nullptr;
 };
+
+template <typename Step>
+void TransferEngine::Guarded(Step step) {
+  try {
+    step();
+  } catch (...) {
+    // Once the command has ended nothing repeats the failing call, so the caller shows
+    // the error once.
+    if (link_.RunningOp != Operation::None || link_.TransferBusy) EndAfterPortError();
+    throw;
+  }
+}

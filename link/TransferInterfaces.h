@@ -54,6 +54,8 @@ class TransferView {
   // control's); or, not settled, its line now reads `line`.
   virtual void DifferenceSettled(int /*index*/) {}
   virtual void DifferenceLineChanged(int /*index*/, const QString& /*line*/) {}
+  // The link has changed since the compare: none of its differences can be applied now.
+  virtual void DifferencesWithdrawn() {}
   virtual void SetHeading(const QString& text) = 0;          // heading of the result panel
   virtual void ShowResultPanel() = 0;
   virtual void ShowOk(bool visible) = 0;

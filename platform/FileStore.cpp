@@ -113,9 +113,11 @@ bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reas
   }
   // commit() alone has been seen to report success on a full disk when only its final
   // flush failed, leaving an empty file in place of the old one: push every byte out and
-  // check it here, and cancel on any error so that the rename never happens.
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    const QString why = file.errorString();
+  // check it here, and cancel on any error so that the rename never happens. Written past
+  // Qt's buffer, so that a disk that takes only part of the bytes is reported with the
+  // system's reason (Qt says "Unknown error" for a short write).
+  if (!WriteFully(file.handle(), bytes)) {
+    const QString why = SystemReason(errno);
     file.cancelWriting();
     return Fail(reason, why);
   }
@@ -131,6 +133,30 @@ bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reas
   }
   if (!file.commit()) return Fail(reason, file.errorString());
   return true;
+}
+
+bool CanStoreFile(const QString& path, QString* reason) {
+  const QFileInfo info(path);
+  if (info.isDir()) return Fail(reason, SystemReason(EISDIR));
+  // The kind of file StoreFileSafely begins with, made and removed at once.
+  QByteArray probe = QFile::encodeName(info.absolutePath() + QStringLiteral("/.parlix-XXXXXX"));
+  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+  }
+  const int folderError = errno;
+  // A folder that refuses new files still lets StoreFileSafely write a file it may write.
+  if (info.isFile()) {
+    fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+    return Fail(reason, SystemReason(errno));
+  }
+  return Fail(reason, SystemReason(folderError));
 }
 
 bool WriteFully(int fd, const QByteArray& data, qint64 offset) {

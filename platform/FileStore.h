@@ -20,6 +20,11 @@ QString SystemReason(int error);
 // final flush still checked; on a failure its old bytes are written back where possible.
 bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reason);
 
+// Whether StoreFileSafely could write path now, found out without changing what is there:
+// false with the system's reason for a folder, a missing or read-only folder (unless the
+// file itself may be written), a read-only file system.
+bool CanStoreFile(const QString& path, QString* reason);
+
 // Every byte of data written to fd, however the system splits the writes: at fd's position,
 // or from `offset` on when it is not negative. False with errno set (EIO for a write that
 // took nothing).

@@ -133,9 +133,9 @@ void TForm1::HookUpEditing() {
   connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 }
 
-void TForm1::CloseParam() {
+bool TForm1::CloseParam() {
   const int r = StringGrid1->Row();
-  if (!EditableRow(*this, r)) return;
+  if (!EditableRow(*this, r)) return true;
   // A switch typed as neither ON nor OFF keeps the value the row has now, also when it was
   // changed since the row was selected.
   const ValueEdit edit = OnOffParam ? EditSwitchValue(AktParWert->text(), StringGrid1->Cells(1, r))
@@ -143,12 +143,23 @@ void TForm1::CloseParam() {
   if (edit.outcome == ValueEdit::Refused) {
     AktParWert->clear();
     dialogs::Warning(TxtValueOutOfLimits);
-    return;
+    return false;
   }
-  if (edit.outcome == ValueEdit::Nothing) return;
+  if (edit.outcome == ValueEdit::Nothing) return true;
   StringGrid1->SetCells(1, r, platform::DecodeCp850(edit.cell));
   ParWert[r] = edit.parWert;
   StoreComment(*this, r);
+  // Stored: the text no longer stands for a value still to come (a transfer that brings
+  // the row a new value empties it).
+  AktParWert->setModified(false);
+  return true;
+}
+
+bool TForm1::CommitPendingEdit() {
+  // A window that lost the focus keeps its focus widget: the field is still being edited.
+  if (focusWidget() == AktParWert) return CloseParam();
+  if (focusWidget() == KundeParam) CloseKundeParam();
+  return true;
 }
 
 void TForm1::CloseKundeParam() {

@@ -95,11 +95,13 @@ void OpenParamFile(TForm1& f) {
 }  // namespace
 
 void TForm1::SpeedButton6Click() {
+  if (!CommitPendingEdit()) return;
   OpenParamFile(*this);
   StringGrid1->setFocus();
 }
 
 void TForm1::SpeedButton7Click() {
+  if (!CommitPendingEdit()) return;
   if (!FileLoaded) {
     dialogs::Error(TxtNoFileLoaded);
     return;

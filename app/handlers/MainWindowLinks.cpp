@@ -3,6 +3,10 @@
 #include "about/WebLinks.h"
 #include "app/TForm1.h"
 
-void TForm1::SpeedButton10Click() { OpenWebAddress(maker::HomepageAddress()); }
+void TForm1::SpeedButton10Click() {
+  if (CommitPendingEdit()) OpenWebAddress(maker::HomepageAddress());
+}
 
-void TForm1::SpeedButton11Click() { OpenWebAddress(maker::NewFilesAddress()); }
+void TForm1::SpeedButton11Click() {
+  if (CommitPendingEdit()) OpenWebAddress(maker::NewFilesAddress());
+}

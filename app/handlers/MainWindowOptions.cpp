@@ -8,6 +8,7 @@
 #include "print/ui/TForm4.h"
 
 void TForm1::SpeedButton9Click() {
+  if (!CommitPendingEdit()) return;
   if (!Form2) return;
   // The dialog changes the main window behind it through this call.
   // The transfer window follows at its next command, so that it never mixes two languages.

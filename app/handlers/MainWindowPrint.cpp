@@ -27,6 +27,7 @@ void TakeMainWindowInputs(print::PrintInputs& in) {
 }  // namespace
 
 void TForm1::SpeedButton8Click() {
+  if (!CommitPendingEdit()) return;
   if (!Form4) return;
   Form4->MainWindowInputs = TakeMainWindowInputs;
   Form4->show();

@@ -2,13 +2,14 @@
 // what the transfer window needs from the main window while it runs one (the selected
 // row, the control designation, the file, the grid's value cells, the animation timer).
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "app/TForm1.h"
 #include "config/Settings.h"
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
-#include "link/ValueConversion.h"
+#include "link/ui/WritableCheck.h"
 #include "params/ParamTable.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
@@ -22,6 +23,7 @@ bool NoParamSelected(const TForm1& f) {
 }
 
 void StartTransfer(TForm1& f, TransferCommands command) {
+  if (!f.CommitPendingEdit()) return;
   if (!FileLoaded) {
     dialogs::Error(TxtNoFileLoaded);
     return;
@@ -35,18 +37,12 @@ void StartTransfer(TForm1& f, TransferCommands command) {
   // A value the control would not hold as it stands ("abc" as 0, 300 in a byte as 44):
   // nothing is sent, and the box names every such row.
   if (command == TransferCommands::WriteOne || command == TransferCommands::WriteAll) {
-    QStringList unwritable;
-    const auto check = [&unwritable](int row) {
-      if (const QString problem = UnwritableValue(row, Form3->Engine().Link()); !problem.isEmpty()) unwritable << problem;
-    };
+    QList<int> rows;
     if (command == TransferCommands::WriteOne)
-      check(f.StringGrid1->Row());
+      rows << f.StringGrid1->Row();
     else
-      for (int row = FirstParamRow(); row != 0; row = NextParamRow(row)) check(row);
-    if (!unwritable.isEmpty()) {
-      dialogs::Warning(TxtValueOutOfLimits.trimmed(), unwritable.join(QLatin1Char('\n')));
-      return;
-    }
+      for (int row = FirstParamRow(); row != 0; row = NextParamRow(row)) rows << row;
+    if (!ValuesWritable(rows, Form3->Engine().Link())) return;
   }
   // Write-all pauses the status animation; closing the transfer window resumes it.
   if (command == TransferCommands::WriteAll) f.Timer1->stop();
@@ -56,7 +52,11 @@ void StartTransfer(TForm1& f, TransferCommands command) {
   };
   Form3->OnValueStored = [&f](int row, const QByteArray& text) {
     f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
+    // A value typed and stored before must not come back over the one just brought in
+    // when the field is left; one still being typed stays.
+    if (row == f.StringGrid1->Row() && !f.AktParWert->isModified()) f.AktParWert->clear();
   };
+  Form3->CommitPendingEdit = [&f] { return f.CommitPendingEdit(); };
   Form3->OnFormClose = [&f] { f.Timer1->start(); };
   Form3->PrepareFor(command);
   Form3->show();

@@ -14,6 +14,7 @@
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
 #include "link/SerialLink.h"
+#include "link/ui/WritableCheck.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Fonts.h"
@@ -185,10 +186,10 @@ void TForm3::LayOut() {
   OK->setGeometry((kWidth - 75) / 2, height - 38, 75, 25);
 }
 
-// Shown while the window waits at OK with differences left to settle.
+// Shown while the window waits at OK with differences left to settle, on the compared link.
 void TForm3::UpdateApplyButtons() {
   bool open = false;
-  if (OK->isVisibleTo(this))
+  if (OK->isVisibleTo(this) && !engine_->State().DifferencesWithdrawn)
     for (const CompareDifference& d : engine_->State().Differences) open = open || !d.settled;
   for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->setVisible(open);
   const bool any = !MarkedDifferences().isEmpty();
@@ -206,6 +207,7 @@ void TForm3::ApplyLanguage(int lang) {
   WriteMarkedButton->setToolTip(t.writeHint);
   TakeMarkedButton->setText(t.take);
   TakeMarkedButton->setToolTip(t.takeHint);
+  linkChangedText_ = t.linkChanged;
 }
 
 QList<int> TForm3::MarkedDifferences() const {
@@ -222,9 +224,14 @@ void TForm3::MarkAllClick() {
 }
 
 void TForm3::WriteMarkedClick() {
+  if (CommitPendingEdit && !CommitPendingEdit()) return;
   DeliverReportingErrors([this] {
     const QList<int> marked = MarkedDifferences();
     if (!engine_->CanApplyDifferences() || marked.isEmpty()) return true;
+    // The same check as writing one or all: nothing is sent when a marked value cannot be.
+    QList<int> rows;
+    for (int i : marked) rows << engine_->State().Differences[i].row;
+    if (!ValuesWritable(rows, engine_->Link())) return true;
     Panel1->show();
     Panel2->hide();
     engine_->WriteMarkedDifferences(marked);
@@ -233,7 +240,11 @@ void TForm3::WriteMarkedClick() {
 }
 
 void TForm3::TakeMarkedClick() {
-  engine_->TakeMarkedDifferences(MarkedDifferences());
+  if (CommitPendingEdit && !CommitPendingEdit()) return;
+  if (engine_->TakeMarkedDifferences(MarkedDifferences()) > 0) {
+    Panel2->show();
+    Panel1->hide();
+  }
   UpdateApplyButtons();
 }
 
@@ -343,6 +354,15 @@ void TForm3::DifferenceSettled(int index) {
 
 void TForm3::DifferenceLineChanged(int index, const QString& line) {
   if (QListWidgetItem* item = differenceItems_.value(index)) item->setText(line);
+}
+
+void TForm3::DifferencesWithdrawn() {
+  for (QListWidgetItem* item : differenceItems_) {
+    item->setSelected(false);
+    item->setFlags(Qt::ItemIsEnabled);
+  }
+  Label1->setText(linkChangedText_);
+  UpdateApplyButtons();
 }
 
 void TForm3::SetHeading(const QString& text) { Label5->setText(text); }

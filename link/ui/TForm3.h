@@ -52,6 +52,9 @@ class TForm3 : public QDialog, private TransferView {
   std::function<CommandRequest()> OnCommandRequest;
   std::function<void(int row, const QByteArray& text)> OnValueStored;
   std::function<void()> OnFormClose;
+  // Set by the main window: what its toolbar and transfer buttons do first, here before
+  // the marked lines are written or taken (false: a pending value was refused).
+  std::function<bool()> CommitPendingEdit;
 
   // Before the window is shown for a command: result panel hidden, the direction picture
   // of the command (PC to control for writes).
@@ -98,6 +101,7 @@ class TForm3 : public QDialog, private TransferView {
   void DifferenceListed(int index) override;
   void DifferenceSettled(int index) override;
   void DifferenceLineChanged(int index, const QString& line) override;
+  void DifferencesWithdrawn() override;
   void SetHeading(const QString& text) override;
   void ShowResultPanel() override;
   void ShowOk(bool visible) override;
@@ -111,6 +115,7 @@ class TForm3 : public QDialog, private TransferView {
   std::unique_ptr<ReplyTimer> timer_;
   std::unique_ptr<TransferEngine> engine_;
   QMap<int, QListWidgetItem*> differenceItems_;  // difference index -> its line
+  QString linkChangedText_;  // the status once the differences are withdrawn
 };
 
 extern TForm3* Form3;

@@ -9,88 +9,13 @@
 #include <QProcessEnvironment>
 #include <memory>
 
+#include "CliProgramFixture.h"
 #include "platform/DataRoot.h"
 #include "support/ParamFixtures.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-// Six entries, one heading, in the form the program stores (a comment line for each
-// entry), so that storing it unchanged gives the same bytes. Limits of at most 255 keep the
-// byte dialects from scaling the values. Dialect 1 is the QM50/QM52 family's.
-QByteArray SmallSet(const QByteArray& value102 = "  250", const QByteArray& control = "CTRL-X V1") {
-  return Crlf({"AB .   GRUPPE;     ;     ;",
-               "AB 100 WERT A;  255;    0;   25",
-               "AB 101 WERT B;  255;    0;    7",
-               "AB 102 WERT C;  255;    0;" + value102,
-               "AB 103 SCHALTER;   ON;  OFF;  OFF",
-               "AB 104 WERT D; 9999;    0; 2500",
-               control, "#", "", "KOMMENTAR 1", "", "", "", "", "#end", "%", "MEMO", "%end"});
-}
-
-QByteArray ControlOf(int dialect) { return dialect == 1 ? "QM52 TEST" : "CTRL-X V1"; }
-
-struct CliResult {
-  int exit = -1;
-  QString out;
-  QString err;
-};
-
-class CliProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("PARLIX_HOME", root.path());
-    file = root.path() + "/set.par";
-    ASSERT_TRUE(PutFile(file, SmallSet()));
-  }
-  void TearDown() override {
-    for (auto& sim : sims_) {
-      sim->terminate();
-      sim->waitForFinished(5000);
-    }
-  }
-
-  // A simulated control on COMport holding `set`, with its further options.
-  void StartSim(int port, const QByteArray& set, const QStringList& options) {
-    const QString simFile = root.path() + QStringLiteral("/sim%1.par").arg(port);
-    ASSERT_TRUE(PutFile(simFile, set));
-    auto sim = std::make_unique<QProcess>();
-    sim->setProgram(PARLIX_SIM_EXE);
-    sim->setArguments(QStringList{"--port", QString::number(port), "--file", simFile} + options);
-    sim->setProcessEnvironment(env_);
-    sim->start();
-    ASSERT_TRUE(sim->waitForStarted(5000));
-    ASSERT_TRUE(sim->waitForReadyRead(5000)) << sim->readAllStandardError().toStdString();
-    sims_.push_back(std::move(sim));
-  }
-
-  CliResult Cli(const QStringList& args, int timeoutMs = 60000) {
-    QProcess p;
-    p.setProgram(PARLIX_CLI_EXE);
-    p.setArguments(args);
-    p.setProcessEnvironment(env_);
-    p.start();
-    CliResult r;
-    if (!p.waitForStarted(5000) || !p.waitForFinished(timeoutMs)) return r;
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-  }
-
-  ScopedDataRoot root;
-  QString file;
-  QProcessEnvironment env_;
-  std::vector<std::unique_ptr<QProcess>> sims_;
-};
-
-QString Lines(std::initializer_list<QString> lines) {
-  QString s;
-  for (const QString& l : lines) s += l + '\n';
-  return s;
-}
 
 TEST_F(CliProgram, ReadAllInEachDialectStoresWhatTheControlHolds) {
   for (int dialect : {0, 1, 2}) {
@@ -159,14 +84,6 @@ TEST_F(CliProgram, WriteAllVerifyNamesTheValueTheControlKept) {
   EXPECT_EQ(Cli({"write", "102", file, "--verify"}).exit, 1);
   const CliResult clean = Cli({"write", "101", file, "--verify"});
   EXPECT_EQ(clean.exit, 0) << clean.out.toStdString() << clean.err.toStdString();
-}
-
-// The records of the service log, each cut after its date, time and zone.
-QStringList LogRecords(const QString& root) {
-  QStringList out;
-  for (const QString& block : QString::fromUtf8(FileBytes(root + "/log/service.log")).split("\n\n", Qt::SkipEmptyParts))
-    out << block.section(' ', 3);
-  return out;
 }
 
 TEST_F(CliProgram, EachCommandLeavesARecordWithItsExitStatus) {
@@ -256,7 +173,8 @@ TEST_F(CliProgram, ApplyWithARefusedRowFails) {
 }
 
 // Error 4 (programming mode) stops the compare at 101: what comes after it was never compared,
-// so an apply fails whichever rows it was given, even when it settles them all.
+// so an apply fails whichever rows it was given, even when it settles them all, with the
+// status of a stopped transfer.
 TEST_F(CliProgram, ApplyAfterACompareTheControlStoppedFails) {
   QByteArray controlSet = SmallSet("  240");
   controlSet.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   26");
@@ -267,7 +185,7 @@ TEST_F(CliProgram, ApplyAfterACompareTheControlStoppedFails) {
   for (const char* num : {"102", "100"}) {
     SCOPED_TRACE(num);
     const CliResult r = Cli({"apply", file, num});
-    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    EXPECT_EQ(r.exit, 4) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(stopped)) << r.out.toStdString();
   }
 }
@@ -492,7 +410,7 @@ TEST_F(CliProgram, ExitStatusesAreTheSameInEveryLanguage) {
       {"differences", {"--port", "1", "compare", file}, 1},
       {"clean read", {"--port", "1", "read", "100", file, root.path() + "/one.par"}, 0},
       {"refused row", {"--port", "2", "write-all", file}, 1},
-      {"stopped by the control", {"--port", "3", "write-all", file}, 1},
+      {"stopped by the control", {"--port", "3", "write-all", file}, 4},
       {"clean write", {"--port", "1", "write", "100", file}, 0},
   };
   for (const char* lang : {"1", "2", "3", "4", "5"}) {

@@ -143,6 +143,43 @@ TEST_P(ApplyCompare, TakingAValueStoresItAsAReadWouldAndSendsNothing) {
   EXPECT_EQ(rig.engine.TakeMarkedDifferences({1}), 0);
 }
 
+// The differences belong to the control they were compared with: the same port chosen
+// again keeps them; another port, or the link reset, withdraws them, and nothing is written
+// or taken from then on.
+TEST_P(ApplyCompare, ALinkChangedSinceTheCompareAppliesNothing) {
+  rig.engine.ChoosePort(1);
+  EXPECT_TRUE(rig.engine.CanApplyDifferences());
+  EXPECT_EQ(rig.view.withdrawals, 0);
+  rig.engine.ChoosePort(2);
+  EXPECT_EQ(rig.view.withdrawals, 1);
+  rig.engine.ChoosePort(1);
+  EXPECT_EQ(rig.view.withdrawals, 1) << "said once";
+  EXPECT_FALSE(rig.engine.CanApplyDifferences());
+  EXPECT_FALSE(rig.engine.WriteMarkedDifferences({0, 1, 2}));
+  EXPECT_EQ(rig.engine.TakeMarkedDifferences({0, 1, 2}), 0);
+  EXPECT_TRUE(rig.NewFrames().isEmpty());
+  EXPECT_EQ(ParWert[1], "   10");
+  // A new compare may be applied again.
+  rig.engine.OKClick();
+  rig.Start(TransferCommands::Compare, 1, QString::fromLatin1(kControlOf[dialect]));
+  rig.Converse(std::ref(line));
+  EXPECT_TRUE(rig.engine.CanApplyDifferences());
+  rig.engine.ResetLink(1);
+  EXPECT_EQ(rig.view.withdrawals, 2);
+  EXPECT_FALSE(rig.engine.CanApplyDifferences());
+}
+
+// A value changed in the table since the compare is what goes out, and its line says so.
+TEST_P(ApplyCompare, AValueChangedSinceTheCompareIsWrittenAndShown) {
+  ParWert[1] = "150";
+  Apply({0});
+  EXPECT_EQ(line.control.value("101"), 150);
+  EXPECT_EQ(rig.view.lines[0], rig.engine.State().Differences[0].line);
+  EXPECT_TRUE(rig.view.lines[0].startsWith("101" + QString(26, '.') + "150" + QString(18, '.')))
+      << rig.view.lines[0].toStdString();
+  EXPECT_EQ(rig.view.settled, (QList<int>{0}));
+}
+
 TEST_P(ApplyCompare, ADifferentTableUnderTheWindowIsLeftAlone) {
   // Another file opened while the window shows the compare: row 4 is no longer 104.
   LoadTable({{"201", "  255", "    1"}, {"202", "  255", "    2"}, {"203", "  255", "    3"},

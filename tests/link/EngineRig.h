@@ -81,6 +81,7 @@ class RecordingView : public TransferView {
   void DifferenceListed(int index) override { differenceLines[index] = int(lines.size()) - 1; }
   void DifferenceSettled(int index) override { settled << index; }
   void DifferenceLineChanged(int index, const QString& line) override { lines[differenceLines[index]] = line; }
+  void DifferencesWithdrawn() override { ++withdrawals; }
   void SetHeading(const QString& text) override { heading = text; }
   void ShowResultPanel() override { panel = true; }
   void ShowOk(bool visible) override { ok = visible; }
@@ -104,6 +105,7 @@ class RecordingView : public TransferView {
   bool ok = false;
   int noAnswers = 0;
   int closes = 0;
+  int withdrawals = 0;  // the link changed after a compare
 };
 
 // One parameter row of a test table.

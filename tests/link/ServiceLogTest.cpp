@@ -127,7 +127,8 @@ TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
          t.rig.engine.FormClose();
          t.rig.engine.FormClose();  // a second close is no second command
        },
-       {"  outcome  stopped before its end (window closed, link reset or Ctrl-C)"}},
+       {"  outcome  stopped before its end (window closed, link reset or changed, Ctrl-C, SIGTERM or "
+        "SIGHUP)"}},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,100 @@
+#pragma once
+// parlix-cli run as a process against parlix-sim, as a service script would run it: a data
+// root of its own, a small parameter file, simulated controls on pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "support/ParamFixtures.h"
+#include "support/TestSupport.h"
+
+// Six entries, one heading, in the form the program stores (a comment line for each
+// entry), so that storing it unchanged gives the same bytes. Limits of at most 255 keep the
+// byte dialects from scaling the values. Dialect 1 is the QM50/QM52 family's.
+inline QByteArray SmallSet(const QByteArray& value102 = "  250", const QByteArray& control = "CTRL-X V1") {
+  return Crlf({"AB .   GRUPPE;     ;     ;",
+               "AB 100 WERT A;  255;    0;   25",
+               "AB 101 WERT B;  255;    0;    7",
+               "AB 102 WERT C;  255;    0;" + value102,
+               "AB 103 SCHALTER;   ON;  OFF;  OFF",
+               "AB 104 WERT D; 9999;    0; 2500",
+               control, "#", "", "KOMMENTAR 1", "", "", "", "", "#end", "%", "MEMO", "%end"});
+}
+
+inline QByteArray ControlOf(int dialect) { return dialect == 1 ? "QM52 TEST" : "CTRL-X V1"; }
+
+struct CliResult {
+  int exit = -1;
+  QString out;
+  QString err;
+};
+
+class CliProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("PARLIX_HOME", root.path());
+    file = root.path() + "/set.par";
+    ASSERT_TRUE(PutFile(file, SmallSet()));
+  }
+  void TearDown() override {
+    for (auto& sim : sims_) {
+      sim->terminate();
+      sim->waitForFinished(5000);
+    }
+  }
+
+  // A simulated control on COMport holding `set`, with its further options.
+  void StartSim(int port, const QByteArray& set, const QStringList& options) {
+    const QString simFile = root.path() + QStringLiteral("/sim%1.par").arg(port);
+    ASSERT_TRUE(PutFile(simFile, set));
+    auto sim = std::make_unique<QProcess>();
+    sim->setProgram(PARLIX_SIM_EXE);
+    sim->setArguments(QStringList{"--port", QString::number(port), "--file", simFile} + options);
+    sim->setProcessEnvironment(env_);
+    sim->start();
+    ASSERT_TRUE(sim->waitForStarted(5000));
+    ASSERT_TRUE(sim->waitForReadyRead(5000)) << sim->readAllStandardError().toStdString();
+    sims_.push_back(std::move(sim));
+  }
+
+  // `inChild` runs in the child before parlix-cli starts (to drop root, say).
+  CliResult Cli(const QStringList& args, int timeoutMs = 60000, const std::function<void()>& inChild = {}) {
+    QProcess p;
+    p.setProgram(PARLIX_CLI_EXE);
+    p.setArguments(args);
+    p.setProcessEnvironment(env_);
+    if (inChild) p.setChildProcessModifier(inChild);
+    p.start();
+    CliResult r;
+    if (!p.waitForStarted(5000) || !p.waitForFinished(timeoutMs)) return r;
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+  }
+
+  ScopedDataRoot root;
+  QString file;
+  QProcessEnvironment env_;
+  std::vector<std::unique_ptr<QProcess>> sims_;
+};
+
+inline QString Lines(std::initializer_list<QString> lines) {
+  QString s;
+  for (const QString& l : lines) s += l + '\n';
+  return s;
+}
+
+// The records of the service log, each cut after its date, time and zone.
+inline QStringList LogRecords(const QString& root) {
+  QStringList out;
+  for (const QString& block : QString::fromUtf8(FileBytes(root + "/log/service.log")).split("\n\n", Qt::SkipEmptyParts))
+    out << block.section(' ', 3);
+  return out;
+}
