@@ -355,6 +355,24 @@ TEST(SimNoise, SameSeedSameBurstsNeverAByteOfAReplysStart) {
   EXPECT_EQ(bytes.size(), 252u);
 }
 
+// A new seed starts its own noise; a new behaviour with the same seed goes on with it.
+TEST(SimBehaviour, NoiseBurstsOfTheBehavioursSeed) {
+  SimBehaviour b = Dialect(0);
+  SimResponder control(b);
+  EXPECT_TRUE(control.noiseBurst().isEmpty());
+  b.noise = true;
+  b.noiseSeed = 7;
+  control.setBehaviour(b);
+  SimNoise seven(7), eight(8);
+  EXPECT_EQ(control.noiseBurst(), seven.burst());
+  b.delayMs = 10;
+  control.setBehaviour(b);
+  EXPECT_EQ(control.noiseBurst(), seven.burst());
+  b.noiseSeed = 8;
+  control.setBehaviour(b);
+  EXPECT_EQ(control.noiseBurst(), eight.burst());
+}
+
 // Noise comes while the line is idle and behind every answer, never inside one, and is the
 // seed's noise: on the line, a byte that can begin a reply begins the next reply, whole; every
 // other byte is the next byte of the seed's bursts.
