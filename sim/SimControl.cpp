@@ -1,10 +1,10 @@
 #include "sim/SimControl.h"
 
 #include <QDateTime>
-#include <QStringList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

@@ -14,8 +14,9 @@
 // A simulated control on a pseudo-terminal: the slave side is linked as
 // <data root>/dosdevices/comN, so the program (or a test) opens it as COMn; the control
 // answers on its own thread until stop() or destruction, which also remove the link.
-// Answers held back (lateNumbers) wait on a schedule and go out at their time, between
-// the answers the thread goes on giving. With noise, a burst follows every answer, and one
+// Answers held back (lateNumbers) wait on a schedule and go out at their time (or, when
+// another answer is on its way then, right behind it), between the answers the thread goes
+// on giving. With noise, a burst follows every answer, and one
 // goes whenever the line has been quiet for kNoiseIdleMs; bursts are written at once, at
 // full speed (also when paced: noise is no frame), and one that finds the line's buffer
 // full (nobody reading) is cut short.
