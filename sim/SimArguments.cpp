@@ -33,7 +33,15 @@ QString SimUsage() {
       "  --pace              keep to the line speed: answer a request only after its own\n"
       "                      bytes' time on the wire, and send one byte per 1.04 ms\n"
       "  --corrupt-every N   give every N-th value reply a wrong checksum\n"
-      "  --trace             every frame received and sent, in hex, on standard error\n"
+      "  --late LIST         N:MS,... answer the first request for N only MS ms after it\n"
+      "                      came (once a run); the control answers on meanwhile, and\n"
+      "                      later requests for N at once\n"
+      "  --twice             send every value reply twice, back to back\n"
+      "  --noise             send 1 to 8 random bytes after each answer and after every\n"
+      "                      20 ms of quiet, at full speed; never the bytes 01 F0 06 15\n"
+      "  --seed N            the seed of the noise (default: from the clock, printed)\n"
+      "  --trace             every frame received and sent (not the noise), in hex, on\n"
+      "                      standard error\n"
       "  --replace           replace a COM link that names another existing device\n"
       "  -h, --help          this text\n");
 }
@@ -42,9 +50,9 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
   QCommandLineParser p;
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QStringList valued = {"port", "file", "dialect", "refuse", "silent-for", "ignore-writes",
-                              "delay", "pieces", "piece-gap", "corrupt-every"};
+                              "delay", "pieces", "piece-gap", "corrupt-every", "late", "seed"};
   for (const QString& name : valued) p.addOption(QCommandLineOption(name, name, "value"));
-  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace"})
+  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "twice", "noise"})
     p.addOption(QCommandLineOption(QString::fromLatin1(name)));
   p.addOption(QCommandLineOption(QStringList{"h", "help"}));
   if (!p.parse(args)) {
@@ -82,6 +90,26 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
       b.refuseNumbers[n] = e;
     }
   }
+  if (p.isSet("late")) {
+    for (const QString& item : p.value("late").split(',', Qt::SkipEmptyParts)) {
+      const QStringList parts = item.split(':');
+      int n = 0, ms = 0;
+      if (parts.size() != 2 || !ToInt(parts[0], 0, 999, &n) || !ToInt(parts[1], 1, 60000, &ms)) {
+        *error = QStringLiteral("--late wants N:MS (N 0..999, MS 1..60000), not \"%1\"").arg(item);
+        return false;
+      }
+      b.lateNumbers[n] = ms;
+    }
+  }
+  if (p.isSet("seed")) {
+    bool ok = false;
+    b.noiseSeed = p.value("seed").trimmed().toUInt(&ok);
+    if (!ok) {
+      *error = QStringLiteral("--seed wants a number from 0 to 4294967295, not \"%1\"").arg(p.value("seed"));
+      return false;
+    }
+    o.seedGiven = true;
+  }
   const std::pair<const char*, std::set<int>*> numberLists[] = {
       {"silent-for", &b.silentNumbers}, {"ignore-writes", &b.ignoreWrites}};
   for (const auto& [name, numbers] : numberLists) {
@@ -99,6 +127,8 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
   b.refuseFirstAttempt = p.isSet("refuse-first");
   b.silent = p.isSet("silent");
   b.pace = p.isSet("pace");
+  b.twice = p.isSet("twice");
+  b.noise = p.isSet("noise");
   o.trace = p.isSet("trace");
   o.replace = p.isSet("replace");
   o.help = p.isSet("help");

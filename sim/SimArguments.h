@@ -12,6 +12,7 @@ struct SimProgramOptions {
   bool trace = false;
   bool replace = false;
   bool help = false;
+  bool seedGiven = false;  // else the noise's seed is for the caller to choose
 };
 
 // args includes the program name first. False with *error set for bad input.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -210,6 +211,7 @@ bool SimControl::writeAll(const QByteArray& bytes) {
     const ssize_t n = write(master_, bytes.constData() + done, size_t(bytes.size() - done));
     if (n > 0) {
       done += int(n);
+      lastTxNs_ = NowNs();
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
@@ -219,13 +221,13 @@ bool SimControl::writeAll(const QByteArray& bytes) {
   return true;
 }
 
-void SimControl::send(const QByteArray& reply, int64_t lineFreeNs) {
+void SimControl::send(const QByteArray& reply, int64_t lineFreeNs, bool late) {
   SimBehaviour b;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     b = responder_.behaviour();
   }
-  if (b.delayMs > 0 && !pauseUntil(lineFreeNs = NowNs() + int64_t(b.delayMs) * 1000000)) return;
+  if (!late && b.delayMs > 0 && !pauseUntil(lineFreeNs = NowNs() + int64_t(b.delayMs) * 1000000)) return;
   const int pieces = qBound(1, b.pieces, int(reply.size()));
   int from = 0;
   for (int k = 0; k < pieces; ++k) {
@@ -233,7 +235,10 @@ void SimControl::send(const QByteArray& reply, int64_t lineFreeNs) {
     const QByteArray piece = reply.mid(from, to - from);
     from = to;
     if (k > 0 && b.pieceGapMs > 0 && !pauseUntil(NowNs() + int64_t(b.pieceGapMs) * 1000000)) return;
-    trace("TX", piece, pieces > 1 ? QStringLiteral("piece %1 of %2").arg(k + 1).arg(pieces) : QString());
+    QStringList notes;
+    if (late) notes << QStringLiteral("late answer");
+    if (pieces > 1) notes << QStringLiteral("piece %1 of %2").arg(k + 1).arg(pieces);
+    trace("TX", piece, notes.join(QStringLiteral(", ")));
     if (b.pace) {
       // Deadlines follow from one another, so late wake-ups of this thread do not add up.
       int64_t at = k == 0 ? std::max(lineFreeNs, NowNs()) : NowNs();
@@ -248,22 +253,67 @@ void SimControl::send(const QByteArray& reply, int64_t lineFreeNs) {
   }
 }
 
+void SimControl::sendNoise() {
+  QByteArray bytes;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytes = responder_.noiseBurst();
+  }
+  if (bytes.isEmpty()) return;
+  // One write, never waited for: noise must not hold up an answer.
+  if (write(master_, bytes.constData(), size_t(bytes.size())) < 0) { /* line full: dropped */ }
+  lastTxNs_ = NowNs();
+}
+
+bool SimControl::sendDue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    noisy_ = responder_.behaviour().noise;
+  }
+  while (!stopping_ && !pending_.empty() && pending_.front().dueNs <= NowNs()) {
+    const QByteArray bytes = pending_.front().bytes;
+    pending_.erase(pending_.begin());
+    send(bytes, 0, true);
+    if (!stopping_) sendNoise();
+  }
+  if (!stopping_ && noisy_ && NowNs() - lastTxNs_ >= kNoiseIdleMs * 1000000LL) sendNoise();
+  return !stopping_;
+}
+
+int64_t SimControl::nextWakeNs(int64_t partialFrameDueNs) const {
+  int64_t wake = partialFrameDueNs;
+  auto earliest = [&wake](int64_t at) {
+    if (wake < 0 || at < wake) wake = at;
+  };
+  if (!pending_.empty()) earliest(pending_.front().dueNs);
+  if (noisy_) earliest(lastTxNs_ + kNoiseIdleMs * 1000000LL);
+  return wake;
+}
+
 void SimControl::run() {
   // Pacing wants its wake-ups on time, not gathered up by the kernel's default slack.
   prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
   SimRequestParser parser;
   char buf[512];
-  while (!stopping_) {
-    int timeout = -1;
-    if (parser.hasPartialFrame())
-      timeout = int(qMax<int64_t>(1, parser.lastByteMs() + SimRequestParser::kFrameGapMs - NowMs()));
+  pending_.clear();
+  lastTxNs_ = NowNs();
+  while (sendDue()) {
+    const int64_t wake = nextWakeNs(
+        parser.hasPartialFrame() ? (parser.lastByteMs() + SimRequestParser::kFrameGapMs) * 1000000 : -1);
+    timespec ts{};
+    if (wake >= 0) {
+      const int64_t left = std::max<int64_t>(0, wake - NowNs());
+      ts = {time_t(left / 1000000000), long(left % 1000000000)};
+    }
     pollfd p[2] = {{master_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    const int r = poll(p, 2, timeout);
+    const int r = ppoll(p, 2, wake >= 0 ? &ts : nullptr, nullptr);
     if (stopping_) break;
     if (r < 0 && errno != EINTR) break;
     QByteArray thrown;
+    int64_t readNs = NowNs();
     if (p[0].revents & POLLIN) {
       const ssize_t n = read(master_, buf, sizeof buf);
+      readNs = NowNs();
       if (n > 0) {
         if (parser.expire(NowMs(), &thrown)) trace("RX", thrown, QStringLiteral("partial frame dropped"));
         parser.feed(QByteArray(buf, int(n)), NowMs());
@@ -283,18 +333,29 @@ void SimControl::run() {
       if (res != SimRequestParser::Frame) continue;
       QString note;
       std::optional<QByteArray> reply;
+      std::vector<SimLateReply> late;
       bool paced = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.append(request.bytes);
         if (received_.size() > kMaxKeptFrames) received_.removeFirst();
         reply = responder_.respond(request, &note);
+        late = responder_.takeLateReplies();
         paced = responder_.behaviour().pace;
       }
       trace("RX", request.bytes, note);
+      for (const SimLateReply& l : late) {
+        const Pending item{readNs + int64_t(l.afterMs) * 1000000, l.bytes};
+        pending_.insert(std::upper_bound(pending_.begin(), pending_.end(), item,
+                                         [](const Pending& a, const Pending& b) { return a.dueNs < b.dueNs; }),
+                        item);
+      }
       // A pseudo-terminal hands over the request at once; on the wire it takes its bytes' time.
-      if (reply) send(*reply, paced ? NowNs() + request.bytes.size() * kByteNs : 0);
-      if (stopping_) return;
+      if (reply) {
+        send(*reply, paced ? NowNs() + request.bytes.size() * kByteNs : 0);
+        if (!stopping_) sendNoise();
+      }
+      if (!sendDue()) return;
     }
   }
 }

@@ -7,12 +7,19 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "sim/SimResponder.h"
 
 // A simulated control on a pseudo-terminal: the slave side is linked as
 // <data root>/dosdevices/comN, so the program (or a test) opens it as COMn; the control
 // answers on its own thread until stop() or destruction, which also remove the link.
+// Answers held back (lateNumbers) wait on a schedule and go out at their time (or, when
+// another answer is on its way then, right behind it), between the answers the thread goes
+// on giving. With noise, a burst follows every answer, and one
+// goes whenever the line has been quiet for kNoiseIdleMs; bursts are written at once, at
+// full speed (also when paced: noise is no frame), and one that finds the line's buffer
+// full (nobody reading) is cut short.
 class SimControl {
  public:
   explicit SimControl(const SimBehaviour& behaviour = {});
@@ -49,12 +56,18 @@ class SimControl {
   // kMaxKeptFrames are kept, so a long-running control does not grow without end.
   QList<QByteArray> receivedFrames() const;
   static constexpr int kMaxKeptFrames = 4096;
+  static constexpr int kNoiseIdleMs = 20;
 
  private:
   void run();
   // With the delay, pieces and pacing asked for; paced, the first byte goes no earlier than
   // lineFreeNs (steady clock), when the request has had its time on the line.
-  void send(const QByteArray& reply, int64_t lineFreeNs);
+  // A late answer goes without the delay: its lateness stands for it.
+  void send(const QByteArray& reply, int64_t lineFreeNs, bool late = false);
+  // Late answers that are due, then noise when the line has been quiet; false when told to stop.
+  bool sendDue();
+  void sendNoise();
+  int64_t nextWakeNs(int64_t partialFrameDueNs) const;
   bool pauseUntil(int64_t deadlineNs);  // false when told to stop
   bool writeAll(const QByteArray& bytes);
   void trace(const char* what, const QByteArray& bytes, const QString& note = {});
@@ -68,6 +81,14 @@ class SimControl {
   int wake_ = -1;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
+  // Of the answering thread alone.
+  struct Pending {
+    int64_t dueNs;
+    QByteArray bytes;
+  };
+  std::vector<Pending> pending_;  // by due time
+  int64_t lastTxNs_ = 0;
+  bool noisy_ = false;  // the behaviour's noise, as of the last wake
   QString slavePath_;
   QString linkPath_;
 };

@@ -58,7 +58,31 @@ QByteArray SimResponder::Refusal(int dialect, int errorNumber) {
                 QByteArray::number(e).rightJustified(4, '0'));
 }
 
+void SimResponder::setBehaviour(const SimBehaviour& b) {
+  if (b.noiseSeed != behaviour_.noiseSeed) noise_ = SimNoise(b.noiseSeed);
+  behaviour_ = b;
+}
+
 std::optional<QByteArray> SimResponder::respond(const SimRequest& request, QString* note) {
+  std::optional<QByteArray> reply = answer(request, note);
+  const auto late = behaviour_.lateNumbers.find(NumberOf(request.number));
+  if (reply && late != behaviour_.lateNumbers.end() && lateSpent_.insert(late->first).second) {
+    late_.push_back({*reply, late->second});
+    if (note) *note += QStringLiteral(", held back %1 ms").arg(late->second);
+    reply.reset();
+  }
+  return reply;
+}
+
+std::vector<SimLateReply> SimResponder::takeLateReplies() {
+  std::vector<SimLateReply> out;
+  out.swap(late_);
+  return out;
+}
+
+QByteArray SimResponder::noiseBurst() { return behaviour_.noise ? noise_.burst() : QByteArray(); }
+
+std::optional<QByteArray> SimResponder::answer(const SimRequest& request, QString* note) {
   auto say = [note](const QString& s) {
     if (note) *note = s;
   };
@@ -108,6 +132,10 @@ std::optional<QByteArray> SimResponder::respond(const SimRequest& request, QStri
     say(QStringLiteral("value %1, checksum corrupted").arg(held->second));
   } else {
     say(QStringLiteral("value %1").arg(held->second));
+  }
+  if (behaviour_.twice) {
+    reply += reply;
+    if (note) *note += QStringLiteral(", twice");
   }
   return reply;
 }

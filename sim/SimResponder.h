@@ -4,7 +4,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
+#include "sim/SimNoise.h"
 #include "sim/SimRequests.h"
 
 // How the simulated control behaves; every path of the transfer engine can be provoked.
@@ -20,6 +22,18 @@ struct SimBehaviour {
   int pieceGapMs = 0;                  // ... with this pause between them
   bool pace = false;                   // 9600 Bd 8N1: 1.04 ms per byte, the request's and the answer's
   int corruptEvery = 0;                // every n-th value reply carries a wrong checksum
+  // number -> ms: the first request for the number that gets an answer is answered that
+  // much later; once a run (a responder's life), so later requests are answered at once.
+  std::map<int, int> lateNumbers;
+  bool twice = false;                  // every value reply goes out twice, back to back
+  bool noise = false;                  // random bytes between replies and while idle
+  uint32_t noiseSeed = 1;              // the same seed, the same noise
+};
+
+// An answer held back: it is due afterMs after its request came.
+struct SimLateReply {
+  QByteArray bytes;
+  int afterMs = 0;
 };
 
 // The control's memory and its decisions: which reply, if any, a request gets.
@@ -29,7 +43,7 @@ class SimResponder {
   explicit SimResponder(SimBehaviour behaviour = {}) : behaviour_(behaviour) {}
 
   const SimBehaviour& behaviour() const { return behaviour_; }
-  void setBehaviour(const SimBehaviour& b) { behaviour_ = b; }
+  void setBehaviour(const SimBehaviour& b);
 
   // Memory, keyed by the three number bytes of the request ("100").
   void setValue(const QByteArray& number, uint16_t value) { memory_[number] = value; }
@@ -37,8 +51,14 @@ class SimResponder {
   void clear() { memory_.clear(); }
   int size() const { return int(memory_.size()); }
 
-  // The reply, or nothing for silence; *note says why, for the trace.
+  // The reply, or nothing: silence, or an answer held back for takeLateReplies(); *note
+  // says why, for the trace. A held-back answer is decided now: a read's value as it is now,
+  // a write stored (or refused) now.
   std::optional<QByteArray> respond(const SimRequest& request, QString* note = nullptr);
+  // The answers respond() held back, oldest first; taking them empties the list.
+  std::vector<SimLateReply> takeLateReplies();
+  // The next burst of noise, or nothing without noise.
+  QByteArray noiseBurst();
 
   // Whole reply frames of each dialect. Dialects 1 and 2 frame the acceptance and the
   // refusal as the value reply: after '$' the number that was written, after '%' the error
@@ -48,8 +68,13 @@ class SimResponder {
   static QByteArray Refusal(int dialect, int errorNumber);
 
  private:
+  std::optional<QByteArray> answer(const SimRequest& request, QString* note);
+
   SimBehaviour behaviour_;
   std::map<QByteArray, uint16_t> memory_;
+  std::set<int> lateSpent_;  // numbers whose late answer was given
+  std::vector<SimLateReply> late_;
+  SimNoise noise_{behaviour_.noiseSeed};
   QByteArray lastRefused_;
   int valueReplies_ = 0;
 };

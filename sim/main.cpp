@@ -1,5 +1,6 @@
 // parlix-sim: a simulated control for trying Parlix without a machine, and for tests.
 #include <QStringList>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (o.behaviour.noise && !o.seedGiven)
+    o.behaviour.noiseSeed = uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
   SimControl control(o.behaviour);
   if (!o.file.isEmpty() && !control.loadParamFile(o.file, &error)) {
     fprintf(stderr, "parlix-sim: %s\n", qPrintable(error));
@@ -40,7 +43,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   printf("COM%d: %s -> %s\n", o.port, qPrintable(control.linkPath()), qPrintable(control.devicePath()));
-  printf("dialect %d, %d parameters held; stop with Ctrl-C\n", o.behaviour.dialect, control.heldCount());
+  printf("dialect %d, %d parameters held", o.behaviour.dialect, control.heldCount());
+  // Printed so that a run that went wrong can be repeated with --seed.
+  if (o.behaviour.noise) printf(", noise seed %u", unsigned(o.behaviour.noiseSeed));
+  printf("; stop with Ctrl-C\n");
   fflush(stdout);
 
   int sig = 0;

@@ -7,6 +7,7 @@
 #include "link/WireFrames.h"
 #include "platform/DataRoot.h"
 #include "sim/SimControl.h"
+#include "sim/SimNoise.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -213,6 +214,223 @@ TEST(SimBehaviour, CorruptChecksumNowAndThen) {
   EXPECT_EQ(HexText(s.line->exchange(Hex(kRead0), 12)), HexText(bad));
   EXPECT_EQ(HexText(s.line->exchange(Hex(kRead0), 12)), HexText(good));
   EXPECT_EQ(ClassifyReply(bad, bad.size(), 0).cls, ReplyClass::Nothing);
+}
+
+QByteArray Read(int dialect, const char* number) { return BuildRequest(dialect, true, number, 0); }
+QByteArray Write(int dialect, const char* number, uint16_t value) {
+  return BuildRequest(dialect, false, number, value);
+}
+
+// The first request for the late number is answered last, after its delay, while the ones
+// sent behind it are answered at once; afterwards the number is answered at once again.
+TEST(SimBehaviour, LateAnswerToTheFirstRequestOnly) {
+  const int kLateMs = 300;
+  struct Case {
+    const char* name;
+    int dialect;
+    int late;
+    std::map<int, int> refused;
+    QList<QByteArray> requests;  // sent back to back; the first is answered late
+    QList<QByteArray> replies;   // in the order they come, the late answer last
+    QByteArray again, againReply;  // the first request once more ...
+    QByteArray other, otherReply;  // ... and a request behind it: answered in turn
+  };
+  const Case cases[] = {
+      // The late value is 100's value when it was asked for; the write behind it is stored
+      // at once and the repeat reads it at once.
+      {"d0 read", 0, 100, {},
+       {Read(0, "100"), Write(0, "100", 26), Read(0, "100")},
+       {Hex("F0 06"), SimResponder::ValueReply(0, "100", 26), SimResponder::ValueReply(0, "100", 25)},
+       Read(0, "100"), SimResponder::ValueReply(0, "100", 26),
+       Read(0, "101"), SimResponder::ValueReply(0, "101", 25)},
+      {"d1 read", 1, 100, {},
+       {Read(1, "100"), Write(1, "100", 26), Read(1, "100")},
+       {SimResponder::Acceptance(1, "100"), SimResponder::ValueReply(1, "100", 26),
+        SimResponder::ValueReply(1, "100", 25)},
+       Read(1, "100"), SimResponder::ValueReply(1, "100", 26),
+       Read(1, "101"), SimResponder::ValueReply(1, "101", 25)},
+      // A late acceptance: the value is stored when the write comes.
+      {"d2 write", 2, 100, {},
+       {Write(2, "100", 1500), Read(2, "100")},
+       {SimResponder::ValueReply(2, "100", 1500), SimResponder::Acceptance(2, "100")},
+       Write(2, "100", 1600), SimResponder::Acceptance(2, "100"),
+       Read(2, "101"), SimResponder::ValueReply(2, "101", 25)},
+      // The lead's write-all case: a late acceptance of 101, its repeat accepted, 102 refused.
+      {"d2 late acceptance, then a refusal", 2, 101, {{102, 3}},
+       {Write(2, "101", 7), Write(2, "101", 7), Write(2, "102", 8)},
+       {SimResponder::Acceptance(2, "101"), SimResponder::Refusal(2, 3), SimResponder::Acceptance(2, "101")},
+       Write(2, "101", 9), SimResponder::Acceptance(2, "101"),
+       Read(2, "100"), SimResponder::ValueReply(2, "100", 25)},
+      {"d0 late refusal", 0, 102, {{102, 0}},
+       {Read(0, "102"), Read(0, "102"), Read(0, "100")},
+       {Hex("F0 15"), SimResponder::ValueReply(0, "100", 25), Hex("F0 15")},
+       Read(0, "102"), Hex("F0 15"),
+       Read(0, "101"), SimResponder::ValueReply(0, "101", 25)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimBehaviour b = Dialect(c.dialect);
+    b.lateNumbers[c.late] = kLateMs;
+    b.refuseNumbers = c.refused;
+    Sim s(b);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QByteArray& request : c.requests) s.line->send(request);
+    const QByteArray expected = c.replies.join();
+    Seen seen;
+    seen.bytes = s.line->receive(expected.size(), 5000, &clock, &seen.ns);
+    EXPECT_EQ(HexText(seen.bytes), HexText(expected));
+    ASSERT_EQ(seen.ns.size(), expected.size());
+    EXPECT_GE(seen.ns[expected.size() - c.replies.last().size()], kLateMs * kMsNs);
+    EXPECT_EQ(HexText(s.line->exchange(c.again + c.other, c.againReply.size() + c.otherReply.size())),
+              HexText(c.againReply + c.otherReply));
+  }
+}
+
+// Without a line, as the engine's tests use it: the late answer is held for the caller to
+// deliver when it likes. A request the control does not answer (another dialect's) does not
+// count as the first.
+TEST(SimBehaviour, ResponderHoldsTheLateAnswerBack) {
+  SimBehaviour b = Dialect(2);
+  b.lateNumbers[100] = 560;
+  SimResponder control(b);
+  control.setValue("100", 25);
+  const auto ask = [&control](const QByteArray& frame) {
+    SimRequestParser parser;
+    parser.feed(frame, 0);
+    SimRequest request;
+    QByteArray thrown;
+    EXPECT_EQ(parser.next(&request, &thrown), SimRequestParser::Frame);
+    return control.respond(request);
+  };
+  EXPECT_FALSE(ask(Read(0, "100")).has_value());
+  EXPECT_TRUE(control.takeLateReplies().empty());
+  EXPECT_FALSE(ask(Read(2, "100")).has_value());
+  const std::vector<SimLateReply> late = control.takeLateReplies();
+  ASSERT_EQ(late.size(), 1u);
+  EXPECT_EQ(HexText(late[0].bytes), HexText(SimResponder::ValueReply(2, "100", 25)));
+  EXPECT_EQ(late[0].afterMs, 560);
+  EXPECT_TRUE(control.takeLateReplies().empty());
+  EXPECT_EQ(ask(Read(2, "100")), SimResponder::ValueReply(2, "100", 25));
+  EXPECT_TRUE(control.takeLateReplies().empty());
+}
+
+TEST(SimBehaviour, ValueRepliesTwiceBackToBack) {
+  for (int dialect : {0, 1, 2}) {
+    SCOPED_TRACE(dialect);
+    SimBehaviour b = Dialect(dialect);
+    b.twice = true;
+    Sim s(b);
+    const QByteArray value = SimResponder::ValueReply(dialect, "100", 25);
+    EXPECT_EQ(HexText(s.line->exchange(Read(dialect, "100"), 2 * value.size())), HexText(value + value));
+    // Acceptances and refusals once.
+    const QByteArray accepted = SimResponder::Acceptance(dialect, "100");
+    s.line->send(Write(dialect, "100", 26));
+    EXPECT_EQ(HexText(s.line->listen(300)), HexText(accepted));
+    s.line->send(Read(dialect, "102"));
+    EXPECT_EQ(HexText(s.line->listen(300)), HexText(SimResponder::Refusal(dialect, 1)));
+    const QByteArray written = SimResponder::ValueReply(dialect, "100", 26);
+    EXPECT_EQ(HexText(s.line->exchange(Read(dialect, "100"), 2 * written.size())), HexText(written + written));
+  }
+}
+
+TEST(SimNoise, SameSeedSameBurstsNeverAByteOfAReplysStart) {
+  SimNoise a(7), b(7), other(8);
+  QByteArray fromA, fromB, fromOther;
+  std::set<int> sizes, bytes;
+  for (int i = 0; i < 4000; ++i) {
+    const QByteArray burst = a.burst();
+    sizes.insert(burst.size());
+    for (char c : burst) bytes.insert(uint8_t(c));
+    fromA += burst;
+    fromB += b.burst();
+    fromOther += other.burst();
+  }
+  EXPECT_EQ(fromA, fromB);
+  EXPECT_NE(fromA.left(64), fromOther.left(64));
+  EXPECT_EQ(sizes, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  for (int forbidden : {0x01, 0xF0, 0x06, 0x15}) {
+    EXPECT_EQ(bytes.count(forbidden), 0u) << forbidden;
+  }
+  EXPECT_EQ(bytes.size(), 252u);
+}
+
+// A new seed starts its own noise; a new behaviour with the same seed goes on with it.
+TEST(SimBehaviour, NoiseBurstsOfTheBehavioursSeed) {
+  SimBehaviour b = Dialect(0);
+  SimResponder control(b);
+  EXPECT_TRUE(control.noiseBurst().isEmpty());
+  b.noise = true;
+  b.noiseSeed = 7;
+  control.setBehaviour(b);
+  SimNoise seven(7), eight(8);
+  EXPECT_EQ(control.noiseBurst(), seven.burst());
+  b.delayMs = 10;
+  control.setBehaviour(b);
+  EXPECT_EQ(control.noiseBurst(), seven.burst());
+  b.noiseSeed = 8;
+  control.setBehaviour(b);
+  EXPECT_EQ(control.noiseBurst(), eight.burst());
+}
+
+// Noise comes while the line is idle and behind every answer, never inside one, and is the
+// seed's noise: on the line, a byte that can begin a reply begins the next reply, whole; every
+// other byte is the next byte of the seed's bursts.
+TEST(SimBehaviour, NoiseBetweenRepliesFromTheSeed) {
+  const struct {
+    int dialect;
+    int pieces;
+  } cases[] = {{0, 1}, {1, 3}, {2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialect);
+    SimBehaviour b = Dialect(c.dialect);
+    b.noise = true;
+    b.noiseSeed = 7;
+    b.pieces = c.pieces;
+    b.pieceGapMs = 3 * SimControl::kNoiseIdleMs;
+    Sim s(b);
+    // Idle: bursts without a request.
+    QByteArray stream = s.line->receive(3 * SimNoise::kMaxBurst, 5000);
+    ASSERT_GE(stream.size(), 3 * SimNoise::kMaxBurst);
+    const QList<QByteArray> requests = {Read(c.dialect, "100"), Write(c.dialect, "100", 26),
+                                        Read(c.dialect, "102"), Read(c.dialect, "100")};
+    const QList<QByteArray> replies = {
+        SimResponder::ValueReply(c.dialect, "100", 25), SimResponder::Acceptance(c.dialect, "100"),
+        SimResponder::Refusal(c.dialect, 1), SimResponder::ValueReply(c.dialect, "100", 26)};
+    int from = 0;
+    for (int i = 0; i < requests.size(); ++i) {
+      s.line->send(requests[i]);
+      QElapsedTimer t;
+      t.start();
+      while (stream.indexOf(replies[i], from) < 0 && t.elapsed() < 5000) stream += s.line->receive(1, 100);
+      from = stream.indexOf(replies[i], from);
+      ASSERT_GE(from, 0) << "reply " << i << " not whole on the line: " << HexText(stream).toStdString();
+      from += replies[i].size();
+    }
+    stream += s.line->receive(1, 5000);  // the burst behind the last answer
+
+    SimNoise seed(7);
+    QByteArray noise;
+    int n = 0, r = 0, noiseSinceReply = 0;
+    for (int at = 0; at < stream.size();) {
+      const uint8_t byte = uint8_t(stream[at]);
+      if (byte == 0x01 || byte == 0xF0) {
+        ASSERT_LT(r, replies.size()) << at;
+        ASSERT_EQ(HexText(stream.mid(at, replies[r].size())), HexText(replies[r])) << "reply " << r;
+        if (r > 0) {
+          EXPECT_GT(noiseSinceReply, 0) << "no noise before reply " << r;
+        }
+        at += replies[r++].size();
+        noiseSinceReply = 0;
+        continue;
+      }
+      while (noise.size() <= n) noise += seed.burst();
+      ASSERT_EQ(byte, uint8_t(noise[n])) << "noise byte " << n;
+      ++n, ++at, ++noiseSinceReply;
+    }
+    EXPECT_EQ(r, replies.size());
+    EXPECT_GT(noiseSinceReply, 0) << "no noise behind the last reply";
+  }
 }
 
 }  // namespace

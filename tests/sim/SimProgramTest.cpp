@@ -8,6 +8,7 @@
 #include "PtyLine.h"
 #include "platform/DataRoot.h"
 #include "sim/SimArguments.h"
+#include "sim/SimNoise.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -24,7 +25,8 @@ TEST(SimArguments, Parse) {
   ASSERT_TRUE(ParseSimArguments({"parlix-sim", "--port", "4", "--file", "a.par", "--dialect", "2",
                                  "--refuse-first", "--refuse", "105:4,110,120:5", "--silent-for", "7,8",
                                  "--delay", "100", "--pieces", "3", "--piece-gap", "20", "--pace",
-                                 "--corrupt-every", "5", "--trace", "--silent", "--replace"},
+                                 "--corrupt-every", "5", "--trace", "--silent", "--replace",
+                                 "--late", "101:560,7:20", "--twice", "--noise", "--seed", "4294967295"},
                                 &o, &error))
       << error.toStdString();
   const SimBehaviour& b = o.behaviour;
@@ -42,11 +44,18 @@ TEST(SimArguments, Parse) {
   EXPECT_TRUE(b.silent);
   EXPECT_TRUE(o.trace);
   EXPECT_TRUE(o.replace);
+  EXPECT_EQ(b.lateNumbers, (std::map<int, int>{{101, 560}, {7, 20}}));
+  EXPECT_TRUE(b.twice);
+  EXPECT_TRUE(b.noise);
+  EXPECT_EQ(b.noiseSeed, 4294967295u);
+  EXPECT_TRUE(o.seedGiven);
 
   const QStringList bad[] = {
       {"--dialect", "3"}, {"--port", "0"},       {"--port", "x"},   {"--refuse", "1000"},
       {"--refuse", "5:"}, {"--refuse", "5:4:1"}, {"--silent-for", "a"}, {"--pieces", "0"},
       {"--delay", "-1"},  {"--bogus"},           {"stray"},         {"--port"},
+      {"--late", "101"},  {"--late", "101:0"},   {"--late", "1000:5"}, {"--late", "5:1:2"},
+      {"--seed", "x"},    {"--seed", "-1"},      {"--seed", "4294967296"},
   };
   for (QStringList args : bad) {
     args.prepend("parlix-sim");
@@ -133,6 +142,41 @@ TEST(SimProgram, RestartsAfterBeingKilledWithTheSamePseudoTerminalName) {
     ASSERT_TRUE(second.waitForFinished(5000));
   }
   EXPECT_TRUE(reused) << "the pseudo-terminal name was never given out again";
+}
+
+// With noise the banner names the seed, the clock's unless given, and the line carries
+// that seed's noise.
+TEST(SimProgram, NoiseOfThePrintedSeed) {
+  ScopedDataRoot root;
+  for (const QStringList& seedArgs : {QStringList{}, QStringList{"--seed", "7"}}) {
+    SCOPED_TRACE(seedArgs.join(' ').toStdString());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PARLIX_HOME", root.path());
+    p.setProcessEnvironment(env);
+    p.start(PARLIX_SIM_EXE, QStringList{"--noise"} + seedArgs);
+    ASSERT_TRUE(p.waitForStarted(5000));
+    QString banner;
+    while (!banner.contains("Ctrl-C") && p.waitForReadyRead(5000))
+      banner += QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QRegularExpressionMatch seed = QRegularExpression(R"(, noise seed (\d+);)").match(banner);
+    ASSERT_TRUE(seed.hasMatch()) << banner.toStdString();
+    if (!seedArgs.isEmpty()) {
+      EXPECT_EQ(seed.captured(1), "7");
+    }
+    {
+      PtyLine line(platform::PortDevicePath(1));
+      ASSERT_TRUE(line.isOpen());
+      // Nothing but noise comes from a control asked nothing, from the first burst on.
+      const QByteArray got = line.receive(3 * SimNoise::kMaxBurst, 5000);
+      SimNoise expected(seed.captured(1).toUInt());
+      QByteArray noise;
+      while (noise.size() < got.size()) noise += expected.burst();
+      EXPECT_EQ(HexText(got), HexText(noise.left(got.size())));
+    }
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(5000));
+  }
 }
 
 TEST(SimProgram, HelpInBothSpellings) {
