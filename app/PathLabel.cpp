@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolTip>
 
 QString TPathLabel::ShownText() const {
@@ -17,8 +18,9 @@ QString TPathLabel::ShownToolTip() const {
 void TPathLabel::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(palette().color(foregroundRole()));
-  painter.drawText(contentsRect(), static_cast<int>(alignment()), ShownText());
+  // As a label draws its plain text.
+  style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
+                        isEnabled(), ShownText(), foregroundRole());
 }
 
 bool TPathLabel::event(QEvent* event) {
