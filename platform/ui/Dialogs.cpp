@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace dialogs {
 namespace {
@@ -59,9 +60,19 @@ void TakeFocusWhenShown(QWidget* window) {
   });
 }
 
+// Over `owner` as the window manager sees it, on its level, without belonging to it: an
+// owner that goes away meanwhile (the splash ends itself) must not take the box with it.
+void StandOver(QWidget* box, const Request& request) {
+  box->setWindowFlag(Qt::WindowStaysOnTopHint, request.onTop);
+  if (!request.owner || !request.owner->windowHandle()) return;
+  box->winId();  // the native window exists now and can name its owner
+  box->windowHandle()->setTransientParent(request.owner->windowHandle());
+  box->adjustSize();
+  box->move(request.owner->frameGeometry().center() - box->rect().center());
+}
+
 int ShowBox(QMessageBox::Icon icon, const Request& request) {
-  QMessageBox box(icon, request.title, request.text, QMessageBox::NoButton, request.owner);
-  box.setWindowFlag(Qt::WindowStaysOnTopHint, request.onTop);
+  QMessageBox box(icon, request.title, request.text);
   if (!request.detail.isEmpty()) {
     box.setInformativeText(request.detail);
     // The detail stands below the message, a little smaller, as the reason for it.
@@ -79,6 +90,7 @@ int ShowBox(QMessageBox::Icon icon, const Request& request) {
   }
   if (!buttons.empty()) box.setDefaultButton(buttons.front());
   if (buttons.size() > 1) box.setEscapeButton(buttons.back());
+  StandOver(&box, request);
   TakeFocusWhenShown(&box);
   box.exec();
   for (size_t i = 0; i < buttons.size(); ++i)
@@ -119,8 +131,7 @@ int Exec(QDialog* dialog, bool onTop) {
 }
 
 QString RunFileDialog(const Request& request, QWidget* parent, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(request.owner ? request.owner : parent, QString(), request.directory,
-                     request.filter);
+  QFileDialog dialog(parent, QString(), request.directory, request.filter);
   dialog.setAcceptMode(mode);
   if (mode == QFileDialog::AcceptOpen) {
     dialog.setFileMode(QFileDialog::ExistingFile);

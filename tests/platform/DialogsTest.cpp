@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "platform/ui/Dialogs.h"
@@ -66,27 +68,42 @@ void WhileShown(const std::function<void(QWidget*)>& look, int result = 0) {
 
 TEST(Dialogs, BoxOpensOverTheWindowThatStaysOnTopWithTheFocus) {
   TwoWindows windows;
-  QWidget* seen = nullptr;
+  QWindow* seen = nullptr;
   bool seenOnTop = false, seenActive = false;
   WhileShown([&](QWidget* box) {
-    seen = box->parentWidget();
+    seen = box->windowHandle()->transientParent();
     seenOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     seenActive = QApplication::activeWindow() == box;
   });
   dialogs::Error("E");
-  EXPECT_EQ(seen, &windows.onTop);
+  EXPECT_EQ(seen, windows.onTop.windowHandle());
   EXPECT_TRUE(seenOnTop);
   EXPECT_TRUE(seenActive);
 
   // With nothing on top, the box belongs to the active window and keeps the usual level.
   windows.onTop.hide();
   WhileShown([&](QWidget* box) {
-    seen = box->parentWidget();
+    seen = box->windowHandle()->transientParent();
     seenOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
   });
   dialogs::Warning("W");
-  EXPECT_EQ(seen, &windows.main);
+  EXPECT_EQ(seen, windows.main.windowHandle());
   EXPECT_FALSE(seenOnTop);
+}
+
+// The splash ends itself after three seconds: a box that stood over it stays.
+TEST(Dialogs, BoxOutlivesTheWindowItOpenedOver) {
+  auto* splash = new QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+  splash->show();
+  QPointer<QWidget> gone = splash;
+  bool stayed = false;
+  WhileShown([&](QWidget* box) {
+    delete splash;
+    stayed = box->isVisible();
+  });
+  dialogs::Error("E");
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_TRUE(stayed);
 }
 
 TEST(Dialogs, ModalDialogRunsOnTheLevelOfTheWindowOnTopAndLeavesItsOwnAsItWas) {
