@@ -59,7 +59,7 @@ class TForm1 : public QWidget {
   QGroupBox* GroupBox1 = nullptr;
   QLabel* Control = nullptr;
   QGroupBox* GroupBox2 = nullptr;
-  QLabel* AktFile = nullptr;
+  QLabel* AktFile = nullptr;  // a TPathLabel: the whole path, elided in the middle on screen
 
   // Transfer buttons, status animation and the wire dialect digit.
   QFrame* Panel2 = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Pictures.h"
 #include "app/TForm1.h"
+#include "app/PathLabel.h"
 #include "i18n/FixedTexts.h"
 
 namespace {
@@ -63,8 +64,7 @@ QLabel* Picture(QWidget* parent, const QRect& r, const char* name) {
 }
 
 // A borderless status field: red Arial 15 px, left-aligned.
-QLabel* StatusField(QGroupBox* box) {
-  auto* f = new QLabel(box);
+QLabel* StatusField(QGroupBox* box, QLabel* f) {
   f->setGeometry(8, 21, box->width() - 16, box->height() - 26);
   f->setFont(PixelFont(QStringLiteral("Arial"), 15));
   f->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -156,10 +156,10 @@ void TForm1::BuildStatusFields() {
 
   GroupBox1 = new QGroupBox(this);
   GroupBox1->setGeometry(43, 640, 303, 53);
-  Control = StatusField(GroupBox1);
+  Control = StatusField(GroupBox1, new QLabel(GroupBox1));
   GroupBox2 = new QGroupBox(this);
   GroupBox2->setGeometry(362, 640, 524, 53);
-  AktFile = StatusField(GroupBox2);
+  AktFile = StatusField(GroupBox2, new TPathLabel(GroupBox2));
 }
 
 void TForm1::BuildTransferPanel() {

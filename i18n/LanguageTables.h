@@ -70,6 +70,9 @@ QString DesignPrintFrame();
 QString TransferCaption(int lang);
 // "DATENÜBERTRAGUNG".
 QString DesignTransferCaption();
+// Status line of the transfer window when a command was cut short (Escape, a port error),
+// in the manner of TxtTransferDone; empty outside 1..5.
+QString TransferStoppedText(int lang);
 
 // The buttons under the transfer window's result list after a compare with differences:
 // mark every difference, write the marked rows to the control, take the control's values of

@@ -35,6 +35,13 @@ const char* const kTransferCaption[5] = {
     "TRASMISSIONE DATI", "TRANSFERENCIA DE DATOS",
 };
 
+// Like the status texts, the Spanish one without a leading blank.
+const char* const kTransferStopped[5] = {
+    " DATENÜBERTRAGUNG ABGEBROCHEN", " DATA TRANSMISSION STOPPED",
+    " TRANSMISSION DE DONNÉES INTERROMPUE", " TRASMISSIONE DATI INTERROTTA",
+    "TRANSFERENCIA DE DATOS INTERRUMPIDA",
+};
+
 // Caption and hint of: mark all, write marked, take marked, in the manner of the main
 // window's transfer buttons, whose directions they share; then the status line once the
 // link has changed since the compare.
@@ -111,6 +118,10 @@ QString TransferCaption(int lang) {
 }
 
 QString DesignTransferCaption() { return U("DATENÜBERTRAGUNG"); }
+
+QString TransferStoppedText(int lang) {
+  return IsLanguage(lang) ? U(kTransferStopped[lang - 1]) : QString();
+}
 
 QString LanguageButtonCaption(int lang) {
   return IsLanguage(lang) ? U(kLanguageButton[lang - 1]) : QString();

@@ -568,6 +568,7 @@ void TransferEngine::EndCommand(CommandResult result, const QString& error) {
   }
   s_.Result = result;
   if (recorder_) recorder_->CommandEnds(result, link_.LinkKind, error);
+  view_.CommandEnded(result);
 }
 
 void TransferEngine::EndWithoutAnswer() {

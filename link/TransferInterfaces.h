@@ -63,6 +63,9 @@ class TransferView {
   virtual void NoAnswer() = 0;
   // Closes the window; the window's close then calls the engine's FormClose.
   virtual void CloseWindow() = 0;
+  // The command has ended with `result`, after what it showed for that end. A command cut
+  // short (Stopped, PortError) has shown nothing of its end: the view says so itself.
+  virtual void CommandEnded(CommandResult /*result*/) {}
 };
 
 // What the service log keeps of each command. Optional: the engine calls it when one is set.

@@ -41,4 +41,12 @@ QString PortDevicePath(int n) {
   return QString("/dev/ttyS%1").arg(n - 1);
 }
 
+QString PortLabel(int n) {
+  if (n < 1) return {};
+  const bool linked = QFileInfo(PortLinkPath(n)).isSymLink() || QFileInfo::exists(PortLinkPath(n));
+  return QString::fromUtf8("COM%1 → %2%3")
+      .arg(n)
+      .arg(PortDevicePath(n), linked ? QString() : QStringLiteral(" (no link)"));
+}
+
 }  // namespace platform

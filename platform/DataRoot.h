@@ -20,4 +20,8 @@ QString PortLinkPath(int n);
 // else /dev/ttyS<n-1>.
 QString PortDevicePath(int n);
 
+// Which device port n is, for an error message: "COM2 → /dev/ttyUSB0", or
+// "COM2 → /dev/ttyS1 (no link)" where no dosdevices link names it. Empty for n < 1.
+QString PortLabel(int n);
+
 }  // namespace platform

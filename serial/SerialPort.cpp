@@ -28,9 +28,9 @@ namespace {
 
 // A program without windows has no box to show a handler's error in: it goes to the
 // standard error stream, where such a program reports everything.
-void ReportHandlerError(const std::exception& error) {
+void ReportHandlerError(const std::exception& error, int comNumber) {
   if (serialhooks::g_reporter) {
-    serialhooks::g_reporter(error);
+    serialhooks::g_reporter(error, comNumber);
     return;
   }
   std::fprintf(stderr, "%s\n", error.what());
@@ -215,8 +215,8 @@ void TSerialPort::RunNotification() {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    ReportHandlerError(e);
+    ReportHandlerError(e, comNumber_);
   } catch (...) {
-    ReportHandlerError(ESerialException());
+    ReportHandlerError(ESerialException(), comNumber_);
   }
 }

@@ -15,8 +15,9 @@ class QSocketNotifier;
 namespace serialhooks {
 // Asks the user for a port when the number is 0: 1..n, or 0 when none was chosen.
 using PortChooser = std::function<int()>;
-// Shows an error raised inside a notification handler, where no caller could catch it.
-using ErrorReporter = std::function<void(const std::exception&)>;
+// Shows an error raised inside a notification handler, where no caller could catch it;
+// comNumber is the port's number then.
+using ErrorReporter = std::function<void(const std::exception& error, int comNumber)>;
 void SetPortChooser(PortChooser chooser);
 void SetErrorReporter(ErrorReporter reporter);
 }  // namespace serialhooks

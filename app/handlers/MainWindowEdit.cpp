@@ -21,7 +21,7 @@
 #include "params/ValueEdit.h"
 #include "platform/Cp850.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ErrorBox.h"
+#include "serial/ui/WindowHooks.h"
 
 namespace {
 
@@ -71,6 +71,13 @@ class EditEvents : public QObject {
       }
       return false;
     }
+    // A click into the empty value field puts the caret at its start: behind the mask's
+    // blanks, where a click on the right leaves it, typed digits would be dropped.
+    if (event->type() == QEvent::MouseButtonRelease && watched == f_.AktParWert &&
+        f_.AktParWert->text().isEmpty()) {
+      f_.AktParWert->setCursorPosition(0);
+      return false;
+    }
     if (event->type() != QEvent::KeyPress || watched == f_.Memo) return false;
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     QChar key;
@@ -111,7 +118,7 @@ bool EditableRow(const TForm1& f, int r) {
 // reopened. A port that cannot be opened is reported as the port reports it.
 void ResetLink() {
   if (!Form3) return;
-  DeliverReportingErrors([] {
+  DeliverReportingPortErrors(*Form3->SerialPort1, [] {
     Form3->Engine().ResetLink(ComPort);
     return true;
   });

@@ -6,6 +6,7 @@
 #include "link/ui/TForm3.h"
 #include "platform/ui/Dialogs.h"
 #include "print/ui/TForm4.h"
+#include "serial/ui/WindowHooks.h"
 
 void TForm1::SpeedButton9Click() {
   if (!CommitPendingEdit()) return;
@@ -13,8 +14,13 @@ void TForm1::SpeedButton9Click() {
   // The dialog changes the main window behind it through this call.
   // The transfer window follows at its next command, so that it never mixes two languages.
   Form2->ApplyToMainWindow = [this](int lang) { i18n::ApplyChosenLanguage(*this, lang); };
+  // A port that cannot be opened is named with its device in the error box.
   Form2->MovePort = [](int port) {
-    if (Form3) Form3->Engine().ChoosePort(port);
+    if (!Form3) return;
+    DeliverReportingPortErrors(*Form3->SerialPort1, [port] {
+      Form3->Engine().ChoosePort(port);
+      return true;
+    });
   };
   // Marking the current language and port runs their handlers on the first opening only:
   // from then on the options-dialog forms of the texts are in effect.

@@ -1,6 +1,7 @@
 #include "link/ui/TForm3.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
 
 #include "config/Settings.h"
 #include "i18n/FixedTexts.h"
@@ -22,6 +24,7 @@
 #include "serial/ui/LightController.h"
 #include "serial/SerialPort.h"
 #include "serial/ui/StatusLight.h"
+#include "serial/ui/WindowHooks.h"
 
 TForm3* Form3 = nullptr;
 
@@ -55,6 +58,34 @@ constexpr int kApplyRowHeight = 34;  // the buttons under the list
 
 // A settled difference: no longer to be marked, drawn in green.
 const QColor kSettledColor(90, 220, 90);
+
+// Runs `step` in `context` once `window` is on screen (at once when there is none or it is).
+class WhenShown : public QObject {
+ public:
+  WhenShown(QWidget* window, QObject* context, std::function<void()> step)
+      : QObject(context), window_(window), step_(std::move(step)) {
+    if (!window_ || window_->isVisible()) {
+      Run();
+      return;
+    }
+    window_->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show) {
+      window_->removeEventFilter(this);
+      Run();
+    }
+    return false;
+  }
+
+ private:
+  void Run() {
+    QTimer::singleShot(0, parent(), step_);
+    deleteLater();
+  }
+  QWidget* window_;
+  std::function<void()> step_;
+};
 
 }  // namespace
 
@@ -107,6 +138,12 @@ TForm3::TForm3(QWidget* parent)
   ListBox1 = new QListWidget(Panel3);
   ListBox1->setGeometry(0, 22, 404, 168);
   ListBox1->setFrameStyle(QFrame::NoFrame);
+  // The lines are a table: a fixed-width font of the system, at the list's size, keeps
+  // their full stops and texts in columns.
+  QFont fixed(QStringList{QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+  fixed.setStyleHint(QFont::TypeWriter);
+  fixed.setPixelSize(ListBox1->font().pixelSize());
+  ListBox1->setFont(fixed);
   // Only difference lines can be marked: click, Ctrl/Shift-click, Shift+arrows, Ctrl+A.
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setFocusPolicy(Qt::StrongFocus);
@@ -152,12 +189,25 @@ TForm3::TForm3(QWidget* parent)
   LayOut();
 
   SerialPort1->SetComNumber(static_cast<uint16_t>(ComPort));
-  // A port that fails to open is reported like any uncaught error; start-up goes on
-  // with the port closed.
-  DeliverReportingErrors([this] {
-    SerialPort1->SetOpen(true);
-    return true;
-  });
+  // The port opens now where nobody is asked. Its error box, and the port chooser for port
+  // 0, come once the main window is on screen, over it; start-up goes on with the port
+  // closed.
+  std::exception_ptr failure;
+  if (ComPort != 0) {
+    try {
+      SerialPort1->SetOpen(true);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (ComPort == 0 || failure)
+    new WhenShown(parentWidget(), this, [this, failure] {
+      DeliverReportingPortErrors(*SerialPort1, [this, failure] {
+        if (failure) std::rethrow_exception(failure);
+        SerialPort1->SetOpen(true);
+        return true;
+      });
+    });
 }
 
 TForm3::~TForm3() {
@@ -225,7 +275,7 @@ void TForm3::MarkAllClick() {
 
 void TForm3::WriteMarkedClick() {
   if (CommitPendingEdit && !CommitPendingEdit()) return;
-  DeliverReportingErrors([this] {
+  DeliverReportingPortErrors(*SerialPort1, [this] {
     const QList<int> marked = MarkedDifferences();
     if (!engine_->CanApplyDifferences() || marked.isEmpty()) return true;
     // The same check as writing one or all: nothing is sent when a marked value cannot be.
@@ -251,7 +301,7 @@ void TForm3::TakeMarkedClick() {
 // ---- events ----
 
 void TForm3::FormActivate() {
-  DeliverReportingErrors([this] {
+  DeliverReportingPortErrors(*SerialPort1, [this] {
     CommandRequest request = OnCommandRequest ? OnCommandRequest() : CommandRequest{};
     request.comPort = ComPort;
     engine_->FormActivate(request);
@@ -265,21 +315,21 @@ void TForm3::SerialPort1DataAvail(TSerialPort* CP, uint16_t Count) {
 }
 
 void TForm3::Timer1Timer() {
-  DeliverReportingErrors([this] {
+  DeliverReportingPortErrors(*SerialPort1, [this] {
     engine_->Timer1Timer();
     return true;
   });
 }
 
 void TForm3::OKClick() {
-  DeliverReportingErrors([this] {
+  DeliverReportingPortErrors(*SerialPort1, [this] {
     engine_->OKClick();
     return true;
   });
 }
 
 void TForm3::FormClose() {
-  DeliverReportingErrors([this] {
+  DeliverReportingPortErrors(*SerialPort1, [this] {
     engine_->FormClose();
     return true;
   });
@@ -307,6 +357,7 @@ void TForm3::reject() { close(); }
 // ---- what the engine shows ----
 
 void TForm3::CommandStarting() {
+  commandLanguage_ = Sprache;
   if (i18n::IsLanguage(Sprache)) setWindowTitle(i18n::TransferCaption(Sprache));
   ApplyLanguage(Sprache);
   i18n::AssignTransferSlots(Sprache);
@@ -380,3 +431,12 @@ void TForm3::ShowOk(bool visible) {
 void TForm3::NoAnswer() { dialogs::Error(TxtNoAnswer); }
 
 void TForm3::CloseWindow() { close(); }
+
+// Escape on the main window or a port error cut the command short: the window says so in
+// the language it speaks, and waits at OK like after any other end.
+void TForm3::CommandEnded(CommandResult result) {
+  if (result != CommandResult::Stopped && result != CommandResult::PortError) return;
+  Label1->setText(i18n::TransferStoppedText(commandLanguage_));
+  ProgressBar1->setValue(ProgressBar1->minimum());
+  ShowOk(true);
+}

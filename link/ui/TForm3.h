@@ -107,6 +107,7 @@ class TForm3 : public QDialog, private TransferView {
   void ShowOk(bool visible) override;
   void NoAnswer() override;
   void CloseWindow() override;
+  void CommandEnded(CommandResult result) override;
 
   // Before the engine, which calls the recorder until it is gone.
   ServiceLog serviceLog_;
@@ -116,6 +117,7 @@ class TForm3 : public QDialog, private TransferView {
   std::unique_ptr<TransferEngine> engine_;
   QMap<int, QListWidgetItem*> differenceItems_;  // difference index -> its line
   QString linkChangedText_;  // the status once the differences are withdrawn
+  int commandLanguage_ = 0;  // Sprache when the command in hand began
 };
 
 extern TForm3* Form3;

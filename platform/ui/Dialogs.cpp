@@ -1,10 +1,13 @@
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 namespace dialogs {
 namespace {
@@ -20,12 +23,52 @@ bool Scripted(const Request& request, Answer* answer) {
   return true;
 }
 
-Request FileRequest(Request::Type type, const QString& directory, const QString& filter) {
-  Request request;
-  request.type = type;
-  request.directory = directory;
-  request.filter = filter;
-  return request;
+bool Shown(const QWidget* w, const QWidget* except) {
+  if (!w || w == except || !w->isWindow() || !w->isVisible() || w->isMinimized()) return false;
+  const Qt::WindowType type = w->windowType();
+  return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+bool StaysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// The visible window of ours that stands highest: a running modal dialog, else a window
+// that stays on top, else the active window, else any shown one.
+QWidget* TopWindow(const QWidget* except = nullptr) {
+  if (QWidget* modal = QApplication::activeModalWidget(); Shown(modal, except)) return modal;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* w : windows)
+    if (Shown(w, except) && StaysOnTop(w)) return w;
+  if (QWidget* active = QApplication::activeWindow(); Shown(active, except)) return active;
+  for (QWidget* w : windows)
+    if (Shown(w, except)) return w;
+  return nullptr;
+}
+
+// Where a box or dialog opens: over the top-most window, on its level.
+void Place(Request* request, const QWidget* except = nullptr) {
+  request->owner = TopWindow(except);
+  request->onTop = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (Shown(w, except) && StaysOnTop(w)) request->onTop = true;
+}
+
+// Raised and given the focus once it is on screen, so that the keys reach it at once.
+void TakeFocusWhenShown(QWidget* window) {
+  QTimer::singleShot(0, window, [window] {
+    window->raise();
+    window->activateWindow();
+  });
+}
+
+// Over `owner` as the window manager sees it, on its level, without belonging to it: an
+// owner that goes away meanwhile (the splash ends itself) must not take the box with it.
+void StandOver(QWidget* box, const Request& request) {
+  box->setWindowFlag(Qt::WindowStaysOnTopHint, request.onTop);
+  if (!request.owner || !request.owner->windowHandle()) return;
+  box->winId();  // the native window exists now and can name its owner
+  box->windowHandle()->setTransientParent(request.owner->windowHandle());
+  box->adjustSize();
+  box->move(request.owner->frameGeometry().center() - box->rect().center());
 }
 
 int ShowBox(QMessageBox::Icon icon, const Request& request) {
@@ -47,6 +90,8 @@ int ShowBox(QMessageBox::Icon icon, const Request& request) {
   }
   if (!buttons.empty()) box.setDefaultButton(buttons.front());
   if (buttons.size() > 1) box.setEscapeButton(buttons.back());
+  StandOver(&box, request);
+  TakeFocusWhenShown(&box);
   box.exec();
   for (size_t i = 0; i < buttons.size(); ++i)
     if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
@@ -61,8 +106,42 @@ int Message(QMessageBox::Icon icon, const QString& title, const QString& text,
   request.text = text;
   request.detail = detail;
   request.buttons = buttons;
+  Place(&request);
   Answer answer;
   return Scripted(request, &answer) ? answer.button : ShowBox(icon, request);
+}
+
+Request FileRequest(Request::Type type, const QString& directory, const QString& filter) {
+  Request request;
+  request.type = type;
+  request.directory = directory;
+  request.filter = filter;
+  Place(&request);
+  return request;
+}
+
+// A dialog runs on the level of the top-most window, and leaves its own level as it was.
+int Exec(QDialog* dialog, bool onTop) {
+  const bool wasOnTop = StaysOnTop(dialog);
+  if (onTop != wasOnTop) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  TakeFocusWhenShown(dialog);
+  const int result = dialog->exec();
+  if (onTop != wasOnTop) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, wasOnTop);
+  return result;
+}
+
+QString RunFileDialog(const Request& request, QWidget* parent, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, QString(), request.directory, request.filter);
+  dialog.setAcceptMode(mode);
+  if (mode == QFileDialog::AcceptOpen) {
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  } else {
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The program asks its own overwrite question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  }
+  if (Exec(&dialog, request.onTop) != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
 }
 
 }  // namespace
@@ -75,8 +154,8 @@ void Warning(const QString& text, const QString& detail) {
   Message(QMessageBox::Warning, QStringLiteral("Warnung"), text, {QStringLiteral("OK")}, detail);
 }
 
-void Error(const QString& text, const QString& title) {
-  Message(QMessageBox::Critical, title, text, {QStringLiteral("OK")});
+void Error(const QString& text, const QString& title, const QString& detail) {
+  Message(QMessageBox::Critical, title, text, {QStringLiteral("OK")}, detail);
 }
 
 bool ConfirmOkCancel(const QString& text) {
@@ -90,17 +169,17 @@ bool ConfirmYesNo(const QString& text) {
 }
 
 QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter) {
+  const Request request = FileRequest(Request::OpenFile, directory, filter);
   Answer answer;
-  if (Scripted(FileRequest(Request::OpenFile, directory, filter), &answer)) return answer.path;
-  return QFileDialog::getOpenFileName(parent, QString(), directory, filter);
+  if (Scripted(request, &answer)) return answer.path;
+  return RunFileDialog(request, parent, QFileDialog::AcceptOpen);
 }
 
 QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter) {
+  const Request request = FileRequest(Request::SaveFile, directory, filter);
   Answer answer;
-  if (Scripted(FileRequest(Request::SaveFile, directory, filter), &answer)) return answer.path;
-  // The program asks its own overwrite question.
-  return QFileDialog::getSaveFileName(parent, QString(), directory, filter, nullptr,
-                                      QFileDialog::DontConfirmOverwrite);
+  if (Scripted(request, &answer)) return answer.path;
+  return RunFileDialog(request, parent, QFileDialog::AcceptSave);
 }
 
 int RunModal(QDialog* dialog) {
@@ -108,9 +187,10 @@ int RunModal(QDialog* dialog) {
   request.type = Request::Modal;
   request.text = dialog ? dialog->windowTitle() : QString();
   request.dialog = dialog;
+  Place(&request, dialog);
   Answer answer;
   if (Scripted(request, &answer)) return answer.result;
-  return dialog ? dialog->exec() : 0;
+  return dialog ? Exec(dialog, request.onTop) : 0;
 }
 
 }  // namespace dialogs

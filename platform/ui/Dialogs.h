@@ -10,6 +10,9 @@ class QWidget;
 // The one place through which every message box and every modal dialog is opened.
 // Titles and button captions are German in every language. Tests install a responder
 // and answer without a person; every request is also kept in a log they can read.
+// Every box and dialog opens above every window of the program (the transfer window stays
+// on top) and takes the focus: it belongs to the top-most window of ours and shares its
+// stay-on-top level.
 namespace dialogs {
 
 struct Request {
@@ -22,6 +25,8 @@ struct Request {
   QString directory;      // file dialogs: folder to start in
   QString filter;         // file dialogs
   QDialog* dialog = nullptr;  // Modal: the dialog to run (a responder may set it up)
+  QWidget* owner = nullptr;   // the window of ours it opens over; nullptr when none is shown
+  bool onTop = false;         // it stays on top, as a window of ours does
 };
 
 struct Answer {
@@ -40,7 +45,8 @@ void ClearLog();
 // "Warnung", button OK; detail, when given, stands as a second, smaller line below text.
 void Warning(const QString& text, const QString& detail = {});
 // "Fehler" (or another title, e.g. the application title for unhandled errors), button OK.
-void Error(const QString& text, const QString& title = QStringLiteral("Fehler"));
+void Error(const QString& text, const QString& title = QStringLiteral("Fehler"),
+           const QString& detail = {});
 // "Bestätigung", buttons OK and Abbrechen; true for OK.
 bool ConfirmOkCancel(const QString& text);
 // "Bestätigung", buttons &Ja and &Nein; true for Ja.

@@ -4,11 +4,13 @@
 #include "i18n/FixedTexts.h"
 #include "platform/ui/Dialogs.h"
 
-void ShowErrorBox(const QString& message) {
-  dialogs::Error(ErrorBoxText(message), i18n::fixed::ApplicationTitle());
+void ShowErrorBox(const QString& message, const QString& detail) {
+  dialogs::Error(ErrorBoxText(message), i18n::fixed::ApplicationTitle(), detail);
 }
 
-void ShowErrorBox(const std::exception& error) { ShowErrorBox(QString::fromUtf8(error.what())); }
+void ShowErrorBox(const std::exception& error, const QString& detail) {
+  ShowErrorBox(QString::fromUtf8(error.what()), detail);
+}
 
 bool DeliverReportingErrors(const std::function<bool()>& deliver) {
   try {

@@ -301,19 +301,24 @@ TEST_P(Slots, FileMessageAndPrintWordsFollowAChoiceToo) {
 
 TEST_P(Slots, TransferStatusTexts) {
   const int lang = GetParam();
-  struct Status { const char* caption; const char* done; const char* same; const char* differ; };
+  struct Status {
+    const char* caption; const char* done; const char* same; const char* differ; const char* stopped;
+  };
   const Status expected[] = {
       {"DATENÜBERTRAGUNG", " DATENÜBERTRAGUNG BEENDET", " PC + STEUERUNG SIND IDENTISCH!",
-       " PC + STEUERUNG NICHT IDENTISCH!"},
+       " PC + STEUERUNG NICHT IDENTISCH!", " DATENÜBERTRAGUNG ABGEBROCHEN"},
       {"DATA TRANSMISSION", " DATA TRANSMISSION COMPLETED", " PC + CONTROL ARE IDENTICAL!",
-       " PC + CONTROL ARE NOT IDENTICAL!"},
+       " PC + CONTROL ARE NOT IDENTICAL!", " DATA TRANSMISSION STOPPED"},
       {"TRANSMISSION DE DONNÉES", " TRANSMISSION DE DONNÉES TERMINÉE",
-       " PC (OP) + CONTRÔLE SONT IDENTIQUES!", " PC (OP) + CONTRÔLE NE SONT PAS IDENTIQUES!"},
+       " PC (OP) + CONTRÔLE SONT IDENTIQUES!", " PC (OP) + CONTRÔLE NE SONT PAS IDENTIQUES!",
+       " TRANSMISSION DE DONNÉES INTERROMPUE"},
       {"TRASMISSIONE DATI", " TRASMISSIONE DATI TERMINATA",
-       " PC + PANNELLO DI COMANDO SONO IDENTICI!", " PC + PANNELLO DI COMANDO NON SONO IDENTICI!"},
+       " PC + PANNELLO DI COMANDO SONO IDENTICI!", " PC + PANNELLO DI COMANDO NON SONO IDENTICI!",
+       " TRASMISSIONE DATI INTERROTTA"},
       // Spanish without the leading blank, and spelled so.
       {"TRANSFERENCIA DE DATOS", "TRANSFERENCIA DE DATOS FINILIZADA",
-       "¡COMPUTADORA + CONTROL SON IDENTICOS!", "¡COMPUTADORA + CONTROL NO SON IDENTICOS!"},
+       "¡COMPUTADORA + CONTROL SON IDENTICOS!", "¡COMPUTADORA + CONTROL NO SON IDENTICOS!",
+       "TRANSFERENCIA DE DATOS INTERRUMPIDA"},
   };
   const Status& e = expected[lang - 1];
   i18n::AssignTransferSlots(lang);
@@ -321,6 +326,8 @@ TEST_P(Slots, TransferStatusTexts) {
   EXPECT_EQ(TxtTransferDone, S(e.done));
   EXPECT_EQ(TxtIdentical, S(e.same));
   EXPECT_EQ(TxtNotIdentical, S(e.differ));
+  // The window's own text for a command cut short; no slot.
+  EXPECT_EQ(i18n::TransferStoppedText(lang), S(e.stopped));
   int filled = 0;
   for (const QString* slot : AllSlots()) filled += slot->isEmpty() ? 0 : 1;
   EXPECT_EQ(filled, 3);

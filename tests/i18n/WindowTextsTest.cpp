@@ -183,6 +183,7 @@ TEST(WindowRules, NothingOutsideOneToFive) {
     EXPECT_TRUE(i18n::PrintDialogTexts(lang).caption.isEmpty());
     EXPECT_TRUE(i18n::PrintDialogTexts(lang).memoOnly.isEmpty());
     EXPECT_TRUE(i18n::TransferCaption(lang).isEmpty());
+    EXPECT_TRUE(i18n::TransferStoppedText(lang).isEmpty());
     EXPECT_TRUE(i18n::LanguageButtonCaption(lang).isEmpty());
   }
 }

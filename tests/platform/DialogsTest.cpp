@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
 #include "platform/ui/Dialogs.h"
 #include "support/DialogScript.h"
+#include "support/PtyPort.h"
 #include "support/TestSupport.h"
 
 TEST(Dialogs, GermanTitlesAndButtonsAnsweredByScript) {
@@ -27,4 +35,101 @@ TEST(Dialogs, GermanTitlesAndButtonsAnsweredByScript) {
   EXPECT_TRUE(log[4].detail.isEmpty());
   EXPECT_EQ(log[4].title, "Fehler");
   EXPECT_EQ(log[4].text, "E");
+}
+
+// ---- above every window of ours ----
+
+namespace {
+
+// A main window and, over it, one that stays on top (as the transfer window does).
+struct TwoWindows {
+  TwoWindows() : onTop(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+    main.show();
+    onTop.show();
+    QApplication::setActiveWindow(&main);
+  }
+  QWidget main;
+  QWidget onTop;
+};
+
+// Runs `look` on the box or dialog once it is on screen, then closes it with `result`.
+void WhileShown(const std::function<void(QWidget*)>& look, int result = 0) {
+  QTimer::singleShot(0, [=] {
+    WaitUntil([] { return QApplication::activeModalWidget() != nullptr; });
+    QWidget* shown = QApplication::activeModalWidget();
+    // The focus is taken once the window is up.
+    WaitUntil([shown] { return QApplication::activeWindow() == shown; }, 2000);
+    look(shown);
+    if (auto* dialog = qobject_cast<QDialog*>(shown)) dialog->done(result);
+  });
+}
+
+}  // namespace
+
+TEST(Dialogs, BoxOpensOverTheWindowThatStaysOnTopWithTheFocus) {
+  TwoWindows windows;
+  QWindow* seen = nullptr;
+  bool seenOnTop = false, seenActive = false;
+  WhileShown([&](QWidget* box) {
+    seen = box->windowHandle()->transientParent();
+    seenOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    seenActive = QApplication::activeWindow() == box;
+  });
+  dialogs::Error("E");
+  EXPECT_EQ(seen, windows.onTop.windowHandle());
+  EXPECT_TRUE(seenOnTop);
+  EXPECT_TRUE(seenActive);
+
+  // With nothing on top, the box belongs to the active window and keeps the usual level.
+  windows.onTop.hide();
+  WhileShown([&](QWidget* box) {
+    seen = box->windowHandle()->transientParent();
+    seenOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  });
+  dialogs::Warning("W");
+  EXPECT_EQ(seen, windows.main.windowHandle());
+  EXPECT_FALSE(seenOnTop);
+}
+
+// The splash ends itself after three seconds: a box that stood over it stays.
+TEST(Dialogs, BoxOutlivesTheWindowItOpenedOver) {
+  auto* splash = new QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+  splash->show();
+  QPointer<QWidget> gone = splash;
+  bool stayed = false;
+  WhileShown([&](QWidget* box) {
+    delete splash;
+    stayed = box->isVisible();
+  });
+  dialogs::Error("E");
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_TRUE(stayed);
+}
+
+TEST(Dialogs, ModalDialogRunsOnTheLevelOfTheWindowOnTopAndLeavesItsOwnAsItWas) {
+  TwoWindows windows;
+  QDialog dialog(&windows.main);
+  bool seenOnTop = false, seenActive = false;
+  WhileShown([&](QWidget* shown) {
+    seenOnTop = shown == &dialog && shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    seenActive = QApplication::activeWindow() == &dialog;
+  }, QDialog::Accepted);
+  EXPECT_EQ(dialogs::RunModal(&dialog), QDialog::Accepted);
+  EXPECT_TRUE(seenOnTop);
+  EXPECT_TRUE(seenActive);
+  EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST(Dialogs, ScriptedRequestsNameTheWindowTheyOpenOver) {
+  TwoWindows windows;
+  DialogScript script;
+  script.pushButton(0);
+  script.pushPath("/x");
+  dialogs::ConfirmOkCancel("Q");
+  dialogs::OpenFileName(&windows.main, "/", "*");
+  ASSERT_EQ(dialogs::Log().size(), 2u);
+  for (const dialogs::Request& r : dialogs::Log()) {
+    EXPECT_EQ(r.owner, &windows.onTop);
+    EXPECT_TRUE(r.onTop);
+  }
 }

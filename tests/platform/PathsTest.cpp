@@ -29,9 +29,13 @@ TEST(DataRoot, FallsBackToXdgThenHome) {
 TEST(DataRoot, PortLinkOrTtyS) {
   ScopedDataRoot root;
   EXPECT_EQ(platform::PortDevicePath(3), "/dev/ttyS2");
+  EXPECT_EQ(platform::PortLabel(3), QString::fromUtf8("COM3 → /dev/ttyS2 (no link)"));
   ASSERT_TRUE(QDir().mkpath(root.path() + "/dosdevices"));
   ASSERT_TRUE(QFile::link("/dev/pts/77", root.path() + "/dosdevices/com3"));
   EXPECT_EQ(platform::PortDevicePath(3), "/dev/pts/77");
+  // A link to a device that is gone still names it.
+  EXPECT_EQ(platform::PortLabel(3), QString::fromUtf8("COM3 → /dev/pts/77"));
+  EXPECT_EQ(platform::PortLabel(0), QString());
 }
 
 TEST(Folders, CreateFolderPathLevelByLevelOverExistingLevels) {

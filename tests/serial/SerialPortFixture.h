@@ -14,7 +14,7 @@ class SerialPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
     serialhooks::SetErrorReporter(
-        [this](const std::exception& e) { reported.push_back(QString::fromUtf8(e.what())); });
+        [this](const std::exception& e, int) { reported.push_back(QString::fromUtf8(e.what())); });
     pty.LinkAs(1);
     port.SetComNumber(1);
   }

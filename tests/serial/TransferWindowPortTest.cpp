@@ -50,8 +50,10 @@ TEST_F(TransferWindowPort, MissingPortIsReportedAndStartUpGoesOn) {
   TForm3 form;
   EXPECT_FALSE(form.SerialPort1->Open());
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
-  ASSERT_EQ(dialogs::Log().size(), 1u);
+  // The box follows once the events run, so that a main window can be shown first.
+  ASSERT_TRUE(WaitUntil([] { return dialogs::Log().size() == 1; }));
   EXPECT_EQ(dialogs::Log()[0].text, QStringLiteral("Specified serial port doesn't exist."));
+  EXPECT_EQ(dialogs::Log()[0].detail, QString::fromUtf8("COM2 → /nonexistent/parlix-tty2"));
   EXPECT_EQ(dialogs::Log()[0].title, QStringLiteral("Parlix PC Software"));
 }
 

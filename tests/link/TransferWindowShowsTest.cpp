@@ -1,0 +1,162 @@
+// What the transfer window shows when a command is cut short, in which language, and in
+// which font: the real windows over a pseudo-terminal, the dialogs answered by the tests.
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QRadioButton>
+#include <QtTest/QTest>
+
+#include "i18n/ui/TForm2.h"
+#include "support/MainWindowTransferFixture.h"
+
+namespace {
+
+using Shows = TransferWindow;
+
+const QString kStopped = S(" DATENÜBERTRAGUNG ABGEBROCHEN");
+
+std::vector<Param> Numbered(int n) {
+  std::vector<Param> rows;
+  for (int i = 1; i <= n; ++i)
+    rows.push_back({QByteArray::number(100 + i), "  255", QByteArray::number(i).rightJustified(5, ' ')});
+  return rows;
+}
+
+// Bytes the program sends, read by the test playing the control; the windows' events run
+// meanwhile.
+QByteArray ReadAnswering(const PtyPort& pty, int n) {
+  QByteArray got;
+  WaitUntil([&] {
+    got += pty.Read(n - int(got.size()), 1);
+    return got.size() >= n;
+  });
+  return got;
+}
+
+TEST_F(Shows, EscapeOnTheMainWindowEndsTheCommandVisibly) {
+  const QByteArray set = MakeSet(ControlFor(1), Numbered(8));
+  SimBehaviour b;
+  b.dialect = 1;
+  b.silentNumbers = {105};
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  Form3->Engine().AssumeLink(1, true);
+  form->SpeedButton3->click();  // read all
+  ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("105"); }));
+  ASSERT_EQ(form3->Label1->text(), "105");
+  ASSERT_EQ(form3->ProgressBar1->value(), 4);
+
+  QTest::keyClick(form->StringGrid1, Qt::Key_Escape);
+  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::Stopped);
+  EXPECT_TRUE(form3->isVisible());
+  EXPECT_EQ(form3->Label1->text(), kStopped);
+  EXPECT_EQ(form3->ProgressBar1->value(), 0);
+  EXPECT_TRUE(form3->OK->isVisible());
+  const qsizetype sent = sim->receivedFrames().size();
+  RunEventsFor(1200);
+  EXPECT_EQ(sim->receivedFrames().size(), sent) << "nothing more is sent";
+  EXPECT_EQ(dialogs::Log().size(), 1u) << "only the open dialog";
+
+  // OK closes the window, and the transfer buttons work again.
+  clickOk();
+  sim->setBehaviour({1});
+  run(form->SpeedButton3);
+  EXPECT_EQ(form3->Label1->text(), kDone);
+}
+
+TEST_F(Shows, PortErrorMidCommandShowsStoppedAndTheBoxNamesThePort) {
+  const QByteArray set = MakeSet(ControlFor(0), Numbered(3));
+  PtyPort pty;
+  pty.LinkAs(1);
+  makeWindows();
+  open(set);
+  form->SpeedButton1->click();  // write all
+  ASSERT_EQ(ReadAnswering(pty, 12).size(), 12);
+  pty.Write(Hex("F0 06"));
+  ASSERT_EQ(ReadAnswering(pty, 12).size(), 12);
+  ASSERT_EQ(form3->Label1->text(), "102");
+  ASSERT_EQ(form3->ProgressBar1->value(), 1);
+  pty.CloseMaster();  // the adapter is pulled out
+
+  script.pushButton(0);
+  ASSERT_TRUE(WaitUntil([] { return dialogs::Log().size() == 2; }, 5000));
+  const dialogs::Request& box = dialogs::Log()[1];
+  EXPECT_EQ(box.text, S("Specified serial port doesn't exist."));
+  EXPECT_EQ(box.detail, S("COM1 → /nonexistent/parlix-tty1"));
+  EXPECT_EQ(box.owner, form3);  // over the transfer window, which stays on top
+  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::PortError);
+  EXPECT_EQ(form3->Label1->text(), kStopped);
+  EXPECT_EQ(form3->ProgressBar1->value(), 0);
+  EXPECT_TRUE(form3->OK->isVisible());
+}
+
+// Heading, status, caption and the buttons under the list: all in the language of the
+// command's start, however the options dialog changes it meanwhile.
+struct WindowTexts {
+  QString caption, status, heading, markAll, write, take;
+  bool operator==(const WindowTexts& o) const {
+    return QStringList{caption, status, heading, markAll, write, take} ==
+           QStringList{o.caption, o.status, o.heading, o.markAll, o.write, o.take};
+  }
+};
+void PrintTo(const WindowTexts& t, std::ostream* os) {
+  *os << QStringList{t.caption, t.status, t.heading, t.markAll, t.write, t.take}.join(" | ").toStdString();
+}
+
+TEST_F(Shows, LanguageChosenWhileTheWindowIsOpenWaitsForTheNextCommand) {
+  const QByteArray set = MakeSet(ControlFor(0), FiveRows());
+  SimControl& control = startControl({}, set);
+  control.setValue("102", 22);
+  makeWindows();
+  new TForm2(form.get());
+  open(set);
+  const auto shown = [&] {
+    return WindowTexts{form3->windowTitle(), form3->Label1->text(), form3->Label5->text(),
+                       form3->MarkAllButton->text(), form3->WriteMarkedButton->text(),
+                       form3->TakeMarkedButton->text()};
+  };
+  const WindowTexts german{S("DATENÜBERTRAGUNG"), S(" PC + STEUERUNG NICHT IDENTISCH!"),
+                           S(" PARAMETER       PC           STEUERUNG"), S(" ALLE "),
+                           S(" PC -> STEUERUNG "), S(" STEUERUNG -> PC ")};
+  run(form->SpeedButton5);  // compare
+  ASSERT_TRUE(form3->WriteMarkedButton->isVisible());
+  ASSERT_EQ(shown(), german);
+
+  // The options button, ENGLISH marked in the dialog, with the transfer window open.
+  bool optionsOnTop = false;
+  dialogs::SetResponder([&](const dialogs::Request& r) {
+    if (r.type == dialogs::Request::Modal && r.dialog == Form2) {
+      optionsOnTop = r.onTop;
+      Form2->RadioButton2->click();
+    }
+    return dialogs::Answer{0, {}, QDialog::Accepted};
+  });
+  form->SpeedButton9->click();
+  ASSERT_EQ(Sprache, 2);
+  EXPECT_TRUE(optionsOnTop) << "the options dialog opens above the transfer window";
+  EXPECT_EQ(form->SpeedButton6->text(), " OPEN FILE ");
+  EXPECT_EQ(shown(), german);
+
+  form3->OK->click();
+  run(form->SpeedButton5);
+  EXPECT_EQ(shown(), (WindowTexts{S("DATA TRANSMISSION"), S(" PC + CONTROL ARE NOT IDENTICAL!"),
+                                  S(" PARAMETER       PC           CONTROL"), S(" ALL "),
+                                  S(" PC -> CONTROL "), S(" CONTROL -> PC ")}));
+}
+
+TEST_F(Shows, ResultLinesInAFixedWidthFontAtTheListsSize) {
+  PtyPort line;
+  line.LinkAs(1);
+  makeWindows();
+  const QFont font = form3->ListBox1->font();
+  const QFontInfo info(font);
+  EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
+  EXPECT_TRUE(info.family() == "Liberation Mono" || info.family() == "DejaVu Sans Mono")
+      << info.family().toStdString();
+  EXPECT_EQ(info.pixelSize(), QFontInfo(form3->font()).pixelSize());
+  // The full stops of a difference line take the room of any other character.
+  const QFontMetrics metrics(font);
+  EXPECT_EQ(metrics.horizontalAdvance(Dots(26)), metrics.horizontalAdvance(QString(26, 'M')));
+}
+
+}  // namespace
