@@ -13,6 +13,7 @@ struct CliOptions {
   QString file;
   QString out;
   bool verify = false;
+  bool backup = false;  // write-all, apply: the control's values kept in a snapshot first
 };
 
 // Exit statuses of parlix-cli.
@@ -32,3 +33,5 @@ bool ParseCliArguments(const QStringList& args, CliOptions* options, QString* er
 QString CliUsage();
 QString CliSynopsis();
 QString CliDetails();
+// What --backup does and where the snapshots are.
+QString CliBackupDetails();

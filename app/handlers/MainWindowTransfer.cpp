@@ -56,7 +56,9 @@ void StartTransfer(TForm1& f, TransferCommands command) {
   };
   Form3->OnValueStored = [&f](int row, const QByteArray& text) {
     f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
+    f.ShowRowState(row);
   };
+  Form3->OnCommandEnded = [&f](ServiceRecord& record) { f.TransferCommandEnded(record); };
   Form3->OnFormClose = [&f] { f.Timer1->start(); };
   Form3->PrepareFor(command);
   Form3->show();
