@@ -7,7 +7,10 @@ EditState SetEdits;
 
 namespace {
 
-bool SameValue(const QByteArray& a, const QByteArray& b) { return TrimBlanks(a) == TrimBlanks(b); }
+// Exact bytes first: a read-all asks this of every row for every row it stores.
+bool SameValue(const QByteArray& a, const QByteArray& b) {
+  return a == b || TrimBlanks(a) == TrimBlanks(b);
+}
 
 // What the user sees as the same row: the value with other blanks around it is no change.
 bool Same(const RowState& a, const RowState& b) {
