@@ -22,6 +22,22 @@ const QRegularExpression kSnapshotName(
 
 constexpr int kControlInName = 40;
 
+// A row whose limits are the switch states.
+bool SwitchRow(int row) {
+  const QByteArray max = ParMax[row].trimmed();
+  return max == "ON" || max == "OFF";
+}
+
+// The value as a read stores it, except that a switch row the control gave as 0 or 1 (as
+// dialect 2 does) is written as its switch text: that goes back to the control as the same
+// value, where 0 or 1 would be refused as outside the row's limits.
+QByteArray SnapshotValue(int row, const QByteArray& received) {
+  const QByteArray value = FormatValueCell(received.left(5)).left(5);
+  if (!SwitchRow(row)) return value;
+  const QByteArray number = value.trimmed();
+  return number == "0" ? QByteArray("  OFF") : number == "1" ? QByteArray("   ON") : value;
+}
+
 bool GaveValue(const RowOutcome& o) {
   return o.kind == RowOutcome::Kind::Read || o.kind == RowOutcome::Kind::Same ||
          o.kind == RowOutcome::Kind::Different;
@@ -46,7 +62,7 @@ QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& co
     if (!IsHeadingRow(i)) file.entries[i - 1].wert = FormatValueCell(ParWert[i]).left(5);
   for (const RowOutcome& o : outcomes)
     if (GaveValue(o) && o.row >= 1 && o.row <= n)
-      file.entries[o.row - 1].wert = FormatValueCell(o.control.left(5)).left(5);
+      file.entries[o.row - 1].wert = SnapshotValue(o.row, o.control);
   return WriteParamFile(file);
 }
 

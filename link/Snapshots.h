@@ -27,7 +27,8 @@ QString SnapshotFolder();
 bool SnapshotWanted(TransferCommands command, CommandResult result);
 
 // The file: the table's set, each row the control gave a value for holding that value as a
-// read stores it; the other rows (headings, refused rows) as the table holds them.
+// read stores it (a switch row given as 0 or 1 as "  OFF" or "   ON", so that the file can be
+// written back); the other rows (headings, refused rows) as the table holds them.
 QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& control,
                          const std::vector<QByteArray>& memo);
 

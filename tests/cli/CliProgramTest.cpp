@@ -406,26 +406,33 @@ TEST_F(CliProgram, ReadAllAndCompareEachLeaveASnapshotOfTheControl) {
   EXPECT_TRUE(FileBytes(root.path() + "/log/service.log").contains("\n  snapshot " + kept[1].toUtf8() + "\n"));
 }
 
+// In dialect 1, and in dialect 2, which gives the switch 103 as a number.
 TEST_F(CliProgram, WriteAllBackupKeepsTheOldValuesAndTheSnapshotPutsThemBack) {
-  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(1))));
-  StartSim(1, SmallSet("  240", ControlOf(1)), {"--dialect", "1"});
-  const CliResult r = Cli({"write-all", file, "--backup"});
-  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-  EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
-  const QStringList kept = Snapshots(root.path());
-  ASSERT_EQ(kept.size(), 1);
-  EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
-  EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240\r\n"));
-  EXPECT_EQ(Cli({"compare", file}).exit, 0) << "the control holds the new values";
+  for (int dialect : {1, 2}) {
+    SCOPED_TRACE(dialect);
+    const QString port = QString::number(dialect);
+    ASSERT_TRUE(QDir(root.path() + "/snapshots").removeRecursively());
+    ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
+    StartSim(dialect, SmallSet("  240", ControlOf(dialect)), {"--dialect", port});
+    const CliResult r = Cli({"--port", port, "write-all", file, "--backup"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
+    const QStringList kept = Snapshots(root.path());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
+    EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240\r\n"));
+    EXPECT_TRUE(FileBytes(kept[0]).contains("AB 103 SCHALTER;   ON;  OFF;  OFF\r\n"));
+    EXPECT_EQ(Cli({"--port", port, "compare", file}).exit, 0) << "the control holds the new values";
 
-  // Written back, the snapshot restores the control.
-  const CliResult restore = Cli({"write-all", kept[0]});
-  EXPECT_EQ(restore.exit, 0) << restore.err.toStdString();
-  EXPECT_EQ(Cli({"compare", kept[0]}).exit, 0);
-  const CliResult now = Cli({"compare", file});
-  EXPECT_EQ(now.exit, 1);
-  EXPECT_TRUE(now.out.startsWith("102" + QString(26, '.') + "  250" + QString(18, '.') + "  240"))
-      << now.out.toStdString();
+    // Written back, the snapshot restores the control.
+    const CliResult restore = Cli({"--port", port, "write-all", kept[0]});
+    EXPECT_EQ(restore.exit, 0) << restore.err.toStdString();
+    EXPECT_EQ(Cli({"--port", port, "compare", kept[0]}).exit, 0);
+    const CliResult now = Cli({"--port", port, "compare", file});
+    EXPECT_EQ(now.exit, 1);
+    EXPECT_TRUE(now.out.startsWith("102" + QString(26, '.') + "  250" + QString(18, '.') + "  240"))
+        << now.out.toStdString();
+  }
 }
 
 TEST_F(CliProgram, BackupThatCannotBeStoredWritesNothing) {

@@ -50,6 +50,26 @@ TEST(Snapshots, AreTheSetWithTheValuesTheControlGave) {
   EXPECT_EQ(SnapshotBytes(outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}), Set("    8", "  250", " 2400"));
 }
 
+// Dialect 2 gives a switch as 0 or 1, which the row's limits would refuse to write back.
+TEST(Snapshots, KeepSwitchRowsAsSwitchTexts) {
+  Load(Set("    7", "  250", " 2500"));
+  const struct {
+    int row;
+    QByteArray received, kept;
+  } cases[] = {
+      {4, "    0", "  OFF"}, {4, "    1", "   ON"}, {4, "  OFF", "  OFF"}, {4, "    2", "    2"},
+      {2, "    0", "    0"}, {2, "    1", "    1"},
+  };
+  for (const auto& c : cases) {
+    QByteArray expected = Set("    7", "  250", " 2500");
+    const QByteArray line = c.row == 4 ? "SCHALTER;   ON;  OFF;" : "WERT A;  255;    0;";
+    expected.replace(line + (c.row == 4 ? QByteArray("   ON") : QByteArray("    7")), line + c.kept);
+    EXPECT_EQ(SnapshotBytes({Outcome(RowOutcome::Kind::Read, c.row, c.received)}, "QM52 V1.0", {"MEMO 1", "MEMO 2"}),
+              expected)
+        << c.row << " " << c.received.data();
+  }
+}
+
 TEST(Snapshots, AreNamedByDateTimeAndControlLine) {
   const QDateTime when(QDate(2024, 5, 1), QTime(14, 3, 22, 7));
   const struct {
