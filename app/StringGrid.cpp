@@ -1,6 +1,8 @@
 #include "app/StringGrid.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "platform/ui/Fonts.h"
 #include "params/ParamTable.h"
@@ -8,6 +10,32 @@
 #include "platform/Cp850.h"
 
 using platform::DecodeCp850;
+
+namespace {
+
+constexpr int kMarkRole = Qt::UserRole + 1;
+
+// The number cell draws the mark's sign at its right end, in bold, after its own text.
+class MarkSignDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!index.data(kMarkRole).toBool()) return;
+    painter->save();
+    QFont bold = option.font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(option.rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                      TStringGrid::kMarkSign);
+    painter->restore();
+  }
+};
+
+}  // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   setFont(PixelFont(QStringLiteral("Arial"), 12));
@@ -40,6 +68,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     setColumnWidth(c, kColumnWidths[c]);
     setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
   }
+
+  setItemDelegateForColumn(0, new MarkSignDelegate(this));
 
   SetFixedColor(QColor(152, 184, 233));
   SetRowCount(kInitialRows);
@@ -86,4 +116,20 @@ void TStringGrid::FillRow(int i) {
   SetCells(1, i, DecodeCp850(FormatValueCell(ParWert[i])));
   SetCells(2, i, DecodeCp850(ParFunktion[i]));
   SetCells(3, i, DecodeCp850(ParMin[i]) + QStringLiteral(" / ") + DecodeCp850(ParMax[i]));
+}
+
+void TStringGrid::SetRowMarked(int row, bool marked) {
+  if (row < 1 || row >= RowCount() || RowMarked(row) == marked) return;
+  for (int c = 0; c < columnCount(); ++c) {
+    QTableWidgetItem* it = item(row - 1, c);
+    if (!it) setItem(row - 1, c, it = new QTableWidgetItem());
+    if (marked) it->setBackground(kMarkColor);
+    else it->setData(Qt::BackgroundRole, QVariant());
+  }
+  item(row - 1, 0)->setData(kMarkRole, marked);
+}
+
+bool TStringGrid::RowMarked(int row) const {
+  const QTableWidgetItem* it = row >= 1 && row < RowCount() ? item(row - 1, 0) : nullptr;
+  return it && it->data(kMarkRole).toBool();
 }

@@ -30,6 +30,14 @@ class TStringGrid : public QTableWidget {
   // function, "min / max".
   void FillRow(int i);
 
+  // A marked row (changed since the set was opened or stored) has its cells on kMarkColor
+  // and kMarkSign at the end of its number cell, so that it reads without colour too. The
+  // cells' texts stay as they are.
+  void SetRowMarked(int row, bool marked);
+  bool RowMarked(int row) const;
+  static inline const QColor kMarkColor{255, 226, 140};
+  static inline const QString kMarkSign{QStringLiteral("*")};
+
   static constexpr int kInitialRows = 1000;
   static constexpr int kRowHeight = 18;
   static constexpr int kColumnWidths[4] = {84, 53, 617, 79};

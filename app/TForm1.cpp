@@ -13,6 +13,7 @@
 #include "i18n/FixedTexts.h"
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
+#include "params/EditState.h"
 #include "platform/ui/Dialogs.h"
 
 TForm1* Form1 = nullptr;
@@ -30,6 +31,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   BuildTransferPanel();
   BuildTimers();
   HookUpEditing();
+  HookUpEditState();
   i18n::ApplyDesignTexts(*this);
 
   // The window fills the desktop's work area.
@@ -59,8 +61,10 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
-  // Nothing is stored here; the question reminds the user to store the file.
-  CanClose = dialogs::ConfirmOkCancel(TxtQuitQuestion);
+  // Nothing is stored here. Changed rows get a question of their own, which keeps them by
+  // default; without any, the question reminds the user to store the file.
+  CanClose = SetEdits.ChangedCount() > 0 ? MayDiscardChanges(true)
+                                         : dialogs::ConfirmOkCancel(TxtQuitQuestion);
 }
 
 void TForm1::FormClose() {

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "app/PaintBox.h"
 #include "app/StringGrid.h"
@@ -14,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
 class QToolButton;
+struct ServiceRecord;
 
 // Index of the next frame of the status animation, 0..2.
 extern int32_t AnimFrame;
@@ -60,6 +62,8 @@ class TForm1 : public QWidget {
   QLabel* Control = nullptr;
   QGroupBox* GroupBox2 = nullptr;
   QLabel* AktFile = nullptr;  // a TPathLabel: the whole path, elided in the middle on screen
+  // Beside AktFile while rows are changed: how many, with the grid's mark sign.
+  QLabel* ChangedRows = nullptr;
 
   // Transfer buttons, status animation and the wire dialect digit.
   QFrame* Panel2 = nullptr;
@@ -88,6 +92,8 @@ class TForm1 : public QWidget {
   // Open a parameter file / store the set in a file (handlers/MainWindowFiles.cpp).
   void SpeedButton6Click();
   void SpeedButton7Click();
+  // The memo as file lines: one per paragraph.
+  std::vector<QByteArray> MemoLines() const;
   // Shows the print options dialog, not modal (handlers/MainWindowPrint.cpp).
   void SpeedButton8Click();
   // Shows the grid's current row in the edit strip (handlers/MainWindowSelect.cpp).
@@ -119,6 +125,19 @@ class TForm1 : public QWidget {
   void SpeedButton3Click();
   void SpeedButton4Click();
   void SpeedButton5Click();
+  // A transfer command has ended, its record not yet kept: the values it read become one
+  // undo step, a read-all or compare keeps its snapshot (handlers/MainWindowCommandEnd.cpp).
+  void TransferCommandEnded(ServiceRecord& record);
+
+  // Changed rows (handlers/MainWindowEditState.cpp): the mark of one row and the count, or
+  // of every row; the question before changes are thrown away by opening another file or
+  // by quitting (true: go on); undo and redo of the set's edits; the keyboard shortcuts.
+  void ShowRowState(int row);
+  void ShowEditState();
+  bool MayDiscardChanges(bool quitting);
+  void UndoEdit();
+  void RedoEdit();
+  void HookUpEditState();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

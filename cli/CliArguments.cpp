@@ -1,5 +1,7 @@
 #include "cli/CliArguments.h"
 
+#include "link/Snapshots.h"
+
 namespace {
 
 struct CommandWord {
@@ -19,6 +21,19 @@ const CommandWord kCommands[] = {
     {"apply", CliOptions::Apply, 1, false, false},
     {"check", CliOptions::Check, 1, false, false},
 };
+
+// --backup belongs to the commands that write a whole set.
+bool TakeBackupOption(const QString& arg, CliOptions* o) {
+  if (arg != QLatin1String("--backup")) return false;
+  o->backup = true;
+  return true;
+}
+
+bool BackupAllowed(const CliOptions& o, CliOptions::Command command, QString* error) {
+  if (!o.backup || command == CliOptions::WriteAll || command == CliOptions::Apply) return true;
+  *error = QStringLiteral("--backup belongs to write-all and apply");
+  return false;
+}
 
 // A whole number in lo..hi.
 bool RangeValue(const QString& text, int lo, int hi, int* out) {
@@ -68,6 +83,7 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
       o->partial = true;
       continue;
     }
+    if (TakeBackupOption(a, o)) continue;
     if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
       *error = QStringLiteral("unknown option %1").arg(a);
       return false;
@@ -103,6 +119,7 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
     *error = QStringLiteral("--partial belongs to read-all and read");
     return false;
   }
+  if (!BackupAllowed(*o, command->command, error)) return false;
   if (command->command == CliOptions::Check && (o->port || o->lang)) {
     *error = QStringLiteral("check takes no --port or --lang");
     return false;
@@ -117,16 +134,19 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
   return true;
 }
 
-QString CliUsage() { return CliSynopsis() + QStringLiteral("\n") + CliDetails(); }
+QString CliUsage() {
+  return CliSynopsis() + QStringLiteral("\n") + CliDetails() + QStringLiteral("\n") +
+         CliBackupDetails();
+}
 
 QString CliSynopsis() {
   return QStringLiteral(
       "usage: parlix-cli [--port N] [--lang 1..5] read-all  FILE OUT [--partial]\n"
-      "       parlix-cli [--port N] [--lang 1..5] write-all FILE [--verify]\n"
+      "       parlix-cli [--port N] [--lang 1..5] write-all FILE [--verify] [--backup]\n"
       "       parlix-cli [--port N] [--lang 1..5] compare   FILE\n"
       "       parlix-cli [--port N] [--lang 1..5] read  NUM FILE OUT [--partial]\n"
       "       parlix-cli [--port N] [--lang 1..5] write NUM FILE [--verify]\n"
-      "       parlix-cli [--port N] [--lang 1..5] apply FILE [NUM...]\n"
+      "       parlix-cli [--port N] [--lang 1..5] apply FILE [NUM...] [--backup]\n"
       "       parlix-cli check FILE\n"
       "       parlix-cli --help | --version\n");
 }
@@ -149,4 +169,15 @@ QString CliDetails() {
       "not answer, 3 file or port error (also OUT not writable, standard output failing),\n"
       "4 the control stopped the transfer (error 4 or 5: programming mode, seam not\n"
       "finished), 64 usage error, 130 interrupted.\n");
+}
+
+QString CliBackupDetails() {
+  return QStringLiteral(
+      "Snapshots: every read-all and compare keeps what the control held in\n"
+      "<root>/snapshots/ as a parameter file named by date, time and control line (the\n"
+      "newest %1 are kept); write-all of such a file puts those values back.\n"
+      "--backup (write-all, apply) first keeps the control's values in a snapshot and\n"
+      "writes nothing unless it was stored (exit status 3). For write-all this costs one\n"
+      "read of every row before the writes; apply's own compare is that read.\n")
+      .arg(kSnapshotsKept);
 }

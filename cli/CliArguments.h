@@ -14,6 +14,7 @@ struct CliOptions {
   QString out;
   bool verify = false;
   bool partial = false;  // read, read-all: OUT is stored even when not every row was read
+  bool backup = false;  // write-all, apply: the control's values kept in a snapshot first
 };
 
 // Exit statuses of parlix-cli.
@@ -34,3 +35,5 @@ bool ParseCliArguments(const QStringList& args, CliOptions* options, QString* er
 QString CliUsage();
 QString CliSynopsis();
 QString CliDetails();
+// What --backup does and where the snapshots are.
+QString CliBackupDetails();

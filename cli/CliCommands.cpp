@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 #include "cli/CliTransfer.h"
@@ -12,6 +13,7 @@
 #include "i18n/TextSlots.h"
 #include "link/ResultLines.h"
 #include "link/ServiceLog.h"
+#include "link/Snapshots.h"
 #include "link/ValueConversion.h"
 #include "link/WireFrames.h"
 #include "params/ParamFile.h"
@@ -268,13 +270,16 @@ void KeepRecords(CliTransfer& link, int status, FILE* err) {
 // Compare, then write the differing rows among `rows` (all when empty) and read them back.
 // 0 when every chosen row matches in the end: read back as the PC holds it, no refusal of
 // its own in the compare or the apply, and no stop of the whole transfer.
-int Apply(CliTransfer& link, const QList<int>& rows, const QString& control, FILE* out, FILE* err) {
+// beforeWrites, when given, may hold the writes back with an exit status other than ExitDone.
+int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
+          const std::function<int()>& beforeWrites, FILE* out, FILE* err) {
   const auto chosenRow = [&rows](int row) { return rows.isEmpty() || rows.contains(row); };
   QList<int> chosen;
   QList<int> chosenRows;
   qsizetype compareLines = 0;
   bool compared = false;
   QList<RowOutcome> outcomes;  // the compare's, then the apply's
+  int heldBack = ExitDone;
   const CliRunEnd end = link.Run(TransferCommands::Compare, 0, control, [&](TransferEngine& engine) {
     PrintOutcome(link, out);
     compared = true;
@@ -283,13 +288,16 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control, FIL
     const QList<CompareDifference>& differences = engine.State().Differences;
     for (int i = 0; i < differences.size(); ++i)
       if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;
-    return !chosen.isEmpty() && engine.WriteMarkedDifferences(chosen);
+    if (chosen.isEmpty()) return false;
+    if (beforeWrites) heldBack = beforeWrites();
+    return heldBack == ExitDone && engine.WriteMarkedDifferences(chosen);
   });
   if (end.kind != CliRunEnd::Ended) {
     const bool writing = compared && !chosen.isEmpty();
     return FailureOf(end, err,
                      writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
   }
+  if (heldBack != ExitDone) return heldBack;
   const ConsoleView& view = link.view();
   if (!compared) {
     PrintOutcome(link, out);
@@ -318,6 +326,50 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control, FIL
   for (int row : chosenRows)
     if (!matched.contains(row)) return ExitDifferences;
   return ExitDone;
+}
+
+// What became of the snapshot of the last command: each read-all and compare keeps one.
+struct RunSnapshots {
+  QString last;    // the one it left; empty for none
+  QString failed;  // why it could not be stored
+};
+
+// A snapshot that cannot be stored is said on standard error and changes nothing else.
+void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err) {
+  link.onRecord = [&link, &file, &run, err](ServiceRecord& record) {
+    QString reason;
+    if (KeepSnapshotOf(record, link.state(), file.control, file.memo, &reason)) {
+      run = {record.snapshot, {}};
+      return;
+    }
+    run = {{}, reason};
+    Print(err, QStringLiteral("parlix-cli: %1").arg(SnapshotFailureText(reason)));
+  };
+}
+
+// --backup: ExitDone when the read just ended left its snapshot; nothing may be written
+// otherwise.
+int BackupKept(const RunSnapshots& run, FILE* err) {
+  if (!run.last.isEmpty()) {
+    Print(err, QStringLiteral("parlix-cli: the control's values before writing: %1").arg(run.last));
+    return ExitDone;
+  }
+  if (!run.failed.isEmpty()) {
+    Print(err, QStringLiteral("parlix-cli: no snapshot of the control; nothing written"));
+    return ExitFileOrPort;
+  }
+  Print(err, QStringLiteral("parlix-cli: the control did not give every value; nothing written"));
+  return ExitDifferences;
+}
+
+// write-all --backup: one read of every row first, as a compare, which leaves the table as
+// FILE has it.
+int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, FILE* out, FILE* err) {
+  const CliRunEnd end = link.Run(TransferCommands::Compare, 0, control);
+  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
+  const int status = BackupKept(run, err);
+  if (status == ExitDifferences) PrintOutcome(link, out);
+  return status;
 }
 
 int Transfer(const CliOptions& o, FILE* out, FILE* err) {
@@ -382,9 +434,15 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   // A link of its own, as at program start: dialect 0, not confirmed, nothing running.
   CliTransfer link(port, lang, isatty(fileno(err)) ? err : nullptr);
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
+  RunSnapshots snapshots;
+  KeepSnapshots(link, file, snapshots, err);
   int status = ExitDone;
   if (command == TransferCommands::WriteMarked) {
-    status = Apply(link, applyRows, control, out, err);
+    std::function<int()> beforeWrites;
+    if (o.backup) beforeWrites = [&snapshots, err] { return BackupKept(snapshots, err); };
+    status = Apply(link, applyRows, control, beforeWrites, out, err);
+  } else if (o.backup && (status = Backup(link, control, snapshots, out, err)) != ExitDone) {
+    // No snapshot of the control: nothing is written.
   } else {
     const CliRunEnd end = link.Run(command, row, control);
     WarnOutsideLimits(link.state(), err);

@@ -49,7 +49,10 @@ CliTransfer::CliTransfer(int comPort, int lang, FILE* progress)
     Guard([&] { engine_.SerialPort1DataAvail(bytes); });
   };
   QObject::connect(&timer1_, &QTimer::timeout, [this] { Guard([&] { engine_.Timer1Timer(); }); });
-  recorder_.onEnded = [this](ServiceRecord& record) { records_.push_back(record); };
+  recorder_.onEnded = [this](ServiceRecord& record) {
+    if (onRecord) onRecord(record);
+    records_.push_back(record);
+  };
   engine_.SetRecorder(&recorder_);
   view_.onEnded = [this] {
     if (loop_) loop_->quit();

@@ -46,6 +46,9 @@ class CliTransfer {
   // The service log's records of the commands run so far, each with what the window would
   // show at its end; the exit status is the caller's to add.
   std::vector<ServiceRecord> TakeRecords() { return std::move(records_); }
+  // Called at the end of each command with its record, before the record is kept; state()
+  // tells what the command did.
+  std::function<void(ServiceRecord& record)> onRecord;
 
  private:
   template <typename Fn>

@@ -82,6 +82,12 @@ QString TransferStoppedText(int lang);
 struct ApplyTexts { QString markAll, markAllHint, write, writeHint, take, takeHint, linkChanged; };
 ApplyTexts CompareApplyTexts(int lang);
 
+// What the main window says of rows changed since the set was opened or stored: the count
+// beside the file name, and the questions before opening another file or quitting would
+// throw them away. "%1" stands for the number of changed rows. Empty outside 1..5.
+struct ChangedRowsTexts { QString count, discardOnOpen, discardOnQuit; };
+ChangedRowsTexts ChangedRowsTextsOf(int lang);
+
 // Fill the text slots: all 27 of messages and print words (start-up forms); the 16 the
 // options dialog sets (options-dialog forms); the three transfer status slots.
 void AssignStartSlots(int lang);

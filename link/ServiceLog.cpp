@@ -110,6 +110,7 @@ QByteArray FormatServiceRecord(const ServiceRecord& r) {
                      .arg(r.device, dialect, r.source);
   text += QStringLiteral("  file     %1\n").arg(r.file);
   text += QStringLiteral("  control  %1\n").arg(r.control);
+  if (!r.snapshot.isEmpty()) text += QStringLiteral("  snapshot %1\n").arg(r.snapshot);
   for (const QString& line : r.values) text += QStringLiteral("  %1\n").arg(line);
   text += QStringLiteral("  outcome  %1\n").arg(Outcome(r));
   if (r.exitStatus >= 0) text += QStringLiteral("  exit     %1\n").arg(r.exitStatus);

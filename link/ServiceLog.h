@@ -26,6 +26,7 @@ struct ServiceRecord {
   QString error;             // the port's text, for a port error
   int exitStatus = -1;       // parlix-cli's exit status; -1 for the window
   QStringList values;        // one line per value read, written or found, and per error line
+  QString snapshot;          // the snapshot a read-all or compare left (link/Snapshots.h)
 };
 
 // The record as it stands in the file: a first line with date, time and command, then one

@@ -15,6 +15,7 @@
 #include "config/Settings.h"
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
+#include "params/EditState.h"
 #include "params/ParamTable.h"
 #include "params/SelectEntry.h"
 #include "params/TypeAhead.h"
@@ -107,6 +108,12 @@ void StoreComment(TForm1& f, int r) {
   ShownComment = f.KundeParam->text();
 }
 
+// One undo step for the row's edit, and its mark.
+void EditDone(TForm1& f, int r, const RowState& before) {
+  SetEdits.Done({{r, before, CurrentRow(r)}});
+  f.ShowRowState(r);
+}
+
 // A row of the table that is not a heading, judged by its number cell as on selection.
 bool EditableRow(const TForm1& f, int r) {
   return r >= 1 && r < kTableSlots && r < f.StringGrid1->RowCount() &&
@@ -153,9 +160,11 @@ bool TForm1::CloseParam() {
     return false;
   }
   if (edit.outcome == ValueEdit::Nothing) return true;
+  const RowState before = CurrentRow(r);
   StringGrid1->SetCells(1, r, platform::DecodeCp850(edit.cell));
   ParWert[r] = edit.parWert;
   StoreComment(*this, r);
+  EditDone(*this, r, before);
   // Stored: the text no longer stands for a value still to come (a transfer that brings
   // the row a new value empties it).
   AktParWert->setModified(false);
@@ -171,7 +180,10 @@ bool TForm1::CommitPendingEdit() {
 
 void TForm1::CloseKundeParam() {
   const int r = StringGrid1->Row();
-  if (EditableRow(*this, r)) StoreComment(*this, r);
+  if (!EditableRow(*this, r)) return;
+  const RowState before = CurrentRow(r);
+  StoreComment(*this, r);
+  EditDone(*this, r, before);
 }
 
 void TForm1::FormKeyPress(QChar& Key) {

@@ -11,6 +11,7 @@
 #include "app/TForm1.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/TextSlots.h"
+#include "params/EditState.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
 #include "params/ParamFileTable.h"
@@ -35,18 +36,6 @@ void ShowMemo(QPlainTextEdit* memo, const std::vector<QByteArray>& lines) {
   texts.reserve(static_cast<qsizetype>(lines.size()));
   for (const QByteArray& line : lines) texts << MemoLineToText(line);
   memo->setPlainText(texts.join(QLatin1Char('\n')));
-}
-
-// One file line per paragraph of the memo. Display lines of a wrapped paragraph are not
-// split: the stored text must not depend on the width of the window.
-std::vector<QByteArray> MemoLines(const QPlainTextEdit* memo) {
-  std::vector<QByteArray> lines;
-  const QTextDocument* doc = memo->document();
-  if (doc->isEmpty()) return lines;
-  lines.reserve(static_cast<size_t>(doc->blockCount()));
-  for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
-    lines.push_back(MemoTextToLine(b.text()));
-  return lines;
 }
 
 void SelectMemoStart(QPlainTextEdit* memo) {
@@ -74,9 +63,12 @@ void OpenParamFile(TForm1& f) {
     dialogs::Warning(TxtCannotOpenFile, error.describe());
     return;
   }
+  // Asked only now, when the file would really replace the changed set.
+  if (!f.MayDiscardChanges(false)) return;
   f.AktFile->setTextFormat(Qt::PlainText);
   f.AktFile->setText(path);
   TakeOverParamFile(file);
+  SetEdits.Opened();
   f.KundeParam->clear();
 
   f.Control->setTextFormat(Qt::PlainText);
@@ -84,6 +76,7 @@ void OpenParamFile(TForm1& f) {
   const int n = file.entryCount();
   f.StringGrid1->SetRowCount(n + 1);
   for (int i = 1; i <= n; ++i) f.StringGrid1->FillRow(i);
+  f.ShowEditState();
 
   ShowMemo(f.Memo, file.memo);
   if (file.layout == '#') SelectMemoStart(f.Memo);
@@ -93,6 +86,18 @@ void OpenParamFile(TForm1& f) {
 }
 
 }  // namespace
+
+// One file line per paragraph of the memo. Display lines of a wrapped paragraph are not
+// split: the stored text must not depend on the width of the window.
+std::vector<QByteArray> TForm1::MemoLines() const {
+  std::vector<QByteArray> lines;
+  const QTextDocument* doc = Memo->document();
+  if (doc->isEmpty()) return lines;
+  lines.reserve(static_cast<size_t>(doc->blockCount()));
+  for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
+    lines.push_back(MemoTextToLine(b.text()));
+  return lines;
+}
 
 void TForm1::SpeedButton6Click() {
   if (!CommitPendingEdit()) return;
@@ -118,8 +123,7 @@ void TForm1::SpeedButton7Click() {
   for (int i = 1; i <= n; ++i)
     ParWert[i] = platform::EncodeCp850(StringGrid1->Cells(1, i)).left(5);
 
-  const ParamFile file =
-      ParamFileFromTable(platform::EncodeCp850(Control->text()), MemoLines(Memo));
+  const ParamFile file = ParamFileFromTable(platform::EncodeCp850(Control->text()), MemoLines());
   QString reason;
   if (!StoreFileSafely(path, WriteParamFile(file), &reason)) {
     ShowErrorBox(reason);
@@ -128,4 +132,6 @@ void TForm1::SpeedButton7Click() {
   // Only a file that holds the set is named as the current one.
   AktFile->setTextFormat(Qt::PlainText);
   AktFile->setText(path);
+  SetEdits.Stored();
+  ShowEditState();
 }

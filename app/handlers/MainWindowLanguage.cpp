@@ -88,6 +88,7 @@ void ApplyChosenLanguage(TForm1& f, int lang) {
   ApplyFlag(f, lang);
   ApplyGridHeader(f, lang);
   ApplyMainWindowTexts(f, *texts);
+  f.ShowEditState();  // the count of changed rows in the new language
 }
 
 }  // namespace i18n

@@ -55,7 +55,9 @@ void StartTransfer(TForm1& f, TransferCommands command) {
     // A value typed and stored before must not come back over the one just brought in
     // when the field is left; one still being typed stays.
     if (row == f.StringGrid1->Row() && !f.AktParWert->isModified()) f.AktParWert->clear();
+    f.ShowRowState(row);
   };
+  Form3->OnCommandEnded = [&f](ServiceRecord& record) { f.TransferCommandEnded(record); };
   Form3->CommitPendingEdit = [&f] { return f.CommitPendingEdit(); };
   Form3->OnFormClose = [&f] { f.Timer1->start(); };
   Form3->PrepareFor(command);

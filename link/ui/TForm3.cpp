@@ -179,7 +179,10 @@ TForm3::TForm3(QWidget* parent)
   timer_ = std::make_unique<QtReplyTimer>(Timer1);
   TransferView& view = *this;
   engine_ = std::make_unique<TransferEngine>(*port_, *timer_, view);
-  recorder_.onEnded = [this](ServiceRecord& record) { serviceLog_.Keep(record); };
+  recorder_.onEnded = [this](ServiceRecord& record) {
+    if (OnCommandEnded) OnCommandEnded(record);
+    serviceLog_.Keep(record);
+  };
   // The box waits until the step that wrote the log is over, so the engine never runs
   // inside it.
   serviceLog_.onFailure = [this](const QString& message) {

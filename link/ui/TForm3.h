@@ -48,9 +48,11 @@ class TForm3 : public QDialog, private TransferView {
   QPushButton* TakeMarkedButton;
 
   // Set by the main window: the selected row, control designation and file of a command, a value
-  // that the engine stored into ParWert (for the grid), and the window's close.
+  // that the engine stored into ParWert (for the grid), the end of a command before its record
+  // is kept (Engine().State() tells what it did), and the window's close.
   std::function<CommandRequest()> OnCommandRequest;
   std::function<void(int row, const QByteArray& text)> OnValueStored;
+  std::function<void(ServiceRecord& record)> OnCommandEnded;
   std::function<void()> OnFormClose;
   // Set by the main window: what its toolbar and transfer buttons do first, here before
   // the marked lines are written or taken (false: a pending value was refused).

@@ -88,7 +88,8 @@ int ShowBox(QMessageBox::Icon icon, const Request& request) {
     const auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
     buttons.push_back(box.addButton(request.buttons[i], role));
   }
-  if (!buttons.empty()) box.setDefaultButton(buttons.front());
+  if (request.defaultButton >= 0 && static_cast<size_t>(request.defaultButton) < buttons.size())
+    box.setDefaultButton(buttons[static_cast<size_t>(request.defaultButton)]);
   if (buttons.size() > 1) box.setEscapeButton(buttons.back());
   StandOver(&box, request);
   TakeFocusWhenShown(&box);
@@ -99,13 +100,14 @@ int ShowBox(QMessageBox::Icon icon, const Request& request) {
 }
 
 int Message(QMessageBox::Icon icon, const QString& title, const QString& text,
-            const QStringList& buttons, const QString& detail = {}) {
+            const QStringList& buttons, const QString& detail = {}, int defaultButton = 0) {
   Request request;
   request.type = Request::Message;
   request.title = title;
   request.text = text;
   request.detail = detail;
   request.buttons = buttons;
+  request.defaultButton = defaultButton;
   Place(&request);
   Answer answer;
   return Scripted(request, &answer) ? answer.button : ShowBox(icon, request);
@@ -166,6 +168,11 @@ bool ConfirmOkCancel(const QString& text) {
 bool ConfirmYesNo(const QString& text) {
   return Message(QMessageBox::Question, QStringLiteral("Bestätigung"), text,
                  {QStringLiteral("&Ja"), QStringLiteral("&Nein")}) == 0;
+}
+
+bool ConfirmYesDefaultNo(const QString& text) {
+  return Message(QMessageBox::Question, QStringLiteral("Bestätigung"), text,
+                 {QStringLiteral("&Ja"), QStringLiteral("&Nein")}, {}, 1) == 0;
 }
 
 QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter) {

@@ -22,6 +22,7 @@ struct Request {
   QString text;           // message text, or the dialog's caption
   QString detail;         // message boxes: a second, smaller line under the text (may be empty)
   QStringList buttons;    // captions in order, e.g. {"OK", "Abbrechen"}
+  int defaultButton = 0;  // message boxes: the index Enter picks
   QString directory;      // file dialogs: folder to start in
   QString filter;         // file dialogs
   QDialog* dialog = nullptr;  // Modal: the dialog to run (a responder may set it up)
@@ -51,6 +52,8 @@ void Error(const QString& text, const QString& title = QStringLiteral("Fehler"),
 bool ConfirmOkCancel(const QString& text);
 // "Bestätigung", buttons &Ja and &Nein; true for Ja.
 bool ConfirmYesNo(const QString& text);
+// The same box with &Nein as the default, for a question whose Ja throws something away.
+bool ConfirmYesDefaultNo(const QString& text);
 
 // Empty result when cancelled.
 QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter);

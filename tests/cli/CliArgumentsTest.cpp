@@ -68,6 +68,9 @@ TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
       {"--frobnicate", "compare", "a.par"},
       {"apply"},
       {"apply", "a.par", "--verify"},
+      {"read-all", "a.par", "b.par", "--backup"},
+      {"compare", "a.par", "--backup"},
+      {"write", "7", "a.par", "--backup"},
   };
   for (const QStringList& args : bad) {
     CliOptions o;
@@ -75,6 +78,24 @@ TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
     EXPECT_FALSE(ParseCliArguments(args, &o, &error)) << args.join(' ').toStdString();
     EXPECT_FALSE(error.isEmpty()) << args.join(' ').toStdString();
   }
+}
+
+// --backup belongs to the two commands that write a whole set, and --help says what it costs.
+TEST(CliArguments, BackupGoesWithWriteAllAndApply) {
+  for (const QStringList& args : {QStringList{"write-all", "a.par", "--backup"},
+                                  QStringList{"--backup", "apply", "a.par", "104"}}) {
+    CliOptions o;
+    QString error;
+    ASSERT_TRUE(ParseCliArguments(args, &o, &error)) << error.toStdString();
+    EXPECT_TRUE(o.backup) << args.join(' ').toStdString();
+  }
+  CliOptions plain;
+  QString error;
+  ASSERT_TRUE(ParseCliArguments({"write-all", "a.par"}, &plain, &error));
+  EXPECT_FALSE(plain.backup);
+  EXPECT_TRUE(CliUsage().contains("write-all FILE [--verify] [--backup]"));
+  EXPECT_TRUE(CliUsage().contains("<root>/snapshots/"));
+  EXPECT_TRUE(CliUsage().contains("this costs one\nread of every row"));
 }
 
 }  // namespace

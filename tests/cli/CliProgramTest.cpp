@@ -86,6 +86,14 @@ TEST_F(CliProgram, WriteAllVerifyNamesTheValueTheControlKept) {
   EXPECT_EQ(clean.exit, 0) << clean.out.toStdString() << clean.err.toStdString();
 }
 
+// The snapshots of the control under <root>/snapshots, oldest first.
+QStringList Snapshots(const QString& root) {
+  QStringList out;
+  for (const QString& name : QDir(root + "/snapshots").entryList(QDir::Files, QDir::Name))
+    out << root + "/snapshots/" + name;
+  return out;
+}
+
 TEST_F(CliProgram, EachCommandLeavesARecordWithItsExitStatus) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
   const QString device = platform::PortDevicePath(1);
@@ -97,15 +105,19 @@ TEST_F(CliProgram, EachCommandLeavesARecordWithItsExitStatus) {
   const QString head = "  COM1 = " + device + "  dialect %1  (parlix-cli)\n  file     " + file +
                        "\n  control  CTRL-X V1\n";
   const QString done = QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n  exit     0");
+  // The read-all and the compare name the snapshot each left.
+  const QStringList kept = Snapshots(root.path());
+  ASSERT_EQ(kept.size(), 2);
   EXPECT_EQ(LogRecords(root.path()),
-            (QStringList{" read-all" + head.arg("0 -> 2") +
+            (QStringList{" read-all" + head.arg("0 -> 2") + "  snapshot " + kept[0] + "\n" +
                              "  read     100     25 ->    25\n"
                              "  read     101      7 ->     7\n"
                              "  read     102    250 ->   240\n"
                              "  read     103    OFF ->     0\n"
                              "  read     104   2500 ->  2500\n" + done,
                          " write" + head.arg("0 -> 2") + "  written  101      7\n" + done,
-                         " compare" + head.arg("0 -> 2") + "  differs  102  PC   250  control   240\n"
+                         " compare" + head.arg("0 -> 2") + "  snapshot " + kept[1] + "\n" +
+                             "  differs  102  PC   250  control   240\n"
                              "  outcome  PC + STEUERUNG NICHT IDENTISCH!\n  exit     1"}));
 }
 
@@ -391,6 +403,88 @@ TEST_F(CliProgram, APipeInPlaceOfTheConfigurationIsNotWaitedFor) {
   const CliResult r = Cli({"compare", file}, 20000);
   EXPECT_EQ(r.exit, 3);
   EXPECT_TRUE(r.err.startsWith("parlix-cli: COM1 (")) << r.err.toStdString();
+}
+
+TEST_F(CliProgram, ReadAllAndCompareEachLeaveASnapshotOfTheControl) {
+  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(1))));
+  StartSim(1, SmallSet("  240", ControlOf(1)), {"--dialect", "1"});
+  EXPECT_EQ(Cli({"read-all", file, root.path() + "/out.par"}).exit, 0);
+  QStringList kept = Snapshots(root.path());
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(kept[0].endsWith("_QM52_TEST.par")) << kept[0].toStdString();
+  // The set with the control's values, as dialect 1 gives them ("  025"): what read-all
+  // stored into OUT; comments, memo and control line are FILE's.
+  const QByteArray controls = FileBytes(root.path() + "/out.par");
+  EXPECT_EQ(FileBytes(kept[0]), controls);
+  QByteArray expected = SmallSet("  240", ControlOf(1));
+  expected.replace(";   25\r\n", ";  025\r\n").replace(";    7\r\n", ";  007\r\n");
+  EXPECT_EQ(controls, expected);
+
+  EXPECT_EQ(Cli({"compare", file}).exit, 1);
+  kept = Snapshots(root.path());
+  ASSERT_EQ(kept.size(), 2);
+  EXPECT_EQ(FileBytes(kept[1]), controls);
+  EXPECT_TRUE(FileBytes(root.path() + "/log/service.log").contains("\n  snapshot " + kept[1].toUtf8() + "\n"));
+}
+
+// In dialect 1, and in dialect 2, which gives the switch 103 as a number.
+TEST_F(CliProgram, WriteAllBackupKeepsTheOldValuesAndTheSnapshotPutsThemBack) {
+  for (int dialect : {1, 2}) {
+    SCOPED_TRACE(dialect);
+    const QString port = QString::number(dialect);
+    ASSERT_TRUE(QDir(root.path() + "/snapshots").removeRecursively());
+    ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
+    StartSim(dialect, SmallSet("  240", ControlOf(dialect)), {"--dialect", port});
+    const CliResult r = Cli({"--port", port, "write-all", file, "--backup"});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
+    const QStringList kept = Snapshots(root.path());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
+    EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240\r\n"));
+    EXPECT_TRUE(FileBytes(kept[0]).contains("AB 103 SCHALTER;   ON;  OFF;  OFF\r\n"));
+    EXPECT_EQ(Cli({"--port", port, "compare", file}).exit, 0) << "the control holds the new values";
+
+    // Written back, the snapshot restores the control.
+    const CliResult restore = Cli({"--port", port, "write-all", kept[0]});
+    EXPECT_EQ(restore.exit, 0) << restore.err.toStdString();
+    EXPECT_EQ(Cli({"--port", port, "compare", kept[0]}).exit, 0);
+    const CliResult now = Cli({"--port", port, "compare", file});
+    EXPECT_EQ(now.exit, 1);
+    EXPECT_TRUE(now.out.startsWith("102" + QString(26, '.') + "  250" + QString(18, '.') + "  240"))
+        << now.out.toStdString();
+  }
+}
+
+TEST_F(CliProgram, BackupThatCannotBeStoredWritesNothing) {
+  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
+  ASSERT_TRUE(PutFile(root.path() + "/snapshots", "a file where the folder belongs"));
+  for (const QStringList& args : {QStringList{"write-all", file, "--backup"}, QStringList{"apply", file, "--backup"}}) {
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("The snapshot of the control cannot be written")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("parlix-cli: no snapshot of the control; nothing written\n")) << r.err.toStdString();
+  }
+  // Still the old value; without --backup the same failure is only said.
+  const CliResult compare = Cli({"compare", file});
+  EXPECT_EQ(compare.exit, 1);
+  EXPECT_TRUE(compare.err.contains("The snapshot of the control cannot be written")) << compare.err.toStdString();
+  EXPECT_EQ(Cli({"apply", file}).exit, 0);
+}
+
+// apply compares before it writes: that read is its snapshot, no second one is made.
+TEST_F(CliProgram, ApplyBackupIsItsOwnCompare) {
+  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
+  const CliResult r = Cli({"apply", file, "--backup"});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  const QStringList kept = Snapshots(root.path());
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240"));
+  EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
+  const QStringList records = LogRecords(root.path());
+  ASSERT_EQ(records.size(), 2);
+  EXPECT_TRUE(records[0].startsWith(" compare")) << records[0].toStdString();
+  EXPECT_TRUE(records[1].startsWith(" write-marked")) << records[1].toStdString();
 }
 
 }  // namespace

@@ -40,16 +40,21 @@ TEST_F(ServiceLogWindow, WriteOneReadAllAndCompareAreRecordedWithTheirValues) {
   const QString file = platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "TEST.PAR";
   const QString head = "  COM1 = " + control.devicePath() + "  dialect %1  (window)\n  file     " + file +
                        "\n  control  DA220 V2.1\n";
+  // The read-all and the compare name the snapshot each left.
+  const QStringList kept = QDir(root.path() + "/snapshots").entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(kept.size(), 2);
+  const QString snapshot = "  snapshot " + root.path() + "/snapshots/%1\n";
   EXPECT_EQ(records(), (QStringList{
                            " write" + head.arg("0 -> 2") + "  written  101     10\n" + S("  outcome  DATENÜBERTRAGUNG BEENDET"),
-                           " read-all" + head.arg(2) +
+                           " read-all" + head.arg(2) + snapshot.arg(kept[0]) +
                                "  read     101     10 ->    10\n"
                                "  read     102     20 ->    22\n"
                                "  read     104     40 ->    40\n"
                                "  read     105     50 ->    50\n"
                                "  read     106     60 ->    60\n" +
                                S("  outcome  DATENÜBERTRAGUNG BEENDET"),
-                           " compare" + head.arg(2) + "  differs  106  PC    60  control    77\n" +
+                           " compare" + head.arg(2) + snapshot.arg(kept[1]) +
+                               "  differs  106  PC    60  control    77\n" +
                                "  outcome  PC + STEUERUNG NICHT IDENTISCH!",
                        }));
   EXPECT_EQ(dialogs::Log().size(), 1u) << "only the open dialog";

@@ -138,7 +138,9 @@ TEST_F(FileCommandsTest, StoreThenOpenKeepsEveryByte) {
 
   // Read back into the table: the same set.
   for (int i = 1; i <= 4; ++i) ParKommentar[i] = "changed";
-  open(second);
+  script.pushPath(second);
+  script.pushButton(0);  // Ja: the changed comments go
+  form->SpeedButton6->click();
   ASSERT_TRUE(FileLoaded);
   for (int i = 1; i <= 4; ++i) {
     const ParamEntry& e = set.entries[i - 1];

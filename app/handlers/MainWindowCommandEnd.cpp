@@ -1,0 +1,33 @@
+// The main window's glue for the end of a transfer command, before its record goes to the
+// service log: what a read-all, read-one or take into the PC stored becomes one undo step,
+// and a read-all or compare keeps what the control held as a snapshot, named in the record.
+#include <QLabel>
+#include <QTimer>
+
+#include "app/TForm1.h"
+#include "link/ServiceLog.h"
+#include "link/Snapshots.h"
+#include "link/ui/TForm3.h"
+#include "params/EditState.h"
+#include "platform/Cp850.h"
+#include "platform/ui/ErrorBox.h"
+
+void TForm1::TransferCommandEnded(ServiceRecord& record) {
+  if (!Form3) return;
+  const TransferEngineState& state = Form3->Engine().State();
+
+  // Each read outcome carries the value the row held before.
+  EditStep step;
+  for (const RowOutcome& o : state.Outcomes) {
+    if (o.kind != RowOutcome::Kind::Read) continue;
+    const RowState now = CurrentRow(o.row);
+    step << RowChange{o.row, {o.pc, now.comment}, now};
+  }
+  SetEdits.Done(step);
+
+  QString reason;
+  if (!KeepSnapshotOf(record, state, platform::EncodeCp850(Control->text()), MemoLines(), &reason)) {
+    // The box waits until the engine's step is over, so the engine never runs inside it.
+    QTimer::singleShot(0, this, [reason] { ShowErrorBox(SnapshotFailureText(reason)); });
+  }
+}

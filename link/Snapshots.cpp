@@ -1,0 +1,130 @@
+#include "link/Snapshots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "link/ServiceLog.h"
+#include "link/TransferEngine.h"
+#include "params/ParamFile.h"
+#include "params/ParamFileTable.h"
+#include "params/ParamTable.h"
+#include "params/ValueCell.h"
+#include "platform/Cp850.h"
+#include "platform/DataRoot.h"
+#include "platform/FileStore.h"
+
+namespace {
+
+// Date, time to the millisecond, the control line: the names sort by age.
+const QRegularExpression kSnapshotName(
+    QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.\\d{3}_[A-Za-z0-9._-]+\\.par$"));
+
+constexpr int kControlInName = 40;
+
+// A row whose limits are the switch states.
+bool SwitchRow(int row) {
+  const QByteArray max = ParMax[row].trimmed();
+  return max == "ON" || max == "OFF";
+}
+
+// The value as a read stores it, except that a switch row the control gave as 0 or 1 (as
+// dialect 2 does) is written as its switch text: that goes back to the control as the same
+// value, where 0 or 1 would be refused as outside the row's limits.
+QByteArray SnapshotValue(int row, const QByteArray& received) {
+  const QByteArray value = FormatValueCell(received.left(5)).left(5);
+  if (!SwitchRow(row)) return value;
+  const QByteArray number = value.trimmed();
+  return number == "0" ? QByteArray("  OFF") : number == "1" ? QByteArray("   ON") : value;
+}
+
+bool GaveValue(const RowOutcome& o) {
+  return o.kind == RowOutcome::Kind::Read || o.kind == RowOutcome::Kind::Same ||
+         o.kind == RowOutcome::Kind::Different;
+}
+
+}  // namespace
+
+QString SnapshotFolder() { return platform::DataRoot() + QStringLiteral("/snapshots"); }
+
+bool SnapshotWanted(TransferCommands command, CommandResult result) {
+  if (command != TransferCommands::ReadAll && command != TransferCommands::Compare) return false;
+  return result == CommandResult::Done || result == CommandResult::Identical ||
+         result == CommandResult::NotIdentical;
+}
+
+QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& control,
+                         const std::vector<QByteArray>& memo) {
+  ParamFile file = ParamFileFromTable(control, memo);
+  const int n = file.entryCount();
+  // As the store writes a value: the grid's cell, right-aligned in 5.
+  for (int i = 1; i <= n; ++i)
+    if (!IsHeadingRow(i)) file.entries[i - 1].wert = FormatValueCell(ParWert[i]).left(5);
+  for (const RowOutcome& o : outcomes)
+    if (GaveValue(o) && o.row >= 1 && o.row <= n)
+      file.entries[o.row - 1].wert = SnapshotValue(o.row, o.control);
+  return WriteParamFile(file);
+}
+
+QString SnapshotFileName(const QDateTime& when, const QByteArray& control) {
+  QString name;
+  for (const QChar c : platform::DecodeCp850(control).trimmed()) {
+    const bool kept = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                      (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                      (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+                      c == QLatin1Char('-');
+    const QChar put = kept ? c : QLatin1Char('_');
+    if (put == QLatin1Char('_') && name.endsWith(QLatin1Char('_'))) continue;
+    name += put;
+  }
+  name = name.left(kControlInName);
+  while (name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+  if (name.isEmpty()) name = QStringLiteral("control");
+  return when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss.zzz")) + QLatin1Char('_') + name +
+         QStringLiteral(".par");
+}
+
+QStringList SnapshotFiles(const QString& folder) {
+  QStringList names;
+  for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+    if (kSnapshotName.match(name).hasMatch()) names << name;
+  return names;
+}
+
+bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
+                  const std::vector<QByteArray>& memo, QString* path, QString* reason,
+                  const QString& folder, int kept) {
+  const QString dir = folder.isEmpty() ? SnapshotFolder() : folder;
+  if (!QDir().mkpath(dir)) {
+    *reason = QStringLiteral("the folder %1 cannot be made").arg(dir);
+    return false;
+  }
+  // Two snapshots within one millisecond (two programs at once) must not share a name.
+  QDateTime when = QDateTime::currentDateTime();
+  QString target = dir + QLatin1Char('/') + SnapshotFileName(when, control);
+  while (QFile::exists(target)) {
+    when = when.addMSecs(1);
+    target = dir + QLatin1Char('/') + SnapshotFileName(when, control);
+  }
+  if (!StoreFileSafely(target, SnapshotBytes(outcomes, control, memo), reason)) return false;
+  *path = target;
+  const QStringList names = SnapshotFiles(dir);
+  for (qsizetype i = 0; i + kept < names.size(); ++i) QFile::remove(dir + QLatin1Char('/') + names[i]);
+  return true;
+}
+
+bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const QByteArray& control,
+                    const std::vector<QByteArray>& memo, QString* reason) {
+  if (!SnapshotWanted(record.command, record.result)) return true;
+  QString path;
+  if (!KeepSnapshot(state.Outcomes, control, memo, &path, reason)) {
+    record.snapshot = QStringLiteral("not written: %1").arg(*reason);
+    return false;
+  }
+  record.snapshot = path;
+  return true;
+}
+
+QString SnapshotFailureText(const QString& reason) {
+  return QStringLiteral("The snapshot of the control cannot be written: %1").arg(reason);
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <vector>
+
+#include "link/LinkState.h"
+
+struct ServiceRecord;
+struct TransferEngineState;
+
+// Snapshots of the control: after every read-all and every compare, what the control held is
+// kept as an ordinary parameter file in <root>/snapshots/, the open set with the control's
+// values (its comments, memo and control line as the set has them). Opening one and writing
+// it to the control puts those values back. The window and parlix-cli both keep them here.
+
+// The newest this many are kept; older ones are removed, oldest first.
+constexpr int kSnapshotsKept = 200;
+
+// <data root>/snapshots, taken at each call.
+QString SnapshotFolder();
+
+// A command that read every row and ended: a read-all or a compare that walked to its end
+// (refused rows included). One cut short leaves no snapshot: rows it did not reach would
+// carry the PC's values.
+bool SnapshotWanted(TransferCommands command, CommandResult result);
+
+// The file: the table's set, each row the control gave a value for holding that value as a
+// read stores it (a switch row given as 0 or 1 as "  OFF" or "   ON", so that the file can be
+// written back); the other rows (headings, refused rows) as the table holds them.
+QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& control,
+                         const std::vector<QByteArray>& memo);
+
+// "2024-05-01_14-03-22.123_QM52_V1.0.par": date, time and the control line, so that names
+// sort by age. The control line keeps letters, digits, "." and "-"; the rest become "_".
+QString SnapshotFileName(const QDateTime& when, const QByteArray& control);
+
+// Writes the snapshot into folder (SnapshotFolder() when empty), then removes the oldest
+// beyond `kept`. True with *path; false with the system's reason.
+bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
+                  const std::vector<QByteArray>& memo, QString* path, QString* reason,
+                  const QString& folder = {}, int kept = kSnapshotsKept);
+
+// The snapshots in folder, oldest first (files of other names are not counted).
+QStringList SnapshotFiles(const QString& folder);
+
+// For the command whose record is being closed: keeps its snapshot when one is wanted and
+// names it in the record. False (with *reason) only when one was wanted and not written.
+bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const QByteArray& control,
+                    const std::vector<QByteArray>& memo, QString* reason);
+
+// The text reported when a snapshot cannot be written.
+QString SnapshotFailureText(const QString& reason);

@@ -1,0 +1,132 @@
+// What counts as a changed row, and the steps of undo and redo.
+#include <gtest/gtest.h>
+
+#include "params/EditState.h"
+#include "params/ParamTable.h"
+
+namespace {
+
+// Five entries with values 10..50 and no comments, taken as opened.
+class EditStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < kTableSlots; ++i) ParNum[i] = ParWert[i] = ParKommentar[i] = {};
+    for (int i = 1; i <= 5; ++i) {
+      ParNum[i] = QByteArray::number(100 + i);
+      ParWert[i] = QByteArray::number(i * 10).rightJustified(5, ' ');
+    }
+    ListEnd = 7;
+    edits.Opened();
+  }
+  // The step of setting row r to value v (and comment c), made in the table as the window does.
+  void Edit(int r, const QByteArray& v, const QByteArray& c = {}) {
+    const RowState before = CurrentRow(r);
+    ParWert[r] = v;
+    if (!c.isNull()) ParKommentar[r] = c;
+    edits.Done({{r, before, CurrentRow(r)}});
+  }
+
+  EditState edits;
+};
+
+TEST_F(EditStateTest, ARowIsChangedWhileValueOrCommentDiffersFromTheOpenedSet) {
+  struct Case {
+    const char* what;
+    QByteArray value, comment;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"the same value, other blanks", "20", "", false},
+      {"the same value as opened", "   20", "", false},
+      {"the same number as the control gives it", "  020", "", false},
+      {"another value", "21", "", true},
+      {"a comment", "   20", "NADEL NEU", true},
+      {"an empty value", "", "", true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ParWert[2] = c.value;
+    ParKommentar[2] = c.comment;
+    EXPECT_EQ(edits.Changed(2), c.changed) << c.what;
+    EXPECT_EQ(edits.ChangedRows(), c.changed ? QList<int>{2} : QList<int>{}) << c.what;
+  }
+}
+
+TEST_F(EditStateTest, StoringClearsTheMarksAndKeepsTheSteps) {
+  Edit(1, "11");
+  Edit(4, "44", "KOMMENTAR");
+  EXPECT_EQ(edits.ChangedRows(), (QList<int>{1, 4}));
+  EXPECT_EQ(edits.ChangedCount(), 2);
+
+  edits.Stored();
+  EXPECT_EQ(edits.ChangedCount(), 0);
+  // Undo after storing: the row differs from the stored set again.
+  EXPECT_EQ(edits.Undo(), QList<int>{4});
+  EXPECT_EQ(ParWert[4], QByteArray("   40"));
+  EXPECT_EQ(ParKommentar[4], QByteArray());
+  EXPECT_EQ(edits.ChangedRows(), QList<int>{4});
+
+  // Another set opened: nothing changed, nothing to undo or redo.
+  edits.Opened();
+  EXPECT_EQ(edits.ChangedCount(), 0);
+  EXPECT_FALSE(edits.CanUndo());
+  EXPECT_FALSE(edits.CanRedo());
+  EXPECT_TRUE(edits.Undo().isEmpty());
+}
+
+TEST_F(EditStateTest, UndoAndRedoGoOneStepAtATime) {
+  Edit(1, "11");
+  Edit(1, "12");
+  Edit(3, "33", "C");
+  EXPECT_EQ(edits.Undo(), QList<int>{3});
+  EXPECT_EQ(CurrentRow(3), (RowState{"   30", ""}));
+  EXPECT_EQ(edits.Undo(), QList<int>{1});
+  EXPECT_EQ(ParWert[1], QByteArray("11"));
+  EXPECT_EQ(edits.Redo(), QList<int>{1});
+  EXPECT_EQ(ParWert[1], QByteArray("12"));
+  EXPECT_EQ(edits.Undo(), QList<int>{1});
+  EXPECT_EQ(edits.Undo(), QList<int>{1});
+  EXPECT_EQ(ParWert[1], QByteArray("   10"));
+  EXPECT_FALSE(edits.CanUndo());
+  EXPECT_EQ(edits.ChangedCount(), 0);
+
+  // A new step forgets what there was to redo.
+  EXPECT_TRUE(edits.CanRedo());
+  Edit(5, "55");
+  EXPECT_FALSE(edits.CanRedo());
+  EXPECT_TRUE(edits.Redo().isEmpty());
+}
+
+TEST_F(EditStateTest, AStepOfManyRowsIsUndoneAsAWhole) {
+  // As a read-all stores it: every row in one step, some of them unchanged.
+  EditStep read;
+  for (int r = 1; r <= 5; ++r) {
+    const RowState before = CurrentRow(r);
+    if (r % 2) ParWert[r] = QByteArray::number(r * 10 + 1).rightJustified(5, ' ');
+    read << RowChange{r, before, CurrentRow(r)};
+  }
+  edits.Done(read);
+  EXPECT_EQ(edits.ChangedRows(), (QList<int>{1, 3, 5}));
+  EXPECT_EQ(edits.Undo(), (QList<int>{5, 3, 1}));
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(ParWert[r], QByteArray::number(r * 10).rightJustified(5, ' ')) << r;
+  EXPECT_EQ(edits.Redo(), (QList<int>{1, 3, 5}));
+  EXPECT_EQ(ParWert[3], QByteArray("   31"));
+}
+
+TEST_F(EditStateTest, AStepThatChangesNothingIsNoStep) {
+  Edit(2, "20");  // the value it had, other blanks
+  edits.Done({});
+  edits.Done({{4, CurrentRow(4), CurrentRow(4)}});
+  EXPECT_FALSE(edits.CanUndo());
+}
+
+TEST_F(EditStateTest, OnlyTheNewestStepsAreKept) {
+  for (int i = 0; i <= EditState::kStepsKept; ++i) Edit(1, QByteArray::number(i % 2 ? 11 : 12));
+  int undone = 0;
+  while (!edits.Undo().isEmpty()) ++undone;
+  EXPECT_EQ(undone, EditState::kStepsKept);
+  // The oldest step, 10 -> 12, is gone: undo ends at its result.
+  EXPECT_EQ(ParWert[1], QByteArray("12"));
+}
+
+}  // namespace
