@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <unistd.h>
 
+#include "cli/CliJson.h"
+#include "cli/CliPorts.h"
 #include "cli/CliTransfer.h"
 #include "config/ConfigFile.h"
 #include "i18n/LanguageTables.h"
@@ -327,9 +329,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   return status;
 }
 
-}  // namespace
-
-int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
+int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
   switch (o.command) {
     case CliOptions::Help:
       fputs(CliUsage().toUtf8().constData(), out);
@@ -338,7 +338,18 @@ int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
       Print(out, QStringLiteral("parlix-cli 1.0 (Parlix PC Software, Version XP 1.0)"));
       return ExitDone;
     case CliOptions::Check: return Check(o, out, err);
+    case CliOptions::Ports: return ListPorts(o.json, out);
     case CliOptions::None: return ExitUsage;
     default: return Transfer(o, out, err);
   }
+}
+
+}  // namespace
+
+int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
+  if (!o.device.isEmpty()) platform::UseDeviceForEveryPort(o.device);
+  const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
+                        o.command != CliOptions::Ports;
+  if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);
+  return RunTextCommand(o, out, err);
 }

@@ -15,6 +15,8 @@ namespace {
 // Written by the signal handler, read by the event loop: the only safe way out of a handler.
 int g_signalWrite = -1;
 
+CliCommandObserver g_observer;
+
 void OnStopSignal(int) {
   if (g_signalWrite < 0) return;
   const char c = 1;
@@ -22,6 +24,8 @@ void OnStopSignal(int) {
 }
 
 }  // namespace
+
+void SetCliCommandObserver(CliCommandObserver observer) { g_observer = std::move(observer); }
 
 template <typename Fn>
 void CliTransfer::Guard(Fn fn) {
@@ -46,7 +50,10 @@ CliTransfer::CliTransfer(int comPort, int lang, FILE* progress)
     Guard([&] { engine_.SerialPort1DataAvail(bytes); });
   };
   QObject::connect(&timer1_, &QTimer::timeout, [this] { Guard([&] { engine_.Timer1Timer(); }); });
-  recorder_.onEnded = [this](ServiceRecord& record) { records_.push_back(record); };
+  recorder_.onEnded = [this](ServiceRecord& record) {
+    records_.push_back(record);
+    if (g_observer) g_observer(record, engine_.State());
+  };
   engine_.SetRecorder(&recorder_);
   view_.onEnded = [this] {
     if (loop_) loop_->quit();

@@ -28,6 +28,9 @@ struct ServiceRecord {
   QStringList values;        // one line per value read, written or found, and per error line
 };
 
+// The command's word in the log and in parlix-cli --json: "read-all", "write-marked", ...
+QString CommandWord(TransferCommands command);
+
 // The record as it stands in the file: a first line with date, time and command, then one
 // indented line per item, then an empty line.
 QByteArray FormatServiceRecord(const ServiceRecord& record);
