@@ -53,6 +53,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   silver.setColor(QPalette::Window, QColor(192, 192, 192));
   silver.setColor(QPalette::WindowText, Qt::black);
   silver.setColor(QPalette::ButtonText, Qt::black);
+  // The bind button waits for a choice; it must look so.
+  silver.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
   setPalette(silver);
   setAutoFillBackground(true);
 
