@@ -20,6 +20,7 @@ const CommandWord kCommands[] = {
     {"write", CliOptions::WriteOne, 2, false, true},
     {"apply", CliOptions::Apply, 1, false, false},
     {"check", CliOptions::Check, 1, false, false},
+    {"ports", CliOptions::Ports, 0, false, false},
 };
 
 // --backup belongs to the commands that write a whole set.
@@ -42,6 +43,15 @@ bool RangeValue(const QString& text, int lo, int hi, int* out) {
   if (!ok || v < lo || v > hi) return false;
   *out = v;
   return true;
+}
+
+// ports shows the mapping, so it takes nothing that changes it; check has no JSON form.
+QString PortsOrCheckMisuse(CliOptions::Command command, const CliOptions& o) {
+  if (command == CliOptions::Ports && (o.port || o.lang || !o.device.isEmpty()))
+    return QStringLiteral("ports takes no --port, --lang or --device");
+  if (command == CliOptions::Check && (o.json || !o.device.isEmpty()))
+    return QStringLiteral("check takes no --device or --json");
+  return {};
 }
 
 }  // namespace
@@ -84,6 +94,18 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
       continue;
     }
     if (TakeBackupOption(a, o)) continue;
+    if (a == QLatin1String("--json")) {
+      o->json = true;
+      continue;
+    }
+    if (a == QLatin1String("--device")) {
+      if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
+        *error = QStringLiteral("--device needs the path of a serial device");
+        return false;
+      }
+      o->device = args[++i];
+      continue;
+    }
     if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
       *error = QStringLiteral("unknown option %1").arg(a);
       return false;
@@ -124,14 +146,24 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
     *error = QStringLiteral("check takes no --port or --lang");
     return false;
   }
+  if (const QString why = PortsOrCheckMisuse(command->command, *o); !why.isEmpty()) {
+    *error = why;
+    return false;
+  }
   o->command = command->command;
   int k = 0;
   if (o->command == CliOptions::ReadOne || o->command == CliOptions::WriteOne)
     o->num = operands[k++];
-  o->file = operands[k++];
+  if (command->operands > 0) o->file = operands[k++];
   if (command->hasOut) o->out = operands[k++];
   if (moreNums) o->nums = operands.mid(k);
   return true;
+}
+
+QString CliCommandWord(CliOptions::Command command) {
+  for (const CommandWord& c : kCommands)
+    if (c.command == command) return QLatin1String(c.word);
+  return {};
 }
 
 QString CliUsage() {
@@ -148,6 +180,7 @@ QString CliSynopsis() {
       "       parlix-cli [--port N] [--lang 1..5] write NUM FILE [--verify]\n"
       "       parlix-cli [--port N] [--lang 1..5] apply FILE [NUM...] [--backup]\n"
       "       parlix-cli check FILE\n"
+      "       parlix-cli [--json] ports\n"
       "       parlix-cli --help | --version\n");
 }
 
@@ -164,6 +197,12 @@ QString CliDetails() {
       "stores it also when the control refused or stopped some (those keep FILE's values).\n"
       "Ctrl-C, SIGTERM and SIGHUP stop a run: nothing is stored, and a write says how many\n"
       "parameters reached the control before the stop.\n"
+      "\n"
+      "--device PATH uses the serial device PATH for this run instead of what COMn names (no\n"
+      "link is written; the port number still names the port in the service log). --json\n"
+      "prints one JSON document on standard output instead of the text: the command, port,\n"
+      "device, dialect, each command run with every row's outcome, and the exit status.\n"
+      "ports lists COM1..COM4 with the devices they name, and the serial devices present.\n"
       "\n"
       "Exit status: 0 done (or identical), 1 error lines or differences left, 2 the control did\n"
       "not answer, 3 file or port error (also OUT not writable, standard output failing),\n"

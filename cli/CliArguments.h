@@ -4,7 +4,7 @@
 
 // The command line of parlix-cli.
 struct CliOptions {
-  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Help, Version };
+  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Ports, Help, Version };
   Command command = None;
   int port = 0;  // COM number; 0: ComPort of the configuration file
   int lang = 0;  // 1..5; 0: Sprache of the configuration file
@@ -15,6 +15,8 @@ struct CliOptions {
   bool verify = false;
   bool partial = false;  // read, read-all: OUT is stored even when not every row was read
   bool backup = false;  // write-all, apply: the control's values kept in a snapshot first
+  QString device;     // --device: this device for the run instead of what COMn names
+  bool json = false;  // --json: one JSON document on standard output instead of the text
 };
 
 // Exit statuses of parlix-cli.
@@ -27,6 +29,9 @@ enum CliExit : int {
   ExitUsage = 64,
   ExitInterrupted = 130,
 };
+
+// The command's word on the command line ("read-all", "ports", ...); empty for the others.
+QString CliCommandWord(CliOptions::Command command);
 
 // args without the program name. False with *error set on a usage error.
 bool ParseCliArguments(const QStringList& args, CliOptions* options, QString* error);

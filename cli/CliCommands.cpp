@@ -7,6 +7,8 @@
 #include <functional>
 #include <unistd.h>
 
+#include "cli/CliJson.h"
+#include "cli/CliPorts.h"
 #include "cli/CliTransfer.h"
 #include "config/ConfigFile.h"
 #include "i18n/LanguageTables.h"
@@ -460,9 +462,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   return status;
 }
 
-}  // namespace
-
-int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
+int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
   switch (o.command) {
     case CliOptions::Help:
       fputs(CliUsage().toUtf8().constData(), out);
@@ -471,7 +471,18 @@ int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
       Print(out, QStringLiteral("parlix-cli 1.0 (Parlix PC Software, Version XP 1.0)"));
       return CheckOutput(ExitDone, out, err);
     case CliOptions::Check: return CheckOutput(Check(o, out, err), out, err);
+    case CliOptions::Ports: return CheckOutput(ListPorts(o.json, out), out, err);
     case CliOptions::None: return ExitUsage;
     default: return Transfer(o, out, err);
   }
+}
+
+}  // namespace
+
+int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
+  if (!o.device.isEmpty()) platform::UseDeviceForEveryPort(o.device);
+  const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
+                        o.command != CliOptions::Ports;
+  if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);
+  return RunTextCommand(o, out, err);
 }

@@ -15,6 +15,8 @@ namespace {
 // Written by the signal handler, read by the event loop: the only safe way out of a handler.
 int g_signalWrite = -1;
 
+CliCommandObserver g_observer;
+
 // The signals that stop a run: Ctrl-C, kill, and a terminal or remote session that closed.
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -25,6 +27,8 @@ void OnStopSignal(int signal) {
 }
 
 }  // namespace
+
+void SetCliCommandObserver(CliCommandObserver observer) { g_observer = std::move(observer); }
 
 template <typename Fn>
 void CliTransfer::Guard(Fn fn) {
@@ -52,6 +56,7 @@ CliTransfer::CliTransfer(int comPort, int lang, FILE* progress)
   recorder_.onEnded = [this](ServiceRecord& record) {
     if (onRecord) onRecord(record);
     records_.push_back(record);
+    if (g_observer) g_observer(record, engine_.State());
   };
   engine_.SetRecorder(&recorder_);
   view_.onEnded = [this] {

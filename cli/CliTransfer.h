@@ -24,6 +24,11 @@ struct CliRunEnd {
   int signal = 0;  // Interrupted: SIGINT, SIGTERM or SIGHUP
 };
 
+// Told of each command of a run as it ends: the record the service log gets, and the
+// engine's outcomes and result (parlix-cli --json). One for the process; empty: none.
+using CliCommandObserver = std::function<void(const ServiceRecord& record, const TransferEngineState& state)>;
+void SetCliCommandObserver(CliCommandObserver observer);
+
 // The transfer window without a window: the engine, the port and the timer on a Qt core
 // event loop. One object for a whole run, so the dialect found by one command carries over
 // to the next (as between two commands of the window).

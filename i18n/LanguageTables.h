@@ -58,6 +58,13 @@ OptionsTexts OptionsDialogTexts(int lang);
 // "OPTIONEN", "SPRACHEINSTELLUNG", "RadioGroup2".
 OptionsTexts DesignOptionsTexts();
 
+// Options dialog, beside the port frame: the frame of serial adapters, the heading of the
+// list of devices present, the button that binds the chosen device to the marked COM number
+// (%1: that number), the button that looks again, and the list's line when nothing is
+// there. Empty strings outside 1..5.
+struct AdapterTexts { QString frame, present, bind, refresh, none; };
+AdapterTexts OptionsAdapterTexts(int lang);
+
 // Print dialog: caption, "with memo", "without memo", "memo only" (RadioButton1..3).
 struct PrintTexts { QString caption, withMemo, withoutMemo, memoOnly; };
 PrintTexts PrintDialogTexts(int lang);

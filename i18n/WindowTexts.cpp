@@ -22,6 +22,18 @@ const char* const kOptions[5][3] = {
     {"OPCIONES", "IDIOMA", "RS232-PORT"},
 };
 
+const char* const kAdapters[5][5] = {
+    {"SERIELLE ADAPTER", "VORHANDENE GERÄTE", "ALS COM%1 VERWENDEN", "AKTUALISIEREN",
+     "KEIN GERÄT GEFUNDEN"},
+    {"SERIAL ADAPTERS", "DEVICES PRESENT", "USE AS COM%1", "REFRESH", "NO DEVICE FOUND"},
+    {"ADAPTATEURS SÉRIE", "APPAREILS PRÉSENTS", "UTILISER COMME COM%1", "ACTUALISER",
+     "AUCUN APPAREIL TROUVÉ"},
+    {"ADATTATORI SERIALI", "DISPOSITIVI PRESENTI", "USARE COME COM%1", "AGGIORNARE",
+     "NESSUN DISPOSITIVO TROVATO"},
+    {"ADAPTADORES SERIE", "DISPOSITIVOS PRESENTES", "USAR COMO COM%1", "ACTUALIZAR",
+     "NINGÚN DISPOSITIVO ENCONTRADO"},
+};
+
 const char* const kPrint[5][4] = {
     {"DRUCKEN", "MIT MEMO", "OHNE MEMO", "NUR MEMO"},
     {"PRINT", "WITH MEMO", "WITHOUT MEMO", "ONLY MEMO"},
@@ -98,6 +110,12 @@ OptionsTexts OptionsDialogTexts(int lang) {
 OptionsTexts DesignOptionsTexts() {
   return {QStringLiteral("OPTIONEN"), QStringLiteral("SPRACHEINSTELLUNG"),
           QStringLiteral("RadioGroup2")};
+}
+
+AdapterTexts OptionsAdapterTexts(int lang) {
+  if (!IsLanguage(lang)) return {};
+  const auto& t = kAdapters[lang - 1];
+  return {U(t[0]), U(t[1]), U(t[2]), U(t[3]), U(t[4])};
 }
 
 PrintTexts PrintDialogTexts(int lang) {

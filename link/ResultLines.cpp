@@ -64,9 +64,12 @@ QString SingleErrorLine(const QByteArray& num, const QByteArray& wert, int diale
   return ValuePart(num, wert) + Blanks(errorNumber == 2 ? 12 : 16) + RefusalText(errorNumber);
 }
 
+QString RefusalTextIn(int dialect, int errorNumber) {
+  return dialect == 2 ? RefusalText(errorNumber) : TxtParamNotPresent;
+}
+
 QString AllErrorLine(const QByteArray& num, const QByteArray& wert, int dialect, int errorNumber) {
-  const QString text = dialect == 2 ? RefusalText(errorNumber) : TxtParamNotPresent;
-  return ValuePart(num, wert) + Blanks(ErrorLineBlanks(wert)) + text;
+  return ValuePart(num, wert) + Blanks(ErrorLineBlanks(wert)) + RefusalTextIn(dialect, errorNumber);
 }
 
 QString RefusalLine(int errorNumber) { return RefusalText(errorNumber); }

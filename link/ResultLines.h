@@ -18,6 +18,10 @@ bool ValuesDiffer(const QByteArray& wert, const QByteArray& received);
 // that are no hex digits) shows as "?".
 QString RefusalText(int errorNumber);
 
+// The text of a refused row: the error number's text in dialect 2, else
+// TxtParamNotPresent (dialects 0 and 1 carry no number).
+QString RefusalTextIn(int dialect, int errorNumber);
+
 // Blanks between value and error text in an all-parameter error line: 16 for values up to
 // 9, 15 up to 99, 14 up to 999, 13 from 1000 on; 16 when wert is no whole number.
 int ErrorLineBlanks(const QByteArray& wert);

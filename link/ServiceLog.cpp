@@ -13,8 +13,6 @@
 #include "platform/DataRoot.h"
 #include "platform/FileStore.h"
 
-namespace {
-
 QString CommandWord(TransferCommands command) {
   switch (command) {
     case TransferCommands::WriteOne: return QStringLiteral("write");
@@ -27,6 +25,8 @@ QString CommandWord(TransferCommands command) {
     default: return QStringLiteral("command %1").arg(int(command));
   }
 }
+
+namespace {
 
 QString Text(const QByteArray& cp850) { return platform::DecodeCp850(cp850); }
 

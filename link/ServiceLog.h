@@ -29,6 +29,9 @@ struct ServiceRecord {
   QString snapshot;          // the snapshot a read-all or compare left (link/Snapshots.h)
 };
 
+// The command's word in the log and in parlix-cli --json: "read-all", "write-marked", ...
+QString CommandWord(TransferCommands command);
+
 // The record as it stands in the file: a first line with date, time and command, then one
 // indented line per item, then an empty line.
 QByteArray FormatServiceRecord(const ServiceRecord& record);

@@ -29,7 +29,19 @@ QString PortLinkPath(int n) {
   return DataRoot() + QString("/dosdevices/com%1").arg(n);
 }
 
+namespace {
+QString g_everyPort;
+}  // namespace
+
+void UseDeviceForEveryPort(const QString& device) { g_everyPort = device; }
+
+QString DeviceFolder() {
+  const QByteArray dev = qgetenv("PARLIX_DEV");
+  return dev.isEmpty() ? QStringLiteral("/dev") : QDir::cleanPath(QString::fromLocal8Bit(dev));
+}
+
 QString PortDevicePath(int n) {
+  if (!g_everyPort.isEmpty()) return g_everyPort;
   const QString link = PortLinkPath(n);
   const QFileInfo info(link);
   if (info.isSymLink()) {
@@ -38,7 +50,7 @@ QString PortDevicePath(int n) {
     return target.isEmpty() ? link : target;
   }
   if (info.exists()) return link;
-  return QString("/dev/ttyS%1").arg(n - 1);
+  return DeviceFolder() + QString("/ttyS%1").arg(n - 1);
 }
 
 QString PortLabel(int n) {

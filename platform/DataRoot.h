@@ -17,11 +17,20 @@ QString HostPath(const QString& windowsPath);
 QString PortLinkPath(int n);
 
 // The device that COMn stands for: the target of the dosdevices link when it exists,
-// else /dev/ttyS<n-1>.
+// else <device folder>/ttyS<n-1>; the device given to UseDeviceForEveryPort overrides both.
 QString PortDevicePath(int n);
 
 // Which device port n is, for an error message: "COM2 → /dev/ttyUSB0", or
 // "COM2 → /dev/ttyS1 (no link)" where no dosdevices link names it. Empty for n < 1.
 QString PortLabel(int n);
+
+// The folder that stands for /dev where serial devices are looked for: $PARLIX_DEV when
+// set (tests point it at a folder of links to pseudo-terminals, with serial/by-id/ in it),
+// else /dev. Read each call.
+QString DeviceFolder();
+
+// For the rest of this process every COM number names `device`, whatever the links say
+// (parlix-cli --device: one run on a device without writing a link). Empty: the mapping.
+void UseDeviceForEveryPort(const QString& device);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "print/ui/TForm4.h"
 #include "serial/ui/WindowHooks.h"
+#include "serial/SerialPort.h"
 
 void TForm1::SpeedButton9Click() {
   if (!CommitPendingEdit()) return;
@@ -22,10 +23,19 @@ void TForm1::SpeedButton9Click() {
       return true;
     });
   };
+  // A port that is open on the number just bound closes and opens again, on the new device.
+  Form2->PortBound = [](int port) {
+    if (!Form3) return;
+    TSerialPort& serial = *Form3->SerialPort1;
+    if (serial.ComNumber() != port || !serial.Open()) return;
+    serial.SetOpen(false);
+    serial.SetOpen(true);
+  };
   // Marking the current language and port runs their handlers on the first opening only:
   // from then on the options-dialog forms of the texts are in effect.
   Form2->MarkLanguage(Sprache);
   Form2->MarkPort(ComPort);
+  Form2->RefreshPorts();
   // The print dialog's choice of DruckModus is marked along with them.
   if (Form4) Form4->MarkChoice();
   dialogs::RunModal(Form2);

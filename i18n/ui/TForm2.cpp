@@ -47,11 +47,14 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   setWindowTitle(design.caption);
   setFont(FormFont());
   // Outer size 435 x 375 with a dialog frame; silver, frames and buttons in black.
-  setFixedSize(427, 348);
+  // The adapter panel widens it to the right of the design's controls.
+  setFixedSize(753, 348);
   QPalette silver = palette();
   silver.setColor(QPalette::Window, QColor(192, 192, 192));
   silver.setColor(QPalette::WindowText, Qt::black);
   silver.setColor(QPalette::ButtonText, Qt::black);
+  // The bind button waits for a choice; it must look so.
+  silver.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
   setPalette(silver);
   setAutoFillBackground(true);
 
@@ -87,6 +90,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   Button1->setGeometry(176, 304, 75, 25);
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+
+  BuildAdapterPanel();
 }
 
 TForm2::~TForm2() {
@@ -136,6 +141,7 @@ void TForm2::ChooseLanguage(int lang) {
   RadioGroup1->setTitle(texts.languageFrame);
   RadioGroup2->setTitle(texts.portFrame);
   setWindowTitle(texts.caption);
+  ApplyAdapterTexts(lang);
   i18n::AssignOptionsSlots(lang);
   // The message for an unreadable file and the print words follow too, so that nothing
   // stays in the old language until the next start.
@@ -144,6 +150,7 @@ void TForm2::ChooseLanguage(int lang) {
 
 void TForm2::ChoosePort(int port) {
   ComPort = port;
+  UpdateBindButton();
   if (!MovePort) return;
   // An open port moves to the new device at once; a device that is missing or busy is
   // reported in the error box and the dialog stays in use, with the port closed.

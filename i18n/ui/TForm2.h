@@ -3,6 +3,8 @@
 #include <functional>
 
 class QGroupBox;
+class QLabel;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 
@@ -32,6 +34,19 @@ class TForm2 : public QDialog {
   QRadioButton* RadioButton8;
   QRadioButton* RadioButton9;
   QPushButton* Button1;  // OK
+  // Beside the port frame: what COM1..COM4 name, row by row with their buttons ("—" when
+  // the device is absent), the serial devices present, and the binding of one of them to
+  // the marked COM number.
+  QWidget* Panel3;
+  QGroupBox* GroupBox1;
+  QLabel* Label1;  // COM1 .. COM4
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;          // heading of the list
+  QListWidget* ListBox1;   // the devices present; each item's data is the path to bind
+  QPushButton* Button2;    // binds the selected device to the marked COM number
+  QPushButton* Button3;    // looks again
 
   // The main window's share of a language choice (its captions, hints, grid header and
   // flag). This dialog does not know that window; the main window's glue installs it.
@@ -39,6 +54,10 @@ class TForm2 : public QDialog {
   // The link's share of a port choice: the open port moves to the new device. May raise the
   // port's error.
   std::function<void(int port)> MovePort;
+
+  // The link's share of a new binding of port: an open port on that number moves to the
+  // new device. May raise the port's error.
+  std::function<void(int port)> PortBound;
 
   // The options button's first two steps. Marks the button of lang (1..5), which runs its
   // handler when it was not marked yet, then sets the frame captions; outside 1..5
@@ -61,12 +80,26 @@ class TForm2 : public QDialog {
   void RadioButton8Click();
   void RadioButton9Click();
   void Button1Click();
+  // The binding: <data root>/dosdevices/comN, N the marked port, becomes a link to the
+  // selected device's stable name; a failure shows the system's reason in the error box.
+  void Button2Click();
+  // Reads the mapping of COM1..COM4 and the devices present again (each opening of the
+  // dialog, after a binding, and on Button3).
+  void RefreshPorts();
 
  private:
   void ChooseLanguage(int lang);
   void ChoosePort(int port);
   QRadioButton* LanguageButton(int lang) const;
   QRadioButton* PortButton(int port) const;
+  void BuildAdapterPanel();
+  void ApplyAdapterTexts(int lang);
+  // 1..4 for the marked port button, 0 when none is marked.
+  int MarkedPort() const;
+  void UpdateBindButton();
+
+  QString bindText_;  // the bind button's caption with %1 for the port number
+  QString noneText_;
 };
 
 extern TForm2* Form2;

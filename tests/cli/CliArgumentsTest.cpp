@@ -98,4 +98,30 @@ TEST(CliArguments, BackupGoesWithWriteAllAndApply) {
   EXPECT_TRUE(CliUsage().contains("this costs one\nread of every row"));
 }
 
+TEST(CliArguments, PortsDeviceAndJson) {
+  CliOptions o;
+  QString error;
+  ASSERT_TRUE(ParseCliArguments({"--json", "ports"}, &o, &error)) << error.toStdString();
+  EXPECT_EQ(o.command, CliOptions::Ports);
+  EXPECT_TRUE(o.json);
+  o = CliOptions();
+  ASSERT_TRUE(ParseCliArguments({"compare", "a.par", "--device", "/dev/ttyUSB0", "--json"}, &o, &error))
+      << error.toStdString();
+  EXPECT_EQ(o.command, CliOptions::Compare);
+  EXPECT_EQ(o.device, "/dev/ttyUSB0");
+  EXPECT_TRUE(o.json);
+  EXPECT_EQ(o.file, "a.par");
+
+  // ports shows the mapping, so nothing may change it; check has no JSON form.
+  const QStringList bad[] = {
+      {"ports", "a.par"},       {"--port", "2", "ports"}, {"--device", "/dev/ttyS0", "ports"},
+      {"--device"},             {"--device", "", "compare", "a.par"},
+      {"--json", "check", "a.par"}, {"--device", "/dev/ttyS0", "check", "a.par"},
+  };
+  for (const QStringList& args : bad) {
+    CliOptions u;
+    EXPECT_FALSE(ParseCliArguments(args, &u, &error)) << args.join(' ').toStdString();
+  }
+}
+
 }  // namespace

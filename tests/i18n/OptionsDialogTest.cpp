@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include "i18n/ui/TForm2.h"
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
+#include "platform/DataRoot.h"
 #include "print/ui/TForm4.h"
 #include "serial/SerialPort.h"
 #include "support/MainWindowFixture.h"
@@ -72,15 +74,37 @@ class OptionsTest : public WindowTest {
     return v;
   }
 
+  // The list's lines, each with the path it binds.
+  static std::vector<std::pair<QString, QString>> listed(TForm2& d) {
+    std::vector<std::pair<QString, QString>> items;
+    for (int i = 0; i < d.ListBox1->count(); ++i)
+      items.emplace_back(d.ListBox1->item(i)->text(), d.ListBox1->item(i)->data(Qt::UserRole).toString());
+    return items;
+  }
+
+  // Serial devices are looked for here, never among the machine's own.
+  ScopedDeviceFolder dev;
   std::array<PtyPort, 4> ports;  // COM1..COM4
   std::function<void(TForm2&)> whileOpen;
 };
+
+QString Dash() { return QString::fromUtf8("—"); }
+QString Number(const PtyPort& pty) { return QString::fromStdString(pty.SlavePath()).section('/', -1); }
 
 TEST_F(OptionsTest, ControlsStandWhereTheyWereDesigned) {
   start();
   TForm2& d = *Form2;
   EXPECT_FALSE(d.isVisible());
-  EXPECT_EQ(d.size(), QSize(427, 348));
+  // Grown to the right for the serial adapters; the design's controls stay where they were.
+  EXPECT_EQ(d.size(), QSize(753, 348));
+  EXPECT_GE(d.Panel3->x(), d.Panel1->geometry().right());
+  EXPECT_LE(d.Panel3->geometry().right(), d.width());
+  EXPECT_LE(d.Panel3->geometry().bottom(), d.height());
+  // Each port's device on the level of its button.
+  QLabel* const rows[] = {d.Label1, d.Label2, d.Label3, d.Label4};
+  QRadioButton* const portButtons[] = {d.RadioButton6, d.RadioButton7, d.RadioButton8, d.RadioButton9};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(rows[i]->mapTo(&d, QPoint()).y(), portButtons[i]->mapTo(&d, QPoint()).y()) << i;
   EXPECT_EQ(d.Panel2->geometry(), QRect(8, 32, 201, 249));
   EXPECT_EQ(d.RadioGroup1->geometry(), QRect(8, 0, 185, 241));
   EXPECT_EQ(d.RadioButton1->geometry(), QRect(32, 48, 113, 17));
@@ -174,6 +198,10 @@ TEST_F(OptionsTest, ItalianoSwitchesEveryTextAtOnceAndTheCloseBoxKeepsIt) {
     EXPECT_EQ(d.windowTitle(), "OPZIONI");
     EXPECT_EQ(d.RadioGroup1->title(), "LINGUA");
     EXPECT_EQ(d.RadioGroup2->title(), "RS232-PORT");
+    EXPECT_EQ(d.GroupBox1->title(), "ADATTATORI SERIALI");
+    EXPECT_EQ(d.Label5->text(), "DISPOSITIVI PRESENTI");
+    EXPECT_EQ(d.Button2->text(), "USARE COME COM1");
+    EXPECT_EQ(d.Button3->text(), "AGGIORNARE");
 
     EXPECT_EQ(visibleFlags(), std::vector<int>{4});
     EXPECT_EQ(f.StringGrid1->Cells(0, 0), "  Parametro");
@@ -297,6 +325,94 @@ TEST_F(OptionsTest, MissingDeviceShowsTheSerialErrorOnceAndTheDialogStaysInUse) 
   EXPECT_EQ(f.SpeedButton9->text(), " OPCIONES ");
   openOptions();  // and it opens again
   EXPECT_EQ(requests(dialogs::Request::Modal).size(), 2u);
+}
+
+// Two adapters under by-id names: the dialog lists them by their readable names, shows what
+// each COM number names, and binding one writes the link to its stable name and moves the
+// open port onto it.
+TEST_F(OptionsTest, AdaptersAreListedAndBindingOneMovesTheOpenPortToIt) {
+  PtyPort adapterA, adapterB;
+  const QString nameA = dev.byId("usb-Parlix_Test_Adapter_A1-if00-port0");
+  const QString nameB = dev.byId("usb-Parlix_Test_Adapter_B2-if00-port0");
+  adapterA.LinkAt(nameA);
+  adapterB.LinkAt(nameB);
+  LinkMissing(3);
+  QFile::remove(platform::PortLinkPath(4));  // COM4 is then ttyS3, which is not there
+  start();
+  ASSERT_TRUE(Form3->SerialPort1->Open());
+  openOptions([&](TForm2& d) {
+    EXPECT_EQ(d.Label1->text(), QString::fromStdString(ports[0].SlavePath()));
+    EXPECT_EQ(d.Label2->text(), QString::fromStdString(ports[1].SlavePath()));
+    EXPECT_EQ(d.Label3->text(), Dash());
+    EXPECT_EQ(d.Label4->text(), Dash());
+    EXPECT_EQ(d.Label4->toolTip(), dev.path() + "/ttyS3");
+    EXPECT_EQ(listed(d), (std::vector<std::pair<QString, QString>>{
+                             {"Parlix Test Adapter A1  (" + Number(adapterA) + ")", nameA},
+                             {"Parlix Test Adapter B2  (" + Number(adapterB) + ")", nameB}}));
+    EXPECT_EQ(d.GroupBox1->title(), "SERIELLE ADAPTER");
+    EXPECT_EQ(d.Button2->text(), "ALS COM1 VERWENDEN");
+    EXPECT_FALSE(d.Button2->isEnabled());  // nothing chosen yet
+
+    d.RadioButton7->click();  // the port moves to COM2 as it stands
+    d.ListBox1->setCurrentRow(1);
+    EXPECT_EQ(d.Button2->text(), "ALS COM2 VERWENDEN");
+    ASSERT_TRUE(d.Button2->isEnabled());
+    d.Button2->click();
+
+    EXPECT_EQ(QFile::symLinkTarget(platform::PortLinkPath(2)), nameB);
+    EXPECT_EQ(d.Label2->toolTip(), nameB);
+    EXPECT_NE(d.Label2->text(), Dash());
+    EXPECT_EQ(d.Label1->text(), QString::fromStdString(ports[0].SlavePath()));
+    EXPECT_EQ(d.ListBox1->currentRow(), 1);  // the choice survives the new look
+    TSerialPort& port = *Form3->SerialPort1;
+    EXPECT_EQ(port.ComNumber(), 2);
+    ASSERT_TRUE(port.Open());
+    port.SendByte('y');
+    EXPECT_EQ(adapterB.Read(1), QByteArray("y"));
+    EXPECT_TRUE(ports[1].Read(1, 100).isEmpty());
+    d.Button1->click();
+  });
+  EXPECT_TRUE(requests(dialogs::Request::Message).empty());
+  EXPECT_EQ(ComPort, 2);
+}
+
+TEST_F(OptionsTest, BindingThatCannotBeWrittenShowsTheReason) {
+  PtyPort adapter;
+  adapter.LinkAt(dev.byId("usb-Parlix_Test_Adapter_A1-if00-port0"));
+  ASSERT_TRUE(QFile::remove(platform::PortLinkPath(3)));
+  ASSERT_TRUE(PutFile(platform::PortLinkPath(3) + "/kept", "a folder where the link belongs"));
+  start("1\r\n3\r\n1\r\n");
+  openOptions([&](TForm2& d) {
+    dialogs::ClearLog();  // the port's own error at start-up
+    d.ListBox1->setCurrentRow(0);
+    d.Button2->click();
+    const auto errors = requests(dialogs::Request::Message);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.startsWith(platform::PortLinkPath(3) + ": ")) << errors[0].text.toStdString();
+    EXPECT_EQ(errors[0].title, "Parlix PC Software");
+  });
+  EXPECT_TRUE(QFileInfo(platform::PortLinkPath(3)).isDir());
+}
+
+// Without any device the list says so, in the language chosen; the refresh button finds an
+// adapter plugged in while the dialog is open.
+TEST_F(OptionsTest, NothingPresentIsSaidAndARefreshFindsANewAdapter) {
+  start();
+  openOptions([&](TForm2& d) {
+    EXPECT_EQ(listed(d), (std::vector<std::pair<QString, QString>>{{S("KEIN GERÄT GEFUNDEN"), ""}}));
+    d.ListBox1->setCurrentRow(0);
+    EXPECT_FALSE(d.Button2->isEnabled());
+    d.RadioButton2->click();
+    EXPECT_EQ(listed(d), (std::vector<std::pair<QString, QString>>{{"NO DEVICE FOUND", ""}}));
+
+    PtyPort adapter;
+    adapter.LinkAt(dev.path() + "/ttyUSB0");
+    d.Button3->click();
+    EXPECT_EQ(listed(d), (std::vector<std::pair<QString, QString>>{{dev.path() + "/ttyUSB0", dev.path() + "/ttyUSB0"}}));
+    d.ListBox1->setCurrentRow(0);
+    EXPECT_TRUE(d.Button2->isEnabled());
+    EXPECT_EQ(d.Button2->text(), "USE AS COM1");
+  });
 }
 
 // Only a configuration edited by hand gets such values past the start.

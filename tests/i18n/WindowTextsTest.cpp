@@ -167,6 +167,11 @@ TEST_P(Windows, DialogTexts) {
   EXPECT_EQ(p.withoutMemo, S(e.print[2]));
   EXPECT_EQ(p.memoOnly, S(e.print[3]));
   EXPECT_EQ(i18n::LanguageButtonCaption(lang), S(e.button));
+  // The adapter texts exist in every language; the bind button names the port.
+  const i18n::AdapterTexts a = i18n::OptionsAdapterTexts(lang);
+  for (const QString& text : {a.frame, a.present, a.bind, a.refresh, a.none}) EXPECT_FALSE(text.isEmpty());
+  EXPECT_EQ(a.bind.count("%1"), 1);
+  EXPECT_TRUE(a.bind.arg(3).contains("COM3")) << a.bind.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Windows, ::testing::Values(1, 2, 3, 4, 5));
@@ -185,6 +190,7 @@ TEST(WindowRules, NothingOutsideOneToFive) {
     EXPECT_TRUE(i18n::TransferCaption(lang).isEmpty());
     EXPECT_TRUE(i18n::TransferStoppedText(lang).isEmpty());
     EXPECT_TRUE(i18n::LanguageButtonCaption(lang).isEmpty());
+    EXPECT_TRUE(i18n::OptionsAdapterTexts(lang).frame.isEmpty());
   }
 }
 

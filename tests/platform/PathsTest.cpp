@@ -38,6 +38,26 @@ TEST(DataRoot, PortLinkOrTtyS) {
   EXPECT_EQ(platform::PortLabel(0), QString());
 }
 
+// Without a link COMn is ttyS<n-1> of the device folder; --device of parlix-cli makes every
+// number name one device, links or not.
+TEST(DataRoot, DeviceFolderAndOneDeviceForEveryPort) {
+  ScopedDataRoot root;
+  {
+    ScopedDeviceFolder dev;
+    EXPECT_EQ(platform::DeviceFolder(), dev.path());
+    EXPECT_EQ(platform::PortDevicePath(2), dev.path() + "/ttyS1");
+  }
+  EXPECT_EQ(platform::DeviceFolder(), "/dev");
+  ASSERT_TRUE(QDir().mkpath(root.path() + "/dosdevices"));
+  ASSERT_TRUE(QFile::link("/dev/pts/77", root.path() + "/dosdevices/com3"));
+  platform::UseDeviceForEveryPort("/dev/serial/by-id/usb-X-if00-port0");
+  EXPECT_EQ(platform::PortDevicePath(3), "/dev/serial/by-id/usb-X-if00-port0");
+  EXPECT_EQ(platform::PortDevicePath(1), "/dev/serial/by-id/usb-X-if00-port0");
+  platform::UseDeviceForEveryPort({});
+  EXPECT_EQ(platform::PortDevicePath(3), "/dev/pts/77");
+  EXPECT_EQ(platform::PortDevicePath(1), "/dev/ttyS0");
+}
+
 TEST(Folders, CreateFolderPathLevelByLevelOverExistingLevels) {
   ScopedDataRoot root;
   ASSERT_TRUE(QDir().mkpath(root.path() + "/drive_c/Programme"));

@@ -44,6 +44,13 @@ void PtyPort::LinkAs(int n) const {
   links_.push_back(n);
 }
 
+void PtyPort::LinkAt(const QString& path) const {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile::remove(path);
+  if (!QFile::link(QString::fromStdString(slave_), path))
+    throw std::runtime_error("cannot link " + path.toStdString());
+}
+
 void PtyPort::Write(const QByteArray& bytes) const {
   qsizetype done = 0;
   while (done < bytes.size()) {

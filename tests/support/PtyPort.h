@@ -18,6 +18,9 @@ class PtyPort {
   int Master() const { return master_; }
   // Makes COMn this pseudo-terminal.
   void LinkAs(int n) const;
+  // Makes `path` a link to this pseudo-terminal, as udev names an adapter under
+  // /dev/serial/by-id/ (its folders are made).
+  void LinkAt(const QString& path) const;
   // Writes everything at the master side (blocks while the line is full).
   void Write(const QByteArray& bytes) const;
   // Reads up to n bytes from the master side, waiting at most timeoutMs for them.

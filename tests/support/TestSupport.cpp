@@ -33,3 +33,14 @@ ScopedDataRoot::~ScopedDataRoot() {
 QString ScopedDataRoot::hostPath(const QString& windowsPath) const {
   return platform::HostPath(windowsPath);
 }
+
+ScopedDeviceFolder::ScopedDeviceFolder() {
+  hadOld_ = qEnvironmentVariableIsSet("PARLIX_DEV");
+  old_ = qgetenv("PARLIX_DEV");
+  qputenv("PARLIX_DEV", QFile::encodeName(dir_.path()));
+}
+
+ScopedDeviceFolder::~ScopedDeviceFolder() {
+  if (hadOld_) qputenv("PARLIX_DEV", old_);
+  else qunsetenv("PARLIX_DEV");
+}

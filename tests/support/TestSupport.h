@@ -21,3 +21,19 @@ class ScopedDataRoot {
   QByteArray old_;
   bool hadOld_ = false;
 };
+
+// A fresh folder standing for /dev for one test: PARLIX_DEV points at it (where the serial
+// devices are looked for, serial/by-id/ in it too), and it is removed afterwards.
+class ScopedDeviceFolder {
+ public:
+  ScopedDeviceFolder();
+  ~ScopedDeviceFolder();
+  QString path() const { return dir_.path(); }
+  // <folder>/serial/by-id/<name>
+  QString byId(const QString& name) const { return path() + "/serial/by-id/" + name; }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray old_;
+  bool hadOld_ = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include <QJsonObject>
+#include <cstdio>
+#include <functional>
+
+#include "cli/CliArguments.h"
+#include "link/ServiceLog.h"
+#include "link/TransferEngine.h"
+
+// parlix-cli --json: the run as one JSON document, made from the engine's outcomes and
+// results of each command (never from the text lines).
+
+// What one command came to: its word, dialect, result, port error, and one object per row
+// (num, pc, control, outcome; refusals with their code and text in the run's language).
+QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& state);
+
+using CliRun = std::function<int(const CliOptions& options, FILE* out, FILE* err)>;
+
+// Runs `run` with its text output dropped and its standard error collected, then passes that
+// on to err and prints the document on out: command, port, device, file, dialect, the
+// commands run ("phases": an apply's compare and its write-marked, a write-all --verify's
+// write and compare), what was said on standard error ("messages") and the exit status.
+// Returns the exit status.
+int RunAsJson(const CliOptions& options, FILE* out, FILE* err, const CliRun& run);

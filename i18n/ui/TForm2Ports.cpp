@@ -1,0 +1,126 @@
+// The options dialog's serial adapters: what COM1..COM4 name and the binding of a device
+// present to the marked COM number.
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "i18n/LanguageTables.h"
+#include "i18n/ui/TForm2.h"
+#include "platform/ui/ErrorBox.h"
+#include "serial/SerialDevices.h"
+
+namespace {
+
+// Rows of the mapping, level with the port buttons (the panels share their top).
+constexpr int kRowTops[4] = {56, 88, 120, 152};
+
+QLabel* MappingLabel(QWidget* panel, int top) {
+  auto* label = new QLabel(panel);
+  label->setGeometry(12, top, 289, 17);
+  return label;
+}
+
+// A device as the list shows it: a by-id name by what it says and the device it is now,
+// any other by its path.
+QString ListText(const serialdevices::SerialDevice& d) {
+  if (d.path.endsWith(QLatin1Char('/') + d.name)) return d.path;
+  return QStringLiteral("%1  (%2)").arg(d.name, QFileInfo(d.node).fileName());
+}
+
+}  // namespace
+
+void TForm2::BuildAdapterPanel() {
+  Panel3 = new QWidget(this);
+  Panel3->setGeometry(424, 24, 321, 316);
+  GroupBox1 = new QGroupBox(Panel3);
+  GroupBox1->setGeometry(0, 8, 313, 300);
+  Label1 = MappingLabel(Panel3, kRowTops[0]);
+  Label2 = MappingLabel(Panel3, kRowTops[1]);
+  Label3 = MappingLabel(Panel3, kRowTops[2]);
+  Label4 = MappingLabel(Panel3, kRowTops[3]);
+  Label5 = new QLabel(Panel3);
+  Label5->setGeometry(12, 186, 289, 17);
+  ListBox1 = new QListWidget(Panel3);
+  ListBox1->setGeometry(12, 204, 289, 62);
+  Button2 = new QPushButton(Panel3);
+  Button2->setGeometry(12, 274, 178, 25);
+  Button3 = new QPushButton(Panel3);
+  Button3->setGeometry(198, 274, 103, 25);
+  connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateBindButton(); });
+  connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm2::RefreshPorts);
+  ApplyAdapterTexts(1);
+}
+
+void TForm2::ApplyAdapterTexts(int lang) {
+  const i18n::AdapterTexts texts = i18n::OptionsAdapterTexts(lang);
+  if (texts.frame.isEmpty()) return;
+  GroupBox1->setTitle(texts.frame);
+  Label5->setText(texts.present);
+  Button3->setText(texts.refresh);
+  bindText_ = texts.bind;
+  noneText_ = texts.none;
+  if (ListBox1->count() == 1 && !(ListBox1->item(0)->flags() & Qt::ItemIsEnabled))
+    ListBox1->item(0)->setText(noneText_);
+  UpdateBindButton();
+}
+
+int TForm2::MarkedPort() const {
+  for (int port = 1; port <= 4; ++port)
+    if (PortButton(port)->isChecked()) return port;
+  return 0;
+}
+
+void TForm2::UpdateBindButton() {
+  const int port = MarkedPort();
+  Button2->setText(bindText_.arg(port ? QString::number(port) : QStringLiteral("?")));
+  const QListWidgetItem* item = ListBox1->currentItem();
+  Button2->setEnabled(port != 0 && item && (item->flags() & Qt::ItemIsEnabled));
+}
+
+void TForm2::RefreshPorts() {
+  QLabel* const labels[] = {Label1, Label2, Label3, Label4};
+  for (int port = 1; port <= 4; ++port) {
+    const serialdevices::PortMapping m = serialdevices::MappingOf(port);
+    QLabel* label = labels[port - 1];
+    const QString text = serialdevices::MappingText(m);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
+    label->setToolTip(m.device);
+  }
+
+  const QListWidgetItem* selected = ListBox1->currentItem();
+  const QString keep = selected ? selected->data(Qt::UserRole).toString() : QString();
+  ListBox1->clear();
+  for (const serialdevices::SerialDevice& d : serialdevices::PresentDevices()) {
+    auto* item = new QListWidgetItem(ListText(d), ListBox1);
+    item->setData(Qt::UserRole, d.path);
+    item->setToolTip(d.path);
+    if (d.path == keep) ListBox1->setCurrentItem(item);
+  }
+  if (ListBox1->count() == 0) {
+    auto* none = new QListWidgetItem(noneText_, ListBox1);
+    none->setFlags(Qt::NoItemFlags);
+  }
+  UpdateBindButton();
+}
+
+void TForm2::Button2Click() {
+  const int port = MarkedPort();
+  const QListWidgetItem* item = ListBox1->currentItem();
+  if (!port || !item || !(item->flags() & Qt::ItemIsEnabled)) return;
+  QString why;
+  const bool bound = serialdevices::BindPort(port, item->data(Qt::UserRole).toString(), &why);
+  RefreshPorts();
+  if (!bound) {
+    ShowErrorBox(why);
+    return;
+  }
+  if (!PortBound) return;
+  DeliverReportingErrors([this, port] {
+    PortBound(port);
+    return true;
+  });
+}

@@ -1,0 +1,158 @@
+#include "serial/SerialDevices.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/DataRoot.h"
+
+namespace serialdevices {
+namespace {
+
+bool IsTtyS(const QString& fileName) {
+  static const QRegularExpression ttyS(QStringLiteral("^ttyS[0-9]+$"));
+  return ttyS.match(fileName).hasMatch();
+}
+
+// sysfs knows the port type without opening the device, which the user may not be allowed
+// to do before joining the group dialout.
+bool SysfsSaysSerial(const QString& fileName) {
+  QFile type(QStringLiteral("/sys/class/tty/%1/type").arg(fileName));
+  if (!type.open(QIODevice::ReadOnly)) return false;
+  bool ok = false;
+  const int t = type.readAll().trimmed().toInt(&ok);
+  return ok && t != PORT_UNKNOWN;
+}
+
+// Whether a ttyS is a port with a UART behind it. O_NONBLOCK: no wait for the carrier;
+// O_NOCTTY: it does not become this process's terminal.
+bool Answers(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  int fd;
+  do fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EBUSY) return true;  // held exclusively by a program, so it is there
+    if (errno == EACCES || errno == EPERM) return SysfsSaysSerial(QFileInfo(path).canonicalFilePath().section('/', -1));
+    return false;
+  }
+  bool answers = false;
+  serial_struct info {};
+  if (::ioctl(fd, TIOCGSERIAL, &info) == 0) {
+    answers = info.type != PORT_UNKNOWN;
+  } else {
+    // Drivers without TIOCGSERIAL (and pseudo-terminals) are serial lines when they are
+    // terminals at all.
+    termios t {};
+    answers = ::tcgetattr(fd, &t) == 0;
+  }
+  ::close(fd);
+  return answers;
+}
+
+// The files of `folder` whose names match `pattern` and that exist (links followed), in
+// the order ttyUSB0, ttyUSB1, ..., ttyUSB10.
+QStringList Existing(const QString& folder, const QString& pattern) {
+  QStringList names = QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  const auto number = [](const QString& name) {
+    qsizetype i = name.size();
+    while (i > 0 && name[i - 1].isDigit()) --i;
+    return std::make_pair(name.left(i), name.mid(i).toLongLong());
+  };
+  std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return number(a) < number(b); });
+  QStringList paths;
+  for (const QString& name : names) {
+    const QString path = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(path)) paths << path;
+  }
+  return paths;
+}
+
+QString SystemReason(const QString& what, int error) {
+  return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+}  // namespace
+
+QString ReadableName(const QString& byIdFileName) {
+  static const QRegularExpression bus(QStringLiteral("^(usb|pci|platform|acpi)-"));
+  static const QRegularExpression iface(QStringLiteral("-if[0-9A-Fa-f]+(-port[0-9]+)?$"));
+  QString name = byIdFileName;
+  name.remove(bus);
+  name.remove(iface);
+  name.replace(QLatin1Char('_'), QLatin1Char(' '));
+  name = name.trimmed();
+  return name.isEmpty() ? byIdFileName : name;
+}
+
+QList<SerialDevice> PresentDevices() {
+  const QString dev = platform::DeviceFolder();
+  QList<SerialDevice> devices;
+  QStringList named;  // the devices that a by-id name already stands for
+  for (const QString& path : Existing(dev + QStringLiteral("/serial/by-id"), QStringLiteral("*"))) {
+    const QString node = QFileInfo(path).canonicalFilePath();
+    devices << SerialDevice{path, ReadableName(QFileInfo(path).fileName()), node};
+    named << node;
+  }
+  for (const char* pattern : {"ttyUSB*", "ttyACM*", "ttyS*"}) {
+    for (const QString& path : Existing(dev, QLatin1String(pattern))) {
+      const QString node = QFileInfo(path).canonicalFilePath();
+      if (named.contains(node)) continue;
+      const QString fileName = QFileInfo(path).fileName();
+      if (IsTtyS(fileName) && !Answers(path)) continue;
+      devices << SerialDevice{path, fileName, node};
+    }
+  }
+  return devices;
+}
+
+PortMapping MappingOf(int n) {
+  PortMapping m;
+  m.port = n;
+  m.device = platform::PortDevicePath(n);
+  const QFileInfo link(platform::PortLinkPath(n));
+  m.linked = link.isSymLink() || link.exists();
+  const QFileInfo device(m.device);
+  m.present = device.exists();
+  if (m.present && (IsTtyS(device.fileName()) || IsTtyS(QFileInfo(device.canonicalFilePath()).fileName())))
+    m.present = Answers(m.device);
+  return m;
+}
+
+QString MappingText(const PortMapping& mapping) {
+  return mapping.present ? mapping.device : QString::fromUtf8("—");
+}
+
+bool BindPort(int n, const QString& device, QString* why) {
+  const QString link = platform::PortLinkPath(n);
+  const QString folder = QFileInfo(link).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    *why = QStringLiteral("%1: cannot create the folder").arg(folder);
+    return false;
+  }
+  // A new link beside the old one, renamed over it: COMn never names nothing in between.
+  const QByteArray fresh = QFile::encodeName(link + QStringLiteral(".new"));
+  ::unlink(fresh.constData());
+  if (::symlink(QFile::encodeName(device).constData(), fresh.constData()) != 0) {
+    *why = SystemReason(link, errno);
+    return false;
+  }
+  if (::rename(fresh.constData(), QFile::encodeName(link).constData()) != 0) {
+    *why = SystemReason(link, errno);
+    ::unlink(fresh.constData());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace serialdevices
