@@ -129,6 +129,20 @@ void TStringGrid::SetRowMarked(int row, bool marked) {
   item(row - 1, 0)->setData(kMarkRole, marked);
 }
 
+void TStringGrid::SetValueWarning(int row, const QString& why) {
+  if (row < 1 || row >= RowCount() || ValueWarning(row) == why) return;
+  QTableWidgetItem* it = item(row - 1, 1);
+  if (!it) setItem(row - 1, 1, it = new QTableWidgetItem());
+  it->setToolTip(why);
+  if (why.isEmpty()) it->setData(Qt::ForegroundRole, QVariant());
+  else it->setForeground(kWarningColor);
+}
+
+QString TStringGrid::ValueWarning(int row) const {
+  const QTableWidgetItem* it = row >= 1 && row < RowCount() ? item(row - 1, 1) : nullptr;
+  return it ? it->toolTip() : QString();
+}
+
 bool TStringGrid::RowMarked(int row) const {
   const QTableWidgetItem* it = row >= 1 && row < RowCount() ? item(row - 1, 0) : nullptr;
   return it && it->data(kMarkRole).toBool();

@@ -35,6 +35,11 @@ class TStringGrid : public QTableWidget {
   // cells' texts stay as they are.
   void SetRowMarked(int row, bool marked);
   bool RowMarked(int row) const;
+  // A value outside its row's limits (as the control may hold it): the value cell in
+  // kWarningColor, with `why` as its tooltip. Empty: an ordinary cell.
+  void SetValueWarning(int row, const QString& why);
+  QString ValueWarning(int row) const;
+  static inline const QColor kWarningColor{200, 0, 0};
   static inline const QColor kMarkColor{255, 226, 140};
   static inline const QString kMarkSign{QStringLiteral("*")};
 

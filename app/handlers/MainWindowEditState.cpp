@@ -12,6 +12,7 @@
 #include "app/TForm1.h"
 #include "config/Settings.h"
 #include "i18n/LanguageTables.h"
+#include "link/ValueConversion.h"
 #include "link/ui/TForm3.h"
 #include "params/EditState.h"
 #include "params/ParamTable.h"
@@ -113,12 +114,17 @@ void TForm1::HookUpEditState() {
 
 void TForm1::ShowRowState(int row) {
   StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
+  // A value read is stored as the control sent it; one outside its limits is shown as such.
+  StringGrid1->SetValueWarning(row, OutsideLimits(row, ParWert[row]));
   ShowCount(*this, SetEdits.ChangedCount());
 }
 
 void TForm1::ShowEditState() {
   const int rows = StringGrid1->RowCount();
-  for (int row = 1; row < rows; ++row) StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
+  for (int row = 1; row < rows; ++row) {
+    StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
+    StringGrid1->SetValueWarning(row, row <= EntryCount() && !IsHeadingRow(row) ? OutsideLimits(row, ParWert[row]) : QString());
+  }
   ShowCount(*this, SetEdits.ChangedCount());
 }
 

@@ -319,6 +319,23 @@ TEST_F(Cases, WriteAllNamesValuesTheControlWouldNotHold) {
   EXPECT_TRUE(sim->receivedFrames().isEmpty());
 }
 
+// A value read outside its row's limits is stored as received and shown as such: the value
+// cell in the warning colour, with the limits as its tooltip; a value within them is not.
+TEST_F(Cases, ValueReadOutsideItsLimitsIsShown) {
+  const QByteArray set = MakeSet(ControlFor(2), {{"101", "   15", "    4"}, {"102", "  255", "    7"}});
+  SimControl& control = startControl({}, set);
+  control.setValue("101", 250);
+  control.setValue("102", 200);
+  makeWindows();
+  open(set);
+  run(form->SpeedButton3);
+  EXPECT_EQ(ParWert[1], "  250");
+  EXPECT_EQ(form->StringGrid1->ValueWarning(1), "101 = \"  250\" (limits 0 .. 15)");
+  EXPECT_EQ(form->StringGrid1->item(0, 1)->foreground().color(), TStringGrid::kWarningColor);
+  EXPECT_TRUE(form->StringGrid1->ValueWarning(2).isEmpty());
+  clickOk();
+}
+
 TEST_F(Cases, NoParameterRowSendsNothing) {
   const QByteArray set = MakeSet(ControlFor(0), {{".  ", "", ""}, {".  ", "", ""}});
   startControl({}, set);
