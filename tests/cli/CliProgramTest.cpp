@@ -579,16 +579,17 @@ TEST_F(CliProgram, LateDoubledOrNoisyRepliesLandInTheirOwnRows) {
   }
 }
 
-// Write-all with a late acceptance of 101 and a refusal of 102: the refusal is listed for
-// 102, and the service log counts 101 written and 102 not. (A late first frame would be
-// taken as a control of another dialect: the dialect is found on the first reply.)
+// Write-all with a late acceptance of 101 (it comes before the repeat's, every answer takes
+// 100 ms) and a refusal of 102: the refusal is listed for 102, and the service log counts
+// 101 written and 102 not. (A late first frame would be taken as a control of another
+// dialect: the dialect is found on the first reply.)
 TEST_F(CliProgram, ALateAcceptanceThenARefusalIsListedForTheRefusedRow) {
   for (int dialect : {0, 1, 2}) {
     SCOPED_TRACE(dialect);
     const int port = dialect + 1;
     ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
     StartSim(port, SmallSet("  240", ControlOf(dialect)),
-             {"--dialect", QString::number(dialect), "--late", "101:700", "--refuse", "102:3"});
+             {"--dialect", QString::number(dialect), "--delay", "100", "--late", "101:550", "--refuse", "102:3"});
     const CliResult r = Cli({"--port", QString::number(port), "write-all", file});
     EXPECT_EQ(r.exit, 1) << r.out.toStdString() << r.err.toStdString();
     const QStringList listed = r.out.split('\n', Qt::SkipEmptyParts);
