@@ -537,7 +537,7 @@ void TransferEngine::BeginCommand(TransferCommands command, const CommandRequest
   if (recorder_) recorder_->CommandBegins(command, request, link_.LinkKind);
 }
 
-void TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
+RowOutcome OutcomeOf(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
   RowOutcome o;
   o.kind = kind;
   o.row = row;
@@ -545,6 +545,11 @@ void TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& co
   o.pc = ParWert[row];
   o.control = control;
   o.code = code;
+  return o;
+}
+
+void TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
+  RowOutcome o = OutcomeOf(kind, row, control, code);
   if (kind == RowOutcome::Kind::Read) o.outsideLimits = OutsideLimits(row, control);
   s_.Outcomes.append(o);
   if (recorder_) recorder_->RowDone(o);

@@ -79,6 +79,9 @@ struct TransferEngineState {
   bool CommandOpen = false;  // begun and not yet ended
 };
 
+// What became of row `row` of the table now: its number and value as they stand.
+RowOutcome OutcomeOf(RowOutcome::Kind kind, int row, const QByteArray& control = {}, int code = 0);
+
 // Runs one transfer command against the control: one frame at a time,
 // 500 ms per reply, repeats, dialect detection, the walk over the parameter rows, values into
 // the table, compare, and the result lines. Every input is one step on the user-interface

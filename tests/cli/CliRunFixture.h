@@ -9,19 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "CliProgramFixture.h"
 #include "support/ParamFixtures.h"
 #include "support/TestSupport.h"
 
-// Six entries and a heading; limits of at most 255 keep the byte dialects from scaling.
-inline QByteArray SixEntries(const QByteArray& value102 = "  250") {
-  return Crlf({"AB .   GRUPPE;     ;     ;",
-               "AB 100 WERT A;  255;    0;   25",
-               "AB 101 WERT B;  255;    0;    7",
-               "AB 102 WERT C;  255;    0;" + value102,
-               "AB 103 SCHALTER;   ON;  OFF;  OFF",
-               "AB 104 WERT D; 9999;    0; 2500",
-               "CTRL-X V1", "#", "", "KOMMENTAR 1", "", "", "", "", "#end", "%", "MEMO", "%end"});
-}
+// The set of parlix-cli's other tests: six entries and a heading.
+inline QByteArray SixEntries(const QByteArray& value102 = "  250") { return SmallSet(value102); }
 
 struct CliOutput {
   int exit = -1;

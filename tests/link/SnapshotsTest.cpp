@@ -30,13 +30,7 @@ void Load(const QByteArray& bytes) {
 }
 
 RowOutcome Outcome(RowOutcome::Kind kind, int row, const QByteArray& control) {
-  RowOutcome o;
-  o.kind = kind;
-  o.row = row;
-  o.num = ParNum[row];
-  o.pc = ParWert[row];
-  o.control = control;
-  return o;
+  return OutcomeOf(kind, row, control);
 }
 
 TEST(Snapshots, AreTheSetWithTheValuesTheControlGave) {
