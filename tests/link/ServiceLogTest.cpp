@@ -13,6 +13,7 @@
 #include "platform/DataRoot.h"
 #include "sim/SimRequests.h"
 #include "sim/SimResponder.h"
+#include "support/Golden.h"
 #include "support/ScratchMount.h"
 #include "support/TestSupport.h"
 
@@ -64,30 +65,15 @@ TEST(ServiceLog, ReadAllWriteOneAndCompareLeaveThreeRecordsWithTheirValues) {
   t.rig.Converse(AnsweredBy(control));
   ASSERT_EQ(control.value("002"), 123);
 
-  const QList<QStringList> records = Records(t.root.path() + "/log/service.log");
-  ASSERT_EQ(records.size(), 3) << FileBytes(t.root.path() + "/log/service.log").toStdString();
-  const QString port = QStringLiteral("COM1 = ") + platform::PortDevicePath(1);
+  const QString path = t.root.path() + "/log/service.log";
+  const QList<QStringList> records = Records(path);
+  ASSERT_EQ(records.size(), 3) << FileBytes(path).toStdString();
   // A first line for grep and sort: date, time, zone, command, port, dialect, source.
-  const QRegularExpression first(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}  (\S+)  (.*)$)"));
-  const char* commands[] = {"read-all", "write", "compare"};
-  for (int i = 0; i < 3; ++i) {
-    const QRegularExpressionMatch m = first.match(records[i][0]);
-    ASSERT_TRUE(m.hasMatch()) << records[i][0].toStdString();
-    EXPECT_EQ(m.captured(1), QLatin1String(commands[i]));
-    // Found in dialect 2 by the first command, which began by trying dialect 0.
-    EXPECT_EQ(m.captured(2), port + (i == 0 ? "  dialect 0 -> 2  (window)" : "  dialect 2  (window)"));
-  }
-  const QString head = "  file     /home/service/QM52-07.PAR\n  control  DA220 V2.1\n";
-  EXPECT_EQ(records[0].mid(1).join('\n') + '\n',
-            head + "  read     001     10 ->    11\n"
-                   "  read     002     20 ->    20\n"
-                   "  read     004     40 ->    44\n" +
-                QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n"));
-  EXPECT_EQ(records[1].mid(1).join('\n') + '\n',
-            head + "  written  002    123\n" + QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n"));
-  EXPECT_EQ(records[2].mid(1).join('\n') + '\n',
-            head + "  differs  004  PC    45  control    44\n"
-                   "  outcome  PC + STEUERUNG NICHT IDENTISCH!\n");
+  const QRegularExpression first(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}  \S+  COM1 = )"));
+  for (const QStringList& record : records) EXPECT_TRUE(first.match(record[0]).hasMatch()) << record[0].toStdString();
+  // The first command found dialect 2, having begun by trying dialect 0.
+  EXPECT_TRUE(MatchesGolden("link/golden/three-records.log",
+                            WithPlaceholders(WithLogTimes(FileBytes(path)), {{platform::PortDevicePath(1), "<device>"}})));
 }
 
 // How a command ends decides its outcome line; the error lines stand as the window lists them.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "support/Golden.h"
 #include "support/OrdinaryUser.h"
 #include "support/ParamFixtures.h"
 #include "support/ScratchMount.h"
@@ -160,10 +161,7 @@ TEST_F(FileCommandsTest, StoreTakesValuesFromTheGridAndTheMemoByParagraph) {
   form->Memo->setPlainText(longLine + QString::fromUtf8("\n%end\n€ ü"));
   const QString path = folder() + "NEU.PAR";
   store(path);
-  EXPECT_EQ(FileBytes(path),
-            Crlf({"AB 101 NADELPOSITION;  360;    0;  123", "AB .   ANTRIEB;     ;     ;",
-                  "AB 102 SOFTSTART;   ON;  OFF;  ON", "MX-2000 V1.3", "#", "k1", "", "k3", "#end",
-                  "%", longLine.toLatin1(), "%end ", "? \x81", "%end"}));
+  EXPECT_TRUE(MatchesGolden("params/golden/store-from-window.par", FileBytes(path)));
   EXPECT_EQ(form->Set.ParWert[1], "  123");
   EXPECT_EQ(form->Set.ParWert[3], "  ON");
 }
