@@ -56,8 +56,7 @@ void ExpectWrittenCount(const QString& err, const QString& record, const QString
 
 // The control stops the read (error 4: programming mode) or refuses a row: OUT, which
 // already holds a set, is left as it was unless --partial asks for what was read.
-struct HalfReadRow {
-  const char* name;
+struct HalfReadRow : NamedRow {
   QStringList simOptions;
   QStringList args;  // before FILE OUT
   int exit;
@@ -112,8 +111,7 @@ TEST_F(CliHalfDone, PartialBelongsToTheReads) {
 
 // Ctrl-C, kill, or the terminal closing (SIGHUP) in the middle of a write-all: the run ends
 // at once with 130, says how many rows reached the control, and the service log keeps it.
-struct StopRow {
-  const char* name;  // as the tool says it
+struct StopRow : NamedRow {  // the name as the tool says it
   int number;
 };
 
@@ -201,8 +199,7 @@ TEST_F(CliHalfDone, AnUnwritableOutIsRefusedBeforeTheTransfer) {
 }
 
 // OUT on a full disk: the system's reason, also when part of the set still fits.
-struct RoomRow {
-  const char* name;
+struct RoomRow : NamedRow {
   qint64 room;
 };
 
@@ -227,8 +224,7 @@ INSTANTIATE_TEST_SUITE_P(, CliFullDisk, testing::Values(RoomRow{"NoRoom", 0}, Ro
 
 // Results that cannot be written to standard output (here a full device) fail the run,
 // also in the service log.
-struct FullOutputRow {
-  const char* name;
+struct FullOutputRow : NamedRow {
   QStringList args;  // FILE follows when `file`
   bool file;
 };

@@ -70,8 +70,7 @@ TEST_F(CliJson, CompareGivesTheDifferenceAndTheExitStatus) {
 
 // Refusals carry the error number of dialect 2 and its text in the run's language; dialects 0
 // and 1 refuse without a number. Error 4 ends the whole transfer.
-struct RefusalRow {
-  const char* name;
+struct RefusalRow : NamedRow {
   int dialect;
   const char* refuse;
   QStringList lang;

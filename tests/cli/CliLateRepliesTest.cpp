@@ -12,15 +12,14 @@ namespace {
 // A control that answers one request late (past the time-out), sends each value reply
 // twice, or streams noise between its replies: read-all, compare and write-all still put
 // every value in its own row and report the refusal of the row refused.
-struct LineRow {
-  const char* name;
+struct LineRow : NamedRow {
   QStringList options;
 };
 
-class CliUnsteadyLine : public CliProgram, public testing::WithParamInterface<std::tuple<LineRow, int>> {};
+class CliUnsteadyLine : public CliProgram, public testing::WithParamInterface<std::tuple<int, LineRow>> {};
 
 TEST_P(CliUnsteadyLine, RepliesLandInTheirOwnRows) {
-  const auto& [line, dialect] = GetParam();
+  const auto& [dialect, line] = GetParam();
   StartSim(1, SmallSet("  240", ControlOf(dialect)), QStringList{"--dialect", QString::number(dialect)} + line.options);
   ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
   const QString out = root.path() + "/out.par";
@@ -39,15 +38,12 @@ TEST_P(CliUnsteadyLine, RepliesLandInTheirOwnRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CliUnsteadyLine,
-                         testing::Combine(testing::Values(LineRow{"Late101", {"--late", "101:700"}},
+                         testing::Combine(testing::Values(0, 1, 2),
+                                          testing::Values(LineRow{"Late101", {"--late", "101:700"}},
                                                           LineRow{"Late101And104", {"--late", "101:650,104:900"}},
                                                           LineRow{"Twice", {"--twice"}},
-                                                          LineRow{"Noise", {"--noise", "--seed", "7"}}),
-                                          testing::Values(0, 1, 2)),
-                         [](const testing::TestParamInfo<std::tuple<LineRow, int>>& info) {
-                           return TestName(std::get<0>(info.param).name) + "_Dialect" +
-                                  std::to_string(std::get<1>(info.param));
-                         });
+                                                          LineRow{"Noise", {"--noise", "--seed", "7"}})),
+                         DialectRowName());
 
 // Write-all with a late acceptance of 101 (it comes before the repeat's, every answer takes
 // 100 ms) and a refusal of 102: the refusal is listed for 102, and the service log counts

@@ -186,8 +186,7 @@ TEST_F(CliProgram, ApplyWithARefusedRowFails) {
 // Error 4 (programming mode) stops the compare at 101: what comes after it was never compared,
 // so an apply fails whichever rows it was given, even when it settles them all, with the
 // status of a stopped transfer.
-struct ApplyRow {
-  const char* name;
+struct ApplyRow : NamedRow {
   const char* num;
 };
 
@@ -310,8 +309,7 @@ TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
 // (sent as 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past 65535 (70000
 // as 4464), a NUL inside (the digits before it). check, write-all and apply name the row
 // and send nothing.
-struct UnholdableRow {
-  const char* name;
+struct UnholdableRow : NamedRow {
   QByteArray line, replacement;
   QString named;
 };
@@ -372,8 +370,7 @@ TEST_F(CliProgram, CheckTakesLineEndsOfAnotherEditor) {
   EXPECT_TRUE(r.out.contains("parameters: 5\n")) << r.out.toStdString();
 }
 
-struct UnopenableRow {
-  const char* name;
+struct UnopenableRow : NamedRow {
   std::function<bool(const QString& path, const QByteArray& set)> make;
   QString why;
 };
@@ -524,8 +521,7 @@ TEST_F(CliProgram, ApplyBackupIsItsOwnCompare) {
 
 // The exit status follows from what became of each row, not from the words of the lines:
 // every language gives the same statuses.
-struct ExitRow {
-  const char* name;
+struct ExitRow : NamedRow {
   QByteArray value102;  // the control's
   QStringList simOptions;
   QStringList args;  // FILE follows

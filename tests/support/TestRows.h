@@ -1,11 +1,20 @@
 #pragma once
 // Parameterised tests whose instances are named after their rows, so that a failure names
-// the row that failed: a row type has a `name`; characters a test name cannot hold become
+// the row that failed: a row type is a NamedRow; characters a test name cannot hold become
 // '_'.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
+#include <tuple>
+
+// The base of a row type: a failure prints the row as its name.
+struct NamedRow {
+  const char* name;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const NamedRow& row) { return os << row.name; }
 
 inline std::string TestName(std::string text) {
   for (char& c : text)
@@ -24,5 +33,13 @@ struct RowName {
 struct DialectName {
   std::string operator()(const testing::TestParamInfo<int>& info) const {
     return "Dialect" + std::to_string(info.param);
+  }
+};
+
+// Instances over a dialect and a row: Dialect1_<row name>.
+struct DialectRowName {
+  template <class Row>
+  std::string operator()(const testing::TestParamInfo<std::tuple<int, Row>>& info) const {
+    return "Dialect" + std::to_string(std::get<0>(info.param)) + "_" + TestName(std::get<1>(info.param).name);
   }
 };
