@@ -16,6 +16,7 @@
 #include "support/Golden.h"
 #include "support/ScratchMount.h"
 #include "support/TestSupport.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -77,15 +78,14 @@ TEST(ServiceLog, ReadAllWriteOneAndCompareLeaveThreeRecordsWithTheirValues) {
 }
 
 // How a command ends decides its outcome line; the error lines stand as the window lists them.
-struct EndCase {
-  const char* name;
+struct EndCase : NamedRow {
   std::function<void(LoggedRig&)> run;
   QStringList lines;  // after the file and control lines
 };
 
-TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
-  const QString notPresent = QStringLiteral("PARAMETER NICHT VORHANDEN");
-  const std::vector<EndCase> cases = {
+const QString kNotPresent = QStringLiteral("PARAMETER NICHT VORHANDEN");
+
+const EndCase kEndings[] = {
       {"refused single parameter: the heading, as the status still shows the number",
        [](LoggedRig& t) {
          SimBehaviour b;
@@ -94,7 +94,7 @@ TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
          t.Start(TransferCommands::WriteOne, 2, "DA220");
          t.rig.Converse(AnsweredBy(control));
        },
-       {"  error    002 =     2" + QString(18, ' ') + notPresent, "  outcome  PARAMETER     FEHLER"}},
+       {"  error    002 =     2" + QString(18, ' ') + kNotPresent, "  outcome  PARAMETER     FEHLER"}},
       {"silent line",
        [](LoggedRig& t) {
          t.Start(TransferCommands::ReadAll, 1, "DA220");
@@ -115,17 +115,21 @@ TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
        },
        {"  outcome  stopped before its end (window closed, link reset or changed, Ctrl-C, SIGTERM or "
         "SIGHUP)"}},
-  };
-  for (const EndCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    LoggedRig t;
-    LoadTable(t.rig.set, Rows(3));
-    c.run(t);
-    const QList<QStringList> records = Records(t.log.FilePath());
-    ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records[0].mid(3), c.lines);
-  }
+};
+
+class ServiceLogEnding : public testing::TestWithParam<EndCase> {};
+
+TEST_P(ServiceLogEnding, NamesItsOutcome) {
+  const EndCase& c = GetParam();
+  LoggedRig t;
+  LoadTable(t.rig.set, Rows(3));
+  c.run(t);
+  const QList<QStringList> records = Records(t.log.FilePath());
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records[0].mid(3), c.lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ServiceLogEnding, testing::ValuesIn(kEndings), RowName());
 
 ServiceRecord NumberedRecord(int n) {
   ServiceRecord r;
@@ -172,26 +176,35 @@ TEST(ServiceLog, PassingTheLimitRollsOverKeepingOneOldFile) {
 
 // The log of a default ServiceLog rolls over at 10 MB: a file of exactly that size is full,
 // one byte less is not.
-TEST(ServiceLog, TheDefaultLimitIsTenMegabytesAndAFileOfExactlyItRollsOver) {
-  const qint64 limit = 10 * 1024 * 1024;
+struct SizeRow : NamedRow {
+  qint64 size;
+  bool rolled;
+};
+
+class ServiceLogDefaultLimit : public testing::TestWithParam<SizeRow> {};
+
+TEST_P(ServiceLogDefaultLimit, IsTenMegabytes) {
+  const qint64 size = GetParam().size;
   const QByteArray record = FormatServiceRecord(NumberedRecord(1));
-  for (const qint64 size : {limit - 1, limit}) {
-    SCOPED_TRACE(size);
-    ScopedDataRoot root;
-    ServiceLog log;
-    const QString current = log.FilePath();
-    ASSERT_TRUE(QDir().mkpath(root.path() + "/log"));
-    QFile before(current);
-    // Holes, not 10 MB written: only the size counts.
-    ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.resize(size));
-    before.close();
-    QString why;
-    ASSERT_TRUE(log.Append(record, &why)) << why.toStdString();
-    const bool rolled = size == limit;
-    EXPECT_EQ(QFileInfo(current).size(), rolled ? record.size() : size + record.size());
-    EXPECT_EQ(QFileInfo(current + ".1").size(), rolled ? size : 0);
-  }
+  ScopedDataRoot root;
+  ServiceLog log;
+  const QString current = log.FilePath();
+  ASSERT_TRUE(QDir().mkpath(root.path() + "/log"));
+  QFile before(current);
+  // Holes, not 10 MB written: only the size counts.
+  ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.resize(size));
+  before.close();
+  QString why;
+  ASSERT_TRUE(log.Append(record, &why)) << why.toStdString();
+  const bool rolled = GetParam().rolled;
+  EXPECT_EQ(QFileInfo(current).size(), rolled ? record.size() : size + record.size());
+  EXPECT_EQ(QFileInfo(current + ".1").size(), rolled ? size : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ServiceLogDefaultLimit,
+                         testing::Values(SizeRow{"OneByteLess", 10 * 1024 * 1024 - 1, false},
+                                         SizeRow{"Exactly", 10 * 1024 * 1024, true}),
+                         RowName());
 
 TEST(ServiceLog, AnUnwritableLogIsReportedOnceWithTheSystemsReason) {
   LoggedRig t;
