@@ -101,13 +101,7 @@ struct LanguageRow : NamedRow {
   int lang;
 };
 
-class EngineSessionOutcomes : public testing::TestWithParam<LanguageRow> {
- protected:
-  void TearDown() override {
-    i18n::AssignStartSlots(1);
-    i18n::AssignTransferSlots(1);
-  }
-};
+class EngineSessionOutcomes : public testing::TestWithParam<LanguageRow> {};
 
 // What became of each row is reported as data, whatever the language of the lines.
 TEST_P(EngineSessionOutcomes, EachRowsOutcomeAndTheResult) {
@@ -120,8 +114,7 @@ TEST_P(EngineSessionOutcomes, EachRowsOutcomeAndTheResult) {
   control.setValue("003", 30);
   EngineRig rig;
   LoadTable(rig.set, Rows(4));
-  i18n::AssignStartSlots(lang);
-  i18n::AssignTransferSlots(lang);
+  rig.texts = i18n::TextsFor(lang);
   rig.Assume(2, true);
 
   rig.Start(TransferCommands::Compare);
