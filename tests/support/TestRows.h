@@ -43,3 +43,14 @@ struct DialectRowName {
     return "Dialect" + std::to_string(std::get<0>(info.param)) + "_" + TestName(std::get<1>(info.param).name);
   }
 };
+
+// Instances over the program's language numbers: German .. Spanish for 1 .. 5, others by
+// their number (Language0, LanguageMinus1).
+struct LanguageName {
+  std::string operator()(const testing::TestParamInfo<int>& info) const {
+    static const char* const kNames[] = {"German", "English", "French", "Italian", "Spanish"};
+    const int lang = info.param;
+    if (lang >= 1 && lang <= 5) return kNames[lang - 1];
+    return lang < 0 ? "LanguageMinus" + std::to_string(-lang) : "Language" + std::to_string(lang);
+  }
+};
