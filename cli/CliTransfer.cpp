@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 #include "platform/DataRoot.h"
 
 namespace {
