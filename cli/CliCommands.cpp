@@ -71,10 +71,13 @@ bool StoreSet(const QString& path, const ParamFile& loaded, QString* why) {
   return StoreFileSafely(path, WriteParamFile(file), why);
 }
 
-QStringList UnwritableValues(const QList<int>& rows) {
+// Checked for the dialect the control line names; a write checks again for the dialect its
+// first read finds.
+QStringList UnwritableValues(const QList<int>& rows, const QString& control) {
   QStringList problems;
+  const int kind = WriteKind(LinkSession(), control);
   for (int r : rows)
-    if (const QString problem = UnwritableValue(r); !problem.isEmpty()) problems << problem;
+    if (const QString problem = UnwritableValue(r, kind); !problem.isEmpty()) problems << problem;
   return problems;
 }
 
@@ -100,7 +103,7 @@ int Check(const CliOptions& o, FILE* out, FILE* err) {
   Print(out, QStringLiteral("control:    %1").arg(control));
   Print(out, QStringLiteral("dialect:    %1").arg(KindForDesignation(control)));
   Print(out, QStringLiteral("readable:   yes"));
-  const QStringList unwritable = UnwritableValues(AllParamRows());
+  const QStringList unwritable = UnwritableValues(AllParamRows(), control);
   if (unwritable.isEmpty()) {
     Print(out, QStringLiteral("values:     every value can be written"));
     return ExitDone;
@@ -148,11 +151,33 @@ int CountOf(const TransferEngineState& state, RowOutcome::Kind kind) {
                            [kind](const RowOutcome& o) { return o.kind == kind; }));
 }
 
-// How far the write in `state` came before it was cut short: "3 of 6 parameters written".
+// How far the write in `state` came before it was cut short: "3 of 6 parameters written",
+// and the row whose frame went out unanswered: the control may have taken it.
 QString WrittenSoFar(const TransferEngineState& state, qsizetype asked) {
-  return QStringLiteral("%1 of %2 parameters written")
-      .arg(CountOf(state, RowOutcome::Kind::Written))
-      .arg(asked);
+  QString text = QStringLiteral("%1 of %2 parameters written").arg(CountOf(state, RowOutcome::Kind::Written)).arg(asked);
+  for (const RowOutcome& o : state.Outcomes)
+    if (o.inFlight)
+      text += QStringLiteral(" (parameter %1 may have reached the control)").arg(platform::DecodeCp850(o.num).trimmed());
+  return text;
+}
+
+// A write that found the dialect and wrote nothing: why, on standard error; 0 when it did not.
+int NothingWritten(const CliOptions& o, CliTransfer& link, FILE* err) {
+  const CommandResult result = link.state().Result;
+  if (result == CommandResult::NotWritable) {
+    Print(err, QStringLiteral("parlix-cli: %1: nothing written; these values cannot be written in dialect %2: %3")
+                   .arg(o.file)
+                   .arg(link.dialect())
+                   .arg(link.view().unwritable().join(QStringLiteral(", "))));
+    return ExitFileOrPort;
+  }
+  if (result == CommandResult::WrongDialect) {
+    Print(err, QStringLiteral("parlix-cli: %1: nothing written; the control answers as a dialect-2 control, but "
+                              "the file's control line names dialect 1 (QM50 or QM52)")
+                   .arg(o.file));
+    return ExitFileOrPort;
+  }
+  return ExitDone;
 }
 
 QString SignalName(int signal) {
@@ -409,7 +434,8 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne ||
       o.command == CliOptions::Apply) {
     const QStringList unwritable =
-        UnwritableValues(o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows());
+        UnwritableValues(o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(),
+                         platform::DecodeCp850(file.control));
     if (!unwritable.isEmpty()) {
       Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
                      .arg(o.file, unwritable.join(QStringLiteral(", "))));
@@ -452,7 +478,9 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne;
     const QString written = writes ? WrittenSoFar(link.state(), asked) : QString();
     status = FailureOf(end, err, written);
-    if (end.kind == CliRunEnd::Ended) {
+    if (end.kind == CliRunEnd::Ended && (status = NothingWritten(o, link, err)) != ExitDone) {
+      // Nothing was written; the message says why.
+    } else if (end.kind == CliRunEnd::Ended) {
       PrintOutcome(link, out);
       status = Finish(o, link, command, row, asked, written, file, control, out, err);
     }

@@ -44,6 +44,8 @@ class CliTransfer {
   CliRunEnd Run(TransferCommands command, int selectedRow, const QString& control,
                 const std::function<bool(TransferEngine&)>& then = {});
   ConsoleView& view() { return view_; }
+  // The dialect of the link now.
+  int dialect() const { return engine_.Link().LinkKind; }
   // The last command's outcomes and result.
   const TransferEngineState& state() const { return engine_.State(); }
   // The parameter file the commands work with, as the service log names it.
@@ -67,7 +69,7 @@ class CliTransfer {
   TSerialPort port_;
   SerialTransferPort portLink_;
   QTimer timer1_;  // the window's Timer1: 500 ms
-  QtReplyTimer timer_;
+  std::unique_ptr<ReplyTimer> timer_;
   ConsoleView view_;
   TransferEngine engine_;
   QEventLoop* loop_ = nullptr;

@@ -9,6 +9,8 @@ void ConsoleView::CommandStarting() {
   i18n::AssignTransferSlots(lang_);
   ended_ = false;
   noAnswer_ = false;
+  unwritable_.clear();
+  dialectMismatch_ = false;
   panelShown_ = false;
   heading_.clear();
   status_.clear();

@@ -110,6 +110,8 @@ class TForm3 : public QDialog, private TransferView {
   void NoAnswer() override;
   void CloseWindow() override;
   void CommandEnded(CommandResult result) override;
+  void ValuesNotWritable(const QStringList& problems) override;
+  void DialectMismatch() override;
 
   // Before the engine, which calls the recorder until it is gone.
   ServiceLog serviceLog_;

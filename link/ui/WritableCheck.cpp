@@ -6,11 +6,16 @@
 #include "link/ValueConversion.h"
 #include "platform/ui/Dialogs.h"
 
-bool ValuesWritable(const QList<int>& rows, const LinkSession& link) {
+bool ValuesWritable(const QList<int>& rows, const LinkSession& link, const QString& control) {
   QStringList unwritable;
+  const int kind = WriteKind(link, control);
   for (int row : rows)
-    if (const QString problem = UnwritableValue(row, link); !problem.isEmpty()) unwritable << problem;
+    if (const QString problem = UnwritableValue(row, kind); !problem.isEmpty()) unwritable << problem;
   if (unwritable.isEmpty()) return true;
-  dialogs::Warning(TxtValueOutOfLimits.trimmed(), unwritable.join(QLatin1Char('\n')));
+  ShowUnwritable(unwritable);
   return false;
+}
+
+void ShowUnwritable(const QStringList& problems) {
+  dialogs::Warning(TxtValueOutOfLimits.trimmed(), problems.join(QLatin1Char('\n')));
 }

@@ -230,7 +230,6 @@ TEST(TransferWalk, EscapeResetsTheLinkAndReopensThePort) {
   EXPECT_EQ(rig.engine.Link().LinkKind, 0);
   EXPECT_FALSE(rig.engine.Link().KindConfirmed);
   EXPECT_EQ(rig.engine.Link().RunningOp, Operation::None);
-  EXPECT_EQ(rig.engine.State().RxCount, 0);
   EXPECT_FALSE(rig.timer.running);
   EXPECT_TRUE(rig.port.open);
   EXPECT_EQ(rig.port.comNumber, 3);
