@@ -151,14 +151,18 @@ int CountOf(const TransferEngineState& state, RowOutcome::Kind kind) {
                            [kind](const RowOutcome& o) { return o.kind == kind; }));
 }
 
-// How far the write in `state` came before it was cut short: "3 of 6 parameters written",
-// and the row whose frame went out unanswered: the control may have taken it.
+// How far the write in `state` came before it was cut short: "3 of 6 parameters written".
 QString WrittenSoFar(const TransferEngineState& state, qsizetype asked) {
-  QString text = QStringLiteral("%1 of %2 parameters written").arg(CountOf(state, RowOutcome::Kind::Written)).arg(asked);
+  return QStringLiteral("%1 of %2 parameters written").arg(CountOf(state, RowOutcome::Kind::Written)).arg(asked);
+}
+
+// The row whose write frame went out unanswered when the run was cut short: the control
+// may have taken it. "; parameter 105 may have reached the control", or empty.
+QString InFlight(const TransferEngineState& state) {
   for (const RowOutcome& o : state.Outcomes)
     if (o.inFlight)
-      text += QStringLiteral(" (parameter %1 may have reached the control)").arg(platform::DecodeCp850(o.num).trimmed());
-  return text;
+      return QStringLiteral("; parameter %1 may have reached the control").arg(platform::DecodeCp850(o.num).trimmed());
+  return {};
 }
 
 // A write that found the dialect and wrote nothing: why, on standard error; 0 when it did not.
@@ -192,23 +196,26 @@ QString SignalName(int signal) {
 // "COM3 (/dev/ttyS2)": which port a port error is about, as the tool was told to use it.
 QString g_portLabel;
 
-// A run that did not end well; `written` says how far a write came (WrittenSoFar).
-int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}) {
+// A run that did not end well; `written` says how far a write came (WrittenSoFar),
+// `inFlight` which row may have reached the control (InFlight).
+int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}, const QString& inFlight = {}) {
   switch (end.kind) {
     case CliRunEnd::Ended: return ExitDone;
     case CliRunEnd::NoAnswer:
       Print(err, TxtNoAnswer);
       if (!written.isEmpty())
-        Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering").arg(written));
+        Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering%2").arg(written, inFlight));
       return ExitNoAnswer;
     case CliRunEnd::PortError:
       Print(err, QStringLiteral("parlix-cli: %1: %2").arg(g_portLabel, end.error));
-      if (!written.isEmpty()) Print(err, QStringLiteral("parlix-cli: %1 before the port failed").arg(written));
+      if (!written.isEmpty())
+        Print(err, QStringLiteral("parlix-cli: %1 before the port failed%2").arg(written, inFlight));
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
-      Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2")
-                     .arg(SignalName(end.signal), written.isEmpty() ? QStringLiteral("nothing stored")
-                                                                    : written + QStringLiteral(" before the stop")));
+      Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2%3")
+                     .arg(SignalName(end.signal),
+                          written.isEmpty() ? QStringLiteral("nothing stored") : written + QStringLiteral(" before the stop"),
+                          inFlight));
       return ExitInterrupted;
   }
   return ExitFileOrPort;
@@ -322,7 +329,8 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
   if (end.kind != CliRunEnd::Ended) {
     const bool writing = compared && !chosen.isEmpty();
     return FailureOf(end, err,
-                     writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
+                     writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"),
+                     InFlight(link.state()));
   }
   if (heldBack != ExitDone) return heldBack;
   const ConsoleView& view = link.view();
@@ -477,7 +485,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     const qsizetype asked = row ? 1 : AllParamRows().size();
     const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne;
     const QString written = writes ? WrittenSoFar(link.state(), asked) : QString();
-    status = FailureOf(end, err, written);
+    status = FailureOf(end, err, written, InFlight(link.state()));
     if (end.kind == CliRunEnd::Ended && (status = NothingWritten(o, link, err)) != ExitDone) {
       // Nothing was written; the message says why.
     } else if (end.kind == CliRunEnd::Ended) {

@@ -345,7 +345,8 @@ void SimControl::run() {
       }
       trace("RX", request.bytes, note);
       for (const SimLateReply& l : late) {
-        const Pending item{readNs + int64_t(l.afterMs) * 1000000, l.bytes};
+        const int64_t from = l.afterAnswer ? readNs + request.bytes.size() * kByteNs : readNs;
+        const Pending item{from + int64_t(l.afterMs) * 1000000, l.bytes};
         pending_.insert(std::upper_bound(pending_.begin(), pending_.end(), item,
                                          [](const Pending& a, const Pending& b) { return a.dueNs < b.dueNs; }),
                         item);
