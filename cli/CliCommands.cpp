@@ -319,6 +319,8 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
     compared = true;
     compareLines = link.view().lines().size();
     outcomes = engine.State().Outcomes;
+    // The control stopped the compare (programming mode, seam not finished): nothing is written.
+    if (engine.State().Result == CommandResult::StoppedByControl) return false;
     const QList<CompareDifference>& differences = engine.State().Differences;
     for (int i = 0; i < differences.size(); ++i)
       if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;

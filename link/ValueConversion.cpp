@@ -199,8 +199,10 @@ QString UnwritableValue(int entry, int kind) {
   const RowTexts row = RowOf(entry);
   const QString value = platform::DecodeCp850(row.wert);
   qint64 meant = 0;
+  // A dialect-2 control tells a switch's state as 0 or 1; such a value read goes back as read.
   bool writable = MeaningOf(row.wert, &meant) &&
-                  (IsSwitchText(row.wert) || EditNumericValue(value, entry).outcome == ValueEdit::Store);
+                  (IsSwitchText(row.wert) || EditNumericValue(value, entry).outcome == ValueEdit::Store ||
+                   (IsSwitchText(ParMax[entry]) && (meant == 0 || meant == 1)));
   qint64 held = 0;
   writable = writable && MeaningOf(ReceivedWireText(row, kind, SendValueOf(row, kind)), &held) && held == meant;
   if (writable) return QString();

@@ -200,7 +200,7 @@ TEST_F(CliProgram, ApplyAfterACompareTheControlStoppedWritesNothing) {
     SCOPED_TRACE(num);
     const CliResult r = Cli({"apply", file, num});
     EXPECT_EQ(r.exit, 4) << r.err.toStdString();
-    EXPECT_EQ(r.out, stopped);
+    EXPECT_EQ(r.out.toStdString(), stopped.toStdString());
   }
   // The control still holds its own 26.
   const QString out = root.path() + "/out.par";
