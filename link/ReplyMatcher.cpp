@@ -193,7 +193,10 @@ ReplyMatcher::Verdict ReplyMatcher::Judge(const Reply& reply, const QByteArray& 
     owed_.erase(it);
     return Verdict::Owed;
   }
-  if (state_ == State::Awaiting && Fits(reply, bytes, frame_) && nowUs_ >= sends_[size_t(answered_)]) {
+  // A value reply names its frame: any send of it may be the one it answers. An answer
+  // without a number pays the sends in order.
+  const size_t send = IsValue(reply.cls) ? 0 : size_t(answered_);
+  if (state_ == State::Awaiting && Fits(reply, bytes, frame_) && nowUs_ >= sends_[send]) {
     if (size_t(++answered_) == sends_.size()) state_ = State::Answered;
     return Verdict::Answer;
   }
