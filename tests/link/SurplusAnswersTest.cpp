@@ -36,6 +36,10 @@ std::vector<SurplusCase> Cases() {
     return out;
   };
   const auto lastTwice = [](Bent&, int n, const QByteArray& a) { return n == 5 ? a + a : a; };
+  const auto shiftedOntoTheLast = [](Bent& b, int n, const QByteArray& a) {
+    if (n == 4) b.held = a;
+    return (n == 5 ? b.held : QByteArray()) + a;
+  };
   return {
       {"write-all: 002 acknowledged twice back to back, 003 refused", TransferCommands::WriteAll, 3, twiceAtOnce,
        {"003"}, {1, 2, 4, 5}, true},
@@ -43,6 +47,9 @@ std::vector<SurplusCase> Cases() {
        twiceShifted, {"003"}, {1, 2, 4, 5}, true},
       {"write-all: the last acknowledgement twice", TransferCommands::WriteAll, 0, lastTwice, {}, {1, 2, 3, 4, 5},
        true},
+      // Only the quiet wait after the last answer sees the refusal behind the shifted answer.
+      {"write-all: 004's acknowledgement again in front of 005's refusal", TransferCommands::WriteAll, 5,
+       shiftedOntoTheLast, {"005"}, {1, 2, 3, 4}, true},
       {"read-all: 002's refusal twice back to back", TransferCommands::ReadAll, 2, twiceAtOnce, {"002"}, {}, true},
       {"read-all: 002's refusal again in front of 003's value", TransferCommands::ReadAll, 2, twiceShifted,
        {"002"}, {}, true},
