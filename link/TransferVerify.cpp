@@ -8,7 +8,7 @@
 #include "link/ResultLines.h"
 #include "link/TransferEngine.h"
 #include "link/ValueConversion.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 
 namespace {
 // An outcome told by an answer that carries no number: it may belong to another frame.
@@ -104,16 +104,16 @@ void TransferEngine::Verified(int row, const QByteArray& text, bool refused, int
   if (at >= 0) {
     RowOutcome& o = s_.Outcomes[at];
     if (refused) {
-      o = OutcomeOf(RowOutcome::Kind::Refused, row, {}, refusal);
+      o = OutcomeOf(set_, RowOutcome::Kind::Refused, row, {}, refusal);
       const int kind = IsSingle(link_.RunningOp) ? (link_.LinkKind == 2 ? 2 : 0) : KindOfAll(link_.RunningOp);
-      o.line = IsSingle(link_.RunningOp) ? SingleErrorLine(ParNum[row], ParWert[row], kind == 2 ? 2 : 0, refusal)
-                                         : AllErrorLine(ParNum[row], ParWert[row], kind == 2 ? 2 : 0, refusal);
+      o.line = IsSingle(link_.RunningOp) ? SingleErrorLine(set_.ParNum[row], set_.ParWert[row], kind == 2 ? 2 : 0, refusal)
+                                         : AllErrorLine(set_.ParNum[row], set_.ParWert[row], kind == 2 ? 2 : 0, refusal);
     } else if (writes) {
-      if (!ValuesDiffer(ParWert[row], text)) {
-        o = OutcomeOf(RowOutcome::Kind::Written, row);
+      if (!ValuesDiffer(set_.ParWert[row], text)) {
+        o = OutcomeOf(set_, RowOutcome::Kind::Written, row);
       } else if (o.kind != RowOutcome::Kind::Refused) {
-        o = OutcomeOf(RowOutcome::Kind::Different, row, text);
-        o.line = DifferenceLine(ParNum[row], ParWert[row], text);
+        o = OutcomeOf(set_, RowOutcome::Kind::Different, row, text);
+        o.line = DifferenceLine(set_.ParNum[row], set_.ParWert[row], text);
       }
     } else {
       s_.Outcomes.removeAt(at);
@@ -175,7 +175,7 @@ void TransferEngine::RebuildLines() {
 QList<int> TransferEngine::RowsToWrite() const {
   QList<int> rows;
   if (link_.TransferCommand == TransferCommands::WriteOne) return {s_.RequestRow};
-  for (int r = FirstParamRow(); r != 0; r = NextParamRow(r)) rows << r;
+  for (int r = set_.FirstParamRow(); r != 0; r = set_.NextParamRow(r)) rows << r;
   return rows;
 }
 
@@ -222,7 +222,7 @@ void TransferEngine::ProbeConfirmed() {
   link_.KindConfirmed = true;
   QStringList problems;
   for (int row : RowsToWrite())
-    if (const QString p = UnwritableValue(row, link_.LinkKind); !p.isEmpty()) problems << p;
+    if (const QString p = UnwritableValue(set_, row, link_.LinkKind); !p.isEmpty()) problems << p;
   if (!problems.isEmpty()) {
     link_.RunningOp = OperationFor(link_.TransferCommand, link_.LinkKind);
     port_.SetOpen(false);

@@ -6,11 +6,11 @@
 #include "link/ValueConversion.h"
 #include "platform/ui/Dialogs.h"
 
-bool ValuesWritable(const QList<int>& rows, const LinkSession& link, const QString& control) {
+bool ValuesWritable(const ParameterSet& set, const QList<int>& rows, const LinkSession& link, const QString& control) {
   QStringList unwritable;
   const int kind = WriteKind(link, control);
   for (int row : rows)
-    if (const QString problem = UnwritableValue(row, kind); !problem.isEmpty()) unwritable << problem;
+    if (const QString problem = UnwritableValue(set, row, kind); !problem.isEmpty()) unwritable << problem;
   if (unwritable.isEmpty()) return true;
   ShowUnwritable(unwritable);
   return false;

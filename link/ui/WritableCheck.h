@@ -5,9 +5,11 @@
 
 #include "link/LinkState.h"
 
-// Before values go to the control: true when the value of every row in `rows` can be
+class ParameterSet;
+
+// Before values go to the control: true when the value of every row in `rows` of `set` can be
 // written as it stands on `link`. Otherwise one warning box names each row that cannot ("abc" would
 // reach the machine as 0), and nothing is to be sent.
-bool ValuesWritable(const QList<int>& rows, const LinkSession& link, const QString& control);
+bool ValuesWritable(const ParameterSet& set, const QList<int>& rows, const LinkSession& link, const QString& control);
 // The warning box that names each value that cannot be written.
 void ShowUnwritable(const QStringList& problems);

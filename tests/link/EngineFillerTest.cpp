@@ -23,7 +23,7 @@ TEST(EngineFiller, ALoneFirstByteAfterAnAcceptanceIsNoAcceptance) {
   for (const FillerCase& c : cases) {
     SCOPED_TRACE(c.name);
     EngineRig rig;
-    LoadTable(Rows(3));
+    LoadTable(rig.set, Rows(3));
     rig.Assume(c.dialect, true);
     rig.Start(TransferCommands::WriteAll, 1, QString::fromLatin1(c.control));
     ASSERT_EQ(rig.NewFrames().size(), 1);

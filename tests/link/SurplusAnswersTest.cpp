@@ -66,13 +66,13 @@ TEST_P(SurplusAnswers, NoOutcomeTheControlDidNotHave) {
   const SurplusCase& c = std::get<0>(GetParam());
   const int dialect = std::get<1>(GetParam());
   EngineRig rig;
-  LoadTable(Rows(5));
+  LoadTable(rig.set, Rows(5));
   Bent b{dialect, SimResponder(), {}};
   SimBehaviour behaviour;
   behaviour.dialect = dialect;
   if (c.refused) behaviour.refuseNumbers[c.refused] = 3;
   b.control.setBehaviour(behaviour);
-  for (int row = 1; row <= 5; ++row) b.control.setValue(ParNum[row], uint16_t(10 * row));
+  for (int row = 1; row <= 5; ++row) b.control.setValue(rig.set.ParNum[row], uint16_t(10 * row));
   rig.Assume(dialect, true);
   rig.Start(c.command, 1, QString::fromLatin1(kControlOf[dialect]));
   rig.Converse([&](const QByteArray& frame) -> std::optional<QByteArray> {
@@ -97,7 +97,7 @@ TEST_P(SurplusAnswers, NoOutcomeTheControlDidNotHave) {
   // What a read stored is what the control holds, refused rows keep the PC's value.
   if (c.command == TransferCommands::ReadAll)
     for (int row = 1; row <= 5; ++row)
-      if (row != c.refused) EXPECT_EQ(ParWert[row].trimmed().toInt(), 10 * row) << row;
+      if (row != c.refused) EXPECT_EQ(rig.set.ParWert[row].trimmed().toInt(), 10 * row) << row;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, SurplusAnswers, ::testing::Combine(::testing::ValuesIn(Cases()), ::testing::Values(0, 1, 2)),
@@ -115,11 +115,11 @@ TEST(SurplusAnswers, TwoLateAnswersInOneBatchCostOneTimeOut) {
   for (int dialect : {0, 1, 2}) {
     SCOPED_TRACE(dialect);
     EngineRig rig;
-    LoadTable(Rows(3));
+    LoadTable(rig.set, Rows(3));
     SimBehaviour behaviour;
     behaviour.dialect = dialect;
     SimResponder control(behaviour);
-    for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], uint16_t(row));
+    for (int row = 1; row <= 3; ++row) control.setValue(rig.set.ParNum[row], uint16_t(row));
     rig.Assume(dialect, true);
     rig.Start(TransferCommands::WriteAll, 1, QString::fromLatin1(kControlOf[dialect]));
     const QByteArray answer = *AnsweredBy(control)(rig.port.sent.back());
@@ -151,7 +151,7 @@ TEST(SurplusAnswers, TheReadBeforeAWriteDecidesTheDialect) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EngineRig rig;
-    LoadTable({{"001", " 9999", c.wert}});
+    LoadTable(rig.set, {{"001", " 9999", c.wert}});
     SimBehaviour behaviour;
     behaviour.dialect = 2;
     SimResponder control(behaviour);
