@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "i18n/TextSlots.h"
 #include "link/ControlErrors.h"
 #include "link/ResultLines.h"
 #include "link/ValueConversion.h"
@@ -28,8 +27,9 @@ QString CurrentErrorText() {
 }
 }  // namespace
 
-TransferEngine::TransferEngine(ParameterSet& set, TransferPort& port, ReplyTimer& timer, TransferView& view)
-    : set_(set), port_(port), timer_(timer), view_(view) {}
+TransferEngine::TransferEngine(ParameterSet& set, const i18n::Texts& texts, TransferPort& port, ReplyTimer& timer,
+                               TransferView& view)
+    : set_(set), texts_(texts), port_(port), timer_(timer), view_(view) {}
 
 // ---- inputs ----
 
@@ -223,7 +223,7 @@ void TransferEngine::StartCommand() {
       view_.SetProgressRange(0, set_.EntryCount());
       s_.TransferCursor = set_.FirstParamRow();
       if (s_.TransferCursor == 0) {
-        EndAtOnce(TxtTransferDone, CommandResult::Done);
+        EndAtOnce(texts_.TxtTransferDone, CommandResult::Done);
         return;
       }
       BuildFrame(s_.TransferCursor);
@@ -362,7 +362,7 @@ void TransferEngine::PositiveReply() {
     SettleThen([this] {
       port_.SetOpen(false);
       view_.ShowOk(true);
-      view_.SetStatus(TxtTransferDone);
+      view_.SetStatus(texts_.TxtTransferDone);
       EndCommand(CommandResult::Done);
     });
     return;
@@ -407,15 +407,15 @@ void TransferEngine::NegativeReply() {
   const int error = dialect2 ? RefusalCode(s_.LastReply) : 0;
   if (dialect2 && ErrorStopsTransfer(error)) {
     Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
-    ListError(RefusalLine(error));
-    view_.SetHeading(TxtTransmissionError);
+    ListError(RefusalLine(texts_, error));
+    view_.SetHeading(texts_.TxtTransmissionError);
     view_.ShowResultPanel();
     view_.ShowOk(true);
     EndCommand(CommandResult::StoppedByControl);
     return;
   }
   Record(RowOutcome::Kind::Refused, row, {}, error);
-  ListError(AllErrorLine(set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
+  ListError(AllErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
   // A surplus answer may have shifted the refusals onto this row: the apply reads it back.
   // A refused write is not read back: its difference line stays as it is.
   if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading && s_.SurplusThrough < 0)
@@ -429,8 +429,8 @@ void TransferEngine::FinalRefusalOfSingle(Operation op) {
   const int error = dialect2 ? RefusalCode(s_.LastReply) : 0;
   if (dialect2 && ErrorStopsTransfer(error)) {
     Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
-    ListError(RefusalLine(error));
-    view_.SetHeading(TxtTransmissionError);
+    ListError(RefusalLine(texts_, error));
+    view_.SetHeading(texts_.TxtTransmissionError);
     view_.ShowResultPanel();
     port_.SetOpen(false);
     view_.ShowOk(true);
@@ -438,9 +438,9 @@ void TransferEngine::FinalRefusalOfSingle(Operation op) {
     return;
   }
   Record(RowOutcome::Kind::Refused, row, {}, error);
-  ListError(SingleErrorLine(set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
+  ListError(SingleErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
   SettleThen([this] {
-    view_.SetHeading(TxtErrorListHeading);
+    view_.SetHeading(texts_.TxtErrorListHeading);
     view_.ShowResultPanel();
     port_.SetOpen(false);
     view_.ShowOk(true);
@@ -453,37 +453,37 @@ void TransferEngine::FinishAfterPositive(Operation op) {
   view_.ShowOk(true);
   view_.SetProgress(0);
   if (s_.ErrorsListed) {
-    view_.SetHeading(TxtErrorListHeading);
+    view_.SetHeading(texts_.TxtErrorListHeading);
     view_.ShowResultPanel();
     s_.ErrorsListed = false;
   }
   CommandResult result = CommandResult::Done;
   if (IsReadAll(op) && s_.CompareMode) {
-    view_.SetHeading(TxtCompareHeading);
+    view_.SetHeading(texts_.TxtCompareHeading);
     if (s_.DifferenceFound) {
-      view_.SetStatus(TxtNotIdentical);
+      view_.SetStatus(texts_.TxtNotIdentical);
       view_.ShowResultPanel();
       result = CommandResult::NotIdentical;
     } else {
-      view_.SetStatus(TxtIdentical);
+      view_.SetStatus(texts_.TxtIdentical);
       result = CommandResult::Identical;
     }
   } else {
-    view_.SetStatus(TxtTransferDone);
+    view_.SetStatus(texts_.TxtTransferDone);
   }
   EndCommand(result);
 }
 
 void TransferEngine::FinishAfterRefusal(Operation op) {
   view_.SetProgress(0);
-  view_.SetStatus(TxtTransferDone);
+  view_.SetStatus(texts_.TxtTransferDone);
   if (s_.ErrorsListed) {
-    view_.SetHeading(TxtErrorListHeading);
+    view_.SetHeading(texts_.TxtErrorListHeading);
     view_.ShowResultPanel();
     s_.ErrorsListed = false;
   }
   if (IsReadAll(op) && s_.DifferenceFound) {
-    view_.SetHeading(TxtCompareHeading);
+    view_.SetHeading(texts_.TxtCompareHeading);
     s_.DifferenceFound = false;
   }
   view_.ShowOk(true);

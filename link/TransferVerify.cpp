@@ -3,7 +3,7 @@
 // uncertain, and the read that finds the dialect before a write.
 #include <algorithm>
 
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "link/ControlErrors.h"
 #include "link/ResultLines.h"
 #include "link/TransferEngine.h"
@@ -93,8 +93,8 @@ void TransferEngine::Verified(int row, const QByteArray& text, bool refused, int
     if (s_.Outcomes[i].row == row && Numberless(s_.Outcomes[i])) at = i;
   if (refused && link_.LinkKind == 2 && ErrorStopsTransfer(refusal)) {
     Record(RowOutcome::Kind::Refused, row, {}, refusal).stopsTransfer = true;
-    ListError(RefusalLine(refusal));
-    view_.SetHeading(TxtTransmissionError);
+    ListError(RefusalLine(texts_, refusal));
+    view_.SetHeading(texts_.TxtTransmissionError);
     view_.ShowResultPanel();
     port_.SetOpen(false);
     view_.ShowOk(true);
@@ -106,8 +106,8 @@ void TransferEngine::Verified(int row, const QByteArray& text, bool refused, int
     if (refused) {
       o = OutcomeOf(set_, RowOutcome::Kind::Refused, row, {}, refusal);
       const int kind = IsSingle(link_.RunningOp) ? (link_.LinkKind == 2 ? 2 : 0) : KindOfAll(link_.RunningOp);
-      o.line = IsSingle(link_.RunningOp) ? SingleErrorLine(set_.ParNum[row], set_.ParWert[row], kind == 2 ? 2 : 0, refusal)
-                                         : AllErrorLine(set_.ParNum[row], set_.ParWert[row], kind == 2 ? 2 : 0, refusal);
+      o.line = IsSingle(link_.RunningOp) ? SingleErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], kind == 2 ? 2 : 0, refusal)
+                                         : AllErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], kind == 2 ? 2 : 0, refusal);
     } else if (writes) {
       if (!ValuesDiffer(set_.ParWert[row], text)) {
         o = OutcomeOf(set_, RowOutcome::Kind::Written, row);
@@ -143,17 +143,17 @@ void TransferEngine::FinishVerified() {
   view_.ShowOk(true);
   view_.SetProgress(0);
   if (refused) {
-    view_.SetHeading(TxtErrorListHeading);
+    view_.SetHeading(texts_.TxtErrorListHeading);
     view_.ShowResultPanel();
   }
   CommandResult result = refused && IsSingle(link_.RunningOp) ? CommandResult::Refused : CommandResult::Done;
   if (s_.CompareMode || different) {
-    view_.SetHeading(TxtCompareHeading);
-    view_.SetStatus(different ? TxtNotIdentical : TxtIdentical);
+    view_.SetHeading(texts_.TxtCompareHeading);
+    view_.SetStatus(different ? texts_.TxtNotIdentical : texts_.TxtIdentical);
     if (different) view_.ShowResultPanel();
     result = different ? CommandResult::NotIdentical : CommandResult::Identical;
   } else {
-    view_.SetStatus(TxtTransferDone);
+    view_.SetStatus(texts_.TxtTransferDone);
   }
   EndCommand(result);
 }
@@ -205,8 +205,8 @@ void TransferEngine::ProbeRefused() {
     link_.KindConfirmed = true;
     const int row = RowInHand();
     Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
-    ListError(RefusalLine(error));
-    view_.SetHeading(TxtTransmissionError);
+    ListError(RefusalLine(texts_, error));
+    view_.SetHeading(texts_.TxtTransmissionError);
     view_.ShowResultPanel();
     port_.SetOpen(false);
     view_.ShowOk(true);

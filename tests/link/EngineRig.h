@@ -14,6 +14,7 @@
 
 #include "support/LinkTestUtil.h"
 #include "i18n/LanguageTables.h"
+#include "i18n/Texts.h"
 #include "link/TransferEngine.h"
 #include "link/WireFrames.h"
 #include "params/ParameterSet.h"
@@ -164,10 +165,8 @@ inline std::vector<Row> Rows(int n) {
 
 class EngineRig {
  public:
-  EngineRig() : engine(set, port, timer, view) {
+  EngineRig() : engine(set, texts, port, timer, view) {
     port.clock = &timer.now;
-    i18n::AssignStartSlots(1);
-    i18n::AssignTransferSlots(1);
     view.onClose = [this] { engine.FormClose(); };
   }
 
@@ -232,6 +231,7 @@ class EngineRig {
   }
 
   ParameterSet set;  // the rig's own
+  i18n::Texts texts = i18n::TextsFor(1);
   RecordingPort port;
   ManualTimer timer;
   RecordingView view;
