@@ -29,13 +29,14 @@ QString CurrentErrorText() {
 
 TransferEngine::TransferEngine(ParameterSet& set, const i18n::Texts& texts, TransferPort& port, ReplyTimer& timer,
                                TransferView& view)
-    : set_(set), texts_(texts), port_(port), timer_(timer), view_(view) {}
+    : own_(set), set_(&set), texts_(texts), port_(port), timer_(timer), view_(view) {}
 
 // ---- inputs ----
 
 void TransferEngine::FormActivate(const CommandRequest& request) {
   if (link_.TransferBusy) return;
   link_.TransferBusy = true;
+  set_ = request.set ? request.set : &own_;
   Guarded([&] {
     s_.RequestRow = request.selectedRow;
     s_.Control = request.control;
@@ -101,7 +102,7 @@ void TransferEngine::ActOn(const ReplyMatcher::Decision& d) {
       }
       const int row = RowInHand();
       // Dialects 1 and 2 read alike: the value is read in the dialect this reply confirms.
-      const QByteArray text = ReceivedValueText(d.cls, d.bytes, set_, row, KindOnPositive());
+      const QByteArray text = ReceivedValueText(d.cls, d.bytes, *set_, row, KindOnPositive());
       if (text.isEmpty()) return;  // no value to take: the time-out repeats the frame
       if (s_.Verifying) {
         timer_.Stop();
@@ -206,7 +207,7 @@ void TransferEngine::StartCommand() {
     case TransferCommands::WriteOne:
     case TransferCommands::ReadOne:
       s_.ReadRequest = command == TransferCommands::ReadOne || s_.Probing;
-      if (!IsParamRow(set_, s_.RequestRow)) {
+      if (!IsParamRow(*set_, s_.RequestRow)) {
         EndAtOnce(QString(), CommandResult::NothingToDo);
         return;
       }
@@ -220,8 +221,8 @@ void TransferEngine::StartCommand() {
     case TransferCommands::WriteAll:
     case TransferCommands::ReadAll:
       s_.ReadRequest = command != TransferCommands::WriteAll || s_.Probing;
-      view_.SetProgressRange(0, set_.EntryCount());
-      s_.TransferCursor = set_.FirstParamRow();
+      view_.SetProgressRange(0, set_->EntryCount());
+      s_.TransferCursor = set_->FirstParamRow();
       if (s_.TransferCursor == 0) {
         EndAtOnce(texts_.TxtTransferDone, CommandResult::Done);
         return;
@@ -243,7 +244,7 @@ void TransferEngine::BuildFrame(int row) {
   s_.RefusalRepeats = 0;
   s_.TimeoutRetries = 0;
   s_.AllMode = IsAllCommand(link_.RunningOp);
-  s_.TxFrame = BuildRequest(link_.LinkKind, s_.ReadRequest, set_.ParNum[row], SendValueOf(set_, row, link_.LinkKind));
+  s_.TxFrame = BuildRequest(link_.LinkKind, s_.ReadRequest, set_->ParNum[row], SendValueOf(*set_, row, link_.LinkKind));
   s_.SendsOfFrame = 0;
   // Sends of the frame before that have no answer yet owe one from now on.
   matcher_.Advance();
@@ -265,7 +266,7 @@ void TransferEngine::SendFrame() {
     timer_.Start();
     return;
   }
-  view_.SetStatus(platform::DecodeCp850(set_.ParNum[RowInHand()]));
+  view_.SetStatus(platform::DecodeCp850(set_->ParNum[RowInHand()]));
   timer_.Start();
   const int64_t now = timer_.NowUs();
   s_.LastSendUs = now;
@@ -291,7 +292,7 @@ bool TransferEngine::NextRow() {
     s_.TransferCursor = s_.Differences[s_.ApplyRows[s_.ApplyAt]].row;
     return true;
   }
-  s_.TransferCursor = set_.NextParamRow(s_.TransferCursor);
+  s_.TransferCursor = set_->NextParamRow(s_.TransferCursor);
   return s_.TransferCursor != 0;
 }
 
@@ -317,12 +318,12 @@ int TransferEngine::RowInHand() const { return s_.AllMode ? s_.TransferCursor : 
 void TransferEngine::TakeValue(int row, const QByteArray& text) {
   if (s_.CompareMode) {
     // A compare leaves the table as it is.
-    if (ValuesDiffer(set_.ParWert[row], text)) {
+    if (ValuesDiffer(set_->ParWert[row], text)) {
       s_.DifferenceFound = true;
-      const QString line = DifferenceLine(set_.ParNum[row], set_.ParWert[row], text);
+      const QString line = DifferenceLine(set_->ParNum[row], set_->ParWert[row], text);
       Record(RowOutcome::Kind::Different, row, text).line = line;
       view_.AddResultLine(line);
-      s_.Differences.append({row, set_.ParNum[row], text, line, false});
+      s_.Differences.append({row, set_->ParNum[row], text, line, false});
       view_.DifferenceListed(int(s_.Differences.size()) - 1);
     } else {
       Record(RowOutcome::Kind::Same, row, text);
@@ -340,8 +341,8 @@ void TransferEngine::TakeValue(int row, const QByteArray& text) {
 // What a read does with a value: into ParWert and the grid; also what taking it does.
 void TransferEngine::StoreValue(int row, const QByteArray& text) {
   Record(RowOutcome::Kind::Read, row, text.left(5));
-  set_.ParWert[row] = text.left(5);
-  view_.ValueStored(row, set_.ParWert[row]);
+  set_->ParWert[row] = text.left(5);
+  view_.ValueStored(row, set_->ParWert[row]);
 }
 
 int TransferEngine::KindOnPositive() const {
@@ -415,7 +416,7 @@ void TransferEngine::NegativeReply() {
     return;
   }
   Record(RowOutcome::Kind::Refused, row, {}, error);
-  ListError(AllErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
+  ListError(AllErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], dialect2 ? 2 : 0, error));
   // A surplus answer may have shifted the refusals onto this row: the apply reads it back.
   // A refused write is not read back: its difference line stays as it is.
   if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading && s_.SurplusThrough < 0)
@@ -438,7 +439,7 @@ void TransferEngine::FinalRefusalOfSingle(Operation op) {
     return;
   }
   Record(RowOutcome::Kind::Refused, row, {}, error);
-  ListError(SingleErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
+  ListError(SingleErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], dialect2 ? 2 : 0, error));
   SettleThen([this] {
     view_.SetHeading(texts_.TxtErrorListHeading);
     view_.ShowResultPanel();
@@ -527,8 +528,8 @@ RowOutcome OutcomeOf(const ParameterSet& set, RowOutcome::Kind kind, int row, co
 }
 
 RowOutcome& TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
-  RowOutcome o = OutcomeOf(set_, kind, row, control, code);
-  if (kind == RowOutcome::Kind::Read) o.outsideLimits = OutsideLimits(set_, row, control);
+  RowOutcome o = OutcomeOf(*set_, kind, row, control, code);
+  if (kind == RowOutcome::Kind::Read) o.outsideLimits = OutsideLimits(*set_, row, control);
   s_.Outcomes.append(o);
   return s_.Outcomes.last();
 }
@@ -552,7 +553,7 @@ void TransferEngine::EndCommand(CommandResult result, const QString& error) {
   s_.CommandOpen = false;
   // The row in hand when the command was cut short.
   const int row = RowInHand();
-  if (walking && !answered && IsParamRow(set_, row)) {
+  if (walking && !answered && IsParamRow(*set_, row)) {
     const bool cut = result == CommandResult::Stopped || result == CommandResult::PortError;
     if (result == CommandResult::NoAnswer || cut)
       Record(cut ? RowOutcome::Kind::Stopped : RowOutcome::Kind::NotAnswered, row).inFlight = s_.RowInFlight == row;

@@ -104,16 +104,16 @@ void TransferEngine::Verified(int row, const QByteArray& text, bool refused, int
   if (at >= 0) {
     RowOutcome& o = s_.Outcomes[at];
     if (refused) {
-      o = OutcomeOf(set_, RowOutcome::Kind::Refused, row, {}, refusal);
+      o = OutcomeOf(*set_, RowOutcome::Kind::Refused, row, {}, refusal);
       const int kind = IsSingle(link_.RunningOp) ? (link_.LinkKind == 2 ? 2 : 0) : KindOfAll(link_.RunningOp);
-      o.line = IsSingle(link_.RunningOp) ? SingleErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], kind == 2 ? 2 : 0, refusal)
-                                         : AllErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], kind == 2 ? 2 : 0, refusal);
+      o.line = IsSingle(link_.RunningOp) ? SingleErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], kind == 2 ? 2 : 0, refusal)
+                                         : AllErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], kind == 2 ? 2 : 0, refusal);
     } else if (writes) {
-      if (!ValuesDiffer(set_.ParWert[row], text)) {
-        o = OutcomeOf(set_, RowOutcome::Kind::Written, row);
+      if (!ValuesDiffer(set_->ParWert[row], text)) {
+        o = OutcomeOf(*set_, RowOutcome::Kind::Written, row);
       } else if (o.kind != RowOutcome::Kind::Refused) {
-        o = OutcomeOf(set_, RowOutcome::Kind::Different, row, text);
-        o.line = DifferenceLine(set_.ParNum[row], set_.ParWert[row], text);
+        o = OutcomeOf(*set_, RowOutcome::Kind::Different, row, text);
+        o.line = DifferenceLine(set_->ParNum[row], set_->ParWert[row], text);
       }
     } else {
       s_.Outcomes.removeAt(at);
@@ -175,7 +175,7 @@ void TransferEngine::RebuildLines() {
 QList<int> TransferEngine::RowsToWrite() const {
   QList<int> rows;
   if (link_.TransferCommand == TransferCommands::WriteOne) return {s_.RequestRow};
-  for (int r = set_.FirstParamRow(); r != 0; r = set_.NextParamRow(r)) rows << r;
+  for (int r = set_->FirstParamRow(); r != 0; r = set_->NextParamRow(r)) rows << r;
   return rows;
 }
 
@@ -222,7 +222,7 @@ void TransferEngine::ProbeConfirmed() {
   link_.KindConfirmed = true;
   QStringList problems;
   for (int row : RowsToWrite())
-    if (const QString p = UnwritableValue(set_, row, link_.LinkKind); !p.isEmpty()) problems << p;
+    if (const QString p = UnwritableValue(*set_, row, link_.LinkKind); !p.isEmpty()) problems << p;
   if (!problems.isEmpty()) {
     link_.RunningOp = OperationFor(link_.TransferCommand, link_.LinkKind);
     port_.SetOpen(false);
