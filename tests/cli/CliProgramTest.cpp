@@ -183,16 +183,15 @@ TEST_F(CliProgram, ApplyWithARefusedRowFails) {
   EXPECT_EQ(Cli({"apply", file, "101"}).exit, 1);
 }
 
-// Error 4 (programming mode) stops the compare at 101: what comes after it was never compared,
-// so an apply fails whichever rows it was given, even when it settles them all, with the
-// status of a stopped transfer.
+// The control stops the compare with error 4 at 101: nothing is written after it, neither a
+// row behind the stop nor one that differed before it.
 struct ApplyRow : NamedRow {
   const char* num;
 };
 
 class CliApplyAfterAStop : public CliProgram, public testing::WithParamInterface<ApplyRow> {};
 
-TEST_P(CliApplyAfterAStop, Fails) {
+TEST_P(CliApplyAfterAStop, WritesNothing) {
   QByteArray controlSet = SmallSet("  240");
   controlSet.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   26");
   StartSim(1, controlSet, {"--dialect", "2", "--refuse", "101:4"});
@@ -200,10 +199,14 @@ TEST_P(CliApplyAfterAStop, Fails) {
                                  "STEUERUNG IST IM PROGRAMMIER MODUS!", QString::fromUtf8(" ÜBERTRAGUNGSFEHLER")});
   const CliResult r = Cli({"apply", file, GetParam().num});
   EXPECT_EQ(r.exit, 4) << r.err.toStdString();
-  EXPECT_TRUE(r.out.startsWith(stopped)) << r.out.toStdString();
+  EXPECT_EQ(r.out.toStdString(), stopped.toStdString());
+  // The control still holds its own 26.
+  const QString out = root.path() + "/out.par";
+  const CliResult read = Cli({"read", "100", file, out});
+  EXPECT_EQ(read.exit, 0) << read.err.toStdString();
+  EXPECT_TRUE(FileBytes(out).contains("AB 100 WERT A;  255;    0;   26")) << FileBytes(out).constData();
 }
 
-// 102 lies behind the stop; 100 differs before it, is written and then matches.
 INSTANTIATE_TEST_SUITE_P(, CliApplyAfterAStop,
                          testing::Values(ApplyRow{"RowBehindTheStop", "102"}, ApplyRow{"RowBeforeTheStop", "100"}),
                          RowName());
