@@ -18,6 +18,8 @@ QString PortLinkPath(int n);
 
 // The device that COMn stands for: the target of the dosdevices link when it exists,
 // else <device folder>/ttyS<n-1>; the device given to UseDeviceForEveryPort overrides both.
+// A link may name a device server (rfc2217://HOST:PORT, socket://HOST:PORT): its text is
+// returned as it stands.
 QString PortDevicePath(int n);
 
 // Which device port n is, for an error message: "COM2 → /dev/ttyUSB0", or
