@@ -79,12 +79,12 @@ bool ParseDeviceUrl(const std::string& device, DeviceUrl* out, std::string* why)
     if (!PlainHost(host))
       return Fail(why, device, host.empty() ? "the host is missing" : "\"" + host + "\" is no host name");
   }
-  if (port.empty() || port.size() > 5) return Fail(why, device, "the port number is missing");
+  if (port.empty()) return Fail(why, device, "the port number is missing");
   unsigned long number = 0;
   for (char c : port) {
     if (!std::isdigit(static_cast<unsigned char>(c)))
       return Fail(why, device, "\"" + port + "\" is no port number");
-    number = number * 10 + static_cast<unsigned long>(c - '0');
+    if (number <= 65535) number = number * 10 + static_cast<unsigned long>(c - '0');
   }
   if (number < 1 || number > 65535) return Fail(why, device, "the port number lies outside 1 to 65535");
   url.host = host;
