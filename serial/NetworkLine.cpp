@@ -205,7 +205,7 @@ std::unique_ptr<ClientSession> Negotiate(int fd, const DeviceUrl& url, std::stri
     if (session->phase() == ClientSession::Phase::Ready) return session;
     if (session->phase() == ClientSession::Phase::Failed) Fail(url, EPROTO, session->Reason());
     if (!WaitReadable(fd, deadline))
-      Fail(url, ETIMEDOUT, session->Reason() + " within " + std::to_string(kAnswerBound.count() / 1000) + " s");
+      Fail(url, ETIMEDOUT, "within " + std::to_string(kAnswerBound.count() / 1000) + " s " + session->Reason());
     const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (r < 0) Fail(url, errno, "connection to the device server lost: " + SystemText(errno));

@@ -141,7 +141,8 @@ void ClientSession::UpdatePhase() {
 
 std::string ClientSession::Reason() const {
   if (phase_ == Phase::Failed) return failure_;
-  if (!options_.LocalSettled(kComPort)) return "no answer to the COM port option (RFC 2217)";
+  if (!options_.LocalSettled(kComPort))
+    return "no answer to the COM port option (RFC 2217); a raw TCP port is reached as socket://";
   if (settingsSent_) {
     for (bool owed : owed_)
       if (owed) return "no answer to the line settings";
