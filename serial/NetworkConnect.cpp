@@ -96,8 +96,8 @@ std::string SystemText(int code) {
   return text ? text : "error " + std::to_string(code);
 }
 
-int ConnectTo(const DeviceUrl& url, Clock::time_point deadline) {
-  const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+int ConnectTo(const DeviceUrl& url, std::chrono::milliseconds bound) {
+  const Clock::time_point deadline = Clock::now() + bound;
   const std::vector<Address> addresses = Resolve(url, deadline, bound);
   int lastError = ECONNREFUSED;
   for (const Address& a : addresses) {
@@ -134,7 +134,7 @@ int ConnectTo(const DeviceUrl& url, Clock::time_point deadline) {
   Fail(url, lastError, SystemText(lastError) + " (" + ServerName(url) + ")");
 }
 
-void SendAll(int fd, const DeviceUrl& url, const std::string& bytes, Clock::time_point deadline) {
+int TrySendAll(int fd, const std::string& bytes, Clock::time_point deadline) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t w = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -145,11 +145,18 @@ void SendAll(int fd, const DeviceUrl& url, const std::string& bytes, Clock::time
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, Remaining(deadline)) == 0) Fail(url, ETIMEDOUT, "the device server takes no data");
+      if (::poll(&p, 1, Remaining(deadline)) == 0) return ETIMEDOUT;
       continue;
     }
-    Fail(url, errno, "connection to the device server lost: " + SystemText(errno));
+    return errno;
   }
+  return 0;
+}
+
+void SendAll(int fd, const DeviceUrl& url, const std::string& bytes, Clock::time_point deadline) {
+  const int error = TrySendAll(fd, bytes, deadline);
+  if (error == ETIMEDOUT) Fail(url, ETIMEDOUT, "the device server takes no data");
+  if (error != 0) Fail(url, error, "connection to the device server lost: " + SystemText(error));
 }
 
 bool WaitReadable(int fd, Clock::time_point deadline) {

@@ -12,11 +12,13 @@ namespace netdev {
 using Clock = std::chrono::steady_clock;
 
 // A connected, non-blocking TCP socket with Nagle off. Raises EInOutError naming the
-// server: host not found, nobody listening, no connection before `deadline`, any other
+// server: host not found, nobody listening, no connection within `bound`, any other
 // failure with the system's text.
-int ConnectTo(const DeviceUrl& url, Clock::time_point deadline);
+int ConnectTo(const DeviceUrl& url, std::chrono::milliseconds bound);
 
-// Sends all of `bytes` before `deadline`; raises as above when it cannot.
+// Sends all of `bytes` before `deadline`: 0, or the error number (ETIMEDOUT: no room in
+// time). SendAll raises as above instead.
+int TrySendAll(int fd, const std::string& bytes, Clock::time_point deadline);
 void SendAll(int fd, const DeviceUrl& url, const std::string& bytes, Clock::time_point deadline);
 
 // Waits until fd is readable or the deadline has passed (false).

@@ -208,12 +208,25 @@ std::unique_ptr<ClientSession> Negotiate(int fd, const DeviceUrl& url, std::stri
       Fail(url, ETIMEDOUT, "within " + std::to_string(kAnswerBound.count() / 1000) + " s " + session->Reason());
     const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    // A server that closes with our request unread resets the connection instead.
+    if (r == 0 || errno == ECONNRESET) Refused(url, *said);
     if (r < 0) Fail(url, errno, "connection to the device server lost: " + SystemText(errno));
-    if (r == 0) Refused(url, *said);
     std::string data, reply;
     session->Feed(buffer, static_cast<size_t>(r), &data, &reply);
     Keep(said, data.data(), data.size());
-    if (!reply.empty()) SendAll(fd, url, reply, deadline);
+    if (reply.empty()) continue;
+    const int error = TrySendAll(fd, reply, deadline);
+    if (error == EPIPE || error == ECONNRESET) {
+      // Gone while we answered: what it said last tells why.
+      ssize_t more;
+      while ((more = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        data.clear();
+        session->Feed(buffer, static_cast<size_t>(more), &data, &reply);
+        Keep(said, data.data(), data.size());
+      }
+      Refused(url, *said);
+    }
+    if (error != 0) SendAll(fd, url, reply, deadline);  // raises the error's text
   }
 }
 
@@ -228,8 +241,8 @@ void WatchForRefusal(int fd, const DeviceUrl& url, Clock::duration connectTook, 
   while (WaitReadable(fd, deadline)) {
     const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (r == 0 || errno == ECONNRESET) Refused(url, *said);
     if (r < 0) Fail(url, errno, "connection to the device server lost: " + SystemText(errno));
-    if (r == 0) Refused(url, *said);
     Keep(said, buffer, static_cast<size_t>(r));
   }
 }
@@ -248,7 +261,7 @@ std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device)
   std::string why;
   if (!ParseDeviceUrl(device, &url, &why)) throw EInOutError(EINVAL, why);
   const Clock::time_point start = Clock::now();
-  SocketGuard socket{ConnectTo(url, start + kConnectBound)};
+  SocketGuard socket{ConnectTo(url, kConnectBound)};
   const Clock::duration connectTook = Clock::now() - start;
   std::string said;
   std::unique_ptr<ClientSession> session;
