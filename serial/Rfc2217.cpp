@@ -91,7 +91,7 @@ void ClientSession::Take(const telnet::Command& c, std::string* reply) {
   if (phase_ == Phase::Failed) return;
   // DONT answers our WILL; a server's WONT speaks only of its own side.
   if (c.option == kComPort && c.verb == telnet::kDont)
-    Fail("the device server does not take the COM port option (RFC 2217); a raw TCP port is reached as socket://");
+    Fail("the device server does not take the COM port option (RFC 2217); for a raw TCP port use a socket:// address");
   if (c.option == kBinary && (c.verb == telnet::kDont || c.verb == telnet::kWont))
     Fail("the device server refuses binary transfer, which the frames need");
 }
@@ -142,7 +142,7 @@ void ClientSession::UpdatePhase() {
 std::string ClientSession::Reason() const {
   if (phase_ == Phase::Failed) return failure_;
   if (!options_.LocalSettled(kComPort))
-    return "no answer to the COM port option (RFC 2217); a raw TCP port is reached as socket://";
+    return "no answer to the COM port option (RFC 2217); for a raw TCP port use a socket:// address";
   if (settingsSent_) {
     for (bool owed : owed_)
       if (owed) return "no answer to the line settings";

@@ -200,7 +200,7 @@ const RefusalCase kRefusals[] = {
     {"ClosedAtOnceWithoutAWord", "socket", [](LoopbackPeer& p) { p.CloseClient(); },
      "the device server closed the connection at once"},
     {"OptionRefused", "rfc2217", [](LoopbackPeer& p) { p.Send(Bytes({0xFF, 0xFE, 0x2C})); },
-     "the device server does not take the COM port option (RFC 2217); a raw TCP port is reached as socket://"},
+     "the device server does not take the COM port option (RFC 2217); for a raw TCP port use a socket:// address"},
     {"SpeedNotTaken", "rfc2217",
      [](LoopbackPeer& p) {
        p.Send(kGreeting);
@@ -211,7 +211,7 @@ const RefusalCase kRefusals[] = {
      "the device server set the line to 115200 Bd instead of 9600 Bd"},
     {"RawServerSaysNothing", "rfc2217",
      [](LoopbackPeer& p) { p.ReadUntil([](const QByteArray&) { return false; }, 4000); },
-     "within 3 s no answer to the COM port option (RFC 2217); a raw TCP port is reached as socket://"},
+     "within 3 s no answer to the COM port option (RFC 2217); for a raw TCP port use a socket:// address"},
 };
 
 class NetworkRefusalTest : public NetworkPortTest, public ::testing::WithParamInterface<RefusalCase> {};

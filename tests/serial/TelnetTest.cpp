@@ -170,7 +170,7 @@ const SessionCase kSessionCases[] = {
      Phase::Ready, "", kValueReply},
     {"StillWaitingForTheSettings", kSer2netGreeting, Answer(101, {0, 0, 0x25, 0x80}), Phase::Negotiating, ""},
     {"OptionRefused", Negotiation(kDont, kComPort), "", Phase::Failed,
-     "the device server does not take the COM port option (RFC 2217); a raw TCP port is reached as socket://"},
+     "the device server does not take the COM port option (RFC 2217); for a raw TCP port use a socket:// address"},
     {"SpeedNotTaken", kSer2netGreeting, Answer(101, {0, 1, 0xC2, 0x00}), Phase::Failed,
      "the device server set the line to 115200 Bd instead of 9600 Bd"},
     {"SevenDataBits", kSer2netGreeting, Answer(101, {0, 0, 0x25, 0x80}) + Answer(102, {7}), Phase::Failed,
