@@ -1,5 +1,7 @@
 #include "serial/NetworkLine.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +31,15 @@ void Keep(std::string* said, const char* bytes, size_t n) {
   if (said->size() > kSaidKept) said->erase(0, said->size() - kSaidKept);
 }
 
+// A server that sends each byte of a reply as it comes off its serial line, with Nagle's
+// rule on its side, sends the next byte only once the one before is acknowledged; a delayed
+// acknowledgement (up to 40 ms) would then hold up every reply. Linux forgets this setting
+// after a while, so it is set again after every read.
+void AckAtOnce(int fd) {
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+}
+
 [[noreturn]] void Refused(const DeviceUrl& url, const std::string& said) {
   const std::string text = QuotedText(said);
   if (text.empty()) Fail(url, ECONNRESET, "the device server closed the connection at once");
@@ -48,6 +59,7 @@ class NetworkLine : public serialcore::PortLine {
       const ssize_t r = ::recv(fd_, buffer_.data(), std::min(room, buffer_.size()), MSG_DONTWAIT);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+      AckAtOnce(fd_);
       if (r <= 0) {
         MarkGone(r == 0 ? 0 : errno);
         return -1;
