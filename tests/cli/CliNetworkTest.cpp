@@ -206,4 +206,42 @@ TEST_F(CliNetwork, RefusalsNameTheAddressAndWhy) {
   EXPECT_TRUE(NewFrames().isEmpty());
 }
 
+// parlix-sim --listen plays the device server itself: raw and RFC 2217, one client at a time.
+TEST_F(CliNetwork, SimulatedControlOnATcpPortServesOneClientAtATime) {
+  for (const bool telnet : {false, true}) {
+    SCOPED_TRACE(telnet ? "rfc2217" : "socket");
+    QProcess listener;
+    listener.setProgram(PARLIX_SIM_EXE);
+    const QString simFile = root.path() + "/sim.par";
+    ASSERT_TRUE(PutFile(simFile, SmallSet("  240")));
+    listener.setArguments(QStringList{"--listen", "0", "--file", simFile, "--dialect", "2"} +
+                          (telnet ? QStringList{"--telnet"} : QStringList{}));
+    listener.setProcessEnvironment(env_);
+    listener.start();
+    ASSERT_TRUE(listener.waitForReadyRead(5000));
+    // "rfc2217://127.0.0.1:P (and [::1]:P) -> /dev/pts/N"
+    const QString url = QString::fromUtf8(listener.readLine()).section(' ', 0, 0);
+    ASSERT_TRUE(url.startsWith(telnet ? "rfc2217://127.0.0.1:" : "socket://127.0.0.1:")) << url.toStdString();
+
+    const QString out = root.path() + "/out.par";
+    const CliResult r = Cli({"--device", url, "read-all", file, out});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(FileBytes(out).contains("AB 102 WERT C;  255;    0;  240"));
+
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(url.section(':', -1).toInt()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    // That client came first; the tool comes second.
+    const CliResult refused = Cli({"--device", url, "compare", file});
+    EXPECT_EQ(refused.exit, 3);
+    EXPECT_EQ(refused.err, Lines({"parlix-cli: COM1 (" + url + "): the device server refused the port: Port already in use."}));
+    ::close(held);
+    listener.terminate();
+    listener.waitForFinished(5000);
+  }
+}
+
 }  // namespace
