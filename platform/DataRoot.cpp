@@ -32,8 +32,6 @@ QString PortLinkPath(int n) {
 }
 
 namespace {
-QString g_everyPort;
-
 QString RawLinkTarget(const QString& link) {
   char buf[4096];
   const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buf, sizeof buf - 1);
@@ -41,15 +39,16 @@ QString RawLinkTarget(const QString& link) {
 }
 }  // namespace
 
-void UseDeviceForEveryPort(const QString& device) { g_everyPort = device; }
-
 QString DeviceFolder() {
   const QByteArray dev = qgetenv("PARLIX_DEV");
   return dev.isEmpty() ? QStringLiteral("/dev") : QDir::cleanPath(QString::fromLocal8Bit(dev));
 }
 
+QString PortDevicePath(int n, const QString& chosen) {
+  return chosen.isEmpty() ? PortDevicePath(n) : chosen;
+}
+
 QString PortDevicePath(int n) {
-  if (!g_everyPort.isEmpty()) return g_everyPort;
   const QString link = PortLinkPath(n);
   const QFileInfo info(link);
   if (info.isSymLink()) {

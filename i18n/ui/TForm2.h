@@ -8,6 +8,12 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+namespace config {
+struct Settings;
+}
+namespace i18n {
+struct Texts;
+}
 
 // The options dialog: language and serial port. Created hidden at start, after the main
 // window; shown modally by the options button. A choice takes effect the moment its button
@@ -16,7 +22,8 @@ class QRadioButton;
 class TForm2 : public QDialog {
   Q_OBJECT
  public:
-  explicit TForm2(QWidget* parent = nullptr);
+  // A choice goes into `settings` and `texts`, the main window's.
+  TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent = nullptr);
   ~TForm2() override;
 
   // Language frame with DEUTSCH, ENGLISH, FRANCAIS, ITALIANO, ESPANOL.
@@ -107,10 +114,15 @@ class TForm2 : public QDialog {
   int MarkedPort() const;
   void UpdateBindButton();
 
+<<<<<<< HEAD
   // Edit1 shows the address the marked port is bound to, if it is.
   void ShowNetworkBinding();
   void Bind(int port, const QString& device);
 
+=======
+  config::Settings& settings_;
+  i18n::Texts& texts_;
+>>>>>>> main
   QString bindText_;  // the bind button's caption with %1 for the port number
   QString bindAddressText_;
   QString noneText_;

@@ -19,18 +19,17 @@ namespace {
 
 class TransferWindowPort : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ComPort = 2;
-  }
   ScopedDataRoot root;
   DialogScript script;
+  config::Settings settings{1, 2, 1};
+  i18n::Texts texts;
   ParameterSet set;
 };
 
 TEST_F(TransferWindowPort, CreationOpensTheConfiguredPortWithItsLights) {
   PtyPort pty;
   pty.LinkAs(2);
-  TForm3 form(set);
+  TForm3 form(settings, texts, set);
   EXPECT_EQ(form.Engine().Link().LinkKind, 0);
   ASSERT_TRUE(form.SerialPort1->Open());
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
@@ -63,7 +62,7 @@ class MissingPort : public TransferWindowPort, public ::testing::WithParamInterf
 TEST_P(MissingPort, IsReportedAndStartUpGoesOn) {
   const QString device = GetParam().bind();
   script.pushButton(0);
-  TForm3 form(set);
+  TForm3 form(settings, texts, set);
   EXPECT_FALSE(form.SerialPort1->Open());
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
   // The box follows once the events run, so that a main window can be shown first.
