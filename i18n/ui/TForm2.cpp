@@ -152,12 +152,8 @@ void TForm2::ChooseLanguage(int lang) {
 }
 
 void TForm2::ChoosePort(int port) {
-<<<<<<< HEAD
-  ComPort = port;
-  ShowNetworkBinding();
-=======
   settings_.ComPort = port;
->>>>>>> main
+  ShowNetworkBinding();
   UpdateBindButton();
   if (!MovePort) return;
   // An open port moves to the new device at once; a device that is missing or busy is

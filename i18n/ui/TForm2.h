@@ -114,15 +114,12 @@ class TForm2 : public QDialog {
   int MarkedPort() const;
   void UpdateBindButton();
 
-<<<<<<< HEAD
   // Edit1 shows the address the marked port is bound to, if it is.
   void ShowNetworkBinding();
   void Bind(int port, const QString& device);
 
-=======
   config::Settings& settings_;
   i18n::Texts& texts_;
->>>>>>> main
   QString bindText_;  // the bind button's caption with %1 for the port number
   QString bindAddressText_;
   QString noneText_;
