@@ -16,6 +16,7 @@
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
 #include "link/SerialLink.h"
+#include "link/TransferStop.h"
 #include "link/ui/WritableCheck.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorBox.h"
@@ -55,6 +56,7 @@ constexpr int kWidth = 420;
 constexpr int kCompactHeight = 292;
 constexpr int kFullHeight = 484;
 constexpr int kApplyRowHeight = 34;  // the buttons under the list
+constexpr int kStopLineHeight = 20;  // a line under the status line after a stop
 
 // A settled difference: no longer to be marked, drawn in green.
 const QColor kSettledColor(90, 220, 90);
@@ -125,6 +127,10 @@ TForm3::TForm3(QWidget* parent)
   QFont status = Label1->font();
   status.setBold(true);
   Label1->setFont(status);
+  StopDetails = new QLabel(this);
+  StopDetails->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  StopDetails->setFont(status);
+  StopDetails->hide();
 
   Panel3 = new QFrame(this);
   Panel3->setGeometry(8, 250, 404, 190);
@@ -219,6 +225,7 @@ TForm3::~TForm3() {
 
 void TForm3::PrepareFor(TransferCommands command) {
   Panel3->hide();
+  ShowStopDetails({});
   for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->hide();
   const bool toControl = command == TransferCommands::WriteOne || command == TransferCommands::WriteAll;
   Panel1->setVisible(toControl);
@@ -226,17 +233,27 @@ void TForm3::PrepareFor(TransferCommands command) {
   LayOut();
 }
 
-// The window grows by the result panel while it is shown.
+// The window grows by the lines of a stop and by the result panel while they are shown.
 void TForm3::LayOut() {
   const bool full = !Panel3->isHidden();
   const bool apply = full && !WriteMarkedButton->isHidden();
-  const int height = full ? kFullHeight + (apply ? kApplyRowHeight : 0) : kCompactHeight;
+  const int lines = StopDetails->isHidden() ? 0 : int(StopDetails->text().count(QLatin1Char('\n'))) + 1;
+  const int extra = lines * kStopLineHeight;
+  const int height = (full ? kFullHeight + (apply ? kApplyRowHeight : 0) : kCompactHeight) + extra;
   setFixedSize(kWidth, height);
-  const int top = 250 + 190 + 6;
+  StopDetails->setGeometry(29, 242, 366, extra);
+  Panel3->move(8, 250 + extra);
+  const int top = 250 + extra + 190 + 6;
   MarkAllButton->setGeometry(8, top, 64, 26);
   WriteMarkedButton->setGeometry(76, top, 166, 26);
   TakeMarkedButton->setGeometry(246, top, 166, 26);
   OK->setGeometry((kWidth - 75) / 2, height - 38, 75, 25);
+}
+
+void TForm3::ShowStopDetails(const QStringList& lines) {
+  StopDetails->setText(lines.join(QLatin1Char('\n')));
+  StopDetails->setVisible(!lines.isEmpty());
+  LayOut();
 }
 
 // Shown while the window waits at OK with differences left to settle, on the compared link.
@@ -349,17 +366,40 @@ void TForm3::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FormActivate();
 }
 
+// While a command runs, closing stops it and the window stays to say how far it came;
+// closed once more (or OK) it goes.
 void TForm3::closeEvent(QCloseEvent* event) {
+  if (engine_->Link().RunningOp != Operation::None) {
+    event->ignore();
+    StopCommandHere();
+    return;
+  }
   FormClose();
   event->accept();
 }
 
-// Escape closes like the close box, so the command ends the same way.
-void TForm3::reject() { close(); }
+// Escape stops a running command; at the end of one it closes the window as OK does, unless
+// the window is saying that a command was stopped: that waits for OK, so a key held down
+// does not take the word away.
+void TForm3::reject() {
+  if (engine_->Link().RunningOp != Operation::None)
+    StopCommandHere();
+  else if (!showsStop_)
+    close();
+}
+
+void TForm3::StopCommandHere() {
+  DeliverReportingPortErrors(*SerialPort1, [this] {
+    engine_->StopCommand();
+    return true;
+  });
+}
 
 // ---- what the engine shows ----
 
 void TForm3::CommandStarting() {
+  showsStop_ = false;
+  ShowStopDetails({});
   commandLanguage_ = Sprache;
   if (i18n::IsLanguage(Sprache)) setWindowTitle(i18n::TransferCaption(Sprache));
   ApplyLanguage(Sprache);
@@ -439,7 +479,14 @@ void TForm3::CloseWindow() { close(); }
 // the language it speaks, and waits at OK like after any other end.
 void TForm3::CommandEnded(CommandResult result) {
   if (result != CommandResult::Stopped && result != CommandResult::PortError) return;
+  showsStop_ = true;
   Label1->setText(i18n::TransferStoppedText(commandLanguage_));
   ProgressBar1->setValue(ProgressBar1->minimum());
+  const StopCount count = CountAtStop(engine_->State(), engine_->Link().TransferCommand);
+  ShowStopDetails(count.total > 0 ? QStringList{i18n::TransferCountText(commandLanguage_, count.word,
+                                                                        count.done, count.total)}
+                                  : QStringList{});
   ShowOk(true);
+  OK->setDefault(true);
+  OK->setFocus();
 }
