@@ -61,10 +61,16 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
-  // Nothing is stored here. Changed rows get a question of their own, which keeps them by
+  // A value still being typed is stored first, as the buttons store it, so that the question
+  // knows of it; one outside its limits keeps the program open with its box.
+  if (!CommitPendingEdit()) {
+    CanClose = false;
+    return;
+  }
+  // Nothing is stored here. Changes get a question of their own, which keeps them by
   // default; without any, the question reminds the user to store the file.
-  CanClose = SetEdits.ChangedCount() > 0 ? MayDiscardChanges(true)
-                                         : dialogs::ConfirmOkCancel(TxtQuitQuestion);
+  CanClose = SetEdits.ChangesWith(ShownTexts()).Any() ? MayDiscardChanges(true)
+                                                      : dialogs::ConfirmOkCancel(TxtQuitQuestion);
 }
 
 void TForm1::FormClose() {

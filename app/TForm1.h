@@ -7,6 +7,7 @@
 
 #include "app/PaintBox.h"
 #include "app/StringGrid.h"
+#include "params/EditState.h"
 
 class QFrame;
 class QGroupBox;
@@ -92,8 +93,14 @@ class TForm1 : public QWidget {
   // Open a parameter file / store the set in a file (handlers/MainWindowFiles.cpp).
   void SpeedButton6Click();
   void SpeedButton7Click();
-  // The memo as file lines: one per paragraph.
+  // Reads the parameter file at `path` into the table and the window (after the question
+  // before changes are discarded); a file that cannot be read leaves everything as it was.
+  void OpenParamFileAt(const QString& path);
+  // The memo as file lines: one per paragraph; and shown from them.
   std::vector<QByteArray> MemoLines() const;
+  void ShowMemoLines(const std::vector<QByteArray>& lines);
+  // The memo and the control line as they stand.
+  SetTexts ShownTexts() const;
   // Shows the print options dialog, not modal (handlers/MainWindowPrint.cpp).
   void SpeedButton8Click();
   // Shows the grid's current row in the edit strip (handlers/MainWindowSelect.cpp).
@@ -114,9 +121,12 @@ class TForm1 : public QWidget {
   // Connects the grid, the edit strip, the memo and Timer2 to the handlers above.
   void HookUpEditing();
   // What every toolbar and transfer button does first: a value or comment still being typed
-  // (its field has the focus) is stored exactly as leaving the field stores it. False when
-  // the value was refused (the box has been shown): the button then does nothing more.
+  // (its field has the focus) is stored exactly as leaving the field stores it, and a memo
+  // typed since becomes a step of its own. False when the value was refused (the box has
+  // been shown): the button then does nothing more.
   bool CommitPendingEdit();
+  // The memo and the control line as they stand become one undo step, when changed.
+  void CommitTextsEdit();
 
   // The transfer buttons (handlers/MainWindowTransfer.cpp): write all, write the selected
   // parameter, read all, read the selected parameter, compare.

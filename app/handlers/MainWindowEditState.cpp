@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QPlainTextEdit>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/TForm1.h"
 #include "config/Settings.h"
@@ -59,20 +61,42 @@ QString CellOf(const QByteArray& value) {
 // Undo and redo wait while a command runs: its values are still coming in.
 bool CommandRunning() { return Form3 && Form3->Engine().Link().RunningOp != Operation::None; }
 
-void ShowCount(TForm1& f, int count) {
+// What the count and the questions name: "3", "3 + MEMO", "MEMO + STEUERUNG", with the
+// words of the memo's and the control's frames.
+QString ChangedItems(const SetChanges& changes) {
+  const i18n::MainWindowTexts* words = i18n::MainTexts(Sprache, false);
+  if (!words) words = &i18n::DesignMainTexts();
+  QStringList items;
+  if (changes.rows > 0) items << QString::number(changes.rows);
+  if (changes.memo) items << words->memoGroup.trimmed();
+  if (changes.control) items << words->controlGroup.trimmed();
+  return items.join(QStringLiteral(" + "));
+}
+
+void ShowCount(TForm1& f, const SetChanges& changes) {
   const QString text = i18n::ChangedRowsTextsOf(Sprache).count;
-  const QString number = QString::number(count);
-  f.ChangedRows->setText(text.isEmpty() ? TStringGrid::kMarkSign + QLatin1Char(' ') + number
-                                        : text.arg(number));
-  f.ChangedRows->setVisible(count > 0);
-  // The file name gives way to the count while it is shown.
+  const QString items = ChangedItems(changes);
+  f.ChangedRows->setText(text.isEmpty() ? TStringGrid::kMarkSign + QLatin1Char(' ') + items : text.arg(items));
+  f.ChangedRows->setVisible(changes.Any());
+  // At the right of the file field, as wide as its text needs; the file name gives way to it.
   const int full = f.GroupBox2->width() - 16;
-  f.AktFile->resize(count > 0 ? full - kCountWidth - kCountGap : full, f.AktFile->height());
+  const int width = std::min(std::max(kCountWidth, f.ChangedRows->sizeHint().width() + 12), full / 2);
+  f.ChangedRows->setGeometry(f.GroupBox2->width() - 8 - width, f.AktFile->y(), width, f.AktFile->height());
+  f.AktFile->resize(changes.Any() ? full - width - kCountGap : full, f.AktFile->height());
+}
+
+// After undo or redo, the memo and the control line as the step left them.
+void ShowTexts(TForm1& f) {
+  const SetTexts& texts = SetEdits.Texts();
+  if (texts == f.ShownTexts()) return;
+  f.ShowMemoLines(texts.memo);
+  f.Control->setText(platform::DecodeCp850(texts.control));
 }
 
 // After undo or redo: the rows' cells and marks, and the edit strip when it shows one of them.
 void ShowRestored(TForm1& f, const QList<int>& rows) {
   for (int row : rows) f.StringGrid1->SetCells(1, row, CellOf(ParWert[row]));
+  ShowTexts(f);
   f.ShowEditState();
   if (rows.contains(f.StringGrid1->Row())) f.OpenParam();
 }
@@ -93,6 +117,8 @@ void TForm1::HookUpEditState() {
   marked.setColor(QPalette::WindowText, Qt::black);
   ChangedRows->setPalette(marked);
   ChangedRows->hide();
+  // The mark follows the memo as it is typed; the step comes when the memo is left.
+  connect(Memo, &QPlainTextEdit::textChanged, this, [this] { ShowCount(*this, SetEdits.ChangesWith(ShownTexts())); });
 
   auto* fieldKeys = new FieldUndoKeys(this);
   AktParWert->installEventFilter(fieldKeys);
@@ -116,7 +142,7 @@ void TForm1::ShowRowState(int row) {
   StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
   // A value read is stored as the control sent it; one outside its limits is shown as such.
   StringGrid1->SetValueWarning(row, OutsideLimits(row, ParWert[row]));
-  ShowCount(*this, SetEdits.ChangedCount());
+  ShowCount(*this, SetEdits.ChangesWith(ShownTexts()));
 }
 
 void TForm1::ShowEditState() {
@@ -125,19 +151,23 @@ void TForm1::ShowEditState() {
     StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
     StringGrid1->SetValueWarning(row, row <= EntryCount() && !IsHeadingRow(row) ? OutsideLimits(row, ParWert[row]) : QString());
   }
-  ShowCount(*this, SetEdits.ChangedCount());
+  ShowCount(*this, SetEdits.ChangesWith(ShownTexts()));
 }
 
 bool TForm1::MayDiscardChanges(bool quitting) {
-  const int count = SetEdits.ChangedCount();
-  if (count == 0) return true;
+  CommitTextsEdit();
+  const SetChanges changes = SetEdits.ChangesWith(ShownTexts());
+  if (!changes.Any()) return true;
   const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Sprache);
   const QString question = quitting ? texts.discardOnQuit : texts.discardOnOpen;
-  return dialogs::ConfirmYesDefaultNo(question.isEmpty() ? question : question.arg(count));
+  return dialogs::ConfirmYesDefaultNo(question.isEmpty() ? question : question.arg(ChangedItems(changes)));
 }
 
 void TForm1::UndoEdit() {
-  if (!CommandRunning()) ShowRestored(*this, SetEdits.Undo());
+  if (CommandRunning()) return;
+  // Typing in the memo since it was last left is the step to undo first.
+  CommitTextsEdit();
+  ShowRestored(*this, SetEdits.Undo());
 }
 
 void TForm1::RedoEdit() {

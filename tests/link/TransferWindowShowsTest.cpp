@@ -77,6 +77,8 @@ struct StopCase {
   const char* count;
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
 class StopShows : public TransferWindow, public ::testing::WithParamInterface<StopCase> {};
 
 QToolButton* TransferButton(TForm1& f, int n) {
