@@ -14,6 +14,7 @@
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
 #include "params/EditState.h"
+#include "platform/DemoSet.h"
 #include "platform/ui/Dialogs.h"
 
 TForm1* Form1 = nullptr;
@@ -55,6 +56,11 @@ void TForm1::FormCreate() {
   configStorable_ = config::LoadConfiguration(&warning);
   if (!warning.isEmpty()) dialogs::Warning(warning);
   i18n::ApplyLanguageAtStart(*this);
+  // The open dialog starts in the folder of parameter files: on the first start it is made,
+  // with the demo set in it. Where it cannot be, the dialog starts elsewhere; the settings'
+  // warning above has named the data root's trouble.
+  QString reason;
+  platform::ProvideParamFolder(QStringLiteral("C:\\vivozazi\\"), &reason);
 
   StartZeit = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
   AnimFrame = 0;

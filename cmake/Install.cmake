@@ -15,6 +15,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/parlix.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/pictures/logo.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME parlix.svg)
+install(FILES ${CMAKE_SOURCE_DIR}/sim/demo/QM52DEMO.PAR
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/parlix/demo)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/example.ulvo.parlix.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/parlix-cli.bash-completion

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
@@ -208,6 +210,53 @@ TEST(SimControl, KeepsAFileItDidNotMake) {
   EXPECT_FALSE(sim.start(1, &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(QFileInfo(link).symLinkTarget(), "/dev/null");
+}
+
+// What COM1 named before a control replaced it comes back when the control stops: the
+// user's adapter, present or unplugged, and another program's line while it is there.
+TEST(SimControl, PutsBackTheLinkItReplaced) {
+  struct Case {
+    const char* name;
+    std::function<QString(PtyPort&)> before;  // the link's target; empty: no link
+    bool replace;
+    bool putBack;
+  };
+  const Case cases[] = {
+      {"AnAdapter", [](PtyPort&) { return QString("/dev/null"); }, true, true},
+      {"AnUnpluggedAdapter", [](PtyPort&) { return QString("/nonexistent/serial/by-id/usb-X-if00-port0"); }, false,
+       true},
+      {"AnotherProgramsLine", [](PtyPort& other) { return QString::fromStdString(other.SlavePath()); }, true, true},
+      {"ALeftoverOfAKilledControl", [](PtyPort&) { return QString("/dev/pts/no-such-device"); }, false, false},
+      {"NoLinkAtAll", [](PtyPort&) { return QString(); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDataRoot root;
+    PtyPort other;
+    const QString link = platform::PortLinkPath(1);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+    const QString before = c.before(other);
+    if (!before.isEmpty()) ASSERT_TRUE(QFile::link(before, link));
+    SimControl sim;
+    QString error;
+    ASSERT_TRUE(sim.start(1, &error, c.replace)) << error.toStdString();
+    EXPECT_EQ(QFile::symLinkTarget(link), sim.devicePath());
+    sim.stop();
+    EXPECT_EQ(QFileInfo(link).isSymLink(), c.putBack);
+    if (c.putBack) EXPECT_EQ(QFileInfo(link).symLinkTarget(), before);
+    EXPECT_FALSE(QFileInfo::exists(link + ".sim-new"));
+  }
+}
+
+TEST(SimControl, NeverReplacesAFileThatIsNoLink) {
+  ScopedDataRoot root;
+  const QString link = platform::PortLinkPath(1);
+  ASSERT_TRUE(PutFile(link, "mine"));
+  SimControl sim;
+  QString error;
+  EXPECT_FALSE(sim.start(1, &error, true));
+  EXPECT_TRUE(error.contains("no link")) << error.toStdString();
+  EXPECT_EQ(FileBytes(link), QByteArray("mine"));
 }
 
 TEST(SimControl, FillsItsMemoryFromAParameterFile) {
