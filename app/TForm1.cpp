@@ -33,6 +33,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   BuildTimers();
   HookUpEditing();
   HookUpEditState();
+  HookUpShortcuts();
   i18n::ApplyDesignTexts(*this);
 
   // The window fills the desktop's work area.

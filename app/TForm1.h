@@ -1,4 +1,5 @@
 #pragma once
+#include <QKeySequence>
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
@@ -141,13 +142,19 @@ class TForm1 : public QWidget {
 
   // Changed rows (handlers/MainWindowEditState.cpp): the mark of one row and the count, or
   // of every row; the question before changes are thrown away by opening another file or
-  // by quitting (true: go on); undo and redo of the set's edits; the keyboard shortcuts.
+  // by quitting (true: go on); undo and redo of the set's edits and their keys.
   void ShowRowState(int row);
   void ShowEditState();
   bool MayDiscardChanges(bool quitting);
   void UndoEdit();
   void RedoEdit();
   void HookUpEditState();
+
+  // The key of every toolbar and transfer button (handlers/MainWindowKeys.cpp), the tool tip
+  // a button shows (its hint, and its key on a line of its own), and their hook-up.
+  QList<std::pair<QToolButton*, QKeySequence>> ButtonKeys() const;
+  QString ShownToolTip(const QToolButton* button) const;
+  void HookUpShortcuts();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

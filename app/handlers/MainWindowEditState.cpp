@@ -1,14 +1,12 @@
 // The main window's glue for changed rows: the marks in the grid and the count beside the
-// file name, the question before changes are thrown away, undo and redo of the set's edits,
-// and the keyboard shortcuts of the toolbar. What counts as changed, and the steps, are
-// params/EditState.h.
+// file name, the question before changes are thrown away, undo and redo of the set's edits.
+// What counts as changed, and the steps, are params/EditState.h.
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <algorithm>
 
 #include "app/TForm1.h"
@@ -129,13 +127,6 @@ void TForm1::HookUpEditState() {
   shortcut(kUndo, &TForm1::UndoEdit);
   shortcut(kRedo, &TForm1::RedoEdit);
   shortcut(kRedoShift, &TForm1::RedoEdit);
-  // Exactly what the toolbar buttons do: their own click, through their own handlers.
-  const std::pair<QKeySequence, QToolButton*> toolbar[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_O), SpeedButton6},
-      {QKeySequence(Qt::CTRL | Qt::Key_S), SpeedButton7},
-      {QKeySequence(Qt::CTRL | Qt::Key_P), SpeedButton8}};
-  for (const auto& [keys, button] : toolbar)
-    connect(new QShortcut(keys, this), &QShortcut::activated, button, &QToolButton::click);
 }
 
 void TForm1::ShowRowState(int row) {
