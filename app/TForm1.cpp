@@ -25,6 +25,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setWindowTitle(i18n::fixed::MainWindowCaption());
   setFont(FormFont());
 
+  BuildCanvas();
   BuildToolbar();
   BuildLogoPanel();
   BuildGridAndEditStrip();
@@ -37,6 +38,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   i18n::ApplyDesignTexts(*this);
 
   // The window fills the desktop's work area.
+  FitToScreen();
   if (QScreen* s = screen()) setGeometry(s->availableGeometry());
   setWindowState(Qt::WindowMaximized);
 

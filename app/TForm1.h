@@ -2,6 +2,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPixmap>
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 struct ServiceRecord;
@@ -29,6 +31,15 @@ class TForm1 : public QWidget {
  public:
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
+
+  // The controls stand at their design positions on Canvas, which fills ScrollBox and is
+  // never smaller than kDesignSize (TForm1Layout.cpp).
+  static constexpr QSize kDesignSize{1024, 704};
+  QScrollArea* ScrollBox = nullptr;
+  QWidget* Canvas = nullptr;
+  // Moves and grows the controls to the canvas's size: at the design size each stands at
+  // its design position.
+  void LayOutCanvas();
 
   // Toolbar: open, store, print, options, new files, homepage.
   QToolButton* SpeedButton6 = nullptr;
@@ -145,6 +156,8 @@ class TForm1 : public QWidget {
   // by quitting (true: go on); undo and redo of the set's edits and their keys.
   void ShowRowState(int row);
   void ShowEditState();
+  // Only the count beside the file name.
+  void ShowChangeCount();
   bool MayDiscardChanges(bool quitting);
   void UndoEdit();
   void RedoEdit();
@@ -161,6 +174,8 @@ class TForm1 : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  void BuildCanvas();
+  void FitToScreen();
   void BuildToolbar();
   void BuildLogoPanel();
   void BuildGridAndEditStrip();

@@ -116,7 +116,7 @@ void TForm1::HookUpEditState() {
   ChangedRows->setPalette(marked);
   ChangedRows->hide();
   // The mark follows the memo as it is typed; the step comes when the memo is left.
-  connect(Memo, &QPlainTextEdit::textChanged, this, [this] { ShowCount(*this, SetEdits.ChangesWith(ShownTexts())); });
+  connect(Memo, &QPlainTextEdit::textChanged, this, &TForm1::ShowChangeCount);
 
   auto* fieldKeys = new FieldUndoKeys(this);
   AktParWert->installEventFilter(fieldKeys);
@@ -128,6 +128,8 @@ void TForm1::HookUpEditState() {
   shortcut(kRedo, &TForm1::RedoEdit);
   shortcut(kRedoShift, &TForm1::RedoEdit);
 }
+
+void TForm1::ShowChangeCount() { ShowCount(*this, SetEdits.ChangesWith(ShownTexts())); }
 
 void TForm1::ShowRowState(int row) {
   StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
