@@ -9,6 +9,7 @@
 #include "config/Settings.h"
 #include "app/TForm1.h"
 #include "i18n/LanguageTables.h"
+#include "platform/ui/QtTexts.h"
 
 namespace i18n {
 namespace {
@@ -80,6 +81,7 @@ void ApplyLanguageAtStart(TForm1& f) {
   ApplyMainWindowTexts(f, *MainTexts(lang, false));
   ApplyFlag(f, lang);
   AssignStartSlots(lang);
+  UseQtTexts(lang);
 }
 
 void ApplyChosenLanguage(TForm1& f, int lang) {
@@ -88,6 +90,7 @@ void ApplyChosenLanguage(TForm1& f, int lang) {
   ApplyFlag(f, lang);
   ApplyGridHeader(f, lang);
   ApplyMainWindowTexts(f, *texts);
+  UseQtTexts(lang);
   f.ShowEditState();  // the count of changed rows in the new language
 }
 

@@ -15,7 +15,7 @@ struct KeyCase {
   const char* name;
   QToolButton* TForm1::*button;
   QKeyCombination keys;
-  const char* shown;  // the key as the tool tip names it
+  const char* shown;  // the key as the tool tip names it: in Qt's German, as the window speaks
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -43,21 +43,21 @@ TEST_P(ButtonKeys, ClickTheirButtonAndStandInItsToolTip) {
   }
   for (size_t i = 0; i < std::size(all); ++i)
     EXPECT_EQ(spies[i]->count(), all[i] == target ? 2 : 0) << all[i]->objectName().toStdString() << i;
-  EXPECT_EQ(f.ShownToolTip(target), target->toolTip().trimmed() + "\n" + c.shown);
+  EXPECT_EQ(f.ShownToolTip(target), target->toolTip().trimmed() + "\n" + QString::fromUtf8(c.shown));
   EXPECT_FALSE(target->toolTip().contains(c.shown)) << "the hint stays the language's text";
 }
 
 const KeyCase kKeyCases[] = {
-    {"OpenCtrlO", &TForm1::SpeedButton6, Qt::CTRL | Qt::Key_O, "Ctrl+O"},
-    {"StoreCtrlS", &TForm1::SpeedButton7, Qt::CTRL | Qt::Key_S, "Ctrl+S"},
-    {"PrintCtrlP", &TForm1::SpeedButton8, Qt::CTRL | Qt::Key_P, "Ctrl+P"},
+    {"OpenCtrlO", &TForm1::SpeedButton6, Qt::CTRL | Qt::Key_O, "Strg+O"},
+    {"StoreCtrlS", &TForm1::SpeedButton7, Qt::CTRL | Qt::Key_S, "Strg+S"},
+    {"PrintCtrlP", &TForm1::SpeedButton8, Qt::CTRL | Qt::Key_P, "Strg+P"},
     {"OptionsF8", &TForm1::SpeedButton9, QKeyCombination(Qt::Key_F8), "F8"},
     {"HomepageF1", &TForm1::SpeedButton10, QKeyCombination(Qt::Key_F1), "F1"},
-    {"NewFilesShiftF1", &TForm1::SpeedButton11, Qt::SHIFT | Qt::Key_F1, "Shift+F1"},
+    {"NewFilesShiftF1", &TForm1::SpeedButton11, Qt::SHIFT | Qt::Key_F1, "Umschalt+F1"},
     {"ReadSelectedF5", &TForm1::SpeedButton4, QKeyCombination(Qt::Key_F5), "F5"},
-    {"ReadAllShiftF5", &TForm1::SpeedButton3, Qt::SHIFT | Qt::Key_F5, "Shift+F5"},
+    {"ReadAllShiftF5", &TForm1::SpeedButton3, Qt::SHIFT | Qt::Key_F5, "Umschalt+F5"},
     {"WriteSelectedF6", &TForm1::SpeedButton2, QKeyCombination(Qt::Key_F6), "F6"},
-    {"WriteAllShiftF6", &TForm1::SpeedButton1, Qt::SHIFT | Qt::Key_F6, "Shift+F6"},
+    {"WriteAllShiftF6", &TForm1::SpeedButton1, Qt::SHIFT | Qt::Key_F6, "Umschalt+F6"},
     {"CompareF7", &TForm1::SpeedButton5, QKeyCombination(Qt::Key_F7), "F7"},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, ButtonKeys, ::testing::ValuesIn(kKeyCases),
