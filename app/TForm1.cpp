@@ -35,6 +35,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   HookUpEditing();
   HookUpEditState();
   HookUpShortcuts();
+  HookUpDrops();
   i18n::ApplyDesignTexts(*this);
 
   // The window fills the desktop's work area.

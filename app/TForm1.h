@@ -108,6 +108,10 @@ class TForm1 : public QWidget {
   // Reads the parameter file at `path` into the table and the window (after the question
   // before changes are discarded); a file that cannot be read leaves everything as it was.
   void OpenParamFileAt(const QString& path);
+  // A file dropped on the window (handlers/MainWindowDrop.cpp): as the open button, a value
+  // being typed stored first.
+  void DropParamFile(const QString& path);
+  void HookUpDrops();
   // The memo as file lines: one per paragraph; and shown from them.
   std::vector<QByteArray> MemoLines() const;
   void ShowMemoLines(const std::vector<QByteArray>& lines);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/TForm1.h"
+#include "config/RecentFolders.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/TextSlots.h"
 #include "params/EditState.h"
@@ -76,6 +77,7 @@ void TForm1::OpenParamFileAt(const QString& path) {
   // Row 1 may be current already, so select it explicitly.
   f.StringGrid1->SetRow(1);
   f.OpenParam();
+  config::RememberFolderOf(path);
 }
 
 void TForm1::ShowMemoLines(const std::vector<QByteArray>& lines) {
@@ -101,7 +103,8 @@ std::vector<QByteArray> TForm1::MemoLines() const {
 
 void TForm1::SpeedButton6Click() {
   if (!CommitPendingEdit()) return;
-  const QString path = dialogs::OpenFileName(this, platform::HostPath(kParamFolder), kAllFiles);
+  const QString path =
+      dialogs::OpenFileName(this, platform::HostPath(kParamFolder), kAllFiles, config::RecentFolders());
   if (!path.isEmpty()) OpenParamFileAt(path);
   StringGrid1->setFocus();
 }
@@ -112,7 +115,7 @@ void TForm1::SpeedButton7Click() {
     dialogs::Error(TxtNoFileLoaded);
     return;
   }
-  const QString path = dialogs::SaveFileName(this, g_lastStorePath);
+  const QString path = dialogs::SaveFileName(this, g_lastStorePath, {}, config::RecentFolders());
   if (path.isEmpty()) return;
   g_lastStorePath = path;
   // This question is German in every language.
@@ -135,4 +138,5 @@ void TForm1::SpeedButton7Click() {
   AktFile->setText(path);
   SetEdits.Stored(ShownTexts());
   ShowEditState();
+  config::RememberFolderOf(path);
 }

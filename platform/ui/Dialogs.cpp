@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,11 +116,13 @@ int Message(QMessageBox::Icon icon, const QString& title, const QString& text,
   return Scripted(request, &answer) ? answer.button : ShowBox(icon, request);
 }
 
-Request FileRequest(Request::Type type, const QString& directory, const QString& filter) {
+Request FileRequest(Request::Type type, const QString& directory, const QString& filter,
+                    const QStringList& recent) {
   Request request;
   request.type = type;
   request.directory = directory;
   request.filter = filter;
+  request.recent = recent;
   Place(&request);
   return request;
 }
@@ -135,6 +140,15 @@ int Exec(QDialog* dialog, bool onTop) {
 QString RunFileDialog(const Request& request, QWidget* parent, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent, QString(), request.directory, request.filter);
   dialog.setAcceptMode(mode);
+  // The folders used lately: in the list of folders, and in the side bar under the start.
+  dialog.setHistory(request.recent);
+  QList<QUrl> side = dialog.sidebarUrls();
+  const QString start = QFileInfo(request.directory).isDir() ? request.directory : QFileInfo(request.directory).path();
+  for (const QString& folder : QStringList{start} + request.recent) {
+    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(folder));
+    if (QFileInfo(folder).isDir() && !side.contains(url)) side << url;
+  }
+  dialog.setSidebarUrls(side);
   if (mode == QFileDialog::AcceptOpen) {
     dialog.setFileMode(QFileDialog::ExistingFile);
   } else {
@@ -175,15 +189,17 @@ bool ConfirmYesDefaultNo(const QString& text) {
                  {QStringLiteral("&Ja"), QStringLiteral("&Nein")}, {}, 1) == 0;
 }
 
-QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter) {
-  const Request request = FileRequest(Request::OpenFile, directory, filter);
+QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter,
+                     const QStringList& recent) {
+  const Request request = FileRequest(Request::OpenFile, directory, filter, recent);
   Answer answer;
   if (Scripted(request, &answer)) return answer.path;
   return RunFileDialog(request, parent, QFileDialog::AcceptOpen);
 }
 
-QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter) {
-  const Request request = FileRequest(Request::SaveFile, directory, filter);
+QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter,
+                     const QStringList& recent) {
+  const Request request = FileRequest(Request::SaveFile, directory, filter, recent);
   Answer answer;
   if (Scripted(request, &answer)) return answer.path;
   return RunFileDialog(request, parent, QFileDialog::AcceptSave);

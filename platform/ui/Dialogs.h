@@ -25,6 +25,7 @@ struct Request {
   int defaultButton = 0;  // message boxes: the index Enter picks
   QString directory;      // file dialogs: folder to start in
   QString filter;         // file dialogs
+  QStringList recent;     // file dialogs: folders to offer beside it, newest first
   QDialog* dialog = nullptr;  // Modal: the dialog to run (a responder may set it up)
   QWidget* owner = nullptr;   // the window of ours it opens over; nullptr when none is shown
   bool onTop = false;         // it stays on top, as a window of ours does
@@ -55,9 +56,12 @@ bool ConfirmYesNo(const QString& text);
 // The same box with &Nein as the default, for a question whose Ja throws something away.
 bool ConfirmYesDefaultNo(const QString& text);
 
-// Empty result when cancelled.
-QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter);
-QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter = {});
+// Empty result when cancelled. `recent` folders are offered in the dialog's list of folders
+// and its side bar.
+QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter,
+                     const QStringList& recent = {});
+QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter = {},
+                     const QStringList& recent = {});
 
 // Runs a modal dialog (print dialog, port selection, ...) and returns its result code.
 int RunModal(QDialog* dialog);

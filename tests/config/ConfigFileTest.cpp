@@ -145,7 +145,8 @@ TEST(ConfigFolder, ImpossibleFolderWarnsOnceNamingFolderAndReason) {
 
     EXPECT_FALSE(config::LoadConfiguration(&warning));
     EXPECT_TRUE(warning.contains(fresh.hostPath("C:\\Programme\\Parlix"))) << warning.toStdString();
-    EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(strerror(EEXIST)))) << warning.toStdString();
+    // The cause: that level is no folder.
+    EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << warning.toStdString();
     EXPECT_EQ(Sprache, 1);
     EXPECT_EQ(ComPort, 1);
     EXPECT_EQ(DruckModus, 1);
