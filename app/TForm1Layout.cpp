@@ -52,6 +52,9 @@ void TForm1::BuildCanvas() {
   ScrollBox = new QScrollArea(this);
   ScrollBox->setFrameShape(QFrame::NoFrame);
   ScrollBox->setWidgetResizable(true);
+  // A click on a button (which takes no focus) must not give the focus to the area around
+  // it: a field being typed in keeps it.
+  ScrollBox->setFocusPolicy(Qt::NoFocus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(ScrollBox);

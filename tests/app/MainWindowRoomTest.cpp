@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "support/MainWindowFixture.h"
@@ -101,6 +102,24 @@ const RoomCase kRooms[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, Room, ::testing::ValuesIn(kRooms),
                          [](const ::testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
+
+// The buttons take no focus, and neither does the room around them: a click on one leaves
+// the focus in the field being typed in.
+TEST_F(WindowTest, AClickOnAButtonLeavesTheFocusInTheField) {
+  TForm1& f = make();
+  f.setWindowState(Qt::WindowNoState);
+  f.show();
+  f.resize(TForm1::kDesignSize);  // every button in view
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  for (QToolButton* b : {f.SpeedButton1, f.SpeedButton5, f.SpeedButton10}) {
+    QObject::disconnect(b, &QToolButton::clicked, nullptr, nullptr);  // only the focus is looked at
+    f.KundeParam->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f.KundeParam);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), f.KundeParam) << b->toolTip().toStdString();
+  }
+}
 
 // The window takes the design size at least, unless the screen is smaller.
 TEST_F(WindowTest, TheWindowIsNoSmallerThanTheDesignWhereTheScreenAllows) {
