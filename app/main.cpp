@@ -82,7 +82,11 @@ int main(int argc, char** argv) {
   // A window manager keeps the splash on top; on a bare X server it goes over here.
   if (splash) splash->raise();
   // The file given is opened once the window is there, as the open button opens one.
-  if (!given.file.isEmpty()) QTimer::singleShot(0, Form1, [file = given.file] { Form1->OpenParamFileAt(file); });
+  if (!given.file.isEmpty())
+    QTimer::singleShot(0, Form1, [file = given.file] {
+      Form1->OpenParamFileAt(file);
+      Form1->StringGrid1->setFocus();
+    });
 
   const int result = app.exec();
   delete splash;  // still there only when the program ended within its three seconds

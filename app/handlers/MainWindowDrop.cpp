@@ -56,6 +56,7 @@ class FileDrops : public QObject {
 void TForm1::DropParamFile(const QString& path) {
   if (!CommitPendingEdit()) return;
   OpenParamFileAt(path);
+  StringGrid1->setFocus();
 }
 
 void TForm1::HookUpDrops() {

@@ -149,11 +149,15 @@ void TForm1::ShowEditState() {
 
 bool TForm1::MayDiscardChanges(bool quitting) {
   CommitTextsEdit();
-  const SetChanges changes = SetEdits.ChangesWith(ShownTexts());
-  if (!changes.Any()) return true;
-  const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Sprache);
-  const QString question = quitting ? texts.discardOnQuit : texts.discardOnOpen;
-  return dialogs::ConfirmYesDefaultNo(question.isEmpty() ? question : question.arg(ChangedItems(changes)));
+  const auto question = [this, quitting] {
+    const SetChanges changes = SetEdits.ChangesWith(ShownTexts());
+    const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Sprache);
+    const QString text = quitting ? texts.discardOnQuit : texts.discardOnOpen;
+    return text.isEmpty() ? text : text.arg(ChangedItems(changes));
+  };
+  if (!SetEdits.ChangesWith(ShownTexts()).Any()) return true;
+  // A read-all may go on while the question is shown: its count follows.
+  return dialogs::ConfirmYesDefaultNo(question(), question);
 }
 
 void TForm1::UndoEdit() {

@@ -173,6 +173,33 @@ TEST_F(Shows, PortErrorMidCommandShowsStoppedAndTheBoxNamesThePort) {
   EXPECT_TRUE(form3->OK->isVisible());
 }
 
+// Quitting while a read-all goes on: the question's count of changed rows follows the
+// rows the read-all still changes while the question is up.
+TEST_F(Shows, TheQuitQuestionCountsTheRowsAReadAllStillChanges) {
+  const QByteArray set = MakeSet(ControlFor(1), Numbered(8));
+  SimBehaviour b;
+  b.dialect = 1;
+  b.delayMs = 30;
+  SimControl& control = startControl(b, set);
+  for (int i = 1; i <= 8; ++i) control.setValue(QByteArray::number(100 + i), uint16_t(50 + i));
+  makeWindows();
+  open(set);
+  Form3->Engine().AssumeLink(1, true);
+  form->SpeedButton3->click();  // read all
+  ASSERT_TRUE(WaitUntil([&] { return cell(2) == "  052"; })) << cell(2).toStdString();
+  QString asked, followed;
+  dialogs::SetResponder([&](const dialogs::Request& r) {
+    asked = r.text;
+    WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, 8000);
+    followed = r.follow ? r.follow() : QString();
+    return dialogs::Answer{1, {}, 0};  // Nein
+  });
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(asked.startsWith(S("GEÄNDERTE PARAMETER NICHT GESPEICHERT: "))) << asked.toStdString();
+  EXPECT_NE(asked, followed);
+  EXPECT_EQ(followed, S("GEÄNDERTE PARAMETER NICHT GESPEICHERT: 8    PROGRAMM BEENDEN UND ÄNDERUNGEN VERWERFEN?"));
+}
+
 // Heading, status, caption and the buttons under the list: all in the language of the
 // command's start, however the options dialog changes it meanwhile.
 struct WindowTexts {

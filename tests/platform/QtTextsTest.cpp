@@ -34,6 +34,8 @@ TEST_P(QtTexts, FollowTheLanguage) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8(c.lookIn));
   EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5).toString(QKeySequence::NativeText),
             QString::fromUtf8(c.ctrlShiftF5));
+  // An error's text stays as the system gives it, as every other error text does.
+  EXPECT_EQ(QCoreApplication::translate("QIODevice", "Permission denied"), QString("Permission denied"));
 }
 
 const QtTextCase kQtTextCases[] = {
