@@ -8,17 +8,13 @@
 
 #include "config/ConfigFile.h"
 #include "platform/ui/Fonts.h"
-#include "config/StartTime.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
-#include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
-#include "params/EditState.h"
 #include "platform/DemoSet.h"
 #include "platform/ui/Dialogs.h"
 
 TForm1* Form1 = nullptr;
-int32_t AnimFrame = 0;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Form1 = this;
@@ -57,7 +53,7 @@ void TForm1::FormCreate() {
   startupDone_ = true;
 
   QString warning;
-  configStorable_ = config::LoadConfiguration(&warning);
+  configStorable_ = config::LoadConfiguration(&Config, &warning);
   if (!warning.isEmpty()) dialogs::Warning(warning);
   i18n::ApplyLanguageAtStart(*this);
   // The open dialog starts in the folder of parameter files: on the first start it is made,
@@ -79,13 +75,13 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   }
   // Nothing is stored here. Changes get a question of their own, which keeps them by
   // default; without any, the question reminds the user to store the file.
-  CanClose = SetEdits.ChangesWith(ShownTexts()).Any() ? MayDiscardChanges(true)
-                                                      : dialogs::ConfirmOkCancel(TxtQuitQuestion);
+  CanClose = Set.Edits.ChangesWith(Set, ShownTexts()).Any() ? MayDiscardChanges(true)
+                                                            : dialogs::ConfirmOkCancel(Texts.TxtQuitQuestion);
 }
 
 void TForm1::FormClose() {
   // Without a usable folder the settings cannot be kept; the user was told at start.
-  if (configStorable_) config::StoreConfiguration();
+  if (configStorable_) config::StoreConfiguration(Config);
 }
 
 void TForm1::Timer1Timer() {

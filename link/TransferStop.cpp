@@ -3,7 +3,7 @@
 
 #include <QSet>
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 
 void TransferEngine::StopCommand() {
   if (link_.RunningOp == Operation::None) return;
@@ -18,7 +18,7 @@ void TransferEngine::StopCommand() {
   }
 }
 
-StopCount CountAtStop(const TransferEngineState& state, TransferCommands command) {
+StopCount CountAtStop(const ParameterSet& set, const TransferEngineState& state, TransferCommands command) {
   StopCount count;
   RowOutcome::Kind counted = RowOutcome::Kind::Written;
   switch (command) {
@@ -27,7 +27,7 @@ StopCount CountAtStop(const TransferEngineState& state, TransferCommands command
     case TransferCommands::WriteAll:
     case TransferCommands::ReadAll:
     case TransferCommands::Compare:
-      for (int row = FirstParamRow(); row != 0; row = NextParamRow(row)) ++count.total;
+      for (int row = set.FirstParamRow(); row != 0; row = set.NextParamRow(row)) ++count.total;
       break;
     case TransferCommands::WriteMarked: count.total = int(state.ApplyChosen.size()); break;
     default: return count;

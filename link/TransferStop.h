@@ -9,4 +9,4 @@ struct StopCount {
   int done = 0;
   int total = 0;  // 0: the command transfers no row (TakeMarked, None)
 };
-StopCount CountAtStop(const TransferEngineState& state, TransferCommands command);
+StopCount CountAtStop(const ParameterSet& set, const TransferEngineState& state, TransferCommands command);

@@ -1,9 +1,7 @@
 #include "params/EditState.h"
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
-
-EditState SetEdits;
 
 namespace {
 
@@ -25,50 +23,47 @@ bool Same(const RowState& a, const RowState& b) {
   return SameValue(a.value, b.value) && a.comment == b.comment;
 }
 
-void Put(int row, const RowState& state) {
+void Put(ParameterSet& set, int row, const RowState& state) {
   if (row < 1 || row >= kTableSlots) return;
-  ParWert[row] = state.value;
-  ParKommentar[row] = state.comment;
+  set.ParWert[row] = state.value;
+  set.ParKommentar[row] = state.comment;
 }
 
 }  // namespace
 
-RowState CurrentRow(int row) {
-  if (row < 1 || row >= kTableSlots) return {};
-  return {ParWert[row], ParKommentar[row]};
-}
-
-void EditState::Opened(const SetTexts& texts) {
-  Stored(texts);
+void EditState::Opened(const ParameterSet& set, const SetTexts& texts) {
+  Stored(set, texts);
   undo_.clear();
   redo_.clear();
 }
 
-void EditState::Stored(const SetTexts& texts) {
-  baseline_.assign(static_cast<size_t>(EntryCount()) + 1, RowState());
-  ForEachEntry([this](int i) { baseline_[static_cast<size_t>(i)] = CurrentRow(i); });
+void EditState::Stored(const ParameterSet& set, const SetTexts& texts) {
+  baseline_.assign(static_cast<size_t>(set.EntryCount()) + 1, RowState());
+  set.ForEachEntry([&](int i) { baseline_[static_cast<size_t>(i)] = set.CurrentRow(i); });
   textsBaseline_ = texts_ = texts;
 }
 
-bool EditState::Changed(int row) const {
-  if (row < 1 || row > EntryCount() || static_cast<size_t>(row) >= baseline_.size()) return false;
-  return !Same(CurrentRow(row), baseline_[static_cast<size_t>(row)]);
+bool EditState::Changed(const ParameterSet& set, int row) const {
+  if (row < 1 || row > set.EntryCount() || static_cast<size_t>(row) >= baseline_.size()) return false;
+  return !Same(set.CurrentRow(row), baseline_[static_cast<size_t>(row)]);
 }
 
-int EditState::ChangedCount() const { return static_cast<int>(ChangedRows().size()); }
+int EditState::ChangedCount(const ParameterSet& set) const {
+  return static_cast<int>(ChangedRows(set).size());
+}
 
-QList<int> EditState::ChangedRows() const {
+QList<int> EditState::ChangedRows(const ParameterSet& set) const {
   QList<int> rows;
-  ForEachEntry([&](int i) {
-    if (Changed(i)) rows << i;
+  set.ForEachEntry([&](int i) {
+    if (Changed(set, i)) rows << i;
   });
   return rows;
 }
 
-SetChanges EditState::ChangesWith(const SetTexts& shown) const {
-  // Without a set there is nothing to keep: no file could take the texts.
-  if (!FileLoaded) return {};
-  return {ChangedCount(), shown.memo != textsBaseline_.memo, shown.control != textsBaseline_.control};
+SetChanges EditState::ChangesWith(const ParameterSet& set, const SetTexts& shown) const {
+  // Without a file there is nothing to keep: no file could take the texts.
+  if (!set.FileLoaded) return {};
+  return {ChangedCount(set), shown.memo != textsBaseline_.memo, shown.control != textsBaseline_.control};
 }
 
 void EditState::Done(const EditStep& step) {
@@ -90,14 +85,14 @@ void EditState::Keep(const Step& step) {
   redo_.clear();
 }
 
-QList<int> EditState::Undo() {
+QList<int> EditState::Undo(ParameterSet& set) {
   if (undo_.empty()) return {};
   const Step step = undo_.back();
   undo_.pop_back();
   QList<int> rows;
   // Backwards, so a row changed twice within the step ends as it was before the first.
   for (auto it = step.rows.rbegin(); it != step.rows.rend(); ++it) {
-    Put(it->row, it->before);
+    Put(set, it->row, it->before);
     if (!rows.contains(it->row)) rows << it->row;
   }
   if (step.texts) texts_ = step.textsBefore;
@@ -105,13 +100,13 @@ QList<int> EditState::Undo() {
   return rows;
 }
 
-QList<int> EditState::Redo() {
+QList<int> EditState::Redo(ParameterSet& set) {
   if (redo_.empty()) return {};
   const Step step = redo_.back();
   redo_.pop_back();
   QList<int> rows;
   for (const RowChange& c : step.rows) {
-    Put(c.row, c.after);
+    Put(set, c.row, c.after);
     if (!rows.contains(c.row)) rows << c.row;
   }
   if (step.texts) texts_ = step.textsAfter;

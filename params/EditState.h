@@ -44,26 +44,27 @@ struct SetChanges {
   bool Any() const { return rows > 0 || memo || control; }
 };
 
-// Row r of the table as it stands now.
-RowState CurrentRow(int row);
+class ParameterSet;
 
+// Kept by each set for itself; the calls that look at or change rows are given that set.
 class EditState {
  public:
   // Steps beyond this many are forgotten, oldest first.
   static constexpr int kStepsKept = 1000;
 
-  // Another set was opened: the table as it stands and `texts` are the set, nothing
-  // changed, no steps.
-  void Opened(const SetTexts& texts = {});
+  // Another file was opened into the set: the set as it stands and `texts` are the
+  // baseline, nothing changed, no steps.
+  void Opened(const ParameterSet& set, const SetTexts& texts = {});
   // The set was stored: nothing changed any more; the steps stay, so an undo after storing
   // changes rows again.
-  void Stored(const SetTexts& texts = {});
+  void Stored(const ParameterSet& set, const SetTexts& texts = {});
 
-  bool Changed(int row) const;
-  int ChangedCount() const;
-  QList<int> ChangedRows() const;
-  // Rows, and the texts as they stand now (`shown`) against the set as opened or stored.
-  SetChanges ChangesWith(const SetTexts& shown) const;
+  bool Changed(const ParameterSet& set, int row) const;
+  int ChangedCount(const ParameterSet& set) const;
+  QList<int> ChangedRows(const ParameterSet& set) const;
+  // Rows, and the texts as they stand now (`shown`) against the set as opened or stored;
+  // nothing while no file is loaded into the set.
+  SetChanges ChangesWith(const ParameterSet& set, const SetTexts& shown) const;
 
   // The texts as the last step left them (undo and redo put them back here).
   const SetTexts& Texts() const { return texts_; }
@@ -80,9 +81,9 @@ class EditState {
   // Puts the rows of the last step back as they were before it (ParWert, ParKommentar) and
   // returns them; empty when there is nothing to undo or the step changed only the texts
   // (Texts() then has them as before it).
-  QList<int> Undo();
+  QList<int> Undo(ParameterSet& set);
   // Makes the last undone step again; empty when there is none.
-  QList<int> Redo();
+  QList<int> Redo(ParameterSet& set);
 
  private:
   struct Step {
@@ -98,6 +99,3 @@ class EditState {
   std::vector<Step> undo_;
   std::vector<Step> redo_;
 };
-
-// The edit state of the one open set.
-extern EditState SetEdits;

@@ -10,12 +10,11 @@
 #include <algorithm>
 
 #include "app/TForm1.h"
-#include "config/Settings.h"
 #include "i18n/LanguageTables.h"
 #include "link/ValueConversion.h"
 #include "link/ui/TForm3.h"
 #include "params/EditState.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 #include "platform/ui/Dialogs.h"
@@ -61,8 +60,8 @@ bool CommandRunning() { return Form3 && Form3->Engine().Link().RunningOp != Oper
 
 // What the count and the questions name: "3", "3 + MEMO", "MEMO + STEUERUNG", with the
 // words of the memo's and the control's frames.
-QString ChangedItems(const SetChanges& changes) {
-  const i18n::MainWindowTexts* words = i18n::MainTexts(Sprache, false);
+QString ChangedItems(const SetChanges& changes, int lang) {
+  const i18n::MainWindowTexts* words = i18n::MainTexts(lang, false);
   if (!words) words = &i18n::DesignMainTexts();
   QStringList items;
   if (changes.rows > 0) items << QString::number(changes.rows);
@@ -72,8 +71,8 @@ QString ChangedItems(const SetChanges& changes) {
 }
 
 void ShowCount(TForm1& f, const SetChanges& changes) {
-  const QString text = i18n::ChangedRowsTextsOf(Sprache).count;
-  const QString items = ChangedItems(changes);
+  const QString text = i18n::ChangedRowsTextsOf(f.Config.Sprache).count;
+  const QString items = ChangedItems(changes, f.Config.Sprache);
   f.ChangedRows->setText(text.isEmpty() ? TStringGrid::kMarkSign + QLatin1Char(' ') + items : text.arg(items));
   f.ChangedRows->setVisible(changes.Any());
   // At the right of the file field, as wide as its text needs; the file name gives way to it.
@@ -85,7 +84,7 @@ void ShowCount(TForm1& f, const SetChanges& changes) {
 
 // After undo or redo, the memo and the control line as the step left them.
 void ShowTexts(TForm1& f) {
-  const SetTexts& texts = SetEdits.Texts();
+  const SetTexts& texts = f.Set.Edits.Texts();
   if (texts == f.ShownTexts()) return;
   f.ShowMemoLines(texts.memo);
   f.Control->setText(platform::DecodeCp850(texts.control));
@@ -93,7 +92,7 @@ void ShowTexts(TForm1& f) {
 
 // After undo or redo: the rows' cells and marks, and the edit strip when it shows one of them.
 void ShowRestored(TForm1& f, const QList<int>& rows) {
-  for (int row : rows) f.StringGrid1->SetCells(1, row, CellOf(ParWert[row]));
+  for (int row : rows) f.StringGrid1->SetCells(1, row, CellOf(f.Set.ParWert[row]));
   ShowTexts(f);
   f.ShowEditState();
   if (rows.contains(f.StringGrid1->Row())) f.OpenParam();
@@ -129,33 +128,33 @@ void TForm1::HookUpEditState() {
   shortcut(kRedoShift, &TForm1::RedoEdit);
 }
 
-void TForm1::ShowChangeCount() { ShowCount(*this, SetEdits.ChangesWith(ShownTexts())); }
+void TForm1::ShowChangeCount() { ShowCount(*this, Set.Edits.ChangesWith(Set, ShownTexts())); }
 
 void TForm1::ShowRowState(int row) {
-  StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
+  StringGrid1->SetRowMarked(row, Set.Edits.Changed(Set, row));
   // A value read is stored as the control sent it; one outside its limits is shown as such.
-  StringGrid1->SetValueWarning(row, OutsideLimits(row, ParWert[row]));
-  ShowCount(*this, SetEdits.ChangesWith(ShownTexts()));
+  StringGrid1->SetValueWarning(row, OutsideLimits(Set, row, Set.ParWert[row]));
+  ShowCount(*this, Set.Edits.ChangesWith(Set, ShownTexts()));
 }
 
 void TForm1::ShowEditState() {
   const int rows = StringGrid1->RowCount();
   for (int row = 1; row < rows; ++row) {
-    StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
-    StringGrid1->SetValueWarning(row, row <= EntryCount() && !IsHeadingRow(row) ? OutsideLimits(row, ParWert[row]) : QString());
+    StringGrid1->SetRowMarked(row, Set.Edits.Changed(Set, row));
+    StringGrid1->SetValueWarning(row, row <= Set.EntryCount() && !Set.IsHeadingRow(row) ? OutsideLimits(Set, row, Set.ParWert[row]) : QString());
   }
-  ShowCount(*this, SetEdits.ChangesWith(ShownTexts()));
+  ShowCount(*this, Set.Edits.ChangesWith(Set, ShownTexts()));
 }
 
 bool TForm1::MayDiscardChanges(bool quitting) {
   CommitTextsEdit();
   const auto question = [this, quitting] {
-    const SetChanges changes = SetEdits.ChangesWith(ShownTexts());
-    const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Sprache);
+    const SetChanges changes = Set.Edits.ChangesWith(Set, ShownTexts());
+    const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Config.Sprache);
     const QString text = quitting ? texts.discardOnQuit : texts.discardOnOpen;
-    return text.isEmpty() ? text : text.arg(ChangedItems(changes));
+    return text.isEmpty() ? text : text.arg(ChangedItems(changes, Config.Sprache));
   };
-  if (!SetEdits.ChangesWith(ShownTexts()).Any()) return true;
+  if (!Set.Edits.ChangesWith(Set, ShownTexts()).Any()) return true;
   // A read-all may go on while the question is shown: its count follows.
   return dialogs::ConfirmYesDefaultNo(question(), question);
 }
@@ -164,9 +163,9 @@ void TForm1::UndoEdit() {
   if (CommandRunning()) return;
   // Typing in the memo since it was last left is the step to undo first.
   CommitTextsEdit();
-  ShowRestored(*this, SetEdits.Undo());
+  ShowRestored(*this, Set.Edits.Undo(Set));
 }
 
 void TForm1::RedoEdit() {
-  if (!CommandRunning()) ShowRestored(*this, SetEdits.Redo());
+  if (!CommandRunning()) ShowRestored(*this, Set.Edits.Redo(Set));
 }

@@ -11,12 +11,9 @@
 #include "app/TForm1.h"
 #include "config/RecentFolders.h"
 #include "i18n/FixedTexts.h"
-#include "i18n/TextSlots.h"
-#include "params/EditState.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
 #include "platform/ui/Dialogs.h"
@@ -54,24 +51,24 @@ void TForm1::OpenParamFileAt(const QString& path) {
   ParamFile file;
   ParamFileError error;
   if (!ReadParamFile(bytes, &file, &error)) {
-    dialogs::Warning(TxtCannotOpenFile, error.describe());
+    dialogs::Warning(f.Texts.TxtCannotOpenFile, error.describe());
     return;
   }
   // Asked only now, when the file would really replace the changed set.
   if (!f.MayDiscardChanges(false)) return;
   f.AktFile->setTextFormat(Qt::PlainText);
   f.AktFile->setText(path);
-  TakeOverParamFile(file);
+  f.Set.TakeOver(file);
   f.KundeParam->clear();
 
   f.Control->setTextFormat(Qt::PlainText);
   f.Control->setText(platform::DecodeCp850(file.control));
   f.ShowMemoLines(file.memo);
   if (file.layout == '#') SelectMemoStart(f.Memo);
-  SetEdits.Opened(f.ShownTexts());
+  f.Set.Edits.Opened(f.Set, f.ShownTexts());
   const int n = file.entryCount();
   f.StringGrid1->SetRowCount(n + 1);
-  for (int i = 1; i <= n; ++i) f.StringGrid1->FillRow(i);
+  for (int i = 1; i <= n; ++i) f.StringGrid1->FillRow(f.Set, i);
   f.ShowEditState();
 
   // Row 1 may be current already, so select it explicitly.
@@ -111,8 +108,8 @@ void TForm1::SpeedButton6Click() {
 
 void TForm1::SpeedButton7Click() {
   if (!CommitPendingEdit()) return;
-  if (!FileLoaded) {
-    dialogs::Error(TxtNoFileLoaded);
+  if (!Set.FileLoaded) {
+    dialogs::Error(Texts.TxtNoFileLoaded);
     return;
   }
   const QString path = dialogs::SaveFileName(this, g_lastStorePath, {}, config::RecentFolders());
@@ -123,11 +120,11 @@ void TForm1::SpeedButton7Click() {
     return;
 
   // The grid's value cells are the master copy of the values.
-  const int n = EntryCount();
+  const int n = Set.EntryCount();
   for (int i = 1; i <= n; ++i)
-    ParWert[i] = platform::EncodeCp850(StringGrid1->Cells(1, i)).left(5);
+    Set.ParWert[i] = platform::EncodeCp850(StringGrid1->Cells(1, i)).left(5);
 
-  const ParamFile file = ParamFileFromTable(platform::EncodeCp850(Control->text()), MemoLines());
+  const ParamFile file = Set.ToFile(platform::EncodeCp850(Control->text()), MemoLines());
   QString reason;
   if (!StoreFileSafely(path, WriteParamFile(file), &reason)) {
     ShowErrorBox(reason);
@@ -136,7 +133,7 @@ void TForm1::SpeedButton7Click() {
   // Only a file that holds the set is named as the current one.
   AktFile->setTextFormat(Qt::PlainText);
   AktFile->setText(path);
-  SetEdits.Stored(ShownTexts());
+  Set.Edits.Stored(Set, ShownTexts());
   ShowEditState();
   config::RememberFolderOf(path);
 }
