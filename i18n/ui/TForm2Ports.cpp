@@ -49,6 +49,9 @@ void TForm2::BuildAdapterPanel() {
   Button2->setGeometry(12, 274, 178, 25);
   Button3 = new QPushButton(Panel3);
   Button3->setGeometry(198, 274, 103, 25);
+  // Return is OK's, wherever the focus stands; these two take Space or a click.
+  Button2->setAutoDefault(false);
+  Button3->setAutoDefault(false);
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateBindButton(); });
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm2::RefreshPorts);
@@ -114,6 +117,8 @@ void TForm2::Button2Click() {
   QString why;
   const bool bound = serialdevices::BindPort(port, item->data(Qt::UserRole).toString(), &why);
   RefreshPorts();
+  // Done here: the focus goes to OK, so that Return closes the dialog.
+  Button1->setFocus();
   if (!bound) {
     ShowErrorBox(why);
     return;
