@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QSize>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,7 @@ class QPlainTextEdit;
 class QScrollArea;
 class QTimer;
 class QToolButton;
+class TForm3;
 struct ServiceRecord;
 
 // The main window. Its widgets carry the designer's names and are public, so that the
@@ -171,6 +173,9 @@ class TForm1 : public QWidget {
   void SpeedButton3Click();
   void SpeedButton4Click();
   void SpeedButton5Click();
+  // Hands the transfer window what it needs of this window (the request of a command, the
+  // grid's value cells, the end of a command, pending edits, the animation); once for each.
+  void HookUpTransferWindow(TForm3& transfer);
   // A transfer command has ended, its record not yet kept: the values it read become one
   // undo step, a read-all or compare keeps its snapshot (handlers/MainWindowCommandEnd.cpp).
   void TransferCommandEnded(ServiceRecord& record);
@@ -208,6 +213,7 @@ class TForm1 : public QWidget {
   void BuildTimers();
 
   bool startupDone_ = false;
+  QPointer<TForm3> hookedTransfer_;
   // False when the configuration folder could neither be found nor created.
   bool configStorable_ = true;
 };

@@ -60,9 +60,10 @@ OptionsTexts DesignOptionsTexts();
 
 // Options dialog, beside the port frame: the frame of serial adapters, the heading of the
 // list of devices present, the button that binds the chosen device to the marked COM number
-// (%1: that number), the button that looks again, and the list's line when nothing is
-// there. Empty strings outside 1..5.
-struct AdapterTexts { QString frame, present, bind, refresh, none; };
+// (%1: that number), the button that looks again, the list's line when nothing is there,
+// the heading of a device server's address, and the button that binds the address (%1 as
+// before). Empty strings outside 1..5.
+struct AdapterTexts { QString frame, present, bind, refresh, none, network, bindAddress; };
 AdapterTexts OptionsAdapterTexts(int lang);
 
 // Print dialog: caption, "with memo", "without memo", "memo only" (RadioButton1..3).
@@ -84,6 +85,12 @@ QString TransferStoppedText(int lang);
 // done = %1 of total = %2 (the singular form for a total of one); empty outside 1..5.
 enum class CountWord { Written, Read, Compared };
 QString TransferCountText(int lang, CountWord word, int done, int total);
+// The line under it naming the row whose write frame went out unanswered (the control may
+// hold its value): "PARAMETER 105 KANN DIE STEUERUNG ERREICHT HABEN"; empty outside 1..5.
+QString RowInFlightText(int lang, const QString& num);
+// Error box text: the control answers as a dialect-2 control where the file's control line
+// names dialect 1 (QM50, QM52); nothing was written. Empty outside 1..5.
+QString DialectMismatchText(int lang);
 
 // The buttons under the transfer window's result list after a compare with differences:
 // mark every difference, write the marked rows to the control, take the control's values of

@@ -22,16 +22,19 @@ const char* const kOptions[5][3] = {
     {"OPCIONES", "IDIOMA", "RS232-PORT"},
 };
 
-const char* const kAdapters[5][5] = {
+// The last two: the heading of the address of a serial device server on the network, and
+// the button that binds that address.
+const char* const kAdapters[5][7] = {
     {"SERIELLE ADAPTER", "VORHANDENE GERÄTE", "ALS COM%1 VERWENDEN", "AKTUALISIEREN",
-     "KEIN GERÄT GEFUNDEN"},
-    {"SERIAL ADAPTERS", "DEVICES PRESENT", "USE AS COM%1", "REFRESH", "NO DEVICE FOUND"},
+     "KEIN GERÄT GEFUNDEN", "GERÄTESERVER IM NETZWERK", "ADRESSE ALS COM%1"},
+    {"SERIAL ADAPTERS", "DEVICES PRESENT", "USE AS COM%1", "REFRESH", "NO DEVICE FOUND",
+     "DEVICE SERVER ON THE NETWORK", "ADDRESS AS COM%1"},
     {"ADAPTATEURS SÉRIE", "APPAREILS PRÉSENTS", "UTILISER COMME COM%1", "ACTUALISER",
-     "AUCUN APPAREIL TROUVÉ"},
+     "AUCUN APPAREIL TROUVÉ", "SERVEUR SÉRIE EN RÉSEAU", "ADRESSE COMME COM%1"},
     {"ADATTATORI SERIALI", "DISPOSITIVI PRESENTI", "USARE COME COM%1", "AGGIORNARE",
-     "NESSUN DISPOSITIVO TROVATO"},
+     "NESSUN DISPOSITIVO TROVATO", "SERVER SERIALE IN RETE", "INDIRIZZO COME COM%1"},
     {"ADAPTADORES SERIE", "DISPOSITIVOS PRESENTES", "USAR COMO COM%1", "ACTUALIZAR",
-     "NINGÚN DISPOSITIVO ENCONTRADO"},
+     "NINGÚN DISPOSITIVO ENCONTRADO", "SERVIDOR SERIE EN RED", "DIRECCIÓN COMO COM%1"},
 };
 
 const char* const kPrint[5][4] = {
@@ -66,6 +69,21 @@ const char* const kTransferCount[5][2][3] = {
      {"%1 DI %2 PARAMETRO SCRITTO", "%1 DI %2 PARAMETRO LETTO", "%1 DI %2 PARAMETRO CONFRONTATO"}},
     {{"%1 DE %2 PARÁMETROS ESCRITOS", "%1 DE %2 PARÁMETROS LEÍDOS", "%1 DE %2 PARÁMETROS COMPARADOS"},
      {"%1 DE %2 PARÁMETRO ESCRITO", "%1 DE %2 PARÁMETRO LEÍDO", "%1 DE %2 PARÁMETRO COMPARADO"}},
+};
+
+// The row whose write went out unanswered when a transfer stopped; %1 is its number.
+const char* const kRowInFlight[5] = {
+    "PARAMETER %1 KANN DIE STEUERUNG ERREICHT HABEN", "PARAMETER %1 MAY HAVE REACHED THE CONTROL",
+    "LE PARAMÈTRE %1 A PU ATTEINDRE LE CONTRÔLE", "IL PARAMETRO %1 PUÒ AVER RAGGIUNTO IL PANNELLO DI COMANDO",
+    "EL PARÁMETRO %1 PUEDE HABER LLEGADO AL CONTROL",
+};
+
+const char* const kDialectMismatch[5] = {
+    "STEUERUNG PASST NICHT ZUR DATEI (QM50/QM52)! NICHTS GESCHRIEBEN.",
+    "CONTROL DOES NOT MATCH THE FILE (QM50/QM52)! NOTHING WRITTEN.",
+    "CONTRÔLE NE CORRESPOND PAS AU FICHIER (QM50/QM52)! RIEN ÉCRIT.",
+    "PANNELLO DI COMANDO NON CORRISPONDE AL FILE (QM50/QM52)! NULLA SCRITTO.",
+    "¡CONTROL NO CORRESPONDE AL FICHERO (QM50/QM52)! NADA ESCRITO.",
 };
 
 // Caption and hint of: mark all, write marked, take marked, in the manner of the main
@@ -129,7 +147,7 @@ OptionsTexts DesignOptionsTexts() {
 AdapterTexts OptionsAdapterTexts(int lang) {
   if (!IsLanguage(lang)) return {};
   const auto& t = kAdapters[lang - 1];
-  return {U(t[0]), U(t[1]), U(t[2]), U(t[3]), U(t[4])};
+  return {U(t[0]), U(t[1]), U(t[2]), U(t[3]), U(t[4]), U(t[5]), U(t[6])};
 }
 
 PrintTexts PrintDialogTexts(int lang) {
@@ -160,6 +178,12 @@ QString TransferCountText(int lang, CountWord word, int done, int total) {
   const char* text = kTransferCount[lang - 1][total == 1 ? 1 : 0][static_cast<int>(word)];
   return U(text).arg(done).arg(total);
 }
+
+QString RowInFlightText(int lang, const QString& num) {
+  return IsLanguage(lang) ? U(kRowInFlight[lang - 1]).arg(num) : QString();
+}
+
+QString DialectMismatchText(int lang) { return IsLanguage(lang) ? U(kDialectMismatch[lang - 1]) : QString(); }
 
 QString LanguageButtonCaption(int lang) {
   return IsLanguage(lang) ? U(kLanguageButton[lang - 1]) : QString();

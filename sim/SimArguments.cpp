@@ -19,6 +19,12 @@ QString SimUsage() {
       "<data root>/dosdevices/comN so that Parlix opens it as COMn. Stop it with Ctrl-C.\n"
       "\n"
       "  --port N            link as COM N (default 1)\n"
+      "  --listen P          instead of a COM link, serve the line on TCP port P of\n"
+      "                      127.0.0.1 and ::1 (0: a free port, printed), raw as\n"
+      "                      socket://127.0.0.1:P, one client at a time\n"
+      "  --telnet            with --listen: Telnet with the COM port option, as\n"
+      "                      rfc2217://127.0.0.1:P\n"
+      "  --file F            fill the memory from parameter file F (else it holds nothing)\n"
       "  --file F            fill the memory from parameter file F (default: the demo\n"
       "                      set QM52DEMO.PAR installed with the program)\n"
       "  --dialect D         wire dialect 0, 1 or 2 (default 0)\n"
@@ -38,6 +44,8 @@ QString SimUsage() {
       "                      came (once a run); the control answers on meanwhile, and\n"
       "                      later requests for N at once\n"
       "  --twice             send every value reply twice, back to back\n"
+      "  --twice-for LIST    N:MS,... send every answer to N (value, acceptance or refusal)\n"
+      "                      a second time, MS ms after the first\n"
       "  --noise             send 1 to 8 random bytes after each answer and after every\n"
       "                      20 ms of quiet, at full speed; never the bytes 01 F0 06 15\n"
       "  --seed N            the seed of the noise (default: from the clock, printed)\n"
@@ -51,10 +59,10 @@ QString SimUsage() {
 bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString* error) {
   QCommandLineParser p;
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QStringList valued = {"port", "file", "dialect", "refuse", "silent-for", "ignore-writes",
-                              "delay", "pieces", "piece-gap", "corrupt-every", "late", "seed"};
+  const QStringList valued = {"port", "listen", "file", "dialect", "refuse", "silent-for", "ignore-writes",
+                              "delay", "pieces", "piece-gap", "corrupt-every", "late", "seed", "twice-for"};
   for (const QString& name : valued) p.addOption(QCommandLineOption(name, name, "value"));
-  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "twice", "noise"})
+  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "twice", "noise", "telnet"})
     p.addOption(QCommandLineOption(QString::fromLatin1(name)));
   p.addOption(QCommandLineOption(QStringList{"h", "help"}));
   if (!p.parse(args)) {
@@ -74,7 +82,7 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
                  .arg(QLatin1String(name)).arg(low).arg(high).arg(p.value(name));
     return false;
   };
-  if (!number("port", 1, 99, &o.port) || !number("dialect", 0, 2, &b.dialect) ||
+  if (!number("port", 1, 99, &o.port) || !number("listen", 0, 65535, &o.listen) || !number("dialect", 0, 2, &b.dialect) ||
       !number("delay", 0, 60000, &b.delayMs) || !number("pieces", 1, 16, &b.pieces) ||
       !number("corrupt-every", 1, 1000000, &b.corruptEvery))
     return false;
@@ -103,6 +111,17 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
       b.lateNumbers[n] = ms;
     }
   }
+  if (p.isSet("twice-for")) {
+    for (const QString& item : p.value("twice-for").split(',', Qt::SkipEmptyParts)) {
+      const QStringList parts = item.split(':');
+      int n = 0, ms = 0;
+      if (parts.size() != 2 || !ToInt(parts[0], 0, 999, &n) || !ToInt(parts[1], 0, 60000, &ms)) {
+        *error = QStringLiteral("--twice-for wants N:MS (N 0..999, MS 0..60000), not \"%1\"").arg(item);
+        return false;
+      }
+      b.twiceNumbers[n] = ms;
+    }
+  }
   if (p.isSet("seed")) {
     bool ok = false;
     b.noiseSeed = p.value("seed").trimmed().toUInt(&ok);
@@ -125,6 +144,15 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
       numbers->insert(n);
     }
   }
+  if (p.isSet("listen") && p.isSet("port")) {
+    *error = QStringLiteral("--listen and --port exclude each other");
+    return false;
+  }
+  if (p.isSet("telnet") && !p.isSet("listen")) {
+    *error = QStringLiteral("--telnet goes with --listen");
+    return false;
+  }
+  o.telnet = p.isSet("telnet");
   o.file = p.value("file");
   b.refuseFirstAttempt = p.isSet("refuse-first");
   b.silent = p.isSet("silent");

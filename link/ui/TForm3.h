@@ -52,7 +52,7 @@ class TForm3 : public QDialog, private TransferView {
   QPushButton* WriteMarkedButton;
   QPushButton* TakeMarkedButton;
 
-  // Set by the main window: the selected row, control designation and file of a command, a value
+  // Set by the main window, once: the selected row, control designation and file of a command, a value
   // that the engine stored into ParWert (for the grid), the end of a command before its record
   // is kept (Engine().State() tells what it did), and the window's close.
   std::function<CommandRequest()> OnCommandRequest;
@@ -64,7 +64,7 @@ class TForm3 : public QDialog, private TransferView {
   std::function<bool()> CommitPendingEdit;
 
   // Before the window is shown for a command: result panel hidden, the direction picture
-  // of the command (PC to control for writes).
+  // of the command (PC to control for writes); its activation then starts `command`.
   void PrepareFor(TransferCommands command);
 
   TransferEngine& Engine() { return *engine_; }
@@ -118,6 +118,8 @@ class TForm3 : public QDialog, private TransferView {
   void NoAnswer() override;
   void CloseWindow() override;
   void CommandEnded(CommandResult result) override;
+  void ValuesNotWritable(const QStringList& problems) override;
+  void DialectMismatch() override;
 
   const config::Settings& settings_;
   i18n::Texts& texts_;
@@ -133,6 +135,7 @@ class TForm3 : public QDialog, private TransferView {
   // The last command was cut short: its window waits for OK (or the close box).
   bool showsStop_ = false;
   int commandLanguage_ = 0;  // Sprache when the command in hand began
+  TransferCommands command_ = TransferCommands::None;  // the one prepared for
 };
 
 extern TForm3* Form3;

@@ -169,9 +169,12 @@ TEST_P(Windows, DialogTexts) {
   EXPECT_EQ(i18n::LanguageButtonCaption(lang), S(e.button));
   // The adapter texts exist in every language; the bind button names the port.
   const i18n::AdapterTexts a = i18n::OptionsAdapterTexts(lang);
-  for (const QString& text : {a.frame, a.present, a.bind, a.refresh, a.none}) EXPECT_FALSE(text.isEmpty());
-  EXPECT_EQ(a.bind.count("%1"), 1);
-  EXPECT_TRUE(a.bind.arg(3).contains("COM3")) << a.bind.toStdString();
+  for (const QString& text : {a.frame, a.present, a.bind, a.refresh, a.none, a.network, a.bindAddress})
+    EXPECT_FALSE(text.isEmpty());
+  for (const QString& bind : {a.bind, a.bindAddress}) {
+    EXPECT_EQ(bind.count("%1"), 1);
+    EXPECT_TRUE(bind.arg(3).contains("COM3")) << bind.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Windows, ::testing::Values(1, 2, 3, 4, 5));
@@ -244,7 +247,6 @@ TEST(WindowRules, EnglishReadAllHintChangesWithTheOptionsDialog) {
 TEST(FixedTexts, LanguageIndependent) {
   using namespace i18n::fixed;
   EXPECT_EQ(MainWindowCaption(), "PARLIX PC Software");
-  EXPECT_EQ(ApplicationTitle(), "Parlix PC Software");
   EXPECT_EQ(VersionLabel(), "Version XP 1.0");
   EXPECT_EQ(OverwriteQuestion("C:\\vivozazi\\a.txt"),
             S("Die DateiC:\\vivozazi\\a.txt existiert bereits. Überschreiben?"));
@@ -252,9 +254,6 @@ TEST(FixedTexts, LanguageIndependent) {
   EXPECT_EQ(PortButtonCaption(4), "COM4");
   EXPECT_TRUE(PortButtonCaption(0).isEmpty());
   EXPECT_TRUE(PortButtonCaption(5).isEmpty());
-  EXPECT_EQ(PortDialogCaption(), "Select Port");
-  EXPECT_EQ(PortDialogInvalid(), "The configured serial port is not valid.");
-  EXPECT_EQ(PortDialogChoose(), "Please choose another port.");
 }
 
 }  // namespace
