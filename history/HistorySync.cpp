@@ -44,7 +44,7 @@ int RefUpdated(const char* ref, const char* status, void* payload) {
 }
 
 int Negotiated(const git_push_update** updates, size_t count, void* payload) {
-  if (count > 0) git_oid_cpy(&static_cast<Exchange*>(payload)->remoteHead, &updates[0]->dst);
+  if (count > 0) git_oid_cpy(&static_cast<Exchange*>(payload)->remoteHead, &updates[0]->src);
   return 0;
 }
 
@@ -171,15 +171,17 @@ bool Replay(Repository& repo, const git_commit* point, const git_commit* onto, c
   return repo.CommitChanges(onto, changes, git_commit_author(point), committer, message, id, why);
 }
 
-// A commit that puts the machine's later point back at the head.
+// A commit that puts the machine's later point back at the head: that point again, by its
+// author at its time, so that a later pull elsewhere weighs it as that point.
 bool Restore(Repository& repo, const git_commit* onto, const QString& file, const Latest& later,
-             const git_signature* author, git_oid* id, QString* why) {
+             const git_signature* committer, git_oid* id, QString* why) {
   const git::Commit source = Lookup(repo, later.commit);
+  if (!source) return Fail(why, QStringLiteral("the later point of %1 cannot be read: %2").arg(file, git::LastError()));
   const QString machine = file.chopped(4);
   const int rows = RowsBetween(repo, git::EntryId(onto, file), later.blob);
-  QString shortId = git::Hex(later.commit).left(7);
-  const QString when = source ? git::AuthorTime(source.get()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-  const QString who = source ? QString::fromUtf8(git_commit_author(source.get())->name) : QString();
+  const QString shortId = git::Hex(later.commit).left(7);
+  const QString when = git::AuthorTime(source.get()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString who = QString::fromUtf8(git_commit_author(source.get())->name);
   const QString message = QStringLiteral(
                               "pull %1: %2 changed\n\n"
                               "Machine: %1\n"
@@ -189,7 +191,8 @@ bool Restore(Repository& repo, const git_commit* onto, const QString& file, cons
                               .arg(machine, rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows),
                                    shortId, when, who)
                               .arg(rows);
-  return repo.CommitChanges(onto, {{file, later.blob, GIT_FILEMODE_BLOB}}, author, author, message, id, why);
+  return repo.CommitChanges(onto, {{file, later.blob, GIT_FILEMODE_BLOB}}, git_commit_author(source.get()), committer,
+                            message, id, why);
 }
 
 }  // namespace
