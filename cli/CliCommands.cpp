@@ -7,6 +7,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include "cli/CliHistory.h"
 #include "cli/CliJson.h"
 #include "cli/CliPorts.h"
 #include "cli/CliTransfer.h"
@@ -438,6 +439,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
   KeepSnapshots(link, file, snapshots, err);
+  const auto history = KeepHistory(link, file, o.machine, err);
   int status = ExitDone;
   if (command == TransferCommands::WriteMarked) {
     std::function<int()> beforeWrites;
@@ -472,6 +474,7 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
       return CheckOutput(ExitDone, out, err);
     case CliOptions::Check: return CheckOutput(Check(o, out, err), out, err);
     case CliOptions::Ports: return CheckOutput(ListPorts(o.json, out), out, err);
+    case CliOptions::History: return CheckOutput(RunHistory(o, out, err), out, err);
     case CliOptions::None: return ExitUsage;
     default: return Transfer(o, out, err);
   }
@@ -482,7 +485,7 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
 int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
   if (!o.device.isEmpty()) platform::UseDeviceForEveryPort(o.device);
   const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
-                        o.command != CliOptions::Ports;
+                        o.command != CliOptions::Ports && o.command != CliOptions::History;
   if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);
   return RunTextCommand(o, out, err);
 }

@@ -24,6 +24,7 @@ struct Exchange {
   QStringList remoteLines;  // "remote: ..." text of the server
   QStringList refused;      // "refs/heads/main: pre-receive hook declined"
   git_oid remoteHead{};     // what the pushed branch was on the remote
+  bool negotiated = false;  // the push had something to send
 };
 
 int Credential(git_credential** out, const char* url, const char* user, unsigned int allowed, void* payload) {
@@ -44,7 +45,10 @@ int RefUpdated(const char* ref, const char* status, void* payload) {
 }
 
 int Negotiated(const git_push_update** updates, size_t count, void* payload) {
-  if (count > 0) git_oid_cpy(&static_cast<Exchange*>(payload)->remoteHead, &updates[0]->src);
+  auto* exchange = static_cast<Exchange*>(payload);
+  if (count == 0) return 0;
+  exchange->negotiated = true;
+  git_oid_cpy(&exchange->remoteHead, &updates[0]->src);
   return 0;
 }
 
@@ -304,7 +308,7 @@ bool Push(Repository& repo, PushResult* result, QString* why) {
   if (!exchange.refused.isEmpty())
     return Fail(why, QStringLiteral("%1 refused the points: %2%3")
                          .arg(url, exchange.refused.join(QStringLiteral("; ")), RemoteWords(exchange)));
-  result->sent = int(OnlyIn(repo, *git_commit_id(head.get()), exchange.remoteHead).size());
+  if (exchange.negotiated) result->sent = int(OnlyIn(repo, *git_commit_id(head.get()), exchange.remoteHead).size());
   return true;
 }
 
