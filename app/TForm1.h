@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/PaintBox.h"
@@ -16,6 +17,10 @@ class QPlainTextEdit;
 class QTimer;
 class QToolButton;
 struct ServiceRecord;
+namespace history {
+class Keeper;
+struct RowDifference;
+}
 
 // Index of the next frame of the status animation, 0..2.
 extern int32_t AnimFrame;
@@ -35,6 +40,8 @@ class TForm1 : public QWidget {
   QToolButton* SpeedButton9 = nullptr;
   QToolButton* SpeedButton11 = nullptr;
   QToolButton* SpeedButton10 = nullptr;
+  // Beside the status fields: the history of the machine in hand.
+  QToolButton* SpeedButton12 = nullptr;
 
   // Logo, language flags (Image2 German .. Image6 Spanish) and version.
   QFrame* Panel1 = nullptr;
@@ -128,6 +135,14 @@ class TForm1 : public QWidget {
   // A transfer command has ended, its record not yet kept: the values it read become one
   // undo step, a read-all or compare keeps its snapshot (handlers/MainWindowCommandEnd.cpp).
   void TransferCommandEnded(ServiceRecord& record);
+  // The history (handlers/MainWindowHistory.cpp): the point a read-all, compare, write-all or
+  // apply leaves; the history dialog of the machine in hand; a point's values taken into the
+  // table as one undo step, nothing sent.
+  void KeepHistoryPoint(ServiceRecord& record);
+  void SpeedButton12Click();
+  void TakeHistoryValues(const QList<history::RowDifference>& rows);
+  // The machine's name as the options dialog gives it, else the set's default.
+  QString MachineInHand() const;
 
   // Changed rows (handlers/MainWindowEditState.cpp): the mark of one row and the count, or
   // of every row; the question before changes are thrown away by opening another file or
@@ -151,6 +166,7 @@ class TForm1 : public QWidget {
   void BuildTransferPanel();
   void BuildTimers();
 
+  std::unique_ptr<history::Keeper> historyKeeper_;
   bool startupDone_ = false;
   // False when the configuration folder could neither be found nor created.
   bool configStorable_ = true;
