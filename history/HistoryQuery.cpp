@@ -142,17 +142,30 @@ bool ListMachines(const Repository& repo, QList<MachineSummary>* machines, QStri
   });
 }
 
-bool ListPoints(const Repository& repo, const QString& machine, QList<Point>* points, QString* why) {
+bool ListPoints(const Repository& repo, const QString& machine, QList<Point>* points, QString* why, int limit) {
   points->clear();
   const QString file = FileNameOf(machine);
+  // The walk mostly goes from a commit to its parent: the parent's entry, found for one
+  // commit, is that of the next.
+  QHash<QByteArray, git_oid> entries;
+  const auto entryOf = [&](const git_commit* c) {
+    if (!c) return git_oid{};
+    const QByteArray key(reinterpret_cast<const char*>(git_commit_id(c)->id), GIT_OID_RAWSZ);
+    const auto found = entries.constFind(key);
+    if (found != entries.constEnd()) return *found;
+    const git_oid id = git::EntryId(c, file);
+    entries.insert(key, id);
+    return id;
+  };
   const bool walked = WalkFromHead(repo, why, [&](const git_commit* commit) {
     const git::Commit parent = FirstParent(commit);
-    const git_oid after = git::EntryId(commit, file);
-    const git_oid before = git::EntryId(parent.get(), file);
+    const git_oid after = entryOf(commit);
+    const git_oid before = entryOf(parent.get());
+    entries.remove(QByteArray(reinterpret_cast<const char*>(git_commit_id(commit)->id), GIT_OID_RAWSZ));
     const bool changed = !git_oid_equal(&after, &before);
     if (changed || ParsePointMessage(QString::fromUtf8(git_commit_message(commit))).machine == machine)
       points->append(PointOf(repo.get(), commit, before, after));
-    return true;
+    return limit <= 0 || points->size() < limit;
   });
   if (!walked) return false;
   if (points->isEmpty()) return Fail(why, QStringLiteral("the history knows no machine %1").arg(machine));
@@ -168,7 +181,7 @@ bool PointFile(const Repository& repo, const QString& machine, const QString& re
 bool DiffPoints(const Repository& repo, const QString& machine, const QString& from, const QString& to,
                 PointDiff* diff, QString* why) {
   QList<Point> points;
-  if (!ListPoints(repo, machine, &points, why)) return false;
+  if ((from.isEmpty() || to.isEmpty()) && !ListPoints(repo, machine, &points, why, 2)) return false;
   QString a = from, b = to;
   if (a.isEmpty()) {
     if (points.size() < 2) return Fail(why, QStringLiteral("%1 has one point only; nothing to compare").arg(machine));

@@ -33,8 +33,8 @@ bool ListMachines(const Repository& repo, QList<MachineSummary>* machines, QStri
 
 // The machine's points, newest first: every commit that changed its file, and every point
 // of ours that names it (one replayed without a change included). False with *why for a
-// machine the history does not know.
-bool ListPoints(const Repository& repo, const QString& machine, QList<Point>* points, QString* why);
+// machine the history does not know. limit: at most this many (the newest); 0: all.
+bool ListPoints(const Repository& repo, const QString& machine, QList<Point>* points, QString* why, int limit = 0);
 
 // The machine's file at commit `rev` (full or abbreviated id).
 bool PointFile(const Repository& repo, const QString& machine, const QString& rev, QByteArray* bytes,

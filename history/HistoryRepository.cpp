@@ -16,8 +16,10 @@ const char kAttributesName[] = ".gitattributes";
 // client that would do it) and still show as text in a diff.
 const char kAttributes[] = "*.par -text diff\n";
 
-// Loose objects beyond this many go into a pack (about 85 points of one command each).
-constexpr int kLooseObjectsPacked = 256;
+// Loose objects beyond this many go into a pack (about 10 points of one command each) ...
+constexpr int kLooseObjectsPacked = 30;
+// ... and when there are this many packs, all of them into one.
+constexpr int kPacksGathered = 8;
 
 bool Fail(QString* why, const QString& what) {
   if (why) *why = what;
@@ -202,17 +204,39 @@ bool Repository::CommitPoint(const QString& machine, const QDateTime& when,
 void Repository::PackWhenDue() {
   const std::vector<git_oid> loose = LooseObjects(gitDir());
   if (loose.size() < size_t(kLooseObjectsPacked)) return;
+  const QDir packDir(gitDir() + QStringLiteral("/objects/pack"));
+  const QStringList packs = packDir.entryList({QStringLiteral("*.pack")}, QDir::Files);
+  const bool gather = packs.size() >= kPacksGathered;
   git_packbuilder* raw = nullptr;
   if (git_packbuilder_new(&raw, repo_.get()) != 0) return;
   git::PackBuilder pack(raw);
-  for (const git_oid& id : loose)
-    if (git_packbuilder_insert(pack.get(), &id, nullptr) != 0) return;
+  if (gather) {
+    // Every object there is, reachable or not (a fetch under way may not have named its
+    // objects yet): the packs listed above can then go.
+    git_odb* odb = nullptr;
+    if (git_repository_odb(&odb, repo_.get()) != 0) return;
+    const int listed = git_odb_foreach(
+        odb, [](const git_oid* id, void* builder) { return git_packbuilder_insert(static_cast<git_packbuilder*>(builder), id, nullptr); },
+        pack.get());
+    git_odb_free(odb);
+    if (listed != 0) return;
+  } else {
+    for (const git_oid& id : loose)
+      if (git_packbuilder_insert(pack.get(), &id, nullptr) != 0) return;
+  }
   if (git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr) != 0) return;
-  // Only once the pack and its index are on disk do the loose copies go.
+  // Only once the pack and its index are on disk do the other copies go.
   const QByteArray objects = QFile::encodeName(gitDir()) + "/objects/";
   for (const git_oid& id : loose) {
     const QByteArray hex = git::Hex(id).toLatin1();
     ::unlink((objects + hex.left(2) + '/' + hex.mid(2)).constData());
+  }
+  if (!gather) return;
+  const QString written = QStringLiteral("pack-%1.pack").arg(QString::fromLatin1(git_packbuilder_name(pack.get())));
+  for (const QString& old : packs) {
+    if (old == written) continue;
+    const QString stem = packDir.filePath(old.chopped(5));
+    for (const char* suffix : {".idx", ".rev", ".pack"}) QFile::remove(stem + QLatin1String(suffix));
   }
 }
 
