@@ -9,6 +9,7 @@
 #include "history/HistorySync.h"
 #include "history/MachineNames.h"
 #include "link/ResultLines.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 #include "platform/FileStore.h"
@@ -282,7 +283,7 @@ QString CliHistoryDetails() {
       "credential helper.\n");
 }
 
-std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& set, const QString& machine,
+std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& file, const QString& machine,
                                              FILE* err) {
   auto keeper = std::make_unique<history::Keeper>(QStringLiteral("cli"));
   keeper->onFailure = [err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
@@ -293,9 +294,9 @@ std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile&
   };
   history::Keeper* k = keeper.get();
   auto before = link.onRecord;
-  link.onRecord = [before, &link, &set, machine, k](ServiceRecord& record) {
+  link.onRecord = [before, &link, &file, machine, k](ServiceRecord& record) {
     if (before) before(record);
-    k->Keep(set, history::FactsOf(record, link.state(), machine));
+    k->Keep(link.set().ToFile(file.control, file.memo), history::FactsOf(record, link.state(), machine));
   };
   return keeper;
 }

@@ -22,7 +22,7 @@ int RunHistory(const CliOptions& options, FILE* out, FILE* err);
 QString CliHistoryDetails();
 
 // Each command the run ends leaves its point in the history of `machine` (empty: the set's
-// default name). A history that cannot be written is said once on err. Keep the keeper for
-// the run.
-std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& set, const QString& machine,
+// default name): the run's set as it stands then, with the control line and memo of `file`.
+// A history that cannot be written is said once on err. Keep the keeper for the run.
+std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& file, const QString& machine,
                                              FILE* err);

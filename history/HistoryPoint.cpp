@@ -6,7 +6,7 @@
 
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QSet>
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 
 namespace history {

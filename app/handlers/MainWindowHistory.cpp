@@ -16,8 +16,7 @@
 #include "link/ServiceLog.h"
 #include "link/ui/TForm3.h"
 #include "params/EditState.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 #include "platform/ui/Dialogs.h"
@@ -26,7 +25,7 @@
 namespace {
 
 ParamFile SetInHand(const TForm1& f) {
-  return ParamFileFromTable(platform::EncodeCp850(f.Control->text()), f.MemoLines());
+  return f.Set.ToFile(platform::EncodeCp850(f.Control->text()), f.MemoLines());
 }
 
 // The name the user gave in the options dialog; empty for none.
@@ -56,7 +55,7 @@ void TForm1::KeepHistoryPoint(ServiceRecord& record) {
 
 void TForm1::SpeedButton12Click() {
   if (!CommitPendingEdit()) return;
-  if (!FileLoaded && GivenName().isEmpty()) {
+  if (!Set.FileLoaded && GivenName().isEmpty()) {
     dialogs::Error(TxtNoFileLoaded);
     return;
   }
@@ -66,7 +65,7 @@ void TForm1::SpeedButton12Click() {
   dialog.TableNow = [this] { return SetInHand(*this); };
   dialog.OnTake = [this](const QList<history::RowDifference>& rows) { TakeHistoryValues(rows); };
   const int row = StringGrid1->Row();
-  const QByteArray num = row >= 1 && row <= EntryCount() && !IsHeadingRow(row) ? ParNum[row] : QByteArray();
+  const QByteArray num = row >= 1 && row <= Set.EntryCount() && !Set.IsHeadingRow(row) ? Set.ParNum[row] : QByteArray();
   dialog.ShowMachine(MachineInHand(), num, Sprache);
   dialogs::RunModal(&dialog);
 }
@@ -74,14 +73,14 @@ void TForm1::SpeedButton12Click() {
 void TForm1::TakeHistoryValues(const QList<history::RowDifference>& rows) {
   EditStep step;
   for (const history::RowDifference& d : rows) {
-    const int row = FindEntry(d.num);
-    if (!row || IsHeadingRow(row) || d.missingAfter) continue;
-    const RowState before = CurrentRow(row);
-    ParWert[row] = FormatValueCell(d.after).left(5);
-    step << RowChange{row, before, CurrentRow(row)};
-    StringGrid1->SetCells(1, row, platform::DecodeCp850(ParWert[row]));
+    const int row = Set.FindEntry(d.num);
+    if (!row || Set.IsHeadingRow(row) || d.missingAfter) continue;
+    const RowState before = Set.CurrentRow(row);
+    Set.ParWert[row] = FormatValueCell(d.after).left(5);
+    step << RowChange{row, before, Set.CurrentRow(row)};
+    StringGrid1->SetCells(1, row, platform::DecodeCp850(Set.ParWert[row]));
   }
-  SetEdits.Done(step);
+  Set.Edits.Done(step);
   for (const RowChange& change : step) {
     ShowRowState(change.row);
     // A value typed before must not come back over the one taken when the field is left.

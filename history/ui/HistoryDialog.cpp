@@ -15,7 +15,7 @@
 #include "i18n/HistoryTexts.h"
 #include "i18n/LanguageTables.h"
 #include "link/ResultLines.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 #include "platform/ui/Fonts.h"
 

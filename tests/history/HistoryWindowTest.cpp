@@ -105,15 +105,15 @@ TEST_F(HistoryWindow, DialogShowsPointsAndTakesOneIntoTheTableAsOneUndoStep) {
   });
 
   EXPECT_EQ((QStringList{cell(1), cell(2), cell(4), cell(5), cell(6)}), QStringList({"   11", "   20", "   44", "   50", "   60"}));
-  EXPECT_EQ(ParWert[1], "   11");
+  EXPECT_EQ(form->Set.ParWert[1], "   11");
   EXPECT_TRUE(form->StringGrid1->RowMarked(1));
   EXPECT_TRUE(form->StringGrid1->RowMarked(4));
-  EXPECT_EQ(SetEdits.ChangedCount(), 2);
+  EXPECT_EQ(form->Set.Edits.ChangedCount(form->Set), 2);
   // Nothing went to the control; undo takes both back at once.
   EXPECT_EQ(Form3->Engine().State().FramesSent, 0);
   form->UndoEdit();
   EXPECT_EQ((QStringList{cell(1), cell(2), cell(4), cell(5), cell(6)}), before);
-  EXPECT_EQ(SetEdits.ChangedCount(), 0);
+  EXPECT_EQ(form->Set.Edits.ChangedCount(form->Set), 0);
 }
 
 TEST_F(HistoryWindow, StepChartDrawsEachValueUntilTheNextPointAndTheLimits) {
