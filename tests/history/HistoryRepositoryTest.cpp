@@ -8,7 +8,9 @@
 #include "link/ResultLines.h"
 #include "support/OrdinaryUser.h"
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -145,6 +147,52 @@ TEST_F(ThreePoints, MachinesListedWithTheirLastPoint) {
   EXPECT_EQ(machines[1].name, "M8");
   EXPECT_EQ(machines[1].last.command, "read-all");
   EXPECT_EQ(git.Git(folder, {"ls-files"}).out, ".gitattributes\nM7.par\nM8.par\n");
+}
+
+// Many points: gathered into packs as they come, every one still readable by git and by us.
+TEST_F(HistoryTest, ManyPointsArePackedAndStayReadable) {
+  const ParamFile set = ParsedSet();
+  QStringList ids;
+  for (int i = 0; i < 60; ++i)
+    ids << Keep(root.path(), set, Facts("M7", TransferCommands::ReadAll, ReadAll(set, {QByteArray::number(i), "7", "250", "OFF", "2500"}),
+                                  kMonday.addSecs(i * 60))).id;
+  const QString folder = root.path() + "/history";
+  QMap<QString, QString> counts;
+  for (const QString& line : git.Git(folder, {"count-objects", "-v"}).out.split('\n', Qt::SkipEmptyParts))
+    counts.insert(line.section(':', 0, 0), line.section(':', 1).trimmed());
+  EXPECT_LT(counts["count"].toInt(), 30);  // loose
+  EXPECT_GE(counts["packs"].toInt(), 1);
+  EXPECT_GE(counts["in-pack"].toInt(), 120);
+  EXPECT_EQ(git.Git(folder, {"fsck", "--strict", "--no-dangling"}).exit, 0);
+  history::Repository repo = Open(root.path());
+  QList<Point> points;
+  QString why;
+  ASSERT_TRUE(history::ListPoints(repo, "M7", &points, &why));
+  EXPECT_EQ(points.size(), 60);
+  QByteArray first;
+  ASSERT_TRUE(history::PointFile(repo, "M7", ids[0], &first, &why)) << why.toStdString();
+  EXPECT_EQ(git.Git(folder, {"show", ids[0] + ":M7.par"}).out.toLatin1(), first);
+}
+
+// Two programs keeping points at once (the window and parlix-cli): none is lost.
+TEST_F(HistoryTest, PointsKeptAtOnceAreAllKept) {
+  const ParamFile set = ParsedSet();
+  std::atomic<int> committed{0};
+  const auto keep = [&](const QString& machine) {
+    history::Keeper keeper("cli", root.path() + "/history");
+    for (int i = 0; i < 15; ++i)
+      if (keeper.Keep(set, Facts(machine, TransferCommands::ReadAll, ReadAll(set, {QByteArray::number(i), "7", "250", "OFF", "2500"}))).committed)
+        ++committed;
+  };
+  history::Repository made;
+  QString why;
+  ASSERT_TRUE(made.Open(root.path() + "/history", true, &why));
+  std::thread one(keep, QStringLiteral("M7")), two(keep, QStringLiteral("M8"));
+  one.join();
+  two.join();
+  EXPECT_EQ(committed, 30);
+  EXPECT_EQ(git.Git(root.path() + "/history", {"rev-list", "--count", "HEAD"}).out.trimmed(), "30");
+  EXPECT_EQ(git.Git(root.path() + "/history", {"log", "--format=%s", "--", "M7.par"}).out.count('\n'), 15);
 }
 
 // A history that cannot be written is said once, whatever the reason, and the keeper goes on.

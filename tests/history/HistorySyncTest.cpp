@@ -155,6 +155,26 @@ TEST_F(SyncTest, RemotePointLaterIsNamedByTheCommitThatRestoresIt) {
       << log.out.toStdString();
 }
 
+// Both found the machine the same: ben's point, replayed on anna's, changed nothing, says so,
+// and is still one of the machine's points.
+TEST_F(SyncTest, ReplayedPointIsCountedAgainstItsNewParent) {
+  Read(a, "M7", 20, kStart);
+  Push(a);
+  Pull(b);
+  Read(a, "M7", 30, kStart.addSecs(600));
+  Push(a);
+  Read(b, "M7", 30, kStart.addSecs(1200));
+  EXPECT_EQ(Pull(b).replayed, 1);
+  history::Repository repo = Repo(b, false);
+  QList<history::Point> points;
+  QString why;
+  ASSERT_TRUE(history::ListPoints(repo, "M7", &points, &why)) << why.toStdString();
+  ASSERT_EQ(points.size(), 3);
+  EXPECT_EQ(points[0].rowsChanged, 0);
+  EXPECT_EQ(points[0].when, kStart.addSecs(1200));
+  EXPECT_TRUE(git.Git(b + "/history", {"log", "-1", "--format=%s"}).out.startsWith("read-all M7: 0 rows changed"));
+}
+
 TEST_F(SyncTest, PullWithoutRemoteOrFromAnEmptyOne) {
   Read(b, "M7", 20, kStart);
   history::Repository lone = Repo(b, false);
