@@ -23,8 +23,7 @@ struct Exchange {
   CredentialAttempts attempts;
   QStringList remoteLines;  // "remote: ..." text of the server
   QStringList refused;      // "refs/heads/main: pre-receive hook declined"
-  git_oid remoteHead{};     // what the pushed branch was on the remote
-  bool negotiated = false;  // the push had something to send
+  git_oid remoteHead{};     // what the pushed branch was on the remote (zero: new there)
 };
 
 int Credential(git_credential** out, const char* url, const char* user, unsigned int allowed, void* payload) {
@@ -45,10 +44,7 @@ int RefUpdated(const char* ref, const char* status, void* payload) {
 }
 
 int Negotiated(const git_push_update** updates, size_t count, void* payload) {
-  auto* exchange = static_cast<Exchange*>(payload);
-  if (count == 0) return 0;
-  exchange->negotiated = true;
-  git_oid_cpy(&exchange->remoteHead, &updates[0]->src);
+  if (count > 0) git_oid_cpy(&static_cast<Exchange*>(payload)->remoteHead, &updates[0]->src);
   return 0;
 }
 
@@ -308,7 +304,7 @@ bool Push(Repository& repo, PushResult* result, QString* why) {
   if (!exchange.refused.isEmpty())
     return Fail(why, QStringLiteral("%1 refused the points: %2%3")
                          .arg(url, exchange.refused.join(QStringLiteral("; ")), RemoteWords(exchange)));
-  if (exchange.negotiated) result->sent = int(OnlyIn(repo, *git_commit_id(head.get()), exchange.remoteHead).size());
+  result->sent = int(OnlyIn(repo, *git_commit_id(head.get()), exchange.remoteHead).size());
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The history repository written through libgit2 and read back by the ordinary git client:
 // the same file, the same points, the same differences.
 #include <QFile>
+#include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,10 @@ TEST_F(ThreePoints, MachinesListedWithTheirLastPoint) {
   EXPECT_EQ(machines[1].name, "M8");
   EXPECT_EQ(machines[1].last.command, "read-all");
   EXPECT_EQ(git.Git(folder, {"ls-files"}).out, ".gitattributes\nM7.par\nM8.par\n");
+  // M8's point is none of M7's.
+  QList<Point> points;
+  ASSERT_TRUE(history::ListPoints(repo, "M7", &points, &why));
+  EXPECT_EQ(points.size(), 3);
 }
 
 // Many points: gathered into packs as they come, every one still readable by git and by us.
@@ -193,6 +198,28 @@ TEST_F(HistoryTest, PointsKeptAtOnceAreAllKept) {
   EXPECT_EQ(committed, 30);
   EXPECT_EQ(git.Git(root.path() + "/history", {"rev-list", "--count", "HEAD"}).out.trimmed(), "30");
   EXPECT_EQ(git.Git(root.path() + "/history", {"log", "--format=%s", "--", "M7.par"}).out.count('\n'), 15);
+}
+
+// While another program holds the history's lock, a point waits for it instead of going in
+// beside that program's work.
+TEST_F(HistoryTest, PointWaitsWhileAnotherProgramWrites) {
+  history::Repository made;
+  QString why;
+  ASSERT_TRUE(made.Open(root.path() + "/history", true, &why));
+  const ParamFile set = ParsedSet();
+  auto lock = std::make_unique<history::git::WriteLock>(made.gitDir());
+  ASSERT_TRUE(lock->held());
+  std::atomic<bool> done{false};
+  std::thread keep([&] {
+    Keep(root.path(), set, Facts("M7", TransferCommands::ReadAll, ReadAll(set, {"1", "7", "250", "OFF", "2500"})));
+    done = true;
+  });
+  QThread::msleep(300);
+  EXPECT_FALSE(done);
+  EXPECT_NE(git.Git(root.path() + "/history", {"rev-parse", "--verify", "-q", "HEAD"}).exit, 0);
+  lock.reset();
+  keep.join();
+  EXPECT_EQ(git.Git(root.path() + "/history", {"rev-list", "--count", "HEAD"}).out.trimmed(), "1");
 }
 
 // A history that cannot be written is said once, whatever the reason, and the keeper goes on.

@@ -13,6 +13,7 @@
 #include "history/ui/StepChart.h"
 #include "i18n/HistoryTexts.h"
 #include "i18n/ui/TForm2.h"
+#include "app/handlers/MainWindowLanguage.h"
 #include "params/EditState.h"
 #include "support/MainWindowTransferFixture.h"
 
@@ -207,6 +208,10 @@ TEST_P(MachineNameField, BadNameNamesTheRuleAndKeepsTheDialog) {
   Sprache = c.lang;
   form2->MarkLanguage(c.lang);
   form2->show();
+  // The field and the history button speak the language chosen.
+  i18n::ApplyChosenLanguage(*form, c.lang);
+  EXPECT_EQ(form2->MachineLabel->text(), i18n::HistoryTextsOf(c.lang).machineFrame);
+  EXPECT_EQ(form->SpeedButton12->text(), i18n::HistoryTextsOf(c.lang).button);
   form2->MachineEdit->setText(c.machine);
   script.pushButton(0);
   form2->Button1->click();
