@@ -11,7 +11,6 @@
 #include "history/MachineNames.h"
 #include "history/ui/HistoryDialog.h"
 #include "i18n/HistoryTexts.h"
-#include "i18n/TextSlots.h"
 #include "i18n/ui/TForm2.h"
 #include "link/ServiceLog.h"
 #include "link/ui/TForm3.h"
@@ -47,7 +46,8 @@ void TForm1::KeepHistoryPoint(ServiceRecord& record) {
       QTimer::singleShot(0, this, [message] { ShowErrorBox(message); });
     };
     historyKeeper_->onDefaultName = [this](const QString& name) {
-      QTimer::singleShot(0, this, [name] { dialogs::Warning(i18n::HistoryTextsOf(Sprache).unnamed.arg(name)); });
+      const QString text = i18n::HistoryTextsOf(Config.Sprache).unnamed.arg(name);
+      QTimer::singleShot(0, this, [text] { dialogs::Warning(text); });
     };
   }
   historyKeeper_->Keep(SetInHand(*this), history::FactsOf(record, Form3->Engine().State(), GivenName()));
@@ -56,7 +56,7 @@ void TForm1::KeepHistoryPoint(ServiceRecord& record) {
 void TForm1::SpeedButton12Click() {
   if (!CommitPendingEdit()) return;
   if (!Set.FileLoaded && GivenName().isEmpty()) {
-    dialogs::Error(TxtNoFileLoaded);
+    dialogs::Error(Texts.TxtNoFileLoaded);
     return;
   }
   // Values taken in while a command still brings its own in would mix the two.
@@ -66,7 +66,7 @@ void TForm1::SpeedButton12Click() {
   dialog.OnTake = [this](const QList<history::RowDifference>& rows) { TakeHistoryValues(rows); };
   const int row = StringGrid1->Row();
   const QByteArray num = row >= 1 && row <= Set.EntryCount() && !Set.IsHeadingRow(row) ? Set.ParNum[row] : QByteArray();
-  dialog.ShowMachine(MachineInHand(), num, Sprache);
+  dialog.ShowMachine(MachineInHand(), num, Config.Sprache);
   dialogs::RunModal(&dialog);
 }
 

@@ -32,7 +32,7 @@ bool TForm2::MachineNameAccepted() {
   const QString name = MachineName();
   const history::NameRule rule = history::CheckMachineName(name);
   if (name.isEmpty() || rule == history::NameRule::Ok) return true;
-  QString text = i18n::MachineNameRuleText(Sprache, int(rule));
+  QString text = i18n::MachineNameRuleText(settings_.Sprache, int(rule));
   if (text.isEmpty()) text = i18n::MachineNameRuleText(1, int(rule));
   if (rule == history::NameRule::CommandWord) text = text.arg(history::SubcommandWords().join(QStringLiteral(", ")));
   if (rule == history::NameRule::TooLong) text = text.arg(history::kMaxNameLength);

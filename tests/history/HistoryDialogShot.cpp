@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     return answer;
   });
   TForm1 form;
-  new TForm2(&form);
+  new TForm2(form.Config, form.Texts, &form);
   form.show();
   RunEvents(500);
   form.SpeedButton6->click();

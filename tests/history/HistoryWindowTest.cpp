@@ -30,7 +30,7 @@ class HistoryWindow : public TransferWindow {
     b.dialect = 2;
     startControl(b, MakeSet(ControlFor(2), FiveRows()));
     makeWindows();
-    form2 = new TForm2(form.get());
+    form2 = new TForm2(form->Config, form->Texts, form.get());
   }
 
   // A point of `machine` with rows 101..106 of FiveRows at `values`, `days` after kVisit.
@@ -205,7 +205,7 @@ class MachineNameField : public HistoryWindow, public ::testing::WithParamInterf
 
 TEST_P(MachineNameField, BadNameNamesTheRuleAndKeepsTheDialog) {
   const BadNameCase& c = GetParam();
-  Sprache = c.lang;
+  form->Config.Sprache = c.lang;
   form2->MarkLanguage(c.lang);
   form2->show();
   // The field and the history button speak the language chosen.
