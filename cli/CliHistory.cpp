@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <unistd.h>
 
 #include "cli/CliTransfer.h"
 #include "history/HistoryQuery.h"
@@ -287,11 +288,13 @@ std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile&
                                              FILE* err) {
   auto keeper = std::make_unique<history::Keeper>(QStringLiteral("cli"));
   keeper->onFailure = [err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
-  keeper->onDefaultName = [err](const QString& name) {
-    Print(err, QStringLiteral("parlix-cli: history: this machine is kept as \"%1\", the name of its control type; "
-                              "give each machine a name of its own with --machine NAME")
-                   .arg(name));
-  };
+  // Said where a person reads it, as the progress is; a script's standard error stays as it was.
+  if (isatty(fileno(err)))
+    keeper->onDefaultName = [err](const QString& name) {
+      Print(err, QStringLiteral("parlix-cli: history: this machine is kept as \"%1\", the name of its control type; "
+                                "give each machine a name of its own with --machine NAME")
+                     .arg(name));
+    };
   history::Keeper* k = keeper.get();
   auto before = link.onRecord;
   link.onRecord = [before, &link, &file, machine, k](ServiceRecord& record) {

@@ -41,13 +41,11 @@ void TForm1::KeepHistoryPoint(ServiceRecord& record) {
   if (!Form3) return;
   if (!historyKeeper_) {
     historyKeeper_ = std::make_unique<history::Keeper>(QStringLiteral("window"));
-    // The boxes wait until the engine's step is over, so the engine never runs inside one.
+    // The box waits until the engine's step is over, so the engine never runs inside it. A
+    // machine kept under its control type's name is said in the history dialog, not in a box
+    // in the middle of the work.
     historyKeeper_->onFailure = [this](const QString& message) {
       QTimer::singleShot(0, this, [message] { ShowErrorBox(message); });
-    };
-    historyKeeper_->onDefaultName = [this](const QString& name) {
-      const QString text = i18n::HistoryTextsOf(Config.Sprache).unnamed.arg(name);
-      QTimer::singleShot(0, this, [text] { dialogs::Warning(text); });
     };
   }
   historyKeeper_->Keep(SetInHand(*this), history::FactsOf(record, Form3->Engine().State(), GivenName()));
@@ -66,7 +64,7 @@ void TForm1::SpeedButton12Click() {
   dialog.OnTake = [this](const QList<history::RowDifference>& rows) { TakeHistoryValues(rows); };
   const int row = StringGrid1->Row();
   const QByteArray num = row >= 1 && row <= Set.EntryCount() && !Set.IsHeadingRow(row) ? Set.ParNum[row] : QByteArray();
-  dialog.ShowMachine(MachineInHand(), num, Config.Sprache);
+  dialog.ShowMachine(MachineInHand(), !GivenName().isEmpty(), num, Config.Sprache);
   dialogs::RunModal(&dialog);
 }
 

@@ -87,8 +87,10 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent) {
 
 HistoryDialog::~HistoryDialog() = default;
 
-void HistoryDialog::ShowMachine(const QString& machine, const QByteArray& num, int lang, const QString& folder) {
+void HistoryDialog::ShowMachine(const QString& machine, bool named, const QByteArray& num, int lang,
+                                const QString& folder) {
   machine_ = machine;
+  named_ = named;
   folder_ = folder.isEmpty() ? history::HistoryFolder() : folder;
   lang_ = i18n::IsLanguage(lang) ? lang : 1;
   const i18n::HistoryTexts t = i18n::HistoryTextsOf(lang_);
@@ -124,7 +126,11 @@ void HistoryDialog::LoadPoints() {
     item->setData(0, Qt::UserRole, p.id);
     item->setToolTip(0, p.id);
   }
-  if (points.isEmpty()) StatusLabel->setText(i18n::HistoryTextsOf(lang_).noPoints.arg(machine_));
+  const i18n::HistoryTexts t = i18n::HistoryTextsOf(lang_);
+  if (!named_)
+    StatusLabel->setText(t.unnamed.arg(machine_));
+  else if (points.isEmpty())
+    StatusLabel->setText(t.noPoints.arg(machine_));
   if (!points.isEmpty()) PointList->setCurrentItem(PointList->topLevelItem(0));
   ShowDifferences();
 }

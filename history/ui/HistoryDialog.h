@@ -37,8 +37,9 @@ class HistoryDialog : public QDialog {
   std::function<void(const QList<history::RowDifference>& rows)> OnTake;
 
   // Shows `machine` of the history in `folder` (empty: the data root's), the chart on
-  // parameter `num`, in language `lang`.
-  void ShowMachine(const QString& machine, const QByteArray& num, int lang, const QString& folder = {});
+  // parameter `num`, in language `lang`. A machine no one `named` (it bears its control
+  // type's name) gets the line that says how to name machines.
+  void ShowMachine(const QString& machine, bool named, const QByteArray& num, int lang, const QString& folder = {});
   QString Machine() const { return machine_; }
   // The point chosen in the list; empty for none.
   QString ChosenPoint() const;
@@ -60,6 +61,7 @@ class HistoryDialog : public QDialog {
 
   QString machine_;
   QString folder_;
+  bool named_ = true;
   int lang_ = 1;
   bool sharing_ = false;
   QList<history::RowDifference> differences_;

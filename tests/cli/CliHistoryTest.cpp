@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "CliProgramFixture.h"
 
@@ -118,15 +121,35 @@ TEST_F(CliHistory, DiffAsJson) {
   EXPECT_TRUE(Git({"log", "-1", "--format=%B"}).out.contains("Values: as read back after writing"));
 }
 
+// On a terminal the first point kept under a control type's name says how to name machines,
+// once; a script's standard error gets nothing of it.
 TEST_F(CliHistory, MachineWithoutNameIsNamedAfterItsControlOnceSaid) {
   StartSim(1, SmallSet(), {"--dialect", "2"});
   const QString hint = "parlix-cli: history: this machine is kept as \"CTRL-X_V1\", the name of its control type; "
-                       "give each machine a name of its own with --machine NAME\n";
-  EXPECT_EQ(Cli({"compare", file}).err, hint);
+                       "give each machine a name of its own with --machine NAME";
+  const auto onTerminal = [&](const QStringList& args) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    ::grantpt(master);
+    ::unlockpt(master);
+    const QByteArray slave = ::ptsname(master);
+    const CliResult r = Cli(args, 60000, [slave] {
+      const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY);
+      if (fd >= 0) ::dup2(fd, 2);
+    });
+    QByteArray said;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) said.append(buf, n);
+    ::close(master);
+    return QString::fromUtf8(said);
+  };
+  EXPECT_TRUE(onTerminal({"compare", file}).contains(hint));
   ASSERT_TRUE(PutFile(file, SmallSet("  199")));
-  const CliResult again = Cli({"write-all", file});
-  EXPECT_EQ(again.err, "");
+  EXPECT_FALSE(onTerminal({"write-all", file}).contains("parlix-cli: history:"));
   EXPECT_EQ(Ids("CTRL-X_V1").size(), 2);
+  ASSERT_TRUE(PutFile(file, SmallSet("  198")));
+  EXPECT_EQ(Cli({"--partial", "read-all", file, root.path() + "/x.par"}).err, "");
 }
 
 TEST_F(CliHistory, HistoryThatCannotBeWrittenNeverStopsATransfer) {

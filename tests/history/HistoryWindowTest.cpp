@@ -175,22 +175,25 @@ TEST_F(HistoryWindow, TransferButtonsLeavePointsForTheNamedMachine) {
   EXPECT_EQ(diff.rows[0].after.trimmed(), "55");
 }
 
-TEST_F(HistoryWindow, UnnamedMachineIsKeptUnderItsControlTypeAndSaidOnce) {
+// Without a name the machine is kept under its control type's; no box interrupts the
+// work, and the history dialog says how to name machines.
+TEST_F(HistoryWindow, UnnamedMachineIsKeptUnderItsControlTypeAndTheDialogSaysHowToName) {
   open(MakeSet(ControlFor(2), FiveRows()));
-  script.pushButton(0);  // the warning, once the engine's step is over
   run(form->SpeedButton3);
   QTest::qWait(50);
   clickOk();
-  ASSERT_EQ(script.pending(), 0u);
-  EXPECT_EQ(dialogs::Log().back().title, "Warnung");
-  EXPECT_EQ(dialogs::Log().back().text, i18n::HistoryTextsOf(1).unnamed.arg("DA220_V2.1"));
-  sim->setValue("102", 22);
-  run(form->SpeedButton3);
-  QTest::qWait(50);
-  clickOk();
-  EXPECT_EQ(dialogs::Log().back().title, "Warnung");
-  EXPECT_EQ(dialogs::Log().size(), 2u);  // the open dialog and the one warning
+  EXPECT_EQ(dialogs::Log().size(), 1u);  // the open dialog only
   EXPECT_EQ(form->MachineInHand(), "DA220_V2.1");
+  withDialog([&](HistoryDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "HISTORIE: DA220_V2.1");
+    EXPECT_EQ(d.PointList->topLevelItemCount(), 1);
+    EXPECT_EQ(d.StatusLabel->text(), i18n::HistoryTextsOf(1).unnamed.arg("DA220_V2.1"));
+  });
+  form2->MachineEdit->setText("M12");
+  withDialog([&](HistoryDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "HISTORIE: M12");
+    EXPECT_EQ(d.StatusLabel->text(), i18n::HistoryTextsOf(1).noPoints.arg("M12"));
+  });
 }
 
 // A name that breaks a rule keeps the options dialog open, with the rule in its language.
