@@ -144,12 +144,12 @@ TEST_F(CliHistory, MachineWithoutNameIsNamedAfterItsControlOnceSaid) {
     ::close(master);
     return QString::fromUtf8(said);
   };
-  EXPECT_TRUE(onTerminal({"compare", file}).contains(hint));
+  EXPECT_EQ(Cli({"compare", file}).err, "");
   ASSERT_TRUE(PutFile(file, SmallSet("  199")));
-  EXPECT_FALSE(onTerminal({"write-all", file}).contains("parlix-cli: history:"));
-  EXPECT_EQ(Ids("CTRL-X_V1").size(), 2);
+  EXPECT_TRUE(onTerminal({"write-all", file}).contains(hint));
   ASSERT_TRUE(PutFile(file, SmallSet("  198")));
-  EXPECT_EQ(Cli({"--partial", "read-all", file, root.path() + "/x.par"}).err, "");
+  EXPECT_FALSE(onTerminal({"write-all", file}).contains("parlix-cli: history:"));
+  EXPECT_EQ(Ids("CTRL-X_V1").size(), 3);
 }
 
 TEST_F(CliHistory, HistoryThatCannotBeWrittenNeverStopsATransfer) {
