@@ -51,6 +51,7 @@ Point PointOf(git_repository* repo, const git_commit* commit, const git_oid& bef
   p.who = QString::fromUtf8(git_commit_author(commit)->name);
   const PointMessage parsed = ParsePointMessage(QString::fromUtf8(git_commit_message(commit)));
   p.removed = git_oid_is_zero(&after);
+  if (!p.removed) p.fileId = git::Hex(after);
   if (parsed.rowsChanged >= 0) {
     p.command = parsed.command;
     p.rowsChanged = parsed.rowsChanged;
@@ -208,6 +209,31 @@ bool DiffPoints(const Repository& repo, const QString& machine, const QString& f
   return true;
 }
 
+namespace {
+
+// Parameter `num` among a file's parameter lines, without reading the rest of the file: the
+// lines before the marker line, the control line (the last of them) aside.
+bool FindParameter(const QByteArray& bytes, const QByteArray& num, ParamEntry* entry) {
+  bool pending = false;
+  for (qsizetype at = 0; at < bytes.size();) {
+    qsizetype end = bytes.indexOf('\n', at);
+    if (end < 0) end = bytes.size();
+    QByteArray line = bytes.mid(at, end - at);
+    at = end + 1;
+    if (line.endsWith('\r')) line.chop(1);
+    if (!line.isEmpty() && (line.front() == '#' || line.front() == '*')) return false;
+    if (pending) return true;
+    ParamEntry e;
+    if (line.size() >= 6 && line.mid(3, 3).trimmed() == num && SplitParamLine(line, &e) && e.num != kHeadingNum) {
+      *entry = e;
+      pending = true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ParameterOverTime(const Repository& repo, const QString& machine, const QByteArray& num,
                        ParameterHistory* history, QString* why) {
   QList<Point> points;
@@ -215,22 +241,28 @@ bool ParameterOverTime(const Repository& repo, const QString& machine, const QBy
   *history = ParameterHistory();
   history->num = num.trimmed();
   bool known = false;
+  QHash<QString, ParameterValue> seen;  // file id -> what it holds
   for (auto it = points.crbegin(); it != points.crend(); ++it) {
     ParameterValue v;
-    v.point = *it;
-    QByteArray bytes;
-    ParamFile file;
-    if (!it->removed && PointFile(repo, machine, it->id, &bytes, nullptr) && ParsePoint(bytes, &file)) {
-      for (const ParamEntry& e : file.entries) {
-        if (e.num == kHeadingNum || e.num.trimmed() != history->num) continue;
-        v.value = e.wert;
-        v.present = true;
-        history->min = e.min;
-        history->max = e.max;
-        known = true;
-        break;
+    if (const auto found = seen.constFind(it->fileId); found != seen.constEnd()) {
+      v = *found;
+    } else if (!it->removed) {
+      git_oid id;
+      git_blob* raw = nullptr;
+      ParamEntry e;
+      if (git_oid_fromstr(&id, it->fileId.toLatin1().constData()) == 0 && git_blob_lookup(&raw, repo.get(), &id) == 0) {
+        const git::Blob blob(raw);
+        if (FindParameter(git::BlobBytes(blob.get()), history->num, &e)) {
+          v.value = e.wert;
+          v.present = true;
+          history->min = e.min;
+          history->max = e.max;
+          known = true;
+        }
       }
+      seen.insert(it->fileId, v);
     }
+    v.point = *it;
     history->values.append(v);
   }
   if (!known)

@@ -21,6 +21,7 @@ struct Point {
   QString command;
   int rowsChanged = -1;  // -1: not known
   bool removed = false;  // the commit removed the machine's file
+  QString fileId;        // the machine's file there (a blob id); empty when removed
 };
 
 struct MachineSummary {

@@ -4,6 +4,7 @@
 //  BM_ListPoints       history NAME in the library: the 1000 points, newest first.
 //  BM_DiffLastTwo      history diff NAME: the rows that differ between the last two points.
 //  BM_DiffFirstLast    the same between the first and the last point.
+//  BM_ValuesOverTime   history log NAME NUM and the window's chart: one parameter at every point.
 //  BM_CliList, BM_CliDiff  the same through parlix-cli, as a user runs it (process start
 //                      included); counter cli_cpu_ms, the process's own user and system time,
 //                      which a busy machine does not stretch as it does the wall time.
@@ -145,6 +146,17 @@ void Diff(benchmark::State& state, bool firstToLast) {
 }
 
 void BM_DiffLastTwo(benchmark::State& state) { Diff(state, false); }
+
+void BM_ValuesOverTime(benchmark::State& state) {
+  history::Repository repo = Open();
+  for (auto _ : state) {
+    history::ParameterHistory values;
+    QString why;
+    if (!history::ParameterOverTime(repo, kMachine, "500", &values, &why) || values.values.size() < kPoints)
+      state.SkipWithError("values");
+  }
+  Counters(state);
+}
 void BM_DiffFirstLast(benchmark::State& state) { Diff(state, true); }
 
 void Cli(benchmark::State& state, const QStringList& args) {
@@ -173,6 +185,7 @@ void BM_CliDiff(benchmark::State& state) { Cli(state, {QStringLiteral("history")
 BENCHMARK(BM_ListPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiffLastTwo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiffFirstLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValuesOverTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliDiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeepPoint)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -127,6 +127,21 @@ TEST_F(ThreePoints, OneParameterOverTime) {
   EXPECT_FALSE(history::ParameterOverTime(repo, "M7", "999", &values, &why));
 }
 
+// The control line comes before the marker line like a parameter line; it is none.
+TEST_F(HistoryTest, ControlLineIsNoParameterOverTime) {
+  const ParamFile set = ParsedSet(HistorySet("XY 100 LOOKS;  255;    0;   99"));
+  ASSERT_TRUE(Keep(root.path(), set, Facts("M7", TransferCommands::ReadAll, ReadAll(set, {"1", "7", "250", "OFF", "2500"}))).committed);
+  history::Repository repo = Open(root.path());
+  history::ParameterHistory values;
+  QString why;
+  ASSERT_TRUE(history::ParameterOverTime(repo, "M7", "100", &values, &why)) << why.toStdString();
+  EXPECT_EQ(values.values.value(0).value, "    1");
+  EXPECT_FALSE(history::ParameterOverTime(repo, "M7", "999", &values, &why));
+  const ParamFile other = ParsedSet(HistorySet("XY 105 LOOKS;  255;    0;   99"));
+  ASSERT_TRUE(Keep(root.path(), other, Facts("M8", TransferCommands::ReadAll, ReadAll(other, {"1", "7", "250", "OFF", "2500"}))).committed);
+  EXPECT_FALSE(history::ParameterOverTime(repo, "M8", "105", &values, &why));
+}
+
 TEST_F(ThreePoints, NothingIsCommittedWhenNothingChanged) {
   const history::Keeper::Result again =
       Keep(root.path(), set, Facts("M7", TransferCommands::Compare, {Outcome(set, RowOutcome::Kind::Same, 4, " 250")}));
