@@ -17,6 +17,9 @@ void EnsureLibrary() {
     git_libgit2_init();
     // A point is on disk when its commit returns, as the service log's record is.
     git_libgit2_opts(GIT_OPT_ENABLE_FSYNC_GITDIR, 1);
+    // A machine's file is some tens of kB, and a pack keeps it as a chain of changes to
+    // another point's: kept once read, the next point of the chain is built on it.
+    git_libgit2_opts(GIT_OPT_SET_CACHE_OBJECT_LIMIT, GIT_OBJECT_BLOB, size_t(1024 * 1024));
     return true;
   }();
   (void)ready;
