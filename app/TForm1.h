@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
 class QToolButton;
+class TForm3;
 struct ServiceRecord;
 namespace history {
 class Keeper;
@@ -152,6 +154,9 @@ class TForm1 : public QWidget {
   void SpeedButton3Click();
   void SpeedButton4Click();
   void SpeedButton5Click();
+  // Hands the transfer window what it needs of this window (the request of a command, the
+  // grid's value cells, the end of a command, pending edits, the animation); once for each.
+  void HookUpTransferWindow(TForm3& transfer);
   // A transfer command has ended, its record not yet kept: the values it read become one
   // undo step, a read-all or compare keeps its snapshot (handlers/MainWindowCommandEnd.cpp).
   void TransferCommandEnded(ServiceRecord& record);
@@ -188,6 +193,7 @@ class TForm1 : public QWidget {
 
   std::unique_ptr<history::Keeper> historyKeeper_;
   bool startupDone_ = false;
+  QPointer<TForm3> hookedTransfer_;
   // False when the configuration folder could neither be found nor created.
   bool configStorable_ = true;
 };

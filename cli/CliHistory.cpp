@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <unistd.h>
 
+#include "cli/CliRun.h"
 #include "cli/CliTransfer.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySync.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-void Print(FILE* f, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
-  fputc('\n', f);
-}
+using cli::Print;
 
 int Error(FILE* err, const QString& why) {
   Print(err, QStringLiteral("parlix-cli: history: %1").arg(why));

@@ -47,6 +47,11 @@ QJsonObject RowJson(const RowOutcome& o, int dialect, const i18n::Texts& texts) 
       row["text"] = RefusalTextIn(texts, dialect, o.code).trimmed();
       if (o.stopsTransfer) row["stops"] = true;
       break;
+    case RowOutcome::Kind::Stopped:
+    case RowOutcome::Kind::NotAnswered:
+      // Its write went out unanswered: the control may hold the value.
+      if (o.inFlight) row["inFlight"] = true;
+      break;
     default: break;
   }
   return row;
@@ -62,6 +67,8 @@ QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& 
                       {"result", ResultWord(state.Result)},
                       {"rows", rows}};
   if (!record.error.isEmpty()) command["error"] = record.error;
+  for (const RowOutcome& o : state.Outcomes)
+    if (o.inFlight) command["inFlight"] = Number(o.num);
   return command;
 }
 

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 #include "platform/DataRoot.h"
 
 namespace {
@@ -45,9 +45,8 @@ void CliTransfer::Guard(Fn fn) {
 
 CliTransfer::CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPort, const QString& device,
                          FILE* progress)
-    : set_(set), texts_(texts), comPort_(comPort), device_(device), portLink_(&port_), timer_(&timer1_),
-      view_(progress), engine_(set_, texts_, portLink_, timer_, view_) {
-  timer1_.setInterval(500);
+    : set_(set), texts_(texts), comPort_(comPort), device_(device), portLink_(&port_),
+      timer_(MakeReplyTimer(&timer1_)), view_(progress), engine_(set_, texts_, portLink_, *timer_, view_) {
   // A headless program never asks for a port: a missing one is an error.
   port_.SetPromptForPort(false);
   port_.SetDevice(device_);
@@ -104,7 +103,7 @@ void CliTransfer::Interrupted() {
 }
 
 CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QString& control,
-                           const std::function<bool(TransferEngine&)>& then) {
+                           const std::function<bool(TransferEngine&)>& then, ParameterSet* into) {
   end_ = CliRunEnd();
   CommandRequest request;
   request.command = command;
@@ -113,6 +112,7 @@ CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QStr
   request.comPort = comPort_;
   request.fileName = fileName_;
   request.device = device_;
+  request.set = into;
 
   QEventLoop loop;
   loop_ = &loop;
@@ -129,6 +129,7 @@ CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QStr
   loop_ = nullptr;
 
   if (end_.kind == CliRunEnd::Ended && view_.noAnswer()) end_.kind = CliRunEnd::NoAnswer;
+  differences_ = engine_.State().Differences;
   // OK: the window closes, which ends the command and closes the port.
   if (engine_.Link().TransferBusy) Guard([&] { engine_.OKClick(); });
   if (engine_.Link().TransferBusy) Guard([&] { engine_.FormClose(); });

@@ -5,6 +5,8 @@ ConsoleView::ConsoleView(FILE* progress) : progress_(progress) {}
 void ConsoleView::CommandStarting() {
   ended_ = false;
   noAnswer_ = false;
+  unwritable_.clear();
+  dialectMismatch_ = false;
   panelShown_ = false;
   heading_.clear();
   status_.clear();
@@ -27,7 +29,6 @@ void ConsoleView::SetProgress(int position) {
 void ConsoleView::ClearResultLines() {
   lines_.clear();
   differenceLines_.clear();
-  settled_.clear();
 }
 
 void ConsoleView::ShowOk(bool visible) {

@@ -111,7 +111,7 @@ TEST_F(HistoryWindow, DialogShowsPointsAndTakesOneIntoTheTableAsOneUndoStep) {
   EXPECT_TRUE(form->StringGrid1->RowMarked(4));
   EXPECT_EQ(form->Set.Edits.ChangedCount(form->Set), 2);
   // Nothing went to the control; undo takes both back at once.
-  EXPECT_EQ(Form3->Engine().State().FramesSent, 0);
+  EXPECT_TRUE(sim->receivedFrames().isEmpty());
   form->UndoEdit();
   EXPECT_EQ((QStringList{cell(1), cell(2), cell(4), cell(5), cell(6)}), before);
   EXPECT_EQ(form->Set.Edits.ChangedCount(form->Set), 0);
