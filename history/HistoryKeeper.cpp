@@ -45,7 +45,8 @@ Keeper::Keeper(const QString& program, const QString& folder) : program_(program
 
 Keeper::Result Keeper::Keep(const ParamFile& set, CommandFacts facts) {
   Result result;
-  if (!LeavesPoint(facts.command)) return result;
+  // A command the control gave nothing in has nothing to keep: the history is not touched.
+  if (!LeavesPoint(facts.command) || !GaveAnyValue(facts.outcomes)) return result;
   const QString folder = folder_.isEmpty() ? HistoryFolder() : folder_;
   const bool unnamed = facts.machine.isEmpty();
   if (unnamed) facts.machine = DefaultMachineName(set.control);

@@ -77,6 +77,14 @@ bool LeavesPoint(TransferCommands command) {
          command == TransferCommands::WriteAll || command == TransferCommands::WriteMarked;
 }
 
+bool GaveAnyValue(const QList<RowOutcome>& outcomes) {
+  for (const RowOutcome& o : outcomes)
+    if (o.kind == RowOutcome::Kind::Read || o.kind == RowOutcome::Kind::Same ||
+        o.kind == RowOutcome::Kind::Different || o.kind == RowOutcome::Kind::Written)
+      return true;
+  return false;
+}
+
 bool ParsePoint(const QByteArray& bytes, ParamFile* file) { return ReadParamFile(bytes, file); }
 
 PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QByteArray* previous) {

@@ -28,6 +28,9 @@ struct CommandFacts {
 // Read-all, compare, write-all and apply (write-marked) leave a point; the others do not.
 bool LeavesPoint(TransferCommands command);
 
+// Some row was read, compared, read back or written: there may be something to keep.
+bool GaveAnyValue(const QList<RowOutcome>& outcomes);
+
 struct PointDraft {
   QByteArray bytes;     // the machine's file after the command
   int rowsChanged = 0;  // parameters whose value differs from the previous point (or are new)

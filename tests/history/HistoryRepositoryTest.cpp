@@ -1,6 +1,7 @@
 // The history repository written through libgit2 and read back by the ordinary git client:
 // the same file, the same points, the same differences.
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -282,6 +283,18 @@ const UnwritableCase kUnwritable[] = {
 
 INSTANTIATE_TEST_SUITE_P(Places, UnwritableHistory, ::testing::ValuesIn(kUnwritable),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A command that got nothing from the control (no answer, a port that failed) touches no
+// repository and reports nothing, even where none could be written.
+TEST_F(HistoryTest, CommandWithoutValueTouchesNoHistory) {
+  const ParamFile set = ParsedSet();
+  const QList<RowOutcome> nothing{Outcome(set, RowOutcome::Kind::NotAnswered, 2)};
+  EXPECT_FALSE(Keep(root.path(), set, Facts("M7", TransferCommands::ReadAll, nothing)).committed);
+  EXPECT_FALSE(QFileInfo::exists(root.path() + "/history"));
+  ASSERT_TRUE(PutFile(root.path() + "/history", "in the way"));
+  EXPECT_FALSE(Keep(root.path(), set, Facts("M7", TransferCommands::WriteAll, {})).committed);
+  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
 
 TEST_F(HistoryTest, BadDefaultNameIsReportedNotCommitted) {
   const ParamFile set = ParsedSet(HistorySet(".hidden"));
