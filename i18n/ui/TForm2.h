@@ -56,6 +56,11 @@ class TForm2 : public QDialog {
   QListWidget* ListBox1;   // the devices present; each item's data is the path to bind
   QPushButton* Button2;    // binds the selected device to the marked COM number
   QPushButton* Button3;    // looks again
+  // Below the list: the address of a serial device server on the network
+  // (rfc2217://HOST:PORT, socket://HOST:PORT), bound to the marked COM number as a device is.
+  QLabel* Label6;          // heading
+  QLineEdit* Edit1;        // the address; shows the marked port's when it names one
+  QPushButton* Button4;    // binds the address
   // In the port frame, under COM4: the name of the machine on the line, for its history
   // (empty: the control type names it). Kept for the session only, so that a name never
   // sticks to the next machine by itself.
@@ -100,6 +105,9 @@ class TForm2 : public QDialog {
   // The binding: <data root>/dosdevices/comN, N the marked port, becomes a link to the
   // selected device's stable name; a failure shows the system's reason in the error box.
   void Button2Click();
+  // The same for the address in Edit1; an address that cannot be read is refused with the
+  // reason in the error box, nothing bound.
+  void Button4Click();
   // Reads the mapping of COM1..COM4 and the devices present again (each opening of the
   // dialog, after a binding, and on Button3).
   void RefreshPorts();
@@ -124,9 +132,14 @@ class TForm2 : public QDialog {
   int MarkedPort() const;
   void UpdateBindButton();
 
+  // Edit1 shows the address the marked port is bound to, if it is.
+  void ShowNetworkBinding();
+  void Bind(int port, const QString& device);
+
   config::Settings& settings_;
   i18n::Texts& texts_;
   QString bindText_;  // the bind button's caption with %1 for the port number
+  QString bindAddressText_;
   QString noneText_;
 };
 
