@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "config/ConfigFile.h"
+#include "history/HistoryKeeper.h"
 #include "platform/ui/Fonts.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/PaintBox.h"
@@ -26,6 +27,10 @@ class QTimer;
 class QToolButton;
 class TForm3;
 struct ServiceRecord;
+namespace history {
+class Keeper;
+struct RowDifference;
+}
 
 // The main window. Its widgets carry the designer's names and are public, so that the
 // handlers of every subsystem reach them directly (Form1->StringGrid1, Form1->Memo, ...).
@@ -70,6 +75,8 @@ class TForm1 : public QWidget {
   QToolButton* SpeedButton9 = nullptr;
   QToolButton* SpeedButton11 = nullptr;
   QToolButton* SpeedButton10 = nullptr;
+  // Beside the status fields: the history of the machine in hand.
+  QToolButton* SpeedButton12 = nullptr;
 
   // Logo, language flags (Image2 German .. Image6 Spanish) and version.
   QFrame* Panel1 = nullptr;
@@ -179,6 +186,14 @@ class TForm1 : public QWidget {
   // A transfer command has ended, its record not yet kept: the values it read become one
   // undo step, a read-all or compare keeps its snapshot (handlers/MainWindowCommandEnd.cpp).
   void TransferCommandEnded(ServiceRecord& record);
+  // The history (handlers/MainWindowHistory.cpp): the point a read-all, compare, write-all or
+  // apply leaves; the history dialog of the machine in hand; a point's values taken into the
+  // table as one undo step, nothing sent.
+  void KeepHistoryPoint(ServiceRecord& record);
+  void SpeedButton12Click();
+  void TakeHistoryValues(const QList<history::RowDifference>& rows);
+  // The machine's name as the options dialog gives it, else the set's default.
+  QString MachineInHand() const;
 
   // Changed rows (handlers/MainWindowEditState.cpp): the mark of one row and the count, or
   // of every row; the question before changes are thrown away by opening another file or
@@ -212,6 +227,7 @@ class TForm1 : public QWidget {
   void BuildTransferPanel();
   void BuildTimers();
 
+  std::unique_ptr<history::Keeper> historyKeeper_;
   bool startupDone_ = false;
   QPointer<TForm3> hookedTransfer_;
   // False when the configuration folder could neither be found nor created.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "cli/CliHistory.h"
 #include "cli/CliJson.h"
 #include "cli/CliPorts.h"
 #include "cli/CliRun.h"
@@ -85,6 +86,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
   KeepSnapshots(link, file, snapshots, err);
+  const auto history = KeepHistory(link, file, o.machine, err);
   int status = ExitDone;
   if (command == TransferCommands::WriteMarked) {
     std::function<int()> beforeWrites;
@@ -114,13 +116,14 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
 int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
   switch (o.command) {
     case CliOptions::Help:
-      fputs(CliUsage().toUtf8().constData(), out);
+      WriteBytes(out, CliUsage().toUtf8());
       return CheckOutput(ExitDone, out, err);
     case CliOptions::Version:
       Print(out, QStringLiteral("parlix-cli 1.0 (Parlix PC Software, Version XP 1.0)"));
       return CheckOutput(ExitDone, out, err);
     case CliOptions::Check: return CheckOutput(Check(o, out, err), out, err);
     case CliOptions::Ports: return CheckOutput(ListPorts(o.json, out), out, err);
+    case CliOptions::History: return CheckOutput(RunHistory(o, out, err), out, err);
     case CliOptions::None: return ExitUsage;
     default: return Transfer(o, out, err);
   }
@@ -130,7 +133,7 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
 
 int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
   const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
-                        o.command != CliOptions::Ports;
+                        o.command != CliOptions::Ports && o.command != CliOptions::History;
   if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);
   return RunTextCommand(o, out, err);
 }

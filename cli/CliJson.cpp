@@ -1,5 +1,7 @@
 #include "cli/CliJson.h"
 
+#include "cli/CliRun.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,24 +14,6 @@
 #include "platform/DataRoot.h"
 
 namespace {
-
-QString ResultWord(CommandResult result) {
-  switch (result) {
-    case CommandResult::Done: return QStringLiteral("done");
-    case CommandResult::Identical: return QStringLiteral("identical");
-    case CommandResult::NotIdentical: return QStringLiteral("not-identical");
-    case CommandResult::Refused: return QStringLiteral("refused");
-    case CommandResult::StoppedByControl: return QStringLiteral("stopped-by-control");
-    case CommandResult::NothingToDo: return QStringLiteral("nothing-to-do");
-    case CommandResult::NoAnswer: return QStringLiteral("no-answer");
-    case CommandResult::PortError: return QStringLiteral("port-error");
-    case CommandResult::Stopped: return QStringLiteral("stopped");
-    case CommandResult::NotWritable: return QStringLiteral("not-writable");
-    case CommandResult::WrongDialect: return QStringLiteral("wrong-dialect");
-    case CommandResult::None: break;
-  }
-  return QStringLiteral("none");
-}
 
 QString OutcomeWord(RowOutcome::Kind kind) {
   switch (kind) {
@@ -116,7 +100,7 @@ int RunAsJson(const CliOptions& o, FILE* out, FILE* err, const CliRun& run) {
   const QByteArray errors(errBytes, qsizetype(errSize));
   free(textBytes);
   free(errBytes);
-  fwrite(errors.constData(), 1, size_t(errors.size()), err);
+  cli::WriteBytes(err, errors);
 
   QJsonArray messages;
   for (const QString& line : QString::fromUtf8(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -126,6 +110,6 @@ int RunAsJson(const CliOptions& o, FILE* out, FILE* err, const CliRun& run) {
   doc["messages"] = messages;
   doc["exit"] = status;
   const QByteArray json = QJsonDocument(doc).toJson(QJsonDocument::Indented);
-  fwrite(json.constData(), 1, size_t(json.size()), out);
+  cli::WriteBytes(out, json);
   return status;
 }

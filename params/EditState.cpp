@@ -5,22 +5,9 @@
 
 namespace {
 
-// Whole numbers by their digits alone: the control's "  025" is the file's "   25".
-bool SameNumber(const QByteArray& a, const QByteArray& b) {
-  bool okA = false, okB = false;
-  const qlonglong x = a.trimmed().toLongLong(&okA);
-  const qlonglong y = b.trimmed().toLongLong(&okB);
-  return okA && okB && x == y;
-}
-
-// Exact bytes first: a read-all asks this of every row for every row it stores.
-bool SameValue(const QByteArray& a, const QByteArray& b) {
-  return a == b || TrimBlanks(a) == TrimBlanks(b) || SameNumber(a, b);
-}
-
 // What the user sees as the same row: the value with other blanks around it is no change.
 bool Same(const RowState& a, const RowState& b) {
-  return SameValue(a.value, b.value) && a.comment == b.comment;
+  return SameValueText(a.value, b.value) && a.comment == b.comment;
 }
 
 void Put(ParameterSet& set, int row, const RowState& state) {
