@@ -12,6 +12,7 @@
 #include "history/HistoryKeeper.h"
 #include "history/ui/HistoryDialog.h"
 #include "i18n/ui/TForm2.h"
+#include "platform/DataRoot.h"
 #include "platform/ui/Dialogs.h"
 #include "support/WindowShot.h"
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     if (!MakeHistory()) return false;
     bool saved = false;
     dialogs::SetResponder([&](const dialogs::Request& request) {
-      dialogs::Answer answer{0, QStringLiteral(PARLIX_DEMO_FILE), 1};
+      // The demo set where the window's first start put it, as a user opens it.
+      dialogs::Answer answer{0, platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "QM52DEMO.PAR", 1};
       auto* dialog = qobject_cast<HistoryDialog*>(request.dialog);
       if (request.type != dialogs::Request::Modal || !dialog) return answer;
       dialog->show();
