@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <QRegularExpression>
 
 #include "link/ServiceLog.h"
@@ -22,21 +24,8 @@ const QRegularExpression kSnapshotName(
 
 constexpr int kControlInName = 40;
 
-// A row whose limits are the switch states.
-bool SwitchRow(int row) {
-  const QByteArray max = ParMax[row].trimmed();
-  return max == "ON" || max == "OFF";
-}
-
-// The value as a read stores it, except that a switch row the control gave as 0 or 1 (as
-// dialect 2 does) is written as its switch text: that goes back to the control as the same
-// value, where 0 or 1 would be refused as outside the row's limits.
-QByteArray SnapshotValue(int row, const QByteArray& received) {
-  const QByteArray value = FormatValueCell(received.left(5)).left(5);
-  if (!SwitchRow(row)) return value;
-  const QByteArray number = value.trimmed();
-  return number == "0" ? QByteArray("  OFF") : number == "1" ? QByteArray("   ON") : value;
-}
+// The value as a read stores it (a switch row given as 0 or 1 already as its switch text).
+QByteArray SnapshotValue(const QByteArray& received) { return FormatValueCell(received.left(5)).left(5); }
 
 bool GaveValue(const RowOutcome& o) {
   return o.kind == RowOutcome::Kind::Read || o.kind == RowOutcome::Kind::Same ||
@@ -46,6 +35,16 @@ bool GaveValue(const RowOutcome& o) {
 }  // namespace
 
 QString SnapshotFolder() { return platform::DataRoot() + QStringLiteral("/snapshots"); }
+
+QList<int> RowsNotGiven(const QList<RowOutcome>& outcomes) {
+  QList<int> given;
+  for (const RowOutcome& o : outcomes)
+    if (GaveValue(o)) given << o.row;
+  QList<int> missing;
+  for (int r = FirstParamRow(); r != 0; r = NextParamRow(r))
+    if (!given.contains(r)) missing << r;
+  return missing;
+}
 
 bool SnapshotWanted(TransferCommands command, CommandResult result) {
   if (command != TransferCommands::ReadAll && command != TransferCommands::Compare) return false;
@@ -62,7 +61,7 @@ QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& co
     if (!IsHeadingRow(i)) file.entries[i - 1].wert = FormatValueCell(ParWert[i]).left(5);
   for (const RowOutcome& o : outcomes)
     if (GaveValue(o) && o.row >= 1 && o.row <= n)
-      file.entries[o.row - 1].wert = SnapshotValue(o.row, o.control);
+      file.entries[o.row - 1].wert = SnapshotValue(o.control);
   return WriteParamFile(file);
 }
 
@@ -85,9 +84,16 @@ QString SnapshotFileName(const QDateTime& when, const QByteArray& control) {
 }
 
 QStringList SnapshotFiles(const QString& folder) {
+  QFileInfoList files;
+  for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+    if (kSnapshotName.match(file.fileName()).hasMatch()) files << file;
+  // By the time the system gave each, which no clock set back or time zone in the names
+  // turns around; names part files of the same moment.
+  std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    return a.lastModified() < b.lastModified();
+  });
   QStringList names;
-  for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
-    if (kSnapshotName.match(name).hasMatch()) names << name;
+  for (const QFileInfo& file : files) names << file.fileName();
   return names;
 }
 
@@ -99,23 +105,41 @@ bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
     *reason = QStringLiteral("the folder %1 cannot be made").arg(dir);
     return false;
   }
-  // Two snapshots within one millisecond (two programs at once) must not share a name.
+  // Two runs ending in the same millisecond on the same control type: the second takes the
+  // next free millisecond, and neither ever replaces the other's file.
+  const QByteArray bytes = SnapshotBytes(outcomes, control, memo);
   QDateTime when = QDateTime::currentDateTime();
-  QString target = dir + QLatin1Char('/') + SnapshotFileName(when, control);
-  while (QFile::exists(target)) {
-    when = when.addMSecs(1);
-    target = dir + QLatin1Char('/') + SnapshotFileName(when, control);
+  QString target;
+  for (int attempt = 0;; ++attempt) {
+    target = dir + QLatin1Char('/') + SnapshotFileName(when.addMSecs(attempt), control);
+    bool taken = false;
+    if (StoreNewFile(target, bytes, reason, &taken)) break;
+    if (!taken || attempt >= 1000) return false;
   }
-  if (!StoreFileSafely(target, SnapshotBytes(outcomes, control, memo), reason)) return false;
   *path = target;
+  // The oldest go first; the one just made stays, whatever its age says.
+  const QString made = target.section(QLatin1Char('/'), -1);
   const QStringList names = SnapshotFiles(dir);
-  for (qsizetype i = 0; i + kept < names.size(); ++i) QFile::remove(dir + QLatin1Char('/') + names[i]);
+  qsizetype excess = names.size() - kept;
+  for (const QString& name : names) {
+    if (excess <= 0) break;
+    if (name == made) continue;
+    QFile::remove(dir + QLatin1Char('/') + name);
+    --excess;
+  }
   return true;
 }
 
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const QByteArray& control,
                     const std::vector<QByteArray>& memo, QString* reason) {
   if (!SnapshotWanted(record.command, record.result)) return true;
+  // Rows the control did not give would carry the PC's values as if they were its own.
+  if (const QList<int> missing = RowsNotGiven(state.Outcomes); !missing.isEmpty()) {
+    QStringList nums;
+    for (int r : missing) nums << platform::DecodeCp850(ParNum[r]).trimmed();
+    record.snapshot = QStringLiteral("not kept: the control gave no value for %1").arg(nums.join(QStringLiteral(", ")));
+    return true;
+  }
   QString path;
   if (!KeepSnapshot(state.Outcomes, control, memo, &path, reason)) {
     record.snapshot = QStringLiteral("not written: %1").arg(*reason);

@@ -51,6 +51,30 @@ bool MeaningOf(const QByteArray& text, qint64* value) {
   }
   return WholeNumber(TrimBlanks(text), value);
 }
+
+// What a limit means to the control: ON 1, OFF 0, else the number or the "#" row's value.
+bool LimitMeaning(const QByteArray& limit, qint64* value) {
+  const QByteArray text = TrimBlanks(limit);
+  if (text == "ON" || text == "OFF") {
+    *value = text == "ON" ? 1 : 0;
+    return true;
+  }
+  return LimitValue(limit, value);
+}
+
+// The one limit test of a value text: what it means to the control lies within the entry's
+// limits, both read the same way (a switch text is 0 or 1, and so are the limits OFF and ON).
+bool MeansWithinLimits(int entry, const QByteArray& text, qint64* meant) {
+  qint64 lower = 0, upper = 0;
+  return MeaningOf(text, meant) && LimitMeaning(ParMin[entry], &lower) &&
+         LimitMeaning(ParMax[entry], &upper) && *meant >= lower && *meant <= upper;
+}
+
+// A spelling of ON or OFF that is not one of the switch texts.
+bool LooksLikeSwitch(const QByteArray& text) {
+  const QByteArray word = TrimBlanks(text).toUpper();
+  return word == "ON" || word == "OFF";
+}
 }  // namespace
 
 RowTexts RowOf(int row) {
@@ -80,6 +104,11 @@ uint16_t IntegerParse(const QByteArray& text) {
 }
 
 uint16_t LimitClass(const QByteArray& max) { return IntegerParse(MapSwitchText(max)); }
+
+bool IsSwitchRow(const QByteArray& max) {
+  const QByteArray limit = TrimBlanks(max);
+  return limit == "ON" || limit == "OFF";
+}
 
 uint16_t SendValueOf(const RowTexts& row, int kind) {
   const QByteArray w = MapSwitchText(row.wert);
@@ -148,7 +177,15 @@ QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTe
       break;
     default: return {};
   }
-  return PadValueText(t);
+  t = PadValueText(t);
+  // A switch row told as 0 or 1 (dialect 2 does) is stored as its switch text, as the other
+  // dialects give it: the number would be refused when the set is written again.
+  if (IsSwitchRow(row.max)) {
+    const QByteArray state = TrimBlanks(t);
+    if (state == "0") return "  OFF";
+    if (state == "1") return "   ON";
+  }
+  return t;
 }
 
 QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, int row, int kind) {
@@ -182,30 +219,30 @@ QList<int> WriteKinds(const LinkSession& link) {
 
 namespace {
 QString Named(int entry, const QByteArray& text) {
-  return QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
-      .arg(platform::DecodeCp850(ParNum[entry]).trimmed(), platform::DecodeCp850(text),
-           platform::DecodeCp850(ParMin[entry]).trimmed(),
-           platform::DecodeCp850(ParMax[entry]).trimmed());
+  QString named = QStringLiteral("%1 = \"%2\" (limits %3 .. %4")
+                      .arg(platform::DecodeCp850(ParNum[entry]).trimmed(), platform::VisibleCp850(text),
+                           platform::DecodeCp850(ParMin[entry]).trimmed(),
+                           platform::DecodeCp850(ParMax[entry]).trimmed());
+  if (IsSwitchText(text) && !IsSwitchRow(ParMax[entry]))
+    named += QStringLiteral("; %1 is %2").arg(QString::fromLatin1(TrimBlanks(text)), QString::fromLatin1(MapSwitchText(text)));
+  else if (IsSwitchRow(ParMax[entry]) || LooksLikeSwitch(text))
+    named += QStringLiteral("; a switch is written \"   ON\", \"  OFF\", \"  ON\" or \" OFF\"");
+  return named + QLatin1Char(')');
 }
 }  // namespace
 
 QString OutsideLimits(int entry, const QByteArray& text) {
   if (entry < 1 || entry >= kTableSlots) return QString();
-  if (IsSwitchText(text) || EditNumericValue(platform::DecodeCp850(text), entry).outcome == ValueEdit::Store)
-    return QString();
-  // A dialect-2 control tells a switch's state as 0 or 1.
-  qint64 state = -1;
-  if (IsSwitchText(ParMax[entry]) && MeaningOf(text, &state) && (state == 0 || state == 1)) return QString();
+  qint64 meant = 0;
+  if (MeansWithinLimits(entry, text, &meant)) return QString();
   return Named(entry, text);
 }
 
 QString UnwritableValue(int entry, const LinkSession& link) {
   if (entry < 1 || entry >= kTableSlots) return QString();
   const RowTexts row = RowOf(entry);
-  const QString value = platform::DecodeCp850(row.wert);
   qint64 meant = 0;
-  bool writable = MeaningOf(row.wert, &meant) &&
-                  (IsSwitchText(row.wert) || EditNumericValue(value, entry).outcome == ValueEdit::Store);
+  bool writable = MeansWithinLimits(entry, row.wert, &meant);
   for (int kind : WriteKinds(link)) {
     qint64 held = 0;
     writable = writable && MeaningOf(ReceivedWireText(row, kind, SendValueOf(row, kind)), &held) &&

@@ -98,8 +98,9 @@ TEST_F(CliHalfDone, AReadThatDidNotReadEveryRowStoresNothingUnlessPartial) {
     const QByteArray stored = FileBytes(out);
     // What was not read keeps FILE's value (102: 250), what was read is the control's.
     EXPECT_TRUE(stored.contains("AB 102 WERT C;  255;    0;  250")) << stored.toStdString();
-    if (c.args.first() == "read-all")
+    if (c.args.first() == "read-all") {
       EXPECT_TRUE(stored.contains("AB 100 WERT A;  255;    0;   26")) << stored.toStdString();
+    }
     TearDown();
     sims_.clear();
   }

@@ -76,6 +76,7 @@ TEST_P(EveryCommand, RunsToItsEndFindingTheDialect) {
       EXPECT_EQ(ParWert[1], "   10");
       break;
     }
+    default: FAIL() << "no such case";
   }
   if (command != TransferCommands::Compare) {
     EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
