@@ -14,6 +14,7 @@
 #include "platform/DataRoot.h"
 #include "support/ParamFixtures.h"
 #include "support/PtyPort.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -375,7 +376,7 @@ TEST_F(CliProgram, CheckNamesWhyAFileCannotBeOpened) {
       {"/cr.par", "line 2 holds a CR without LF, which would hide a line inside it"},
       {"/a2b.par", "line 3: the parameter number \"A2B\" is neither three digits nor \".  \""},
       {"/bom.par", "line 1 begins with a UTF-8 byte order mark; a parameter file is code page 850 text without one"},
-      {"/pipe.par", "Not a regular file (a device or a pipe)"},
+      {"/pipe.par", "Not a regular file (a device, a pipe or a socket)"},
       {"/large.par", "File too large (more than 16777216 bytes)"},
   };
   for (const auto& [name, why] : refused) {
@@ -390,9 +391,12 @@ TEST_F(CliProgram, CheckNamesWhyAFileCannotBeOpened) {
     EXPECT_EQ(r.exit, 3);
     EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + why}));
   }
-  r = Cli({"check", "/dev/zero"}, 20000);
+  std::string why;
+  const QString device = root.path() + "/zero.par";
+  if (!MakeSpecialFile(device, SpecialFile::Device, &why)) GTEST_SKIP() << why;
+  r = Cli({"check", device}, 20000);
   EXPECT_EQ(r.exit, 3);
-  EXPECT_EQ(r.err, Lines({"parlix-cli: /dev/zero: Not a regular file (a device or a pipe)"}));
+  EXPECT_EQ(r.err, Lines({"parlix-cli: " + device + ": Not a regular file (a device, a pipe or a socket)"}));
 }
 
 // A pipe where the configuration file belongs: the defaults, and the command runs.

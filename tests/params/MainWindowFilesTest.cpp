@@ -238,7 +238,7 @@ TEST_F(FileCommandsTest, PipeIsRefusedWithoutWaiting) {
   form->SpeedButton6->click();
   ASSERT_EQ(dialogs::Log().size(), 2u);
   EXPECT_EQ(dialogs::Log()[1].title, kBoxTitle);
-  EXPECT_EQ(dialogs::Log()[1].text, "Not a regular file (a device or a pipe)");
+  EXPECT_EQ(dialogs::Log()[1].text, "Not a regular file (a device, a pipe or a socket)");
   EXPECT_FALSE(FileLoaded);
 }
 
