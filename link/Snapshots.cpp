@@ -99,7 +99,7 @@ QStringList SnapshotFiles(const QString& folder) {
 
 bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
-                  const QString& folder, int kept) {
+                  const QString& folder, int kept, const QDateTime& at) {
   const QString dir = folder.isEmpty() ? SnapshotFolder() : folder;
   if (!QDir().mkpath(dir)) {
     *reason = QStringLiteral("the folder %1 cannot be made").arg(dir);
@@ -108,7 +108,7 @@ bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
   // Two runs ending in the same millisecond on the same control type: the second takes the
   // next free millisecond, and neither ever replaces the other's file.
   const QByteArray bytes = SnapshotBytes(outcomes, control, memo);
-  QDateTime when = QDateTime::currentDateTime();
+  const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
   QString target;
   for (int attempt = 0;; ++attempt) {
     target = dir + QLatin1Char('/') + SnapshotFileName(when.addMSecs(attempt), control);

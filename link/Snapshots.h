@@ -42,9 +42,10 @@ QString SnapshotFileName(const QDateTime& when, const QByteArray& control);
 // Writes the snapshot into folder (SnapshotFolder() when empty) under a name nothing has
 // yet (never over another file), then removes the oldest beyond `kept`, never the one just
 // made. True with *path; false with the system's reason.
+// `when` (now when invalid) names it.
 bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
-                  const QString& folder = {}, int kept = kSnapshotsKept);
+                  const QString& folder = {}, int kept = kSnapshotsKept, const QDateTime& when = {});
 
 // The snapshots in folder, oldest first by the time the system gave each file (files of
 // other names are not counted).

@@ -19,12 +19,6 @@ bool Fail(QString* reason, const QString& text) {
   return false;
 }
 
-// Why a path that is there cannot be read or stored as a file.
-QString NotAFile(mode_t mode) {
-  if (S_ISDIR(mode)) return SystemReason(EISDIR);
-  return QStringLiteral("Not a regular file (a device, a pipe or a socket)");
-}
-
 // False with the reason when path names something other than a regular file (a link
 // counts as what it leads to); a path with nothing there passes. *st is what is there.
 bool NothingOrAFile(const QByteArray& name, QString* reason, struct stat* st) {
@@ -32,7 +26,7 @@ bool NothingOrAFile(const QByteArray& name, QString* reason, struct stat* st) {
     st->st_nlink = 0;
     return true;
   }
-  return S_ISREG(st->st_mode) || Fail(reason, NotAFile(st->st_mode));
+  return S_ISREG(st->st_mode) || Fail(reason, NotAFileReason(st->st_mode));
 }
 
 // A file of our own beside `name`, created with O_EXCL and the usual 0666 less the umask;
@@ -170,7 +164,7 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason, qint
   if (::fstat(fd, &st) != 0)
     refusal = SystemReason(errno);
   else if (!S_ISREG(st.st_mode))
-    refusal = NotAFile(st.st_mode);
+    refusal = NotAFileReason(st.st_mode);
   else if (st.st_size > maxBytes)
     refusal = TooLarge(maxBytes);
   QByteArray data;
@@ -280,6 +274,11 @@ bool WriteFully(int fd, const QByteArray& data, qint64 offset) {
     done += n;
   }
   return true;
+}
+
+QString NotAFileReason(unsigned mode) {
+  if (S_ISDIR(mode)) return SystemReason(EISDIR);
+  return QStringLiteral("Not a regular file (a device, a pipe or a socket)");
 }
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

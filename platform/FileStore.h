@@ -11,6 +11,10 @@
 // without waiting for it, and so is a file of more than maxBytes bytes, before it is read.
 bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason, qint64 maxBytes);
 
+// Why something at a path that is no regular file (of this st_mode) is neither read nor
+// stored: "Is a directory", or that it is a device, a pipe or a socket.
+QString NotAFileReason(unsigned mode);
+
 // The system's text for an errno value ("Permission denied"), as every failure report
 // gives it.
 QString SystemReason(int error);
