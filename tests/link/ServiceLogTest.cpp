@@ -256,6 +256,8 @@ struct LogNodeCase {
   const char* reason;
 };
 
+void PrintTo(const LogNodeCase& c, std::ostream* os) { *os << c.name; }
+
 class LogThatIsNoFile : public testing::TestWithParam<LogNodeCase> {};
 
 TEST_P(LogThatIsNoFile, IsRefusedAtOnceAndLeftAsItWas) {
@@ -279,12 +281,14 @@ TEST_P(LogThatIsNoFile, IsRefusedAtOnceAndLeftAsItWas) {
     log.Keep(NumberedRecord(1));
     log.Keep(NumberedRecord(2));
   });
+  int release = -1;
   if (kept.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
     ADD_FAILURE() << "the log held the transfer";
-    // Lets the held open go on, so that the test can end.
-    ::close(::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    // A reader lets the held opens go on, so that the test can end.
+    release = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   }
   kept.wait();
+  if (release >= 0) ::close(release);
   EXPECT_EQ(reports, QStringList{ServiceLogFailureText(log.FilePath(), c.reason)});
   EXPECT_TRUE(SameNode(log.FilePath(), before));
   if (c.reader) {

@@ -184,6 +184,8 @@ struct NotAFileCase {
   const char* reason;
 };
 
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
 class StoringOverNoFile : public testing::TestWithParam<NotAFileCase> {};
 
 TEST_P(StoringOverNoFile, IsRefusedAndLeavesItAsItWas) {
