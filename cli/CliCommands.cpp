@@ -71,11 +71,20 @@ bool StoreSet(const QString& path, const ParamFile& loaded, QString* why) {
   return StoreFileSafely(path, WriteParamFile(file), why);
 }
 
-QStringList UnwritableValues(const QList<int>& rows) {
+QStringList UnwritableValues(const QList<int>& rows, const LinkSession& link = LinkSession()) {
   QStringList problems;
   for (int r : rows)
-    if (const QString problem = UnwritableValue(r); !problem.isEmpty()) problems << problem;
+    if (const QString problem = UnwritableValue(r, link); !problem.isEmpty()) problems << problem;
   return problems;
+}
+
+// Nothing goes to the control that it would not hold as it stands: the window's check.
+int RefuseUnwritable(const QString& file, const QList<int>& rows, const LinkSession& link, FILE* err) {
+  const QStringList unwritable = UnwritableValues(rows, link);
+  if (unwritable.isEmpty()) return ExitDone;
+  Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
+                 .arg(file, unwritable.join(QStringLiteral(", "))));
+  return ExitFileOrPort;
 }
 
 QList<int> AllParamRows() {
@@ -273,7 +282,7 @@ void KeepRecords(CliTransfer& link, int status, FILE* err) {
 // 0 when every chosen row matches in the end: read back as the PC holds it, no refusal of
 // its own in the compare or the apply, and no stop of the whole transfer.
 // beforeWrites, when given, may hold the writes back with an exit status other than ExitDone.
-int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
+int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const QString& control,
           const std::function<int()>& beforeWrites, FILE* out, FILE* err) {
   const auto chosenRow = [&rows](int row) { return rows.isEmpty() || rows.contains(row); };
   QList<int> chosen;
@@ -292,6 +301,8 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
       if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;
     if (chosen.isEmpty()) return false;
     if (beforeWrites) heldBack = beforeWrites();
+    // Only the rows it writes are checked, in the dialect the compare found.
+    if (heldBack == ExitDone) heldBack = RefuseUnwritable(file, chosenRows, engine.Link(), err);
     return heldBack == ExitDone && engine.WriteMarkedDifferences(chosen);
   });
   if (end.kind != CliRunEnd::Ended) {
@@ -339,9 +350,9 @@ struct RunSnapshots {
 // A snapshot that cannot be stored is said on standard error and changes nothing else.
 void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err) {
   link.onRecord = [&link, &file, &run, err](ServiceRecord& record) {
-    QString reason;
-    if (KeepSnapshotOf(record, link.state(), file.control, file.memo, &reason)) {
-      run = {record.snapshot, {}};
+    QString reason, kept;
+    if (KeepSnapshotOf(record, link.state(), file.control, file.memo, &reason, &kept)) {
+      run = {kept, {}};
       return;
     }
     run = {{}, reason};
@@ -405,16 +416,12 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     }
     applyRows << r;
   }
-  // Nothing goes to the control that it would not hold as it stands: the window's check.
-  if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne ||
-      o.command == CliOptions::Apply) {
-    const QStringList unwritable =
-        UnwritableValues(o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows());
-    if (!unwritable.isEmpty()) {
-      Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
-                     .arg(o.file, unwritable.join(QStringLiteral(", "))));
-      return ExitFileOrPort;
-    }
+  // Write and write-all check their rows before the first frame; apply checks the rows it
+  // will write once its compare has found them.
+  if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne) {
+    const int refused =
+        RefuseUnwritable(o.file, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(), LinkSession(), err);
+    if (refused != ExitDone) return refused;
   }
   // OUT is checked before the transfer, so a long read is not lost to an unwritable path.
   if (!o.out.isEmpty() && !CanStoreFile(o.out, &why)) {
@@ -442,7 +449,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   if (command == TransferCommands::WriteMarked) {
     std::function<int()> beforeWrites;
     if (o.backup) beforeWrites = [&snapshots, err] { return BackupKept(snapshots, err); };
-    status = Apply(link, applyRows, control, beforeWrites, out, err);
+    status = Apply(link, o.file, applyRows, control, beforeWrites, out, err);
   } else if (o.backup && (status = Backup(link, control, snapshots, out, err)) != ExitDone) {
     // No snapshot of the control: nothing is written.
   } else {

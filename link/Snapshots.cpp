@@ -131,7 +131,8 @@ bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
 }
 
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const QByteArray& control,
-                    const std::vector<QByteArray>& memo, QString* reason) {
+                    const std::vector<QByteArray>& memo, QString* reason, QString* kept) {
+  if (kept) kept->clear();
   if (!SnapshotWanted(record.command, record.result)) return true;
   // Rows the control did not give would carry the PC's values as if they were its own.
   if (const QList<int> missing = RowsNotGiven(state.Outcomes); !missing.isEmpty()) {
@@ -146,6 +147,7 @@ bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, con
     return false;
   }
   record.snapshot = path;
+  if (kept) *kept = path;
   return true;
 }
 

@@ -54,8 +54,9 @@ QStringList SnapshotFiles(const QString& folder);
 // For the command whose record is being closed: keeps its snapshot when one is wanted and
 // the control gave every row, and names it in the record (or the rows it did not give).
 // False (with *reason) only when one was wanted and not written.
+// *kept (when given) gets the file's path, or stays empty when none was made.
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const QByteArray& control,
-                    const std::vector<QByteArray>& memo, QString* reason);
+                    const std::vector<QByteArray>& memo, QString* reason, QString* kept = nullptr);
 
 // The text reported when a snapshot cannot be written.
 QString SnapshotFailureText(const QString& reason);

@@ -115,7 +115,7 @@ TEST_F(CliProgram, EachCommandLeavesARecordWithItsExitStatus) {
                              "  read     100     25 ->    25\n"
                              "  read     101      7 ->     7\n"
                              "  read     102    250 ->   240\n"
-                             "  read     103    OFF ->     0\n"
+                             "  read     103    OFF ->   OFF\n"
                              "  read     104   2500 ->  2500\n" + done,
                          " write" + head.arg("0 -> 2") + "  written  101      7\n" + done,
                          " compare" + head.arg("0 -> 2") + "  snapshot " + kept[1] + "\n" +
@@ -291,8 +291,7 @@ TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
   bad.replace("AB 101 WERT B;  255;    0;    7", "AB 101 WERT B;  255;    0;  256");
   ASSERT_TRUE(PutFile(file, bad));
   for (const QStringList& args : {QStringList{"write-all", file, "--verify"},
-                                  QStringList{"write", "100", file, "--verify"},
-                                  QStringList{"apply", file}}) {
+                                  QStringList{"write", "100", file, "--verify"}}) {
     // No control on the line: anything sent would end in "no answer" (2), not 3.
     const CliResult r = Cli(args);
     EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString() << r.err.toStdString();
@@ -305,10 +304,13 @@ TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(check.out.contains("values:     2 cannot be written")) << check.out.toStdString();
 }
 
+const QString kSwitchTexts = "; a switch is written \"   ON\", \"  OFF\", \"  ON\" or \" OFF\")";
+
 // What the control would not hold as it stands: a switch spelling that is no switch text
-// (sent as 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past 65535 (70000
-// as 4464), a NUL inside (the digits before it). check, write-all and apply name the row
-// and send nothing.
+// (sent as 0, the message says which spellings a switch takes), a switch text below a
+// row's minimum (OFF is 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past
+// 65535 (70000 as 4464), a NUL inside (the digits before it, shown as \x00). check and
+// write-all name the row and send nothing.
 TEST_F(CliProgram, ValuesTheControlWouldNotHoldAreNamedAndNotSent) {
   struct Case {
     const char* name;
@@ -317,15 +319,20 @@ TEST_F(CliProgram, ValuesTheControlWouldNotHoldAreNamedAndNotSent) {
   };
   const Case cases[] = {
       {"ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON",
-       "103 = \"ON\" (limits OFF .. ON)"},
+       "103 = \"ON\" (limits OFF .. ON" + kSwitchTexts},
       {"blank ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF; ON",
-       "103 = \" ON\" (limits OFF .. ON)"},
+       "103 = \" ON\" (limits OFF .. ON" + kSwitchTexts},
+      {"lower-case on", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;   on",
+       "103 = \"   on\" (limits OFF .. ON" + kSwitchTexts},
+      // A switch text means 0 to the control, below this row's minimum.
+      {"OFF below the minimum", "AB 104 WERT D; 9999;    0; 2500", "AB 105 MIN ZEHN;   99;   10;  OFF",
+       "105 = \"  OFF\" (limits 10 .. 99; OFF is 0)"},
       {"300 as a byte", "AB 104 WERT D; 9999;    0; 2500", "AB 180 WERT D; 2550;    0;  300",
        "180 = \"  300\" (limits 0 .. 2550)"},
       {"70000", "AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D;99999;    0;70000",
        "104 = \"70000\" (limits 0 .. 99999)"},
       {"NUL", "AB 102 WERT C;  255;    0;  250", QByteArray("AB 102 WERT C;  255;    0;  1\0" "2", 31),
-       QString("102 = \"  1") + QChar(0) + "2\" (limits 0 .. 255)"},
+       "102 = \"  1\\x002\" (limits 0 .. 255)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,7 +345,7 @@ TEST_F(CliProgram, ValuesTheControlWouldNotHoldAreNamedAndNotSent) {
     EXPECT_TRUE(check.out.endsWith("values:     1 cannot be written: " + c.named + "\n"))
         << check.out.toStdString();
     // No control on the line: anything sent would end in "no answer" (2), not 3.
-    for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"apply", file}}) {
+    for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"write-all", file, "--verify"}}) {
       const CliResult r = Cli(args);
       EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
       EXPECT_EQ(r.err, "parlix-cli: " + file + ": nothing sent; these values cannot be written: " +
@@ -490,6 +497,112 @@ TEST_F(CliProgram, ApplyBackupIsItsOwnCompare) {
   ASSERT_EQ(records.size(), 2);
   EXPECT_TRUE(records[0].startsWith(" compare")) << records[0].toStdString();
   EXPECT_TRUE(records[1].startsWith(" write-marked")) << records[1].toStdString();
+}
+
+// apply writes only the rows that differ (only the NUMs given, when given), and only those
+// are checked: a value elsewhere in the file that the control would not hold (103 "ON")
+// blocks nothing, unless apply is to write it; then nothing at all is sent.
+TEST_F(CliProgram, ApplyChecksOnlyTheRowsItWrites) {
+  QByteArray set = SmallSet();
+  set.replace("AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON");
+  ASSERT_TRUE(PutFile(file, set));
+  const QString unwritable = "parlix-cli: " + file + ": nothing sent; these values cannot be written: 103 = \"ON\" (limits OFF .. ON" +
+                             kSwitchTexts + "\n";
+  const struct {
+    const char* name;
+    QByteArray control103;  // the control's 103: "ON" in the file means 0, as OFF
+    QStringList nums;
+    int exit;
+    QString err;
+    bool written102;
+  } cases[] = {
+      {"only 102 asked for", "   ON", {"102"}, 0, "", true},
+      {"103 does not differ", "  OFF", {}, 0, "", true},
+      {"103 differs", "   ON", {}, 3, unwritable, false},
+      {"103 asked for", "   ON", {"103", "102"}, 3, unwritable, false},
+  };
+  int port = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray held = SmallSet("  240");
+    held.replace("AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;" + c.control103);
+    const QString com = QString::number(++port);
+    StartSim(port, held, {"--dialect", "2"});
+    const CliResult r = Cli(QStringList{"--port", com, "apply", file} + c.nums);
+    EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.err, c.err);
+    const CliResult after = Cli({"--port", com, "compare", file});
+    EXPECT_EQ(after.out.contains("102" + QString(26, '.')), !c.written102) << after.out.toStdString();
+  }
+}
+
+// OUT that is a device, a FIFO, a socket, or a link to one, is refused before anything is
+// read (no control is needed to see it: none answers here), and stays as it was.
+TEST_F(CliProgram, OutThatIsNoFileIsRefusedBeforeTheTransfer) {
+  const struct {
+    const char* name;
+    SpecialFile kind;
+    bool throughLink;
+  } cases[] = {
+      {"device", SpecialFile::Device, false}, {"link to a device", SpecialFile::Device, true},
+      {"FIFO", SpecialFile::Fifo, false},     {"link to a FIFO", SpecialFile::Fifo, true},
+      {"socket", SpecialFile::Socket, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString node = root.path() + QStringLiteral("/node%1").arg(++n);
+    std::string why;
+    if (!MakeSpecialFile(node, c.kind, &why)) {
+      ADD_FAILURE() << "skipped: " << why;  // mknod needs root; the others never fail
+      continue;
+    }
+    const QString out = c.throughLink ? root.path() + QStringLiteral("/out%1.par").arg(n) : node;
+    if (c.throughLink) {
+      ASSERT_TRUE(QFile::link(node, out));
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(node).constData(), &before), 0);
+    for (const QStringList& args : {QStringList{"read-all", file, out}, QStringList{"read", "101", file, out}}) {
+      const CliResult r = Cli(args);
+      EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
+      EXPECT_EQ(r.err, "parlix-cli: " + out + ": Not a regular file (a device, a pipe or a socket); nothing read\n");
+    }
+    EXPECT_TRUE(SameNode(node, before));
+  }
+  EXPECT_FALSE(QFile::exists(root.path() + "/log/service.log")) << "a transfer ran";
+}
+
+// A snapshot holds only what the control gave: a read with a refused row keeps none, and
+// --backup then writes nothing, as for a read cut short (control 101 = 9, PC 101 = 7, 101
+// refused: a backup would have said 7).
+TEST_F(CliProgram, ARefusedRowLeavesNoSnapshotAndBackupWritesNothing) {
+  QByteArray held = SmallSet("  240");
+  held.replace("AB 101 WERT B;  255;    0;    7", "AB 101 WERT B;  255;    0;    9");
+  StartSim(1, held, {"--dialect", "2", "--refuse", "101"});
+  const struct {
+    const char* name;
+    QStringList args;
+    int exit;
+  } cases[] = {
+      {"read-all", {"read-all", file, root.path() + "/out.par", "--partial"}, 1},
+      {"compare", {"compare", file}, 1},
+      {"write-all --backup", {"write-all", file, "--backup"}, 1},
+      {"apply --backup", {"apply", file, "--backup"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliResult r = Cli(c.args);
+    EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+    EXPECT_EQ(Snapshots(root.path()), QStringList());
+    if (c.args.contains("--backup")) {
+      EXPECT_TRUE(r.err.endsWith("parlix-cli: the control did not give every value; nothing written\n")) << r.err.toStdString();
+    }
+    EXPECT_TRUE(LogRecords(root.path()).last().contains("\n  snapshot not kept: the control gave no value for 101\n"))
+        << LogRecords(root.path()).last().toStdString();
+  }
+  // Nothing was written: 102 still differs.
+  EXPECT_TRUE(Cli({"compare", file}).out.contains("102" + QString(26, '.') + "  250")) << "written";
 }
 
 }  // namespace
