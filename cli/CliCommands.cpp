@@ -68,7 +68,7 @@ int RowOfNumber(const QString& num, QString* why) {
 bool StoreSet(const QString& path, const ParamFile& loaded, QString* why) {
   ForEachEntry([](int i) { ParWert[i] = FormatValueCell(ParWert[i]).left(5); });
   const ParamFile file = ParamFileFromTable(loaded.control, loaded.memo);
-  return StoreFileSafely(path, WriteParamFile(file), why);
+  return StoreParamFile(path, file, why);
 }
 
 QStringList UnwritableValues(const QList<int>& rows, const LinkSession& link = LinkSession()) {

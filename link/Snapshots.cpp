@@ -52,8 +52,9 @@ bool SnapshotWanted(TransferCommands command, CommandResult result) {
          result == CommandResult::NotIdentical;
 }
 
-QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& control,
-                         const std::vector<QByteArray>& memo) {
+namespace {
+ParamFile SnapshotSet(const QList<RowOutcome>& outcomes, const QByteArray& control,
+                      const std::vector<QByteArray>& memo) {
   ParamFile file = ParamFileFromTable(control, memo);
   const int n = file.entryCount();
   // As the store writes a value: the grid's cell, right-aligned in 5.
@@ -62,7 +63,13 @@ QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& co
   for (const RowOutcome& o : outcomes)
     if (GaveValue(o) && o.row >= 1 && o.row <= n)
       file.entries[o.row - 1].wert = SnapshotValue(o.control);
-  return WriteParamFile(file);
+  return file;
+}
+}  // namespace
+
+QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& control,
+                         const std::vector<QByteArray>& memo) {
+  return WriteParamFile(SnapshotSet(outcomes, control, memo));
 }
 
 QString SnapshotFileName(const QDateTime& when, const QByteArray& control) {
@@ -107,7 +114,12 @@ bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
   }
   // Two runs ending in the same millisecond on the same control type: the second takes the
   // next free millisecond, and neither ever replaces the other's file.
-  const QByteArray bytes = SnapshotBytes(outcomes, control, memo);
+  const ParamFile set = SnapshotSet(outcomes, control, memo);
+  if (const QString tooLong = ParamFileTooLong(set); !tooLong.isEmpty()) {
+    *reason = tooLong;
+    return false;
+  }
+  const QByteArray bytes = WriteParamFile(set);
   const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
   QString target;
   for (int attempt = 0;; ++attempt) {

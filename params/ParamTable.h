@@ -15,8 +15,7 @@ extern QByteArray ParMin[kTableSlots];
 extern QByteArray ParWert[kTableSlots];
 extern QByteArray ParKommentar[kTableSlots];
 
-// Raw lines of the last opened file, line k in slot k (slot 0 empty). Grows as needed:
-// comment and memo blocks have no line limit.
+// Raw lines of the last opened file, line k in slot k (slot 0 empty); at most 2000 lines.
 extern std::vector<QByteArray> FileLines;
 // Line number of the marker line ("#" or "*"); entries are 1..ListEnd-2. 0 before any file.
 extern int ListEnd;

@@ -125,7 +125,7 @@ void TForm1::SpeedButton7Click() {
 
   const ParamFile file = ParamFileFromTable(platform::EncodeCp850(Control->text()), MemoLines());
   QString reason;
-  if (!StoreFileSafely(path, WriteParamFile(file), &reason)) {
+  if (!StoreParamFile(path, file, &reason)) {
     ShowErrorBox(reason);
     return;
   }

@@ -17,6 +17,7 @@
 #include "support/OrdinaryUser.h"
 #include "support/ParamFixtures.h"
 #include "support/ScratchMount.h"
+#include "support/SpecialFiles.h"
 #include "config/Settings.h"
 #include "app/TForm1.h"
 #include "params/ParamFile.h"
@@ -312,6 +313,55 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
   EXPECT_TRUE(FileLoaded);
   EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
   QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The store button never replaces what is no file (root may replace a device node): the
+// error box names why, the node stays, the set stays the one loaded.
+TEST_F(FileCommandsTest, StoreOverADeviceOrAFifoIsRefused) {
+  open(place("SET.PAR", kSmallSet));
+  for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Device}) {
+    SCOPED_TRACE(SpecialFileName(kind));
+    const QString node = folder() + SpecialFileName(kind);
+    std::string why;
+    if (!MakeSpecialFile(node, kind, &why)) GTEST_SKIP() << why;
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(node).constData(), &before), 0);
+    dialogs::ClearLog();
+    script.pushPath(node);
+    script.pushButton(0);  // Ja, overwrite
+    script.pushButton(0);  // OK to the error
+    form->SpeedButton7->click();
+    ASSERT_EQ(dialogs::Log().size(), 3u);
+    EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
+    EXPECT_EQ(dialogs::Log()[2].text, "Not a regular file (a device, a pipe or a socket)");
+    EXPECT_TRUE(SameNode(node, before));
+    EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
+  }
+}
+
+// A memo so long that the file would pass the 2000 lines the format holds is not stored:
+// such a file could not be opened again.
+TEST_F(FileCommandsTest, StoreOfASetLongerThanAFileHoldsIsRefused) {
+  open(place("SET.PAR", kSmallSet));
+  // 3 parameter lines, control, "#", 3 comments, "#end", "%", "%end": 1989 memo lines fit.
+  for (const int memoLines : {1989, 1990}) {
+    SCOPED_TRACE(memoLines);
+    form->Memo->setPlainText(QStringList(memoLines, "Zeile").join('\n'));
+    const QString path = folder() + QStringLiteral("LONG%1.PAR").arg(memoLines);
+    dialogs::ClearLog();
+    script.pushPath(path);
+    if (memoLines > 1989) script.pushButton(0);  // OK to the error
+    form->SpeedButton7->click();
+    if (memoLines == 1989) {
+      EXPECT_EQ(dialogs::Log().size(), 1u);
+      EXPECT_EQ(FileBytes(path).count("\r\n"), 2000);
+      continue;
+    }
+    ASSERT_EQ(dialogs::Log().size(), 2u);
+    EXPECT_EQ(dialogs::Log()[1].text.toStdString(),
+              "The set would take 2001 lines, and a parameter file holds at most 2000: the memo may have 1989 lines.");
+    EXPECT_FALSE(QFile::exists(path));
+  }
 }
 
 // Met as an ordinary user: the folder refuses new files, so the set is written into the
