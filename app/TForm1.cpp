@@ -8,16 +8,12 @@
 
 #include "config/ConfigFile.h"
 #include "platform/ui/Fonts.h"
-#include "config/StartTime.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
-#include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
-#include "params/EditState.h"
 #include "platform/ui/Dialogs.h"
 
 TForm1* Form1 = nullptr;
-int32_t AnimFrame = 0;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Form1 = this;
@@ -52,7 +48,7 @@ void TForm1::FormCreate() {
   startupDone_ = true;
 
   QString warning;
-  configStorable_ = config::LoadConfiguration(&warning);
+  configStorable_ = config::LoadConfiguration(&Config, &warning);
   if (!warning.isEmpty()) dialogs::Warning(warning);
   i18n::ApplyLanguageAtStart(*this);
 
@@ -63,13 +59,13 @@ void TForm1::FormCreate() {
 void TForm1::FormCloseQuery(bool& CanClose) {
   // Nothing is stored here. Changed rows get a question of their own, which keeps them by
   // default; without any, the question reminds the user to store the file.
-  CanClose = SetEdits.ChangedCount() > 0 ? MayDiscardChanges(true)
-                                         : dialogs::ConfirmOkCancel(TxtQuitQuestion);
+  CanClose = Set.Edits.ChangedCount(Set) > 0 ? MayDiscardChanges(true)
+                                             : dialogs::ConfirmOkCancel(Texts.TxtQuitQuestion);
 }
 
 void TForm1::FormClose() {
   // Without a usable folder the settings cannot be kept; the user was told at start.
-  if (configStorable_) config::StoreConfiguration();
+  if (configStorable_) config::StoreConfiguration(Config);
 }
 
 void TForm1::Timer1Timer() {

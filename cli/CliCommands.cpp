@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 #include "cli/CliJson.h"
@@ -12,15 +13,14 @@
 #include "cli/CliTransfer.h"
 #include "config/ConfigFile.h"
 #include "i18n/LanguageTables.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "link/ResultLines.h"
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
 #include "link/ValueConversion.h"
 #include "link/WireFrames.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
@@ -47,7 +47,7 @@ bool LoadFile(const QString& path, ParamFile* file, QString* why) {
 }
 
 // NUM as the file writes it; a heading, an unknown or a malformed number is no row.
-int RowOfNumber(const QString& num, QString* why) {
+int RowOfNumber(const ParameterSet& set, const QString& num, QString* why) {
   bool digits = !num.isEmpty() && num.size() <= 3;
   for (QChar c : num) digits = digits && c.isDigit();
   if (!digits) {
@@ -56,8 +56,8 @@ int RowOfNumber(const QString& num, QString* why) {
   }
   const QByteArray wanted = num.toLatin1();
   int row = 0;
-  ForEachEntry([&](int i) {
-    if (!row && !IsHeadingRow(i) && ParNum[i].trimmed() == wanted) row = i;
+  set.ForEachEntry([&](int i) {
+    if (!row && !set.IsHeadingRow(i) && set.ParNum[i].trimmed() == wanted) row = i;
   });
   if (!row) *why = QStringLiteral("the file has no parameter %1").arg(num);
   return row;
@@ -65,31 +65,33 @@ int RowOfNumber(const QString& num, QString* why) {
 
 // What storing from the window writes after the same transfer: the value cells as the grid
 // shows them, the control line and the memo as the file held them.
-bool StoreSet(const QString& path, const ParamFile& loaded, QString* why) {
-  ForEachEntry([](int i) { ParWert[i] = FormatValueCell(ParWert[i]).left(5); });
-  const ParamFile file = ParamFileFromTable(loaded.control, loaded.memo);
+bool StoreSet(ParameterSet& set, const QString& path, const ParamFile& loaded, QString* why) {
+  set.ForEachEntry([&](int i) { set.ParWert[i] = FormatValueCell(set.ParWert[i]).left(5); });
+  const ParamFile file = set.ToFile(loaded.control, loaded.memo);
   return StoreParamFile(path, file, why);
 }
 
-QStringList UnwritableValues(const QList<int>& rows, const LinkSession& link = LinkSession()) {
+QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows,
+                             const LinkSession& link = LinkSession()) {
   QStringList problems;
   for (int r : rows)
-    if (const QString problem = UnwritableValue(r, link); !problem.isEmpty()) problems << problem;
+    if (const QString problem = UnwritableValue(set, r, link); !problem.isEmpty()) problems << problem;
   return problems;
 }
 
 // Nothing goes to the control that it would not hold as it stands: the window's check.
-int RefuseUnwritable(const QString& file, const QList<int>& rows, const LinkSession& link, FILE* err) {
-  const QStringList unwritable = UnwritableValues(rows, link);
+int RefuseUnwritable(const ParameterSet& set, const QString& file, const QList<int>& rows,
+                     const LinkSession& link, FILE* err) {
+  const QStringList unwritable = UnwritableValues(set, rows, link);
   if (unwritable.isEmpty()) return ExitDone;
   Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
                  .arg(file, unwritable.join(QStringLiteral(", "))));
   return ExitFileOrPort;
 }
 
-QList<int> AllParamRows() {
+QList<int> AllParamRows(const ParameterSet& set) {
   QList<int> rows;
-  for (int r = FirstParamRow(); r != 0; r = NextParamRow(r)) rows << r;
+  for (int r = set.FirstParamRow(); r != 0; r = set.NextParamRow(r)) rows << r;
   return rows;
 }
 
@@ -102,14 +104,15 @@ int Check(const CliOptions& o, FILE* out, FILE* err) {
     Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;
   }
-  TakeOverParamFile(file);
+  auto set = std::make_unique<ParameterSet>();
+  set->TakeOver(file);
   const QString control = platform::DecodeCp850(file.control);
   Print(out, QStringLiteral("file:       %1").arg(o.file));
-  Print(out, QStringLiteral("parameters: %1").arg(ParamRowCount()));
+  Print(out, QStringLiteral("parameters: %1").arg(set->ParamRowCount()));
   Print(out, QStringLiteral("control:    %1").arg(control));
   Print(out, QStringLiteral("dialect:    %1").arg(KindForDesignation(control)));
   Print(out, QStringLiteral("readable:   yes"));
-  const QStringList unwritable = UnwritableValues(AllParamRows());
+  const QStringList unwritable = UnwritableValues(*set, AllParamRows(*set));
   if (unwritable.isEmpty()) {
     Print(out, QStringLiteral("values:     every value can be written"));
     return ExitDone;
@@ -173,20 +176,17 @@ QString SignalName(int signal) {
   return QStringLiteral("signal %1").arg(signal);
 }
 
-// "COM3 (/dev/ttyS2)": which port a port error is about, as the tool was told to use it.
-QString g_portLabel;
-
 // A run that did not end well; `written` says how far a write came (WrittenSoFar).
-int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}) {
+int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written = {}) {
   switch (end.kind) {
     case CliRunEnd::Ended: return ExitDone;
     case CliRunEnd::NoAnswer:
-      Print(err, TxtNoAnswer);
+      Print(err, link.texts().TxtNoAnswer);
       if (!written.isEmpty())
         Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering").arg(written));
       return ExitNoAnswer;
     case CliRunEnd::PortError:
-      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(g_portLabel, end.error));
+      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(link.PortLabel(), end.error));
       if (!written.isEmpty()) Print(err, QStringLiteral("parlix-cli: %1 before the port failed").arg(written));
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
@@ -202,24 +202,25 @@ int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}) {
 // ParWert keeps the written value.
 int VerifyOne(CliTransfer& link, int row, const QString& control, const QString& written, FILE* out,
               FILE* err) {
-  const QByteArray value = ParWert[row];
+  ParameterSet& set = link.set();
+  const QByteArray value = set.ParWert[row];
   const CliRunEnd end = link.Run(TransferCommands::ReadOne, row, control);
-  const QByteArray received = ParWert[row];
-  ParWert[row] = value;
-  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err, written);
+  const QByteArray received = set.ParWert[row];
+  set.ParWert[row] = value;
+  if (end.kind != CliRunEnd::Ended) return FailureOf(link, end, err, written);
   PrintOutcome(link, out);
   if (const int status = StatusOf(link.state()); status != ExitDone) return status;
   if (!ValuesDiffer(value, FormatValueCell(received))) return ExitDone;
-  Print(out, DifferenceLine(ParNum[row], value, FormatValueCell(received)));
-  Print(out, TxtCompareHeading);
-  Print(out, TxtNotIdentical);
+  Print(out, DifferenceLine(set.ParNum[row], value, FormatValueCell(received)));
+  Print(out, link.texts().TxtCompareHeading);
+  Print(out, link.texts().TxtNotIdentical);
   return ExitDifferences;
 }
 
 // OUT after a read of `asked` rows: stored when every one of them was read, or with
 // --partial. False when storing failed.
-bool StoreRead(const CliOptions& o, const TransferEngineState& state, qsizetype asked, const ParamFile& file,
-               FILE* err) {
+bool StoreRead(const CliOptions& o, ParameterSet& set, const TransferEngineState& state, qsizetype asked,
+               const ParamFile& file, FILE* err) {
   QList<int> read;
   for (const RowOutcome& outcome : state.Outcomes)
     if (outcome.kind == RowOutcome::Kind::Read && !read.contains(outcome.row)) read << outcome.row;
@@ -234,7 +235,7 @@ bool StoreRead(const CliOptions& o, const TransferEngineState& state, qsizetype 
                    .arg(o.out, count, o.file));
   }
   QString why;
-  if (StoreSet(o.out, file, &why)) return true;
+  if (StoreSet(set, o.out, file, &why)) return true;
   Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.out, why));
   return false;
 }
@@ -244,11 +245,11 @@ bool StoreRead(const CliOptions& o, const TransferEngineState& state, qsizetype 
 int Finish(const CliOptions& o, CliTransfer& link, TransferCommands command, int row, qsizetype asked,
            const QString& written, const ParamFile& file, const QString& control, FILE* out, FILE* err) {
   int status = StatusOf(link.state());
-  if (!o.out.isEmpty() && !StoreRead(o, link.state(), asked, file, err)) return ExitFileOrPort;
+  if (!o.out.isEmpty() && !StoreRead(o, link.set(), link.state(), asked, file, err)) return ExitFileOrPort;
   if (o.verify && status == ExitDone) {
     if (command == TransferCommands::WriteAll) {
       const CliRunEnd check = link.Run(TransferCommands::Compare, 0, control);
-      if (check.kind != CliRunEnd::Ended) return FailureOf(check, err, written);
+      if (check.kind != CliRunEnd::Ended) return FailureOf(link, check, err, written);
       PrintOutcome(link, out);
       status = StatusOf(link.state());
     } else {
@@ -302,12 +303,12 @@ int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const 
     if (chosen.isEmpty()) return false;
     if (beforeWrites) heldBack = beforeWrites();
     // Only the rows it writes are checked, in the dialect the compare found.
-    if (heldBack == ExitDone) heldBack = RefuseUnwritable(file, chosenRows, engine.Link(), err);
+    if (heldBack == ExitDone) heldBack = RefuseUnwritable(link.set(), file, chosenRows, engine.Link(), err);
     return heldBack == ExitDone && engine.WriteMarkedDifferences(chosen);
   });
   if (end.kind != CliRunEnd::Ended) {
     const bool writing = compared && !chosen.isEmpty();
-    return FailureOf(end, err,
+    return FailureOf(link, end, err,
                      writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
   }
   if (heldBack != ExitDone) return heldBack;
@@ -351,7 +352,7 @@ struct RunSnapshots {
 void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err) {
   link.onRecord = [&link, &file, &run, err](ServiceRecord& record) {
     QString reason, kept;
-    if (KeepSnapshotOf(record, link.state(), file.control, file.memo, &reason, &kept)) {
+    if (KeepSnapshotOf(record, link.state(), link.set(), file.control, file.memo, &reason, &kept)) {
       run = {kept, {}};
       return;
     }
@@ -379,18 +380,16 @@ int BackupKept(const RunSnapshots& run, FILE* err) {
 // FILE has it.
 int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, FILE* out, FILE* err) {
   const CliRunEnd end = link.Run(TransferCommands::Compare, 0, control);
-  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
+  if (end.kind != CliRunEnd::Ended) return FailureOf(link, end, err);
   const int status = BackupKept(run, err);
   if (status == ExitDifferences) PrintOutcome(link, out);
   return status;
 }
 
 int Transfer(const CliOptions& o, FILE* out, FILE* err) {
-  const config::Values settings = config::ReadConfiguration();
-  const int port = o.port ? o.port : settings.comPort;
-  const int lang = o.lang ? o.lang : settings.sprache;
-  i18n::AssignStartSlots(lang);
-  g_portLabel = QStringLiteral("COM%1 (%2)").arg(port).arg(platform::PortDevicePath(port));
+  const config::Settings settings = config::ReadConfiguration();
+  const int port = o.port ? o.port : settings.ComPort;
+  const int lang = o.lang ? o.lang : settings.Sprache;
 
   ParamFile file;
   QString why;
@@ -398,10 +397,12 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;
   }
-  TakeOverParamFile(file);
+  // The run's own set, as the window's document holds one.
+  auto set = std::make_unique<ParameterSet>();
+  set->TakeOver(file);
   int row = 0;
   if (o.command == CliOptions::ReadOne || o.command == CliOptions::WriteOne) {
-    row = RowOfNumber(o.num, &why);
+    row = RowOfNumber(*set, o.num, &why);
     if (!row) {
       Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliSynopsis()));
       return ExitUsage;
@@ -409,7 +410,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   }
   QList<int> applyRows;
   for (const QString& num : o.nums) {
-    const int r = RowOfNumber(num, &why);
+    const int r = RowOfNumber(*set, num, &why);
     if (!r) {
       Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliSynopsis()));
       return ExitUsage;
@@ -419,8 +420,8 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   // Write and write-all check their rows before the first frame; apply checks the rows it
   // will write once its compare has found them.
   if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne) {
-    const int refused =
-        RefuseUnwritable(o.file, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(), LinkSession(), err);
+    const int refused = RefuseUnwritable(
+        *set, o.file, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(*set), LinkSession(), err);
     if (refused != ExitDone) return refused;
   }
   // OUT is checked before the transfer, so a long read is not lost to an unwritable path.
@@ -441,7 +442,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   }
 
   // A link of its own, as at program start: dialect 0, not confirmed, nothing running.
-  CliTransfer link(port, lang, isatty(fileno(err)) ? err : nullptr);
+  CliTransfer link(*set, i18n::TextsFor(lang), port, o.device, isatty(fileno(err)) ? err : nullptr);
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
   KeepSnapshots(link, file, snapshots, err);
@@ -455,10 +456,10 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   } else {
     const CliRunEnd end = link.Run(command, row, control);
     WarnOutsideLimits(link.state(), err);
-    const qsizetype asked = row ? 1 : AllParamRows().size();
+    const qsizetype asked = row ? 1 : AllParamRows(*set).size();
     const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne;
     const QString written = writes ? WrittenSoFar(link.state(), asked) : QString();
-    status = FailureOf(end, err, written);
+    status = FailureOf(link, end, err, written);
     if (end.kind == CliRunEnd::Ended) {
       PrintOutcome(link, out);
       status = Finish(o, link, command, row, asked, written, file, control, out, err);
@@ -487,7 +488,6 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
 }  // namespace
 
 int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
-  if (!o.device.isEmpty()) platform::UseDeviceForEveryPort(o.device);
   const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
                         o.command != CliOptions::Ports;
   if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);

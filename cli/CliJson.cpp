@@ -51,7 +51,7 @@ QJsonValue Number(const QByteArray& num) {
   return ok ? QJsonValue(n) : QJsonValue(Value(num));
 }
 
-QJsonObject RowJson(const RowOutcome& o, int dialect) {
+QJsonObject RowJson(const RowOutcome& o, int dialect, const i18n::Texts& texts) {
   QJsonObject row{{"num", Number(o.num)}, {"outcome", OutcomeWord(o.kind)}, {"pc", Value(o.pc)}};
   switch (o.kind) {
     case RowOutcome::Kind::Read:  // pc: the value before, control: the one stored
@@ -60,7 +60,7 @@ QJsonObject RowJson(const RowOutcome& o, int dialect) {
     case RowOutcome::Kind::Refused:
       // Dialects 0 and 1 refuse without an error number.
       row["code"] = dialect == 2 ? QJsonValue(o.code) : QJsonValue();
-      row["text"] = RefusalTextIn(dialect, o.code).trimmed();
+      row["text"] = RefusalTextIn(texts, dialect, o.code).trimmed();
       if (o.stopsTransfer) row["stops"] = true;
       break;
     default: break;
@@ -70,9 +70,9 @@ QJsonObject RowJson(const RowOutcome& o, int dialect) {
 
 }  // namespace
 
-QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& state) {
+QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& state, const i18n::Texts& texts) {
   QJsonArray rows;
-  for (const RowOutcome& o : state.Outcomes) rows.append(RowJson(o, record.kind));
+  for (const RowOutcome& o : state.Outcomes) rows.append(RowJson(o, record.kind, texts));
   QJsonObject command{{"command", CommandWord(record.command)},
                       {"dialect", record.kind},
                       {"result", ResultWord(state.Result)},
@@ -82,16 +82,17 @@ QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& 
 }
 
 int RunAsJson(const CliOptions& o, FILE* out, FILE* err, const CliRun& run) {
-  const int port = o.port ? o.port : config::ReadConfiguration().comPort;
+  const int port = o.port ? o.port : config::ReadConfiguration().ComPort;
   QJsonObject doc{{"command", CliCommandWord(o.command)},
                   {"port", port},
-                  {"device", platform::PortDevicePath(port)},
+                  {"device", platform::PortDevicePath(port, o.device)},
                   {"file", QFileInfo(o.file).absoluteFilePath()}};
 
   QJsonArray phases;
   QJsonValue dialect;  // null until a command has run
-  SetCliCommandObserver([&](const ServiceRecord& record, const TransferEngineState& state) {
-    phases.append(CommandJson(record, state));
+  SetCliCommandObserver([&](const ServiceRecord& record, const TransferEngineState& state,
+                            const i18n::Texts& texts) {
+    phases.append(CommandJson(record, state, texts));
     dialect = record.kind;
   });
   char* textBytes = nullptr;

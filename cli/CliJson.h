@@ -12,7 +12,7 @@
 
 // What one command came to: its word, dialect, result, port error, and one object per row
 // (num, pc, control, outcome; refusals with their code and text in the run's language).
-QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& state);
+QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& state, const i18n::Texts& texts);
 
 using CliRun = std::function<int(const CliOptions& options, FILE* out, FILE* err)>;
 

@@ -9,8 +9,7 @@
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
@@ -36,12 +35,12 @@ bool GaveValue(const RowOutcome& o) {
 
 QString SnapshotFolder() { return platform::DataRoot() + QStringLiteral("/snapshots"); }
 
-QList<int> RowsNotGiven(const QList<RowOutcome>& outcomes) {
+QList<int> RowsNotGiven(const ParameterSet& set, const QList<RowOutcome>& outcomes) {
   QList<int> given;
   for (const RowOutcome& o : outcomes)
     if (GaveValue(o)) given << o.row;
   QList<int> missing;
-  for (int r = FirstParamRow(); r != 0; r = NextParamRow(r))
+  for (int r = set.FirstParamRow(); r != 0; r = set.NextParamRow(r))
     if (!given.contains(r)) missing << r;
   return missing;
 }
@@ -53,13 +52,12 @@ bool SnapshotWanted(TransferCommands command, CommandResult result) {
 }
 
 namespace {
-ParamFile SnapshotSet(const QList<RowOutcome>& outcomes, const QByteArray& control,
+ParamFile SnapshotSet(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                       const std::vector<QByteArray>& memo) {
-  ParamFile file = ParamFileFromTable(control, memo);
+  ParamFile file = set.ToFile(control, memo);
   const int n = file.entryCount();
-  // As the store writes a value: the grid's cell, right-aligned in 5.
   for (int i = 1; i <= n; ++i)
-    if (!IsHeadingRow(i)) file.entries[i - 1].wert = FormatValueCell(ParWert[i]).left(5);
+    if (!set.IsHeadingRow(i)) file.entries[i - 1].wert = set.StoredValue(i);
   for (const RowOutcome& o : outcomes)
     if (GaveValue(o) && o.row >= 1 && o.row <= n)
       file.entries[o.row - 1].wert = SnapshotValue(o.control);
@@ -67,9 +65,9 @@ ParamFile SnapshotSet(const QList<RowOutcome>& outcomes, const QByteArray& contr
 }
 }  // namespace
 
-QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& control,
-                         const std::vector<QByteArray>& memo) {
-  return WriteParamFile(SnapshotSet(outcomes, control, memo));
+QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outcomes,
+                         const QByteArray& control, const std::vector<QByteArray>& memo) {
+  return WriteParamFile(SnapshotSet(set, outcomes, control, memo));
 }
 
 QString SnapshotFileName(const QDateTime& when, const QByteArray& control) {
@@ -104,7 +102,7 @@ QStringList SnapshotFiles(const QString& folder) {
   return names;
 }
 
-bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
+bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
                   const QString& folder, int kept, const QDateTime& at) {
   const QString dir = folder.isEmpty() ? SnapshotFolder() : folder;
@@ -114,12 +112,12 @@ bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
   }
   // Two runs ending in the same millisecond on the same control type: the second takes the
   // next free millisecond, and neither ever replaces the other's file.
-  const ParamFile set = SnapshotSet(outcomes, control, memo);
-  if (const QString tooLong = ParamFileTooLong(set); !tooLong.isEmpty()) {
+  const ParamFile file = SnapshotSet(set, outcomes, control, memo);
+  if (const QString tooLong = ParamFileTooLong(file); !tooLong.isEmpty()) {
     *reason = tooLong;
     return false;
   }
-  const QByteArray bytes = WriteParamFile(set);
+  const QByteArray bytes = WriteParamFile(file);
   const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
   QString target;
   for (int attempt = 0;; ++attempt) {
@@ -142,19 +140,20 @@ bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
   return true;
 }
 
-bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const QByteArray& control,
-                    const std::vector<QByteArray>& memo, QString* reason, QString* kept) {
+bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
+                    const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
+                    QString* kept) {
   if (kept) kept->clear();
   if (!SnapshotWanted(record.command, record.result)) return true;
   // Rows the control did not give would carry the PC's values as if they were its own.
-  if (const QList<int> missing = RowsNotGiven(state.Outcomes); !missing.isEmpty()) {
+  if (const QList<int> missing = RowsNotGiven(set, state.Outcomes); !missing.isEmpty()) {
     QStringList nums;
-    for (int r : missing) nums << platform::DecodeCp850(ParNum[r]).trimmed();
+    for (int r : missing) nums << platform::DecodeCp850(set.ParNum[r]).trimmed();
     record.snapshot = QStringLiteral("not kept: the control gave no value for %1").arg(nums.join(QStringLiteral(", ")));
     return true;
   }
   QString path;
-  if (!KeepSnapshot(state.Outcomes, control, memo, &path, reason)) {
+  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason)) {
     record.snapshot = QStringLiteral("not written: %1").arg(*reason);
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include "link/LinkState.h"
 
+class ParameterSet;
 struct ServiceRecord;
 struct TransferEngineState;
 
@@ -26,14 +27,14 @@ QString SnapshotFolder();
 // (and so would refused rows: see RowsNotGiven).
 bool SnapshotWanted(TransferCommands command, CommandResult result);
 
-// The parameter rows of the table that `outcomes` holds no value of the control for (refused,
+// The parameter rows of the set that `outcomes` holds no value of the control for (refused,
 // not answered, not reached); empty when the control gave every one.
-QList<int> RowsNotGiven(const QList<RowOutcome>& outcomes);
+QList<int> RowsNotGiven(const ParameterSet& set, const QList<RowOutcome>& outcomes);
 
-// The file: the table's set, each row the control gave a value for holding that value as a
-// read stores it; the other rows (headings) as the table holds them.
-QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& control,
-                         const std::vector<QByteArray>& memo);
+// The file: the set, each row the control gave a value for holding that value as a read
+// stores it; the other rows (headings) as the set holds them.
+QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outcomes,
+                         const QByteArray& control, const std::vector<QByteArray>& memo);
 
 // "2024-05-01_14-03-22.123_QM52_V1.0.par": date, time and the control line, so that names
 // sort by age. The control line keeps letters, digits, "." and "-"; the rest become "_".
@@ -41,9 +42,8 @@ QString SnapshotFileName(const QDateTime& when, const QByteArray& control);
 
 // Writes the snapshot into folder (SnapshotFolder() when empty) under a name nothing has
 // yet (never over another file), then removes the oldest beyond `kept`, never the one just
-// made. True with *path; false with the system's reason.
-// `when` (now when invalid) names it.
-bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
+// made. True with *path; false with the system's reason. `when` (now when invalid) names it.
+bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
                   const QString& folder = {}, int kept = kSnapshotsKept, const QDateTime& when = {});
 
@@ -53,10 +53,11 @@ QStringList SnapshotFiles(const QString& folder);
 
 // For the command whose record is being closed: keeps its snapshot when one is wanted and
 // the control gave every row, and names it in the record (or the rows it did not give).
-// False (with *reason) only when one was wanted and not written.
-// *kept (when given) gets the file's path, or stays empty when none was made.
-bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const QByteArray& control,
-                    const std::vector<QByteArray>& memo, QString* reason, QString* kept = nullptr);
+// False (with *reason) only when one was wanted and not written. *kept (when given) gets the
+// file's path, or stays empty when none was made.
+bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
+                    const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
+                    QString* kept = nullptr);
 
 // The text reported when a snapshot cannot be written.
 QString SnapshotFailureText(const QString& reason);

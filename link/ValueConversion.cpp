@@ -1,7 +1,7 @@
 #include "link/ValueConversion.h"
 
 #include "link/LinkState.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "params/ValueEdit.h"
 #include "platform/Cp850.h"
@@ -53,21 +53,21 @@ bool MeaningOf(const QByteArray& text, qint64* value) {
 }
 
 // What a limit means to the control: ON 1, OFF 0, else the number or the "#" row's value.
-bool LimitMeaning(const QByteArray& limit, qint64* value) {
+bool LimitMeaning(const ParameterSet& set, const QByteArray& limit, qint64* value) {
   const QByteArray text = TrimBlanks(limit);
   if (text == "ON" || text == "OFF") {
     *value = text == "ON" ? 1 : 0;
     return true;
   }
-  return LimitValue(limit, value);
+  return LimitValue(set, limit, value);
 }
 
 // The one limit test of a value text: what it means to the control lies within the entry's
 // limits, both read the same way (a switch text is 0 or 1, and so are the limits OFF and ON).
-bool MeansWithinLimits(int entry, const QByteArray& text, qint64* meant) {
+bool MeansWithinLimits(const ParameterSet& set, int entry, const QByteArray& text, qint64* meant) {
   qint64 lower = 0, upper = 0;
-  return MeaningOf(text, meant) && LimitMeaning(ParMin[entry], &lower) &&
-         LimitMeaning(ParMax[entry], &upper) && *meant >= lower && *meant <= upper;
+  return MeaningOf(text, meant) && LimitMeaning(set, set.ParMin[entry], &lower) &&
+         LimitMeaning(set, set.ParMax[entry], &upper) && *meant >= lower && *meant <= upper;
 }
 
 // A spelling of ON or OFF that is not one of the switch texts.
@@ -77,9 +77,9 @@ bool LooksLikeSwitch(const QByteArray& text) {
 }
 }  // namespace
 
-RowTexts RowOf(int row) {
+RowTexts RowOf(const ParameterSet& set, int row) {
   if (row < 0 || row >= kTableSlots) return {};
-  return {ParWert[row], ParMax[row], ParNum[row]};
+  return {set.ParWert[row], set.ParMax[row], set.ParNum[row]};
 }
 
 bool IsSwitchText(const QByteArray& t) {
@@ -126,7 +126,9 @@ uint16_t SendValueOf(const RowTexts& row, int kind) {
   return v & 0xFF;
 }
 
-uint16_t SendValueOf(int row, int kind) { return SendValueOf(RowOf(row), kind); }
+uint16_t SendValueOf(const ParameterSet& set, int row, int kind) {
+  return SendValueOf(RowOf(set, row), kind);
+}
 
 QByteArray ByteValueText(const RowTexts& row, char h, char l) {
   const int hv = HexDigitValue(h), lv = HexDigitValue(l);
@@ -154,7 +156,9 @@ QByteArray ByteValueText(const RowTexts& row, char h, char l) {
   return TwoDigits(b, 100, "00");
 }
 
-QByteArray ByteValueText(int row, char h, char l) { return ByteValueText(RowOf(row), h, l); }
+QByteArray ByteValueText(const ParameterSet& set, int row, char h, char l) {
+  return ByteValueText(RowOf(set, row), h, l);
+}
 
 QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTexts& row, int kind) {
   QByteArray t;
@@ -188,8 +192,9 @@ QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTe
   return t;
 }
 
-QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, int row, int kind) {
-  return ReceivedValueText(c, buffer, RowOf(row), kind);
+QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const ParameterSet& set, int row,
+                             int kind) {
+  return ReceivedValueText(c, buffer, RowOf(set, row), kind);
 }
 
 QByteArray PadValueText(const QByteArray& text) {
@@ -218,36 +223,36 @@ QList<int> WriteKinds(const LinkSession& link) {
 }
 
 namespace {
-QString Named(int entry, const QByteArray& text) {
+QString Named(const ParameterSet& set, int entry, const QByteArray& text) {
   QString named = QStringLiteral("%1 = \"%2\" (limits %3 .. %4")
-                      .arg(platform::DecodeCp850(ParNum[entry]).trimmed(), platform::VisibleCp850(text),
-                           platform::DecodeCp850(ParMin[entry]).trimmed(),
-                           platform::DecodeCp850(ParMax[entry]).trimmed());
-  if (IsSwitchText(text) && !IsSwitchRow(ParMax[entry]))
+                      .arg(platform::DecodeCp850(set.ParNum[entry]).trimmed(), platform::VisibleCp850(text),
+                           platform::DecodeCp850(set.ParMin[entry]).trimmed(),
+                           platform::DecodeCp850(set.ParMax[entry]).trimmed());
+  if (IsSwitchText(text) && !IsSwitchRow(set.ParMax[entry]))
     named += QStringLiteral("; %1 is %2").arg(QString::fromLatin1(TrimBlanks(text)), QString::fromLatin1(MapSwitchText(text)));
-  else if (IsSwitchRow(ParMax[entry]) || LooksLikeSwitch(text))
+  else if (IsSwitchRow(set.ParMax[entry]) || LooksLikeSwitch(text))
     named += QStringLiteral("; a switch is written \"   ON\", \"  OFF\", \"  ON\" or \" OFF\"");
   return named + QLatin1Char(')');
 }
 }  // namespace
 
-QString OutsideLimits(int entry, const QByteArray& text) {
+QString OutsideLimits(const ParameterSet& set, int entry, const QByteArray& text) {
   if (entry < 1 || entry >= kTableSlots) return QString();
   qint64 meant = 0;
-  if (MeansWithinLimits(entry, text, &meant)) return QString();
-  return Named(entry, text);
+  if (MeansWithinLimits(set, entry, text, &meant)) return QString();
+  return Named(set, entry, text);
 }
 
-QString UnwritableValue(int entry, const LinkSession& link) {
+QString UnwritableValue(const ParameterSet& set, int entry, const LinkSession& link) {
   if (entry < 1 || entry >= kTableSlots) return QString();
-  const RowTexts row = RowOf(entry);
+  const RowTexts row = RowOf(set, entry);
   qint64 meant = 0;
-  bool writable = MeansWithinLimits(entry, row.wert, &meant);
+  bool writable = MeansWithinLimits(set, entry, row.wert, &meant);
   for (int kind : WriteKinds(link)) {
     qint64 held = 0;
     writable = writable && MeaningOf(ReceivedWireText(row, kind, SendValueOf(row, kind)), &held) &&
                held == meant;
   }
   if (writable) return QString();
-  return Named(entry, row.wert);
+  return Named(set, entry, row.wert);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 #include "platform/FileStore.h"
 

@@ -89,7 +89,7 @@ void TSerialPort::OpenNow() {
     if (chosen <= 0) throw ENoPortSelected();
     comNumber_ = static_cast<uint16_t>(chosen);
   }
-  core_.Open(QFile::encodeName(platform::PortDevicePath(comNumber_)).toStdString());
+  core_.Open(QFile::encodeName(platform::PortDevicePath(comNumber_, device_)).toStdString());
   Tell(PortEvent::Opened);
 }
 

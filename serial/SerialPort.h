@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -63,6 +64,9 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void SetAutoOpen(bool value) { autoOpen_ = value; }
   bool PromptForPort() const { return promptForPort_; }
   void SetPromptForPort(bool value) { promptForPort_ = value; }
+  // The device this port opens whatever its COM number names (parlix-cli --device); empty:
+  // the number's link.
+  void SetDevice(const QString& device) { device_ = device; }
 
   // The fixed line of this program.
   int32_t Baud() const { return 9600; }
@@ -116,6 +120,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   uint16_t comNumber_ = 0;
   bool autoOpen_ = true;
   bool promptForPort_ = true;
+  QString device_;
   std::vector<std::pair<int, TPortUser>> users_;
   int nextUser_ = 1;
   int notifyFd_ = -1;  // eventfd: a notification waits

@@ -11,9 +11,9 @@
 
 #include "support/MainWindowFixture.h"
 #include "i18n/ui/TForm2.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "link/ui/TForm3.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "print/ui/TForm4.h"
 #include "support/DialogScript.h"
 #include "support/PtyPort.h"
@@ -27,7 +27,7 @@ TEST_F(WindowTest, FirstRunWritesDefaultFileAndComesUpInGerman) {
   EXPECT_EQ(f.StringGrid1->Cells(0, 0), QString("  Parameter"));
   EXPECT_EQ(f.SpeedButton6->text(), QString::fromUtf8(" DATEI ÖFFNEN "));
   EXPECT_EQ(visibleFlags(), std::vector<int>{1});
-  EXPECT_EQ(TxtErrorListHeading, QString(" PARAMETER     FEHLER"));
+  EXPECT_EQ(form->Texts.TxtErrorListHeading, QString(" PARAMETER     FEHLER"));
   EXPECT_EQ(f.Label1->text(), QString("Version XP 1.0"));
   EXPECT_EQ(f.Label4->text(), QString(" "));
   EXPECT_TRUE(dialogs::Log().empty());
@@ -36,9 +36,9 @@ TEST_F(WindowTest, FirstRunWritesDefaultFileAndComesUpInGerman) {
 TEST_F(WindowTest, FrenchFileStartsFrenchAndIsWrittenBackUnchanged) {
   writeCfg("3\r\n2\r\n0\r\n");
   TForm1& f = make();
-  EXPECT_EQ(Sprache, 3);
-  EXPECT_EQ(ComPort, 2);
-  EXPECT_EQ(DruckModus, 0);
+  EXPECT_EQ(form->Config.Sprache, 3);
+  EXPECT_EQ(form->Config.ComPort, 2);
+  EXPECT_EQ(form->Config.DruckModus, 0);
   EXPECT_EQ(f.StringGrid1->Cells(0, 0), QString::fromUtf8("  Paramètre"));
   EXPECT_EQ(visibleFlags(), std::vector<int>{3});
 
@@ -56,8 +56,8 @@ TEST_F(WindowTest, FrenchFileStartsFrenchAndIsWrittenBackUnchanged) {
 TEST_F(WindowTest, CancelKeepsWindowAndFileOkWritesCurrentSettings) {
   TForm1& f = make();
   f.show();
-  Sprache = 2;  // as the options dialog would leave it
-  ComPort = 4;
+  form->Config.Sprache = 2;  // as the options dialog would leave it
+  form->Config.ComPort = 4;
 
   script.pushButton(1);  // Abbrechen
   EXPECT_FALSE(f.close());
@@ -97,7 +97,7 @@ TEST_F(WindowTest, ActivationRepeatsNoStartUpStep) {
   f.show();
   f.activateWindow();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Sprache, 1);
+  EXPECT_EQ(form->Config.Sprache, 1);
   EXPECT_EQ(f.StringGrid1->Cells(0, 0), QString("  Parameter"));
   EXPECT_EQ(readCfg(), QByteArray("5\r\n3\r\n2\r\n"));
   script.pushButton(1);
@@ -108,11 +108,11 @@ TEST_F(WindowTest, Timer1ShowsLinkKindAndCyclesThreeFrames) {
   TForm1& f = make();
   PtyPort com1;
   com1.LinkAs(1);
-  ComPort = 1;
-  auto* f3 = new TForm3(&f);
+  form->Config.ComPort = 1;
+  auto* f3 = new TForm3(f.Config, f.Texts, f.Set, &f);
   ASSERT_EQ(f.ImageList2.size(), 3);
   EXPECT_EQ(f.ImageList2[0].size(), QSize(89, 65));
-  EXPECT_EQ(AnimFrame, 0);
+  EXPECT_EQ(form->AnimFrame, 0);
   std::vector<qint64> drawn;
   for (int tick = 0; tick < 4; ++tick) {
     f3->Engine().AssumeLink(tick % 3, false);
@@ -135,8 +135,8 @@ TEST_F(WindowTest, TimersRunAsDesigned) {
   // The real timer shows a changed link state within a few ticks.
   PtyPort com1;
   com1.LinkAs(1);
-  ComPort = 1;
-  (new TForm3(&f))->Engine().AssumeLink(2, true);
+  form->Config.ComPort = 1;
+  (new TForm3(f.Config, f.Texts, f.Set, &f))->Engine().AssumeLink(2, true);
   QElapsedTimer clock;
   clock.start();
   while (f.Label4->text() != "2" && clock.elapsed() < 5000) {
@@ -170,17 +170,16 @@ TEST_F(WindowTest, GridStartsWithHeaderAndEmptyRows) {
 
 TEST_F(WindowTest, FillRowShowsTableEntryDecodedFromCodePage850) {
   TStringGrid* g = make().StringGrid1;
-  ParNum[2] = "111";
-  ParWert[2] = " 7 ";
-  ParFunktion[2] = QByteArray("Param\x8atre ") + "\xa0" + "x";
-  ParMin[2] = "   0";
-  ParMax[2] = "#111";
-  g->FillRow(2);
+  form->Set.ParNum[2] = "111";
+  form->Set.ParWert[2] = " 7 ";
+  form->Set.ParFunktion[2] = QByteArray("Param\x8atre ") + "\xa0" + "x";
+  form->Set.ParMin[2] = "   0";
+  form->Set.ParMax[2] = "#111";
+  g->FillRow(form->Set, 2);
   EXPECT_EQ(g->Cells(0, 2), QString("111"));
   EXPECT_EQ(g->Cells(1, 2), QString("    7"));
   EXPECT_EQ(g->Cells(2, 2), QString::fromUtf8("Paramètre áx"));
   EXPECT_EQ(g->Cells(3, 2), QString("   0 / #111"));
-  for (QByteArray* field : {ParNum, ParWert, ParFunktion, ParMin, ParMax}) field[2].clear();
 
   g->SetRowCount(4);
   EXPECT_EQ(g->RowCount(), 4);
@@ -220,9 +219,9 @@ TEST_F(WindowTest, SecondaryWindowsAreCreatedHiddenWithDesignCaptions) {
   QDir().mkpath(root.path() + "/dosdevices");
   QFile::link("/nonexistent/parlix-tty", root.path() + "/dosdevices/com1");
   script.pushButton(0);
-  auto* f2 = new TForm2(&f);
-  auto* f3 = new TForm3(&f);
-  auto* f4 = new TForm4(&f);
+  auto* f2 = new TForm2(f.Config, f.Texts, &f);
+  auto* f3 = new TForm3(f.Config, f.Texts, f.Set, &f);
+  auto* f4 = new TForm4(f.Config, f.Texts, f.Set, &f);
   EXPECT_EQ(Form2, f2);
   EXPECT_EQ(Form3, f3);
   EXPECT_EQ(Form4, f4);

@@ -137,7 +137,7 @@ TEST_P(RoundTrip, ThroughTheWindow) {
   // The stored file, opened again and written back: the control keeps every value.
   script.pushPath(out);
   form->SpeedButton6->click();
-  ASSERT_TRUE(FileLoaded);
+  ASSERT_TRUE(form->Set.FileLoaded);
   const WireValues before = held();
   run(form->SpeedButton1);  // write all
   EXPECT_EQ(form3->Label1->text(), kDone);
@@ -155,7 +155,7 @@ TEST_P(RoundTrip, ThroughTheWindow) {
   for (const auto& [num, value] : c.control) sim->setValue(num, num == "103" || num == "104" ? 1 - value : 7);
   script.pushPath(SnapshotFolder() + "/" + snapshots.first());
   form->SpeedButton6->click();
-  ASSERT_TRUE(FileLoaded);
+  ASSERT_TRUE(form->Set.FileLoaded);
   run(form->SpeedButton1);
   EXPECT_EQ(form3->Label1->text(), kDone);
   clickOk();

@@ -117,11 +117,11 @@ TEST_F(ApplyGuards, APortChangeOrALinkResetEndsTheChanceToApply) {
   const Case cases[] = {
       {"COM2 chosen in the options dialog",
        [this] {
-         new TForm2(form.get());
+         new TForm2(form->Config, form->Texts, form.get());
          script.pushResult(1);
          form->SpeedButton9->click();  // the dialog hands its port choice to the engine
          Form2->RadioButton7->click();
-         EXPECT_EQ(ComPort, 2);
+         EXPECT_EQ(form->Config.ComPort, 2);
        }},
       {"Escape on the main window", [this] { QTest::keyClick(form->StringGrid1, Qt::Key_Escape); }},
   };
@@ -150,7 +150,7 @@ TEST_F(ApplyGuards, APortChangeOrALinkResetEndsTheChanceToApply) {
     EXPECT_EQ(other.receivedFrames().size(), 0);
     EXPECT_EQ(sim->value("101"), 11);
     EXPECT_EQ(other.value("101"), 33);
-    EXPECT_EQ(ParWert[1], "   10");
+    EXPECT_EQ(form->Set.ParWert[1], "   10");
     EXPECT_EQ(lines(), before);
     EXPECT_FALSE(log().contains("write-marked"));
     EXPECT_FALSE(log().contains("take-marked"));
@@ -200,7 +200,7 @@ TEST_F(ApplyGuards, ALineShowsTheValueThatIsWritten) {
     mark({0});
     typeValue(1, "150");
     if (!pending) QTest::keyClick(form->AktParWert, Qt::Key_Return);
-    EXPECT_EQ(ParWert[1], pending ? "   10" : "150");
+    EXPECT_EQ(form->Set.ParWert[1], pending ? "   10" : "150");
 
     clickAndWait(form3->WriteMarkedButton);
     EXPECT_EQ(framesSinceCompare(), (QByteArrayList{"W101", "R101"}));

@@ -13,8 +13,7 @@
 #include "link/Snapshots.h"
 #include "link/TransferEngine.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "support/ParamFixtures.h"
 #include "support/TestSupport.h"
@@ -29,31 +28,28 @@ QByteArray Set(const QByteArray& v101, const QByteArray& v102, const QByteArray&
                "", "#end", "%", "MEMO 1", "MEMO 2", "%end"});
 }
 
-void Load(const QByteArray& bytes) {
+void Load(ParameterSet& set, const QByteArray& bytes) {
   ParamFile file;
   ASSERT_TRUE(ReadParamFile(bytes, &file));
-  TakeOverParamFile(file);
-}
-
-RowOutcome Outcome(RowOutcome::Kind kind, int row, const QByteArray& control) {
-  return OutcomeOf(kind, row, control);
+  set.TakeOver(file);
 }
 
 // The control's values of every parameter row of Set(): 101, 102, 103, 104 in rows 2 to 5.
-QList<RowOutcome> CompleteRead() {
-  return {Outcome(RowOutcome::Kind::Read, 2, "    7"), Outcome(RowOutcome::Kind::Same, 3, "  250"),
-          Outcome(RowOutcome::Kind::Read, 4, "   ON"), Outcome(RowOutcome::Kind::Different, 5, " 2500")};
+QList<RowOutcome> CompleteRead(const ParameterSet& set) {
+  return {OutcomeOf(set, RowOutcome::Kind::Read, 2, "    7"), OutcomeOf(set, RowOutcome::Kind::Same, 3, "  250"),
+          OutcomeOf(set, RowOutcome::Kind::Read, 4, "   ON"), OutcomeOf(set, RowOutcome::Kind::Different, 5, " 2500")};
 }
 
 TEST(Snapshots, AreTheSetWithTheValuesTheControlGave) {
-  Load(Set("    7", "  250", " 2500"));
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
   const QList<RowOutcome> outcomes = {
-      Outcome(RowOutcome::Kind::Different, 2, "    8"),  // a compare's
-      Outcome(RowOutcome::Kind::Same, 3, "  250"),
-      Outcome(RowOutcome::Kind::Refused, 4, {}),         // no value: the set's stays
-      Outcome(RowOutcome::Kind::Read, 5, " 2400"),       // a read-all's
+      OutcomeOf(set, RowOutcome::Kind::Different, 2, "    8"),  // a compare's
+      OutcomeOf(set, RowOutcome::Kind::Same, 3, "  250"),
+      OutcomeOf(set, RowOutcome::Kind::Refused, 4, {}),         // no value: the set's stays
+      OutcomeOf(set, RowOutcome::Kind::Read, 5, " 2400"),       // a read-all's
   };
-  EXPECT_EQ(SnapshotBytes(outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}), Set("    8", "  250", " 2400"));
+  EXPECT_EQ(SnapshotBytes(set, outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}), Set("    8", "  250", " 2400"));
 }
 
 // Dialect 2 gives a switch as 0 or 1, which the row's limits would refuse to write back:
@@ -70,8 +66,8 @@ TEST(Snapshots, KeepSwitchRowsAsSwitchTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Load(Set("    7", "  250", " 2500"));
     EngineRig rig;
+    Load(rig.set, Set("    7", "  250", " 2500"));
     SimBehaviour b;
     b.dialect = 2;
     SimResponder control(b);
@@ -81,7 +77,7 @@ TEST(Snapshots, KeepSwitchRowsAsSwitchTexts) {
     ASSERT_EQ(rig.engine.State().Result, CommandResult::Done);
     QByteArray expected = Set(c.v101, FormatValueCell(c.v101), FormatValueCell(c.v101));
     expected.replace("SCHALTER;   ON;  OFF;   ON", "SCHALTER;   ON;  OFF;" + c.v103);
-    EXPECT_EQ(SnapshotBytes(rig.engine.State().Outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}).toStdString(),
+    EXPECT_EQ(SnapshotBytes(rig.set, rig.engine.State().Outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}).toStdString(),
               expected.toStdString());
   }
 }
@@ -142,7 +138,8 @@ TEST(Snapshots, TheOldestBeyondTheCountAreRemoved) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedDataRoot root;
-    Load(Set("    7", "  250", " 2500"));
+    ParameterSet set;
+    Load(set, Set("    7", "  250", " 2500"));
     const QString folder = SnapshotFolder();
     ASSERT_EQ(folder, root.path() + "/snapshots");
     for (int i = 0; i < c.old.size(); ++i) {
@@ -152,7 +149,7 @@ TEST(Snapshots, TheOldestBeyondTheCountAreRemoved) {
     ASSERT_TRUE(PutFile(folder + "/mine.par", "a file of the user's"));
 
     QString path, reason;
-    ASSERT_TRUE(KeepSnapshot(CompleteRead(), "QM52 V1.0", {}, &path, &reason, {}, 3)) << reason.toStdString();
+    ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 3)) << reason.toStdString();
     EXPECT_TRUE(path.startsWith(folder + "/")) << path.toStdString();
     QStringList expected;
     for (int i : c.kept) expected << c.old[i];
@@ -167,7 +164,8 @@ TEST(Snapshots, TheOldestBeyondTheCountAreRemoved) {
 // (the clock was set back a year): --backup then still names a file that exists.
 TEST(Snapshots, TheOneJustMadeStaysWhateverItsAge) {
   ScopedDataRoot root;
-  Load(Set("    7", "  250", " 2500"));
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
   const QString folder = SnapshotFolder();
   const QStringList newer = {"2099-01-01_00-00-00.000_A.par", "2099-01-01_00-00-00.001_A.par"};
   for (const QString& name : newer) {
@@ -175,7 +173,7 @@ TEST(Snapshots, TheOneJustMadeStaysWhateverItsAge) {
     SetAge(folder + "/" + name, -365 * 24 * 3600);  // a year ahead of the clock now
   }
   QString path, reason;
-  ASSERT_TRUE(KeepSnapshot(CompleteRead(), "QM52 V1.0", {}, &path, &reason, {}, 2)) << reason.toStdString();
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 2)) << reason.toStdString();
   EXPECT_TRUE(QFile::exists(path));
   EXPECT_EQ(SnapshotFiles(folder), (QStringList{path.section('/', -1), newer[1]}));
 }
@@ -184,13 +182,14 @@ TEST(Snapshots, TheOneJustMadeStaysWhateverItsAge) {
 // replacing the other; the later takes the next free name.
 TEST(Snapshots, TwoAtTheSameMomentKeepBoth) {
   ScopedDataRoot root;
-  Load(Set("    7", "  250", " 2500"));
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
   const QString folder = SnapshotFolder();
   const QDateTime when(QDate(2024, 5, 1), QTime(14, 3, 22, 7));
   const QString first = SnapshotFileName(when, "QM52 V1.0");
   ASSERT_TRUE(PutFile(folder + "/" + first, "machine 1"));
   QString path, reason;
-  ASSERT_TRUE(KeepSnapshot(CompleteRead(), "QM52 V1.0", {}, &path, &reason, {}, 200, when)) << reason.toStdString();
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 200, when)) << reason.toStdString();
   EXPECT_EQ(path, folder + "/2024-05-01_14-03-22.008_QM52_V1.0.par");
   EXPECT_EQ(FileBytes(folder + "/" + first), "machine 1");
   EXPECT_EQ(FileBytes(path), Set("    7", "  250", " 2500").replace("MEMO 1\r\nMEMO 2\r\n", ""));
@@ -199,13 +198,14 @@ TEST(Snapshots, TwoAtTheSameMomentKeepBoth) {
 // Many at once from two threads, all named for the same millisecond: every one is kept.
 TEST(Snapshots, RunsAtOnceNeverLoseOne) {
   ScopedDataRoot root;
-  Load(Set("    7", "  250", " 2500"));
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
   const QDateTime when(QDate(2024, 5, 1), QTime(14, 3, 22, 7));
   QStringList made[2];
   auto run = [&](int side) {
     for (int i = 0; i < 60; ++i) {
       QString path, reason;
-      if (KeepSnapshot(CompleteRead(), "QM52 V1.0", {}, &path, &reason, {}, 1000, when)) made[side] << path;
+      if (KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 1000, when)) made[side] << path;
     }
   };
   std::thread other(run, 1);
@@ -218,14 +218,15 @@ TEST(Snapshots, RunsAtOnceNeverLoseOne) {
 
 TEST(Snapshots, TheRecordNamesTheSnapshotOrWhyThereIsNone) {
   ScopedDataRoot root;
-  Load(Set("    7", "  250", " 2500"));
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
   TransferEngineState state;
-  state.Outcomes = CompleteRead();
+  state.Outcomes = CompleteRead(set);
   ServiceRecord record;
   record.command = TransferCommands::ReadAll;
   record.result = CommandResult::Done;
   QString reason;
-  ASSERT_TRUE(KeepSnapshotOf(record, state, "QM52 V1.0", {}, &reason));
+  ASSERT_TRUE(KeepSnapshotOf(record, state, set, "QM52 V1.0", {}, &reason));
   EXPECT_EQ(SnapshotFiles(SnapshotFolder()).size(), 1);
   EXPECT_EQ(record.snapshot, SnapshotFolder() + "/" + SnapshotFiles(SnapshotFolder()).first());
   EXPECT_TRUE(FormatServiceRecord(record).contains("\n  snapshot " + record.snapshot.toUtf8() + "\n"));
@@ -233,19 +234,19 @@ TEST(Snapshots, TheRecordNamesTheSnapshotOrWhyThereIsNone) {
   ServiceRecord written;
   written.command = TransferCommands::WriteAll;
   written.result = CommandResult::Done;
-  EXPECT_TRUE(KeepSnapshotOf(written, state, "QM52 V1.0", {}, &reason));
+  EXPECT_TRUE(KeepSnapshotOf(written, state, set, "QM52 V1.0", {}, &reason));
   EXPECT_TRUE(written.snapshot.isEmpty());
   EXPECT_FALSE(FormatServiceRecord(written).contains("snapshot"));
 
   // A row the control did not give: no snapshot, and the record names the row.
   for (const RowOutcome::Kind kind : {RowOutcome::Kind::Refused, RowOutcome::Kind::NotAnswered}) {
     TransferEngineState refused;
-    refused.Outcomes = CompleteRead();
-    refused.Outcomes[1] = Outcome(kind, 3, {});
+    refused.Outcomes = CompleteRead(set);
+    refused.Outcomes[1] = OutcomeOf(set, kind, 3, {});
     ServiceRecord compare;
     compare.command = TransferCommands::Compare;
     compare.result = CommandResult::Done;
-    EXPECT_TRUE(KeepSnapshotOf(compare, refused, "QM52 V1.0", {}, &reason));
+    EXPECT_TRUE(KeepSnapshotOf(compare, refused, set, "QM52 V1.0", {}, &reason));
     EXPECT_EQ(compare.snapshot, "not kept: the control gave no value for 102");
     EXPECT_EQ(SnapshotFiles(SnapshotFolder()).size(), 1);
   }
@@ -254,7 +255,7 @@ TEST(Snapshots, TheRecordNamesTheSnapshotOrWhyThereIsNone) {
   ASSERT_TRUE(QDir(SnapshotFolder()).removeRecursively());
   ASSERT_TRUE(PutFile(SnapshotFolder(), "a file where the folder belongs"));
   ServiceRecord blocked = record;
-  EXPECT_FALSE(KeepSnapshotOf(blocked, state, "QM52 V1.0", {}, &reason));
+  EXPECT_FALSE(KeepSnapshotOf(blocked, state, set, "QM52 V1.0", {}, &reason));
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(blocked.snapshot, "not written: " + reason);
 }

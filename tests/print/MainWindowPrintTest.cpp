@@ -13,8 +13,6 @@
 
 #include "PdfText.h"
 #include "PrintDialogAnswer.h"
-#include "PrintTable.h"
-#include "config/StartTime.h"
 #include "platform/DataRoot.h"
 #include "print/ui/TForm4.h"
 #include "support/MainWindowFixture.h"
@@ -23,18 +21,10 @@ namespace {
 
 class MainWindowPrintTest : public WindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    ClearTable();
-  }
-  void TearDown() override {
-    WindowTest::TearDown();
-    ClearTable();
-  }
   TForm1& makeWithPrintDialog(const QByteArray& cfg) {
     writeCfg(cfg);
     TForm1& f = make();
-    new TForm4(&f);
+    new TForm4(f.Config, f.Texts, f.Set, &f);
     f.show();
     QApplication::setActiveWindow(&f);
     return f;
@@ -65,7 +55,7 @@ TEST_F(MainWindowPrintTest, PrintsTheOpenedFileWithTheMemoAsItStands) {
   ASSERT_TRUE(PutFile(path, demo.readAll()));
   script.pushPath(path);
   f.SpeedButton6->click();
-  ASSERT_TRUE(FileLoaded);
+  ASSERT_TRUE(form->Set.FileLoaded);
   f.Memo->appendPlainText(QString::fromUtf8("NACHTRAG: NADEL GEWECHSELT AM MÄRZ"));
 
   f.SpeedButton8->click();
@@ -79,7 +69,8 @@ TEST_F(MainWindowPrintTest, PrintsTheOpenedFileWithTheMemoAsItStands) {
   const PdfText text = ReadPdf(pdf);
   ASSERT_GE(text.pages, 2);
   const QString first = text.pageText(0);
-  EXPECT_TRUE(first.contains(StartZeit)) << first.toStdString();
+  ASSERT_FALSE(f.StartZeit.isEmpty());
+  EXPECT_TRUE(first.contains(f.StartZeit)) << first.toStdString();
   EXPECT_TRUE(first.contains(f.Control->text())) << first.toStdString();
   EXPECT_TRUE(first.contains(path)) << first.toStdString();
   EXPECT_TRUE(first.contains(QString::fromUtf8("DEMO-PARAMETERSATZ FÜR DEN SIMULIERTEN NÄHANTRIEB")));

@@ -9,10 +9,11 @@
 
 #include "PdfText.h"
 #include "PrintTable.h"
+#include "config/Settings.h"
 #include "i18n/LanguageTables.h"
+#include "i18n/Texts.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
 #include "platform/Cp850.h"
 #include "print/PrintLayout.h"
 #include "print/ui/PrintPainter.h"
@@ -45,14 +46,15 @@ class PrintPdfTest : public ::testing::Test {
   double Y(int units) const { return top + units * 72.0 / 254; }
 
   print::PrintInputs Inputs(int lang, int mode) {
-    i18n::AssignStartSlots(lang);
-    print::PrintInputs in = print::SharedPrintInputs();
-    i18n::ClearTextSlots();
+    i18n::Texts texts;
+    i18n::AssignStartSlots(texts, lang);
+    print::PrintInputs in = print::SharedPrintInputs(config::Settings(), texts);
     in.mode = mode;
     in.startTime = "14:03:59";
     in.control = "QM52 DEMO V2.10";
     in.file = "/home/technik/.local/share/parlix/drive_c/vivozazi/QM52DEMO.PAR";
     in.logo = ":/pictures/logo.svg";
+    in.set = &PrintedSet();
     return in;
   }
 
@@ -63,7 +65,7 @@ class PrintPdfTest : public ::testing::Test {
     ParamFile file;
     EXPECT_TRUE(ReadParamFile(f.readAll(), &file));
     ClearTable();
-    TakeOverParamFile(file);
+    PrintedSet().TakeOver(file);
     QStringList memo;
     for (const QByteArray& line : file.memo) memo << MemoLineToText(line);
     return memo;
@@ -122,8 +124,8 @@ TEST_F(PrintPdfTest, DemoSetListsEveryEntryWithItsCharacters) {
   for (int p = 1; p < text.pages; ++p)
     for (const PdfWord& w : text.onPage(p))
       if (std::abs(w.xMin - X(170)) < 1.5 && w.yMin > Y(270)) printed << w.text;
-  ForEachEntry([&](int i) {
-    const QString num = platform::DecodeCp850(ParNum[i]).trimmed();
+  PrintedSet().ForEachEntry([&](int i) {
+    const QString num = platform::DecodeCp850(PrintedSet().ParNum[i]).trimmed();
     if (num != ".") wanted << num;
   });
   printed.removeAll(".");
