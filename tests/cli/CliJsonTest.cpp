@@ -59,8 +59,9 @@ TEST_F(CliJson, ReadAllGivesEveryValueReadAndTheRun) {
   EXPECT_EQ(read["result"].toString(), "done");
   EXPECT_EQ(read["dialect"].toInt(-1), 2);
   EXPECT_EQ(Rows(read), (QStringList{"100 read 25 25", "101 read 7 7", "102 read 250 240",
-                                     "103 read OFF 0", "104 read 2500 2500"}));
-  // The file is stored as without --json.
+                                     "103 read OFF OFF", "104 read 2500 2500"}));
+  // Dialect 2 gives the switch 103 as 0: its switch text is what is read. The file is stored
+  // as without --json.
   EXPECT_TRUE(FileBytes(out).contains("AB 102 WERT C;  255;    0;  240"));
 }
 
@@ -73,7 +74,7 @@ TEST_F(CliJson, CompareGivesTheDifferenceAndTheExitStatus) {
   ASSERT_EQ(doc["phases"].toArray().size(), 1);
   EXPECT_EQ(Phase(doc, 0)["result"].toString(), "not-identical");
   EXPECT_EQ(Rows(Phase(doc, 0)), (QStringList{"100 same 25 25", "101 same 7 7", "102 different 250 240",
-                                              "103 same OFF 0", "104 same 2500 2500"}));
+                                              "103 same OFF OFF", "104 same 2500 2500"}));
 }
 
 // Refusals carry the error number of dialect 2 and its text in the run's language; dialects 0
@@ -141,7 +142,7 @@ TEST_F(CliJson, ApplyGivesTheCompareAndTheWriteMarked) {
   ASSERT_EQ(doc["phases"].toArray().size(), 2);
   EXPECT_EQ(Phase(doc, 0)["command"].toString(), "compare");
   EXPECT_EQ(Rows(Phase(doc, 0)), (QStringList{"100 different 25 26", "101 same 7 7", "102 different 250 240",
-                                              "103 same OFF 0", "104 same 2500 2500"}));
+                                              "103 same OFF OFF", "104 same 2500 2500"}));
   EXPECT_EQ(Phase(doc, 1)["command"].toString(), "write-marked");
   EXPECT_EQ(Phase(doc, 1)["result"].toString(), "done");
   // 100 was taken but not kept.
