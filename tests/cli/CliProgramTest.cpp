@@ -123,16 +123,39 @@ TEST_F(CliProgram, EachCommandLeavesARecordWithItsExitStatus) {
                              "  outcome  PC + STEUERUNG NICHT IDENTISCH!\n  exit     1"}));
 }
 
+// A log that cannot be written, or that is no file (a FIFO nobody reads would hold the run
+// for ever), is said once and changes nothing else.
 TEST_F(CliProgram, AnUnwritableLogIsSaidOnceAndChangesNoExitStatus) {
-  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
-  ASSERT_TRUE(PutFile(root.path() + "/log", "a file where the folder belongs"));
-  // Two commands in one run: the write and the compare that verifies it.
-  const CliResult r = Cli({"write-all", file, "--verify"});
-  EXPECT_EQ(r.exit, 0) << r.out.toStdString();
-  EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"),
-                          QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!")}));
-  EXPECT_EQ(r.err, Lines({"parlix-cli: The service log " + root.path() +
-                          "/log/service.log cannot be written: Not a directory"}));
+  const struct {
+    const char* name;
+    std::function<bool()> make;
+    QString reason;
+  } cases[] = {
+      {"a file where the folder belongs", [&] { return PutFile(root.path() + "/log", "in the way"); }, "Not a directory"},
+      {"a FIFO in place of the log",
+       [&] {
+         std::string why;
+         return QDir().mkpath(root.path() + "/log") &&
+                MakeSpecialFile(root.path() + "/log/service.log", SpecialFile::Fifo, &why);
+       },
+       "No such device or address"},
+  };
+  int port = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(root.path() + "/log");
+    QDir(root.path() + "/log").removeRecursively();
+    ASSERT_TRUE(c.make());
+    const QString com = QString::number(++port);
+    StartSim(port, SmallSet("  240"), {"--dialect", "2"});
+    // Two commands in one run: the write and the compare that verifies it.
+    const CliResult r = Cli({"--port", com, "write-all", file, "--verify"}, 30000);
+    EXPECT_EQ(r.exit, 0) << r.out.toStdString();
+    EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"),
+                            QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!")}));
+    EXPECT_EQ(r.err, Lines({"parlix-cli: The service log " + root.path() + "/log/service.log cannot be written: " +
+                            c.reason}));
+  }
 }
 
 TEST_F(CliProgram, ApplyWritesTheChosenDifferencesAndChecksThem) {
