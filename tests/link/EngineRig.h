@@ -152,7 +152,7 @@ class EngineRig {
   // A transfer button and the window's activation.
   void Start(TransferCommands command, int row = 1, const QString& control = QStringLiteral("DA220")) {
     view.panel = false;
-    engine.FormActivate({command, row, control, 1, {}});
+    engine.FormActivate({command, row, control, 1, {}, {}});
   }
   void Answer(const QByteArray& bytes) { engine.SerialPort1DataAvail(bytes); }
   void Tick() {

@@ -41,7 +41,7 @@ struct LoggedRig {
   void Start(TransferCommands command, int row, const QString& control) {
     if (rig.engine.Link().TransferBusy) rig.engine.OKClick();  // the window of the command before is closed
     rig.view.panel = false;
-    rig.engine.FormActivate({command, row, control, 1, QStringLiteral("/home/service/QM52-07.PAR")});
+    rig.engine.FormActivate({command, row, control, 1, QStringLiteral("/home/service/QM52-07.PAR"), {}});
   }
   ScopedDataRoot root;
   EngineRig rig;
