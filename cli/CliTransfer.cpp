@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 #include "platform/DataRoot.h"
 
 namespace {
@@ -104,7 +104,7 @@ void CliTransfer::Interrupted() {
 }
 
 CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QString& control,
-                           const std::function<bool(TransferEngine&)>& then) {
+                           const std::function<bool(TransferEngine&)>& then, ParameterSet* into) {
   end_ = CliRunEnd();
   CommandRequest request;
   request.command = command;
@@ -113,6 +113,7 @@ CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QStr
   request.comPort = comPort_;
   request.fileName = fileName_;
   request.device = device_;
+  request.set = into;
 
   QEventLoop loop;
   loop_ = &loop;
@@ -129,6 +130,7 @@ CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QStr
   loop_ = nullptr;
 
   if (end_.kind == CliRunEnd::Ended && view_.noAnswer()) end_.kind = CliRunEnd::NoAnswer;
+  differences_ = engine_.State().Differences;
   // OK: the window closes, which ends the command and closes the port.
   if (engine_.Link().TransferBusy) Guard([&] { engine_.OKClick(); });
   if (engine_.Link().TransferBusy) Guard([&] { engine_.FormClose(); });
