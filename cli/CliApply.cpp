@@ -3,6 +3,7 @@
 #include "link/ResultLines.h"
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
+#include "link/ValueConversion.h"
 
 namespace cli {
 
@@ -18,18 +19,22 @@ int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const 
     PrintOutcome(link, out);
     compared = true;
     outcomes = engine.State().Outcomes;
+    // The control stopped the compare (programming mode, seam not finished): nothing is written.
+    if (engine.State().Result == CommandResult::StoppedByControl) return false;
     const QList<CompareDifference>& differences = engine.State().Differences;
     for (int i = 0; i < differences.size(); ++i)
       if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;
     if (chosen.isEmpty()) return false;
     if (beforeWrites) heldBack = beforeWrites();
-    if (heldBack == ExitDone) heldBack = RefuseUnwritable(link.set(), file, chosenRows, engine.Link(), err);
+    if (heldBack == ExitDone)
+      heldBack = RefuseUnwritable(link.set(), file, chosenRows, WriteKind(engine.Link(), control), err);
     return heldBack == ExitDone && engine.WriteMarkedDifferences(chosen);
   });
   if (end.kind != CliRunEnd::Ended) {
     const bool writing = compared && !chosen.isEmpty();
     return FailureOf(link, end, err,
-                     writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
+                     writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"),
+                     InFlight(link.state()));
   }
   if (heldBack != ExitDone) return heldBack;
   if (!compared) {

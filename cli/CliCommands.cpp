@@ -12,6 +12,7 @@
 #include "cli/CliRun.h"
 #include "config/ConfigFile.h"
 #include "i18n/Texts.h"
+#include "link/ValueConversion.h"
 #include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 #include "platform/FileStore.h"
@@ -51,11 +52,13 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     }
     applyRows << r;
   }
-  // Write and write-all check their rows before the first frame; apply checks the rows it
-  // will write once its compare has found them.
+  // Write and write-all check their rows before the first frame, for the dialect the control
+  // line names (the engine checks again for the dialect its first read finds); apply checks
+  // the rows it will write once its compare has found them.
   if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne) {
-    const int refused = RefuseUnwritable(
-        *set, o.file, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(*set), LinkSession(), err);
+    const int refused =
+        RefuseUnwritable(*set, o.file, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(*set),
+                         WriteKind(LinkSession(), platform::DecodeCp850(file.control)), err);
     if (refused != ExitDone) return refused;
   }
   // OUT is checked before the transfer, so a long read is not lost to an unwritable path.
@@ -93,8 +96,10 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     const qsizetype asked = row ? 1 : AllParamRows(*set).size();
     const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne;
     const QString written = writes ? WrittenSoFar(link.state(), asked) : QString();
-    status = FailureOf(link, end, err, written);
-    if (end.kind == CliRunEnd::Ended) {
+    status = FailureOf(link, end, err, written, InFlight(link.state()));
+    if (end.kind == CliRunEnd::Ended && (status = NothingWritten(o, link, err)) != ExitDone) {
+      // Nothing was written; the message says why.
+    } else if (end.kind == CliRunEnd::Ended) {
       PrintOutcome(link, out);
       status = Finish(o, link, command, row, asked, written, file, control, out, err);
     }

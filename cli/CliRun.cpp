@@ -1,4 +1,5 @@
 #include "cli/CliRun.h"
+#include "platform/Cp850.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,16 +67,15 @@ int RowOfNumber(const ParameterSet& set, const QString& num, QString* why) {
   return row;
 }
 
-QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows, const LinkSession& link) {
+QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows, int kind) {
   QStringList problems;
   for (int r : rows)
-    if (const QString problem = UnwritableValue(set, r, link); !problem.isEmpty()) problems << problem;
+    if (const QString problem = UnwritableValue(set, r, kind); !problem.isEmpty()) problems << problem;
   return problems;
 }
 
-int RefuseUnwritable(const ParameterSet& set, const QString& file, const QList<int>& rows,
-                     const LinkSession& link, FILE* err) {
-  const QStringList unwritable = UnwritableValues(set, rows, link);
+int RefuseUnwritable(const ParameterSet& set, const QString& file, const QList<int>& rows, int kind, FILE* err) {
+  const QStringList unwritable = UnwritableValues(set, rows, kind);
   if (unwritable.isEmpty()) return ExitDone;
   Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
                  .arg(file, unwritable.join(QStringLiteral(", "))));
@@ -117,22 +117,50 @@ QString WrittenSoFar(const TransferEngineState& state, qsizetype asked) {
       .arg(asked);
 }
 
-int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written) {
+QString InFlight(const TransferEngineState& state) {
+  for (const RowOutcome& o : state.Outcomes)
+    if (o.inFlight)
+      return QStringLiteral("; parameter %1 may have reached the control").arg(platform::DecodeCp850(o.num).trimmed());
+  return {};
+}
+
+int NothingWritten(const CliOptions& o, CliTransfer& link, FILE* err) {
+  const CommandResult result = link.state().Result;
+  if (result == CommandResult::NotWritable) {
+    Print(err, QStringLiteral("parlix-cli: %1: nothing written; these values cannot be written in dialect %2: %3")
+                   .arg(o.file)
+                   .arg(link.Dialect())
+                   .arg(link.view().unwritable().join(QStringLiteral(", "))));
+    return ExitFileOrPort;
+  }
+  if (result == CommandResult::WrongDialect) {
+    Print(err, QStringLiteral("parlix-cli: %1: nothing written; the control answers as a dialect-2 control, but "
+                              "the file's control line names dialect 1 (QM50 or QM52)")
+                   .arg(o.file));
+    return ExitFileOrPort;
+  }
+  return ExitDone;
+}
+
+int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written,
+              const QString& inFlight) {
   switch (end.kind) {
     case CliRunEnd::Ended: return ExitDone;
     case CliRunEnd::NoAnswer:
       Print(err, link.texts().TxtNoAnswer);
       if (!written.isEmpty())
-        Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering").arg(written));
+        Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering%2").arg(written, inFlight));
       return ExitNoAnswer;
     case CliRunEnd::PortError:
       Print(err, QStringLiteral("parlix-cli: %1: %2").arg(link.PortLabel(), end.error));
-      if (!written.isEmpty()) Print(err, QStringLiteral("parlix-cli: %1 before the port failed").arg(written));
+      if (!written.isEmpty())
+        Print(err, QStringLiteral("parlix-cli: %1 before the port failed%2").arg(written, inFlight));
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
-      Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2")
-                     .arg(SignalName(end.signal), written.isEmpty() ? QStringLiteral("nothing stored")
-                                                                    : written + QStringLiteral(" before the stop")));
+      Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2%3")
+                     .arg(SignalName(end.signal),
+                          written.isEmpty() ? QStringLiteral("nothing stored") : written + QStringLiteral(" before the stop"),
+                          inFlight));
       return ExitInterrupted;
   }
   return ExitFileOrPort;

@@ -61,17 +61,20 @@ QByteArray PadValueText(const QByteArray& text);
 // receive conversion of the reply that dialect's control sends.
 QByteArray ReceivedWireText(const RowTexts& row, int kind, uint16_t v);
 
-// The dialects a write started now on `link` may speak: the confirmed one, else all three.
-QList<int> WriteKinds(const LinkSession& link);
+// The dialect a write on `link` is checked for before it starts: the confirmed one; before
+// the dialect is known, the one the control line names (dialects 0 and 1 convert alike,
+// and a value that survives the byte survives 16 bits). A write on an unconfirmed link
+// checks again once its first read has found the dialect.
+int WriteKind(const LinkSession& link, const QString& control);
 
 // The one writability check of write one, write all, apply and `check`. Empty when the
 // control will hold exactly the entry's value: what the value means to the control (0 or 1
 // for a switch text, else the whole number it spells) lies within the entry's limits (OFF
-// and ON count as 0 and 1), and it goes out in every dialect of WriteKinds(link) and reads
-// back as the same meaning. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that
-// names it, control bytes shown as \x00, and for a switch row or a spelling of ON or OFF the
-// switch texts it takes. A link not yet used (parlix-cli's) is unconfirmed.
-QString UnwritableValue(const ParameterSet& set, int entry, const LinkSession& link = LinkSession());
+// and ON count as 0 and 1), and it goes out in dialect `kind` and reads back as the same
+// meaning. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that names it, control
+// bytes shown as \x00, and for a switch row or a spelling of ON or OFF the switch texts it
+// takes.
+QString UnwritableValue(const ParameterSet& set, int entry, int kind);
 
 // Empty when `text`, a value text received for the entry, means a value within the entry's
 // limits, as UnwritableValue reads them; else the same naming.

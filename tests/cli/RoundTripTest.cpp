@@ -31,7 +31,6 @@ struct RoundTripCase {
   int dialect;
   WireValues control;           // what the control holds, as it sends it
   QByteArrayList stored;        // parameter lines of OUT after the read
-  bool throughTool = true;      // parlix-cli writes it (it may speak every dialect then)
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
@@ -53,13 +52,12 @@ const RoundTripCase kCases[] = {
      {"AB 101 DREHZAHL A; 2550;   50;  120", "AB 102 DREHZAHL B; 9900;  200; 4500",
       "AB 103 SCHALTER A;   ON;  OFF;  OFF", "AB 104 SCHALTER B;   ON;  OFF;   ON",
       "AB 105 WERT;  255;    0;  200", "AB 180 UNGETEILT; 2550;    0;  250", "AB 106 LETZTER;   99;    0;   20"}},
-    // Values no byte holds: written by the window, whose link knows the dialect from the read.
+    // Values no byte holds: a write knows the dialect from its first read, in either program.
     {"Dialect2Above255", 2,
      {{"101", 1234}, {"102", 4567}, {"103", 1}, {"104", 0}, {"105", 200}, {"180", 300}, {"106", 20}},
      {"AB 101 DREHZAHL A; 2550;   50; 1234", "AB 102 DREHZAHL B; 9900;  200; 4567",
       "AB 103 SCHALTER A;   ON;  OFF;   ON", "AB 104 SCHALTER B;   ON;  OFF;  OFF",
-      "AB 105 WERT;  255;    0;  200", "AB 180 UNGETEILT; 2550;    0;  300", "AB 106 LETZTER;   99;    0;   20"},
-     false},
+      "AB 105 WERT;  255;    0;  200", "AB 180 UNGETEILT; 2550;    0;  300", "AB 106 LETZTER;   99;    0;   20"}},
 };
 
 class RoundTrip : public TransferWindow, public testing::WithParamInterface<RoundTripCase> {
@@ -93,7 +91,6 @@ class RoundTrip : public TransferWindow, public testing::WithParamInterface<Roun
 
 TEST_P(RoundTrip, ThroughTheTool) {
   const RoundTripCase& c = GetParam();
-  if (!c.throughTool) GTEST_SKIP() << "parlix-cli checks every dialect before its first frame";
   control(c);
   const QString file = platform::HostPath(QStringLiteral("C:\\vivozazi\\TEST.PAR"));
   ASSERT_TRUE(PutFile(file, MakersFile(ControlFor(c.dialect))));

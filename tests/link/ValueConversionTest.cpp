@@ -296,10 +296,12 @@ TEST(ValueConversion, UnwritableValueFollowsTheConversion) {
       {"65535 in dialect 2", "100", "99999", "    0", "65535", 2, ""},
       {"65536 in dialect 2", "100", "99999", "    0", "65536", 2, "100 = \"65536\" (limits 0 .. 99999)"},
       {"70000 in dialect 2", "100", "99999", "    0", "70000", 2, "100 = \"70000\" (limits 0 .. 99999)"},
-      // Before the dialect is known every dialect counts: 1234 is whole only in 16 bits.
+      // Before the dialect is known the control line's counts (here dialect 2): 1234 is whole
+      // only in 16 bits, and a dialect-1 line checks the byte.
       {"1234 in dialect 2", "100", " 9999", "    0", " 1234", 2, ""},
-      {"1234 unconfirmed", "100", " 9999", "    0", " 1234", -1, "100 = \" 1234\" (limits 0 .. 9999)"},
-      {"1200 unconfirmed", "100", " 9999", "    0", " 1200", -1, ""},
+      {"1234 unconfirmed", "100", " 9999", "    0", " 1234", -1, ""},
+      {"1234 in dialect 1", "100", " 9999", "    0", " 1234", 1, "100 = \" 1234\" (limits 0 .. 9999)"},
+      {"1200 in dialect 0", "100", " 9999", "    0", " 1200", 0, ""},
       {"70000 unconfirmed", "100", "99999", "    0", "70000", -1, "100 = \"70000\" (limits 0 .. 99999)"},
       // A NUL inside would go out as the digits before it; the message shows it.
       {"NUL inside", "100", "  255", "    0", QByteArray("  1\0" "2", 5), -1, "100 = \"  1\\x002\" (limits 0 .. 255)"},
@@ -327,7 +329,7 @@ TEST(ValueConversion, UnwritableValueFollowsTheConversion) {
     LinkSession link;
     link.KindConfirmed = c.dialect >= 0;
     link.LinkKind = c.dialect >= 0 ? c.dialect : 0;
-    EXPECT_EQ(UnwritableValue(set, 1, link).toStdString(), c.problem);
+    EXPECT_EQ(UnwritableValue(set, 1, WriteKind(link, QStringLiteral("DA220"))).toStdString(), c.problem);
   }
 }
 
