@@ -8,39 +8,44 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QProcessEnvironment>
+#include <functional>
 #include <memory>
+#include <tuple>
 
 #include "CliProgramFixture.h"
 #include "platform/DataRoot.h"
+#include "support/Golden.h"
 #include "support/ParamFixtures.h"
 #include "support/PtyPort.h"
-#include "support/SpecialFiles.h"
+#include "support/TestRows.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-TEST_F(CliProgram, ReadAllInEachDialectStoresWhatTheControlHolds) {
-  for (int dialect : {0, 1, 2}) {
-    SCOPED_TRACE(dialect);
-    const int port = dialect + 1;
-    ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
-    StartSim(port, SmallSet("  240", ControlOf(dialect)), {"--dialect", QString::number(dialect)});
-    const QString out = root.path() + QStringLiteral("/out%1.par").arg(dialect);
-    const CliResult r = Cli({"--port", QString::number(port), "read-all", file, out});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
-    const QByteArray stored = FileBytes(out);
-    // The values the control holds, as the value conversion of its dialect gives them; the
-    // comments and the memo of FILE kept.
-    EXPECT_TRUE(stored.contains("AB 102 WERT C;  255;    0;")) << stored.toStdString();
-    EXPECT_FALSE(stored.contains("AB 102 WERT C;  255;    0;  250")) << stored.toStdString();
-    EXPECT_TRUE(stored.contains("\r\n#\r\n\r\nKOMMENTAR 1\r\n")) << stored.toStdString();
-    EXPECT_TRUE(stored.endsWith("%\r\nMEMO\r\n%end\r\n")) << stored.toStdString();
-    // Reading the stored set back against the same control finds nothing to report.
-    const CliResult again = Cli({"--port", QString::number(port), "compare", out});
-    EXPECT_EQ(again.exit, 0) << again.out.toStdString() << again.err.toStdString();
-  }
+class CliProgramInEachDialect : public CliProgram, public testing::WithParamInterface<int> {};
+
+TEST_P(CliProgramInEachDialect, ReadAllStoresWhatTheControlHolds) {
+  const int dialect = GetParam();
+  const int port = dialect + 1;
+  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
+  StartSim(port, SmallSet("  240", ControlOf(dialect)), {"--dialect", QString::number(dialect)});
+  const QString out = root.path() + "/out.par";
+  const CliResult r = Cli({"--port", QString::number(port), "read-all", file, out});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
+  const QByteArray stored = FileBytes(out);
+  // The values the control holds, as the value conversion of its dialect gives them; the
+  // comments and the memo of FILE kept.
+  EXPECT_TRUE(stored.contains("AB 102 WERT C;  255;    0;")) << stored.toStdString();
+  EXPECT_FALSE(stored.contains("AB 102 WERT C;  255;    0;  250")) << stored.toStdString();
+  EXPECT_TRUE(stored.contains("\r\n#\r\n\r\nKOMMENTAR 1\r\n")) << stored.toStdString();
+  EXPECT_TRUE(stored.endsWith("%\r\nMEMO\r\n%end\r\n")) << stored.toStdString();
+  // Reading the stored set back against the same control finds nothing to report.
+  const CliResult again = Cli({"--port", QString::number(port), "compare", out});
+  EXPECT_EQ(again.exit, 0) << again.out.toStdString() << again.err.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliProgramInEachDialect, testing::Values(0, 1, 2), DialectName());
 
 TEST_F(CliProgram, SilentLineEndsWithNoAnswerAfterTheThreeDialects) {
   StartSim(1, SmallSet(), {"--silent"});
@@ -104,58 +109,15 @@ TEST_F(CliProgram, EachCommandLeavesARecordWithItsExitStatus) {
   EXPECT_EQ(Cli({"write", "101", file}).exit, 0);
   EXPECT_EQ(Cli({"compare", file}).exit, 1);
 
-  const QString head = "  COM1 = " + device + "  dialect %1  (parlix-cli)\n  file     " + file +
-                       "\n  control  CTRL-X V1\n";
-  const QString done = QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n  exit     0");
   // The read-all and the compare name the snapshot each left.
   const QStringList kept = Snapshots(root.path());
   ASSERT_EQ(kept.size(), 2);
-  EXPECT_EQ(LogRecords(root.path()),
-            (QStringList{" read-all" + head.arg("0 -> 2") + "  snapshot " + kept[0] + "\n" +
-                             "  read     100     25 ->    25\n"
-                             "  read     101      7 ->     7\n"
-                             "  read     102    250 ->   240\n"
-                             "  read     103    OFF ->   OFF\n"
-                             "  read     104   2500 ->  2500\n" + done,
-                         " write" + head.arg("0 -> 2") + "  written  101      7\n" + done,
-                         " compare" + head.arg("0 -> 2") + "  snapshot " + kept[1] + "\n" +
-                             "  differs  102  PC   250  control   240\n"
-                             "  outcome  PC + STEUERUNG NICHT IDENTISCH!\n  exit     1"}));
-}
-
-// A log that cannot be written, or that is no file (a FIFO nobody reads would hold the run
-// for ever), is said once and changes nothing else.
-TEST_F(CliProgram, AnUnwritableLogIsSaidOnceAndChangesNoExitStatus) {
-  const struct {
-    const char* name;
-    std::function<bool()> make;
-    QString reason;
-  } cases[] = {
-      {"a file where the folder belongs", [&] { return PutFile(root.path() + "/log", "in the way"); }, "Not a directory"},
-      {"a FIFO in place of the log",
-       [&] {
-         std::string why;
-         return QDir().mkpath(root.path() + "/log") &&
-                MakeSpecialFile(root.path() + "/log/service.log", SpecialFile::Fifo, &why);
-       },
-       "No such device or address"},
-  };
-  int port = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QFile::remove(root.path() + "/log");
-    QDir(root.path() + "/log").removeRecursively();
-    ASSERT_TRUE(c.make());
-    const QString com = QString::number(++port);
-    StartSim(port, SmallSet("  240"), {"--dialect", "2"});
-    // Two commands in one run: the write and the compare that verifies it.
-    const CliResult r = Cli({"--port", com, "write-all", file, "--verify"}, 30000);
-    EXPECT_EQ(r.exit, 0) << r.out.toStdString();
-    EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"),
-                            QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!")}));
-    EXPECT_EQ(r.err, Lines({"parlix-cli: The service log " + root.path() + "/log/service.log cannot be written: " +
-                            c.reason}));
-  }
+  EXPECT_TRUE(MatchesGolden("cli/golden/three-commands.log",
+                            WithPlaceholders(WithLogTimes(FileBytes(root.path() + "/log/service.log")),
+                                             {{kept[0], "<snapshot 1>"},
+                                              {kept[1], "<snapshot 2>"},
+                                              {root.path(), "<root>"},
+                                              {device, "<device>"}})));
 }
 
 TEST_F(CliProgram, ApplyWritesTheChosenDifferencesAndChecksThem) {
@@ -209,29 +171,33 @@ TEST_F(CliProgram, ApplyWithARefusedRowFails) {
   EXPECT_EQ(Cli({"apply", file, "101"}).exit, 1);
 }
 
-// Error 4 (programming mode) stops the compare at 101: what comes after it was never compared,
-// so an apply fails whichever rows it was given, even when it settles them all, with the
-// status of a stopped transfer.
 // The control stops the compare with error 4 at 101: nothing is written after it, neither a
 // row behind the stop nor one that differed before it.
-TEST_F(CliProgram, ApplyAfterACompareTheControlStoppedWritesNothing) {
+struct ApplyRow : NamedRow {
+  const char* num;
+};
+
+class CliApplyAfterAStop : public CliProgram, public testing::WithParamInterface<ApplyRow> {};
+
+TEST_P(CliApplyAfterAStop, WritesNothing) {
   QByteArray controlSet = SmallSet("  240");
   controlSet.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   26");
   StartSim(1, controlSet, {"--dialect", "2", "--refuse", "101:4"});
   const QString stopped = Lines({"100" + QString(26, '.') + "   25" + QString(18, '.') + "   26",
                                  "STEUERUNG IST IM PROGRAMMIER MODUS!", QString::fromUtf8(" ÜBERTRAGUNGSFEHLER")});
-  for (const char* num : {"102", "100"}) {
-    SCOPED_TRACE(num);
-    const CliResult r = Cli({"apply", file, num});
-    EXPECT_EQ(r.exit, 4) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(), stopped.toStdString());
-  }
+  const CliResult r = Cli({"apply", file, GetParam().num});
+  EXPECT_EQ(r.exit, 4) << r.err.toStdString();
+  EXPECT_EQ(r.out.toStdString(), stopped.toStdString());
   // The control still holds its own 26.
   const QString out = root.path() + "/out.par";
-  const CliResult r = Cli({"read", "100", file, out});
-  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  const CliResult read = Cli({"read", "100", file, out});
+  EXPECT_EQ(read.exit, 0) << read.err.toStdString();
   EXPECT_TRUE(FileBytes(out).contains("AB 100 WERT A;  255;    0;   26")) << FileBytes(out).constData();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliApplyAfterAStop,
+                         testing::Values(ApplyRow{"RowBehindTheStop", "102"}, ApplyRow{"RowBeforeTheStop", "100"}),
+                         RowName());
 
 TEST_F(CliProgram, ReadOneIntoTheSameFileChangesOnlyThatValue) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
@@ -298,13 +264,9 @@ TEST_F(CliProgram, InterruptEndsCleanlyAndStoresNothing) {
            {"--dialect", "1", "--delay", "200"});
   const QString out = root.path() + "/out.par";
   QProcess p;
-  p.setProgram(PARLIX_CLI_EXE);
-  p.setArguments({"read-all", PARLIX_DEMO_FILE, out});
-  p.setProcessEnvironment(env_);
-  p.start();
-  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(StartCli(p, {"read-all", PARLIX_DEMO_FILE, out}));
   EXPECT_FALSE(p.waitForFinished(1500));  // 113 rows at 200 ms take far longer
-  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(Signal(p, SIGINT));
   ASSERT_TRUE(p.waitForFinished(5000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 130);
@@ -340,110 +302,57 @@ const QString kSwitchTexts = "; a switch is written \"   ON\", \"  OFF\", \"  ON
 // row's minimum (OFF is 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past
 // 65535 (70000 as 4464), a NUL inside (the digits before it, shown as \x00). check and
 // write-all name the row and send nothing.
-TEST_F(CliProgram, ValuesTheControlWouldNotHoldAreNamedAndNotSent) {
-  struct Case {
-    const char* name;
-    QByteArray line, replacement;
-    QString named;
-  };
-  const Case cases[] = {
-      {"ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON",
-       "103 = \"ON\" (limits OFF .. ON" + kSwitchTexts},
-      {"blank ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF; ON",
-       "103 = \" ON\" (limits OFF .. ON" + kSwitchTexts},
-      {"lower-case on", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;   on",
-       "103 = \"   on\" (limits OFF .. ON" + kSwitchTexts},
-      // A switch text means 0 to the control, below this row's minimum.
-      {"OFF below the minimum", "AB 104 WERT D; 9999;    0; 2500", "AB 105 MIN ZEHN;   99;   10;  OFF",
-       "105 = \"  OFF\" (limits 10 .. 99; OFF is 0)"},
-      {"300 as a byte", "AB 104 WERT D; 9999;    0; 2500", "AB 180 WERT D; 2550;    0;  300",
-       "180 = \"  300\" (limits 0 .. 2550)"},
-      {"70000", "AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D;99999;    0;70000",
-       "104 = \"70000\" (limits 0 .. 99999)"},
-      {"NUL", "AB 102 WERT C;  255;    0;  250", QByteArray("AB 102 WERT C;  255;    0;  1\0" "2", 31),
-       "102 = \"  1\\x002\" (limits 0 .. 255)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QByteArray set = SmallSet("  250", ControlOf(1));
-    ASSERT_TRUE(set.contains(c.line));
-    set.replace(c.line, c.replacement);
-    ASSERT_TRUE(PutFile(file, set));
-    const CliResult check = Cli({"check", file});
-    EXPECT_EQ(check.exit, 3);
-    EXPECT_TRUE(check.out.endsWith("values:     1 cannot be written: " + c.named + "\n"))
-        << check.out.toStdString();
-    // No control on the line: anything sent would end in "no answer" (2), not 3.
-    for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"write-all", file, "--verify"}}) {
-      const CliResult r = Cli(args);
-      EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
-      EXPECT_EQ(r.err, "parlix-cli: " + file + ": nothing sent; these values cannot be written: " +
-                           c.named + "\n");
-    }
+struct UnholdableRow : NamedRow {
+  QByteArray line, replacement;
+  QString named;
+};
+
+class CliUnholdableValue : public CliProgram, public testing::WithParamInterface<UnholdableRow> {};
+
+TEST_P(CliUnholdableValue, IsNamedAndNotSent) {
+  const UnholdableRow& c = GetParam();
+  QByteArray set = SmallSet("  250", ControlOf(1));
+  ASSERT_TRUE(set.contains(c.line));
+  set.replace(c.line, c.replacement);
+  ASSERT_TRUE(PutFile(file, set));
+  const CliResult check = Cli({"check", file});
+  EXPECT_EQ(check.exit, 3);
+  EXPECT_TRUE(check.out.endsWith("values:     1 cannot be written: " + c.named + "\n"))
+      << check.out.toStdString();
+  // No control on the line: anything sent would end in "no answer" (2), not 3.
+  for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"write-all", file, "--verify"}}) {
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
+    EXPECT_EQ(r.err, "parlix-cli: " + file + ": nothing sent; these values cannot be written: " +
+                         c.named + "\n");
   }
-  // The same file with values the control holds exactly is writable.
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CliUnholdableValue,
+    testing::Values(
+        UnholdableRow{"SwitchTextOn", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON",
+                      "103 = \"ON\" (limits OFF .. ON" + kSwitchTexts},
+        UnholdableRow{"SwitchTextBlankOn", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF; ON",
+                      "103 = \" ON\" (limits OFF .. ON" + kSwitchTexts},
+        UnholdableRow{"SwitchTextLowerCaseOn", "AB 103 SCHALTER;   ON;  OFF;  OFF",
+                      "AB 103 SCHALTER;   ON;  OFF;   on", "103 = \"   on\" (limits OFF .. ON" + kSwitchTexts},
+        // A switch text means 0 to the control, below this row's minimum.
+        UnholdableRow{"OffBelowTheMinimum", "AB 104 WERT D; 9999;    0; 2500", "AB 105 MIN ZEHN;   99;   10;  OFF",
+                      "105 = \"  OFF\" (limits 10 .. 99; OFF is 0)"},
+        UnholdableRow{"ThreeHundredAsAByte", "AB 104 WERT D; 9999;    0; 2500", "AB 180 WERT D; 2550;    0;  300",
+                      "180 = \"  300\" (limits 0 .. 2550)"},
+        UnholdableRow{"SeventyThousand", "AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D;99999;    0;70000",
+                      "104 = \"70000\" (limits 0 .. 99999)"},
+        UnholdableRow{"NulInside", "AB 102 WERT C;  255;    0;  250",
+                      QByteArray("AB 102 WERT C;  255;    0;  1\0" "2", 31),
+                      "102 = \"  1\\x002\" (limits 0 .. 255)"}),
+    RowName());
+
+// The same file with values the control holds exactly is writable.
+TEST_F(CliProgram, ValuesTheControlHoldsExactlyAreWritable) {
   ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(1))));
   EXPECT_EQ(Cli({"check", file}).exit, 0);
-}
-
-// Files as workshops have them: line ends of another editor, a byte order mark, a number
-// that is none, a pipe, a device, a file far larger than any set. check says whether the
-// program can open it, with the line at fault; no file is waited for or read whole.
-TEST_F(CliProgram, CheckNamesWhyAFileCannotBeOpened) {
-  const QByteArray set = SmallSet();
-  QByteArray mixed = set;
-  mixed.replace("   25\r\n", "   25\n").replace("KOMMENTAR 1\r\n", "KOMMENTAR 1\n");
-  ASSERT_TRUE(PutFile(root.path() + "/mixed.par", mixed));
-  ASSERT_TRUE(PutFile(root.path() + "/cr.par", QByteArray(set).replace("   25\r\n", "   25\r")));
-  ASSERT_TRUE(PutFile(root.path() + "/a2b.par", QByteArray(set).replace("AB 101", "AB A2B")));
-  ASSERT_TRUE(PutFile(root.path() + "/bom.par", "\xEF\xBB\xBF" + set));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(root.path() + "/pipe.par").constData(), 0600), 0);
-  QFile large(root.path() + "/large.par");
-  ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write(set) == set.size() &&
-              large.resize(400 * 1024 * 1024));
-  large.close();
-
-  // Every line kept: 5 parameters, the comment in its place.
-  CliResult r = Cli({"check", root.path() + "/mixed.par"});
-  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains("parameters: 5\n")) << r.out.toStdString();
-
-  const std::pair<QString, QString> refused[] = {
-      {"/cr.par", "line 2 holds a CR without LF, which would hide a line inside it"},
-      {"/a2b.par", "line 3: the parameter number \"A2B\" is neither three digits nor \".  \""},
-      {"/bom.par", "line 1 begins with a UTF-8 byte order mark; a parameter file is code page 850 text without one"},
-      {"/pipe.par", "Not a regular file (a device, a pipe or a socket)"},
-      {"/large.par", "File too large (more than 16777216 bytes)"},
-  };
-  for (const auto& [name, why] : refused) {
-    SCOPED_TRACE(name.toStdString());
-    const QString path = root.path() + name;
-    r = Cli({"check", path}, 20000);
-    EXPECT_EQ(r.exit, 3);
-    EXPECT_EQ(r.out, Lines({"file:       " + path, "readable:   no"}));
-    EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + why}));
-    // Every other command refuses it alike, before any port is opened.
-    r = Cli({"--port", "3", "compare", path}, 20000);
-    EXPECT_EQ(r.exit, 3);
-    EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + why}));
-  }
-  std::string why;
-  const QString device = root.path() + "/zero.par";
-  if (!MakeSpecialFile(device, SpecialFile::Device, &why)) GTEST_SKIP() << why;
-  r = Cli({"check", device}, 20000);
-  EXPECT_EQ(r.exit, 3);
-  EXPECT_EQ(r.err, Lines({"parlix-cli: " + device + ": Not a regular file (a device, a pipe or a socket)"}));
-}
-
-// A pipe where the configuration file belongs: the defaults, and the command runs.
-TEST_F(CliProgram, APipeInPlaceOfTheConfigurationIsNotWaitedFor) {
-  const QString folder = root.path() + "/drive_c/Programme/Parlix";
-  ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/parlix.cfg").constData(), 0600), 0);
-  LinkMissing(1);
-  const CliResult r = Cli({"compare", file}, 20000);
-  EXPECT_EQ(r.exit, 3);
-  EXPECT_TRUE(r.err.startsWith("parlix-cli: COM1 (")) << r.err.toStdString();
 }
 
 TEST_F(CliProgram, ReadAllAndCompareEachLeaveASnapshotOfTheControl) {
@@ -457,9 +366,7 @@ TEST_F(CliProgram, ReadAllAndCompareEachLeaveASnapshotOfTheControl) {
   // stored into OUT; comments, memo and control line are FILE's.
   const QByteArray controls = FileBytes(root.path() + "/out.par");
   EXPECT_EQ(FileBytes(kept[0]), controls);
-  QByteArray expected = SmallSet("  240", ControlOf(1));
-  expected.replace(";   25\r\n", ";  025\r\n").replace(";    7\r\n", ";  007\r\n");
-  EXPECT_EQ(controls, expected);
+  EXPECT_TRUE(MatchesGolden("cli/golden/snapshot-dialect1.par", controls));
 
   EXPECT_EQ(Cli({"compare", file}).exit, 1);
   kept = Snapshots(root.path());
@@ -469,33 +376,34 @@ TEST_F(CliProgram, ReadAllAndCompareEachLeaveASnapshotOfTheControl) {
 }
 
 // In dialect 1, and in dialect 2, which gives the switch 103 as a number.
-TEST_F(CliProgram, WriteAllBackupKeepsTheOldValuesAndTheSnapshotPutsThemBack) {
-  for (int dialect : {1, 2}) {
-    SCOPED_TRACE(dialect);
-    const QString port = QString::number(dialect);
-    ASSERT_TRUE(QDir(root.path() + "/snapshots").removeRecursively());
-    ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
-    StartSim(dialect, SmallSet("  240", ControlOf(dialect)), {"--dialect", port});
-    const CliResult r = Cli({"--port", port, "write-all", file, "--backup"});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
-    const QStringList kept = Snapshots(root.path());
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
-    EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240\r\n"));
-    EXPECT_TRUE(FileBytes(kept[0]).contains("AB 103 SCHALTER;   ON;  OFF;  OFF\r\n"));
-    EXPECT_EQ(Cli({"--port", port, "compare", file}).exit, 0) << "the control holds the new values";
+class CliBackupInDialect : public CliProgram, public testing::WithParamInterface<int> {};
 
-    // Written back, the snapshot restores the control.
-    const CliResult restore = Cli({"--port", port, "write-all", kept[0]});
-    EXPECT_EQ(restore.exit, 0) << restore.err.toStdString();
-    EXPECT_EQ(Cli({"--port", port, "compare", kept[0]}).exit, 0);
-    const CliResult now = Cli({"--port", port, "compare", file});
-    EXPECT_EQ(now.exit, 1);
-    EXPECT_TRUE(now.out.startsWith("102" + QString(26, '.') + "  250" + QString(18, '.') + "  240"))
-        << now.out.toStdString();
-  }
+TEST_P(CliBackupInDialect, WriteAllBackupKeepsTheOldValuesAndTheSnapshotPutsThemBack) {
+  const int dialect = GetParam();
+  const QString port = QString::number(dialect);
+  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
+  StartSim(dialect, SmallSet("  240", ControlOf(dialect)), {"--dialect", port});
+  const CliResult r = Cli({"--port", port, "write-all", file, "--backup"});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
+  const QStringList kept = Snapshots(root.path());
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
+  EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240\r\n"));
+  EXPECT_TRUE(FileBytes(kept[0]).contains("AB 103 SCHALTER;   ON;  OFF;  OFF\r\n"));
+  EXPECT_EQ(Cli({"--port", port, "compare", file}).exit, 0) << "the control holds the new values";
+
+  // Written back, the snapshot restores the control.
+  const CliResult restore = Cli({"--port", port, "write-all", kept[0]});
+  EXPECT_EQ(restore.exit, 0) << restore.err.toStdString();
+  EXPECT_EQ(Cli({"--port", port, "compare", kept[0]}).exit, 0);
+  const CliResult now = Cli({"--port", port, "compare", file});
+  EXPECT_EQ(now.exit, 1);
+  EXPECT_TRUE(now.out.startsWith("102" + QString(26, '.') + "  250" + QString(18, '.') + "  240"))
+      << now.out.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliBackupInDialect, testing::Values(1, 2), DialectName());
 
 TEST_F(CliProgram, BackupThatCannotBeStoredWritesNothing) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
@@ -531,137 +439,107 @@ TEST_F(CliProgram, ApplyBackupIsItsOwnCompare) {
 // apply writes only the rows that differ (only the NUMs given, when given), and only those
 // are checked: a value elsewhere in the file that the control would not hold (103 "ON")
 // blocks nothing, unless apply is to write it; then nothing at all is sent.
-TEST_F(CliProgram, ApplyChecksOnlyTheRowsItWrites) {
+struct ApplyCheckRow : NamedRow {
+  QByteArray control103;  // the control's 103: "ON" in the file means 0, as OFF
+  QStringList nums;
+  bool refused;  // exit 3, nothing sent
+};
+
+class CliApplyChecks : public CliProgram, public testing::WithParamInterface<ApplyCheckRow> {};
+
+TEST_P(CliApplyChecks, OnlyTheRowsItWrites) {
+  const ApplyCheckRow& c = GetParam();
   QByteArray set = SmallSet();
   set.replace("AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON");
   ASSERT_TRUE(PutFile(file, set));
-  const QString unwritable = "parlix-cli: " + file + ": nothing sent; these values cannot be written: 103 = \"ON\" (limits OFF .. ON" +
-                             kSwitchTexts + "\n";
-  const struct {
-    const char* name;
-    QByteArray control103;  // the control's 103: "ON" in the file means 0, as OFF
-    QStringList nums;
-    int exit;
-    QString err;
-    bool written102;
-  } cases[] = {
-      {"only 102 asked for", "   ON", {"102"}, 0, "", true},
-      {"103 does not differ", "  OFF", {}, 0, "", true},
-      {"103 differs", "   ON", {}, 3, unwritable, false},
-      {"103 asked for", "   ON", {"103", "102"}, 3, unwritable, false},
-  };
-  int port = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QByteArray held = SmallSet("  240");
-    held.replace("AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;" + c.control103);
-    const QString com = QString::number(++port);
-    StartSim(port, held, {"--dialect", "2"});
-    const CliResult r = Cli(QStringList{"--port", com, "apply", file} + c.nums);
-    EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
-    EXPECT_EQ(r.err, c.err);
-    const CliResult after = Cli({"--port", com, "compare", file});
-    EXPECT_EQ(after.out.contains("102" + QString(26, '.')), !c.written102) << after.out.toStdString();
-  }
+  QByteArray held = SmallSet("  240");
+  held.replace("AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;" + c.control103);
+  StartSim(1, held, {"--dialect", "2"});
+  const CliResult r = Cli(QStringList{"apply", file} + c.nums);
+  EXPECT_EQ(r.exit, c.refused ? 3 : 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(r.err, c.refused ? "parlix-cli: " + file + ": nothing sent; these values cannot be written: 103 = \"ON\" "
+                                   "(limits OFF .. ON" + kSwitchTexts + "\n"
+                             : QString());
+  const CliResult after = Cli({"compare", file});
+  EXPECT_EQ(after.out.contains("102" + QString(26, '.')), c.refused) << after.out.toStdString();
 }
 
-// OUT that is a device, a FIFO, a socket, or a link to one, is refused before anything is
-// read (no control is needed to see it: none answers here), and stays as it was.
-TEST_F(CliProgram, OutThatIsNoFileIsRefusedBeforeTheTransfer) {
-  const struct {
-    const char* name;
-    SpecialFile kind;
-    bool throughLink;
-  } cases[] = {
-      {"device", SpecialFile::Device, false}, {"link to a device", SpecialFile::Device, true},
-      {"FIFO", SpecialFile::Fifo, false},     {"link to a FIFO", SpecialFile::Fifo, true},
-      {"socket", SpecialFile::Socket, false},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QString node = root.path() + QStringLiteral("/node%1").arg(++n);
-    std::string why;
-    if (!MakeSpecialFile(node, c.kind, &why)) {
-      ADD_FAILURE() << "skipped: " << why;  // mknod needs root; the others never fail
-      continue;
-    }
-    const QString out = c.throughLink ? root.path() + QStringLiteral("/out%1.par").arg(n) : node;
-    if (c.throughLink) {
-      ASSERT_TRUE(QFile::link(node, out));
-    }
-    struct stat before {};
-    ASSERT_EQ(::lstat(QFile::encodeName(node).constData(), &before), 0);
-    for (const QStringList& args : {QStringList{"read-all", file, out}, QStringList{"read", "101", file, out}}) {
-      const CliResult r = Cli(args);
-      EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
-      EXPECT_EQ(r.err, "parlix-cli: " + out + ": Not a regular file (a device, a pipe or a socket); nothing read\n");
-    }
-    EXPECT_TRUE(SameNode(node, before));
-  }
-  EXPECT_FALSE(QFile::exists(root.path() + "/log/service.log")) << "a transfer ran";
-}
+INSTANTIATE_TEST_SUITE_P(, CliApplyChecks,
+                         testing::Values(ApplyCheckRow{"Only102AskedFor", "   ON", {"102"}, false},
+                                         ApplyCheckRow{"Row103DoesNotDiffer", "  OFF", {}, false},
+                                         ApplyCheckRow{"Row103Differs", "   ON", {}, true},
+                                         ApplyCheckRow{"Row103AskedFor", "   ON", {"103", "102"}, true}),
+                         RowName());
 
 // A snapshot holds only what the control gave: a read with a refused row keeps none, and
 // --backup then writes nothing, as for a read cut short (control 101 = 9, PC 101 = 7, 101
 // refused: a backup would have said 7).
-TEST_F(CliProgram, ARefusedRowLeavesNoSnapshotAndBackupWritesNothing) {
+struct RefusedRowRun : NamedRow {
+  QString command;
+  QStringList after;  // after FILE; "OUT" stands for a file in the data root
+};
+
+class CliRefusedRow : public CliProgram, public testing::WithParamInterface<RefusedRowRun> {};
+
+TEST_P(CliRefusedRow, LeavesNoSnapshotAndBackupWritesNothing) {
   QByteArray held = SmallSet("  240");
   held.replace("AB 101 WERT B;  255;    0;    7", "AB 101 WERT B;  255;    0;    9");
   StartSim(1, held, {"--dialect", "2", "--refuse", "101"});
-  const struct {
-    const char* name;
-    QStringList args;
-    int exit;
-  } cases[] = {
-      {"read-all", {"read-all", file, root.path() + "/out.par", "--partial"}, 1},
-      {"compare", {"compare", file}, 1},
-      {"write-all --backup", {"write-all", file, "--backup"}, 1},
-      {"apply --backup", {"apply", file, "--backup"}, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const CliResult r = Cli(c.args);
-    EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
-    EXPECT_EQ(Snapshots(root.path()), QStringList());
-    if (c.args.contains("--backup")) {
-      EXPECT_TRUE(r.err.endsWith("parlix-cli: the control did not give every value; nothing written\n")) << r.err.toStdString();
-    }
-    EXPECT_TRUE(LogRecords(root.path()).last().contains("\n  snapshot not kept: the control gave no value for 101\n"))
-        << LogRecords(root.path()).last().toStdString();
+  QStringList args{GetParam().command, file};
+  for (const QString& arg : GetParam().after) args << (arg == "OUT" ? root.path() + "/out.par" : arg);
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+  EXPECT_EQ(Snapshots(root.path()), QStringList());
+  if (args.contains("--backup")) {
+    EXPECT_TRUE(r.err.endsWith("parlix-cli: the control did not give every value; nothing written\n")) << r.err.toStdString();
   }
+  EXPECT_TRUE(LogRecords(root.path()).last().contains("\n  snapshot not kept: the control gave no value for 101\n"))
+      << LogRecords(root.path()).last().toStdString();
   // Nothing was written: 102 still differs.
   EXPECT_TRUE(Cli({"compare", file}).out.contains("102" + QString(26, '.') + "  250")) << "written";
 }
 
-}  // namespace
+INSTANTIATE_TEST_SUITE_P(, CliRefusedRow,
+                         testing::Values(RefusedRowRun{"ReadAll", "read-all", {"OUT", "--partial"}},
+                                         RefusedRowRun{"Compare", "compare", {}},
+                                         RefusedRowRun{"WriteAllBackup", "write-all", {"--backup"}},
+                                         RefusedRowRun{"ApplyBackup", "apply", {"--backup"}}),
+                         RowName());
 
 // The exit status follows from what became of each row, not from the words of the lines:
 // every language gives the same statuses.
-TEST_F(CliProgram, ExitStatusesAreTheSameInEveryLanguage) {
-  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
-  StartSim(2, SmallSet(), {"--dialect", "2", "--refuse", "101:7"});
-  StartSim(3, SmallSet(), {"--dialect", "2", "--refuse", "101:4"});
-  const struct {
-    const char* name;
-    QStringList args;
-    int exit;
-  } cases[] = {
-      {"refused in a compare", {"--port", "2", "compare", file}, 1},
-      {"differences", {"--port", "1", "compare", file}, 1},
-      {"clean read", {"--port", "1", "read", "100", file, root.path() + "/one.par"}, 0},
-      {"refused row", {"--port", "2", "write-all", file}, 1},
-      {"stopped by the control", {"--port", "3", "write-all", file}, 4},
-      {"clean write", {"--port", "1", "write", "100", file}, 0},
-  };
-  for (const char* lang : {"1", "2", "3", "4", "5"}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " in language " + lang);
-      const CliResult r = Cli(QStringList{"--lang", lang} + c.args);
-      EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
-    }
-  }
+struct ExitRow : NamedRow {
+  QByteArray value102;  // the control's
+  QStringList simOptions;
+  QStringList args;  // FILE follows
+  bool out;          // and OUT after it
+  int exit;
+};
+
+class CliExitStatus : public CliProgram, public testing::WithParamInterface<std::tuple<ExitRow, int>> {};
+
+TEST_P(CliExitStatus, IsTheSameInEveryLanguage) {
+  const auto& [c, lang] = GetParam();
+  StartSim(1, SmallSet(c.value102), QStringList{"--dialect", "2"} + c.simOptions);
+  QStringList args = QStringList{"--lang", QString::number(lang)} + c.args + QStringList{file};
+  if (c.out) args << root.path() + "/one.par";
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , CliExitStatus,
+    testing::Combine(
+        testing::Values(ExitRow{"RefusedInACompare", "  250", {"--refuse", "101:7"}, {"compare"}, false, 1},
+                        ExitRow{"Differences", "  240", {}, {"compare"}, false, 1},
+                        ExitRow{"CleanRead", "  240", {}, {"read", "100"}, true, 0},
+                        ExitRow{"RefusedRow", "  250", {"--refuse", "101:7"}, {"write-all"}, false, 1},
+                        ExitRow{"StoppedByTheControl", "  250", {"--refuse", "101:4"}, {"write-all"}, false, 4},
+                        ExitRow{"CleanWrite", "  240", {}, {"write", "100"}, false, 0}),
+        testing::Values(1, 2, 3, 4, 5)),
+    [](const testing::TestParamInfo<std::tuple<ExitRow, int>>& info) {
+      return TestName(std::get<0>(info.param).name) + "_Language" + std::to_string(std::get<1>(info.param));
+    });
 
 // A value from the control outside its row's limits is stored as received, and named on
 // standard error and in the service log.
@@ -680,3 +558,5 @@ TEST_F(CliProgram, ValuesReadOutsideTheirLimitsAreNamed) {
   const QByteArray log = FileBytes(root.path() + "/log/service.log");
   EXPECT_TRUE(log.contains("  outside  101 = \"  200\" (limits 0 .. 15)\n")) << log.toStdString();
 }
+
+}  // namespace

@@ -1,4 +1,5 @@
 // The options dialog with the real main window, transfer window and serial port behind it.
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +18,10 @@
 #include "platform/DataRoot.h"
 #include "print/ui/TForm4.h"
 #include "serial/SerialPort.h"
+#include "support/Loopback.h"
 #include "support/MainWindowFixture.h"
 #include "support/PtyPort.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -96,7 +99,7 @@ TEST_F(OptionsTest, ControlsStandWhereTheyWereDesigned) {
   TForm2& d = *Form2;
   EXPECT_FALSE(d.isVisible());
   // Grown to the right for the serial adapters; the design's controls stay where they were.
-  EXPECT_EQ(d.size(), QSize(753, 348));
+  EXPECT_EQ(d.size(), QSize(753, 424));
   EXPECT_GE(d.Panel3->x(), d.Panel1->geometry().right());
   EXPECT_LE(d.Panel3->geometry().right(), d.width());
   EXPECT_LE(d.Panel3->geometry().bottom(), d.height());
@@ -127,66 +130,78 @@ TEST_F(OptionsTest, ControlsStandWhereTheyWereDesigned) {
   EXPECT_TRUE(marked(d).empty());
 }
 
+struct FirstOpeningRow : NamedRow {
+  QByteArray cfg;
+  std::vector<int> marked;
+  const char *caption, *languageFrame, *readAllBefore, *readAllAfter, *errorHeading;
+  int port;
+};
+
+class OptionsFirstOpening : public OptionsTest, public testing::WithParamInterface<FirstOpeningRow> {};
+
 // The first opening marks the current language and port, which runs their handlers: the
 // options-dialog forms of the texts take over and the port gets its number.
-TEST_F(OptionsTest, FirstOpeningMarksTheCurrentChoicesAndTakesTheOptionsForms) {
-  struct Case {
-    QByteArray cfg;
-    std::vector<int> marked;
-    const char *caption, *languageFrame, *readAllBefore, *readAllAfter, *errorHeading;
-    int port;
-  };
-  const Case cases[] = {
-      {{}, {1, 6}, "OPTIONEN", "SPRACHE", " ALLE PARAMETER VON STEUERUNG -> PC ",
-       " ALLE PARAMETER VON STEUERUNG -> PC ", "FEHLER", 1},
-      {"2\r\n3\r\n1\r\n", {2, 8}, "OPTIONS", "LANGUAGE", " ALL PARAMETER FROM CONTROL -> PC ",
-       " ALL PARAMETERS FROM CONTROL -> PC ", "ERROR", 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
-    dialogs::ClearLog();
-    TForm1& f = start(c.cfg);
-    EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllBefore);
-    EXPECT_EQ(form->Texts.TxtTransmissionError.left(1), " ");
-    bool wasOpen = false;
-    openOptions([&](TForm2& d) {
-      wasOpen = true;
-      EXPECT_EQ(marked(d), c.marked);
-      EXPECT_EQ(d.windowTitle(), c.caption);
-      EXPECT_EQ(d.RadioGroup1->title(), c.languageFrame);
-      EXPECT_EQ(d.RadioGroup2->title(), "RS232-PORT");
-      EXPECT_EQ(Form3->SerialPort1->ComNumber(), c.port);
-      EXPECT_TRUE(Form3->SerialPort1->Open());
-    });
-    EXPECT_TRUE(wasOpen);
-    EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllAfter);
-    EXPECT_EQ(form->Texts.TxtErrorListHeading.section(' ', -1), c.errorHeading);
-    EXPECT_EQ(form->Texts.TxtErrorListHeading.indexOf(Blanks(34)), 9);
-    EXPECT_FALSE(form->Texts.TxtTransmissionError.startsWith(' '));
-    const auto modal = requests(dialogs::Request::Modal);
-    ASSERT_EQ(modal.size(), 1u);
-    EXPECT_EQ(modal[0].text, c.caption);
-    EXPECT_TRUE(requests(dialogs::Request::Message).empty());
-  }
+TEST_P(OptionsFirstOpening, MarksTheCurrentChoicesAndTakesTheOptionsForms) {
+  const FirstOpeningRow& c = GetParam();
+  dialogs::ClearLog();
+  TForm1& f = start(c.cfg);
+  EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllBefore);
+  EXPECT_EQ(form->Texts.TxtTransmissionError.left(1), " ");
+  bool wasOpen = false;
+  openOptions([&](TForm2& d) {
+    wasOpen = true;
+    EXPECT_EQ(marked(d), c.marked);
+    EXPECT_EQ(d.windowTitle(), c.caption);
+    EXPECT_EQ(d.RadioGroup1->title(), c.languageFrame);
+    EXPECT_EQ(d.RadioGroup2->title(), "RS232-PORT");
+    EXPECT_EQ(Form3->SerialPort1->ComNumber(), c.port);
+    EXPECT_TRUE(Form3->SerialPort1->Open());
+  });
+  EXPECT_TRUE(wasOpen);
+  EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllAfter);
+  EXPECT_EQ(form->Texts.TxtErrorListHeading.section(' ', -1), c.errorHeading);
+  EXPECT_EQ(form->Texts.TxtErrorListHeading.indexOf(Blanks(34)), 9);
+  EXPECT_FALSE(form->Texts.TxtTransmissionError.startsWith(' '));
+  const auto modal = requests(dialogs::Request::Modal);
+  ASSERT_EQ(modal.size(), 1u);
+  EXPECT_EQ(modal[0].text, c.caption);
+  EXPECT_TRUE(requests(dialogs::Request::Message).empty());
 }
 
-TEST_F(OptionsTest, OpeningAlsoMarksThePrintChoiceOfDruckModus) {
-  const std::pair<QByteArray, QRadioButton* TForm4::*> cases[] = {
-      {"1\r\n1\r\n0\r\n", &TForm4::RadioButton2},
-      {"1\r\n1\r\n1\r\n", &TForm4::RadioButton1},
-      {"1\r\n1\r\n2\r\n", &TForm4::RadioButton3},
-  };
-  for (const auto& [cfg, choice] : cases) {
-    SCOPED_TRACE(cfg.constData());
-    start(cfg);
-    const int mode = form->Config.DruckModus;
-    openOptions();
-    for (QRadioButton* b : {Form4->RadioButton1, Form4->RadioButton2, Form4->RadioButton3})
-      EXPECT_EQ(b->isChecked(), b == Form4->*choice);
-    EXPECT_EQ(form->Config.DruckModus, mode);
-    EXPECT_FALSE(Form4->isVisible());
-  }
+INSTANTIATE_TEST_SUITE_P(
+    , OptionsFirstOpening,
+    testing::Values(FirstOpeningRow{"NoConfigurationFile", {}, {1, 6}, "OPTIONEN", "SPRACHE",
+                                    " ALLE PARAMETER VON STEUERUNG -> PC ", " ALLE PARAMETER VON STEUERUNG -> PC ",
+                                    "FEHLER", 1},
+                    FirstOpeningRow{"EnglishOnCOM3", "2\r\n3\r\n1\r\n", {2, 8}, "OPTIONS", "LANGUAGE",
+                                    " ALL PARAMETER FROM CONTROL -> PC ", " ALL PARAMETERS FROM CONTROL -> PC ",
+                                    "ERROR", 3}),
+    RowName());
+
+struct PrintChoiceRow : NamedRow {
+  QByteArray cfg;
+  QRadioButton* TForm4::*choice;
+};
+
+class OptionsPrintChoice : public OptionsTest, public testing::WithParamInterface<PrintChoiceRow> {};
+
+TEST_P(OptionsPrintChoice, OpeningAlsoMarksThePrintChoiceOfDruckModus) {
+  const QByteArray& cfg = GetParam().cfg;
+  QRadioButton* TForm4::*choice = GetParam().choice;
+  start(cfg);
+  const int mode = form->Config.DruckModus;
+  openOptions();
+  for (QRadioButton* b : {Form4->RadioButton1, Form4->RadioButton2, Form4->RadioButton3})
+    EXPECT_EQ(b->isChecked(), b == Form4->*choice);
+  EXPECT_EQ(form->Config.DruckModus, mode);
+  EXPECT_FALSE(Form4->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(, OptionsPrintChoice,
+                         testing::Values(PrintChoiceRow{"WithoutMemo", "1\r\n1\r\n0\r\n", &TForm4::RadioButton2},
+                                         PrintChoiceRow{"WithMemo", "1\r\n1\r\n1\r\n", &TForm4::RadioButton1},
+                                         PrintChoiceRow{"MemoOnly", "1\r\n1\r\n2\r\n", &TForm4::RadioButton3}),
+                         RowName());
 
 TEST_F(OptionsTest, ItalianoSwitchesEveryTextAtOnceAndTheCloseBoxKeepsIt) {
   TForm1& f = start();
@@ -375,6 +390,51 @@ TEST_F(OptionsTest, AdaptersAreListedAndBindingOneMovesTheOpenPortToIt) {
   });
   EXPECT_TRUE(requests(dialogs::Request::Message).empty());
   EXPECT_EQ(form->Config.ComPort, 2);
+}
+
+// A device server's address typed in beside the list: refused with the reason while it
+// cannot be read; then COM2 names it, the open port moves onto a connection to it, and the
+// address stands in the field whenever COM2 is marked.
+TEST_F(OptionsTest, DeviceServerAddressIsBoundAsAnAdapterIs) {
+  LoopbackPeer server;
+  const QString url = server.Url("socket");
+  start();
+  ASSERT_TRUE(Form3->SerialPort1->Open());
+  openOptions([&](TForm2& d) {
+    EXPECT_EQ(d.Label6->text(), S("GERÄTESERVER IM NETZWERK"));
+    EXPECT_EQ(d.Button4->text(), "ADRESSE ALS COM1");
+    EXPECT_FALSE(d.Button4->isEnabled());  // no address yet
+    d.RadioButton7->click();
+    d.Edit1->setText("socket://10.1.2.3");
+    EXPECT_EQ(d.Button4->text(), "ADRESSE ALS COM2");
+    ASSERT_TRUE(d.Button4->isEnabled());
+    d.Button4->click();
+    const auto errors = requests(dialogs::Request::Message);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "socket://10.1.2.3: the port number is missing (rfc2217://HOST:PORT or socket://HOST:PORT)");
+    EXPECT_EQ(QFile::symLinkTarget(platform::PortLinkPath(2)), QString::fromStdString(ports[1].SlavePath()));
+
+    dialogs::ClearLog();
+    d.Edit1->setText(url);
+    d.Button4->click();
+    EXPECT_TRUE(requests(dialogs::Request::Message).empty());
+    // The link holds the address as its text.
+    EXPECT_EQ(platform::PortDevicePath(2), url);
+    EXPECT_EQ(d.Label2->toolTip(), url);
+    TSerialPort& port = *Form3->SerialPort1;
+    EXPECT_EQ(port.ComNumber(), 2);
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(server.Accept());
+    port.SendByte('y');
+    EXPECT_EQ(server.Read(1), QByteArray("y"));
+    EXPECT_TRUE(ports[1].Read(1, 100).isEmpty());
+
+    d.RadioButton6->click();
+    d.Edit1->clear();
+    d.RadioButton7->click();
+    EXPECT_EQ(d.Edit1->text(), url);
+    d.Button1->click();
+  });
 }
 
 TEST_F(OptionsTest, BindingThatCannotBeWrittenShowsTheReason) {

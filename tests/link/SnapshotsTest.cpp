@@ -15,7 +15,9 @@
 #include "params/ParamFile.h"
 #include "params/ParameterSet.h"
 #include "params/ValueCell.h"
+#include "support/Golden.h"
 #include "support/ParamFixtures.h"
+#include "support/TestRows.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -49,38 +51,43 @@ TEST(Snapshots, AreTheSetWithTheValuesTheControlGave) {
       OutcomeOf(set, RowOutcome::Kind::Refused, 4, {}),         // no value: the set's stays
       OutcomeOf(set, RowOutcome::Kind::Read, 5, " 2400"),       // a read-all's
   };
-  EXPECT_EQ(SnapshotBytes(set, outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}), Set("    8", "  250", " 2400"));
+  // 101 and 104 as the control gave them, 102 and 103 as the set holds them.
+  EXPECT_TRUE(MatchesGolden("link/golden/snapshot.par", SnapshotBytes(set, outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"})));
 }
+
+struct SwitchCase : NamedRow {
+  uint16_t held;  // by the control, for 101 (0..255) and 103 (OFF .. ON)
+  QByteArray v101, v103;
+};
+
+const SwitchCase kSwitchCases[] = {
+    {"off", 0, "    0", "  OFF"},
+    {"on", 1, "    1", "   ON"},
+    {"neither", 2, "    2", "    2"},
+};
 
 // Dialect 2 gives a switch as 0 or 1, which the row's limits would refuse to write back:
 // the read, and so the snapshot, holds its switch text.
-TEST(Snapshots, KeepSwitchRowsAsSwitchTexts) {
-  const struct {
-    const char* name;
-    uint16_t held;  // by the control, for 101 (0..255) and 103 (OFF .. ON)
-    QByteArray v101, v103;
-  } cases[] = {
-      {"off", 0, "    0", "  OFF"},
-      {"on", 1, "    1", "   ON"},
-      {"neither", 2, "    2", "    2"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EngineRig rig;
-    Load(rig.set, Set("    7", "  250", " 2500"));
-    SimBehaviour b;
-    b.dialect = 2;
-    SimResponder control(b);
-    for (const char* num : {"101", "102", "103", "104"}) control.setValue(num, c.held);
-    rig.Start(TransferCommands::ReadAll, 1, "DA220");
-    rig.Converse(AnsweredBy(control));
-    ASSERT_EQ(rig.engine.State().Result, CommandResult::Done);
-    QByteArray expected = Set(c.v101, FormatValueCell(c.v101), FormatValueCell(c.v101));
-    expected.replace("SCHALTER;   ON;  OFF;   ON", "SCHALTER;   ON;  OFF;" + c.v103);
-    EXPECT_EQ(SnapshotBytes(rig.set, rig.engine.State().Outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}).toStdString(),
-              expected.toStdString());
-  }
+class SnapshotsKeepSwitchRows : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SnapshotsKeepSwitchRows, AsSwitchTexts) {
+  const SwitchCase& c = GetParam();
+  EngineRig rig;
+  Load(rig.set, Set("    7", "  250", " 2500"));
+  SimBehaviour b;
+  b.dialect = 2;
+  SimResponder control(b);
+  for (const char* num : {"101", "102", "103", "104"}) control.setValue(num, c.held);
+  rig.Start(TransferCommands::ReadAll, 1, "DA220");
+  rig.Converse(AnsweredBy(control));
+  ASSERT_EQ(rig.engine.State().Result, CommandResult::Done);
+  QByteArray expected = Set(c.v101, FormatValueCell(c.v101), FormatValueCell(c.v101));
+  expected.replace("SCHALTER;   ON;  OFF;   ON", "SCHALTER;   ON;  OFF;" + c.v103);
+  EXPECT_EQ(SnapshotBytes(rig.set, rig.engine.State().Outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}).toStdString(),
+            expected.toStdString());
 }
+
+INSTANTIATE_TEST_SUITE_P(, SnapshotsKeepSwitchRows, testing::ValuesIn(kSwitchCases), RowName());
 
 TEST(Snapshots, AreNamedByDateTimeAndControlLine) {
   const QDateTime when(QDate(2024, 5, 1), QTime(14, 3, 22, 7));
@@ -118,47 +125,51 @@ void SetAge(const QString& path, qint64 secondsAgo) {
   ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
+struct PruneCase : NamedRow {
+  QStringList old;  // names, oldest file first
+  QList<int> kept;  // indexes into old that stay beside the new one
+};
+
+const PruneCase kPruneCases[] = {
+    {"names in order", {"2020-01-01_00-00-00.000_A.par", "2020-01-01_00-00-00.001_A.par",
+                        "2021-06-30_23-59-59.999_B.par", "2022-01-01_08-00-00.000_A.par"}, {2, 3}},
+    // Made while the clock was ahead: their names sort after the new one.
+    {"clock set back since", {"2020-01-01_00-00-00.000_A.par", "2090-01-01_00-00-00.000_A.par",
+                              "2090-01-01_00-00-00.001_A.par", "2090-06-30_00-00-00.000_A.par"}, {2, 3}},
+    {"names out of order", {"2022-01-01_08-00-00.000_A.par", "2020-01-01_00-00-00.000_A.par",
+                            "2021-06-30_23-59-59.999_B.par", "2020-01-01_00-00-00.001_A.par"}, {2, 3}},
+};
+
 // The oldest go, by the time the system gave each file, not by the names: a clock set back
 // or a data root from another time zone makes names that sort wrongly. The one just made
 // always stays.
-TEST(Snapshots, TheOldestBeyondTheCountAreRemoved) {
-  const struct {
-    const char* name;
-    QStringList old;     // names, oldest file first
-    QList<int> kept;     // indexes into old that stay beside the new one
-  } cases[] = {
-      {"names in order", {"2020-01-01_00-00-00.000_A.par", "2020-01-01_00-00-00.001_A.par",
-                          "2021-06-30_23-59-59.999_B.par", "2022-01-01_08-00-00.000_A.par"}, {2, 3}},
-      // Made while the clock was ahead: their names sort after the new one.
-      {"clock set back since", {"2020-01-01_00-00-00.000_A.par", "2090-01-01_00-00-00.000_A.par",
-                                "2090-01-01_00-00-00.001_A.par", "2090-06-30_00-00-00.000_A.par"}, {2, 3}},
-      {"names out of order", {"2022-01-01_08-00-00.000_A.par", "2020-01-01_00-00-00.000_A.par",
-                              "2021-06-30_23-59-59.999_B.par", "2020-01-01_00-00-00.001_A.par"}, {2, 3}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScopedDataRoot root;
-    ParameterSet set;
-    Load(set, Set("    7", "  250", " 2500"));
-    const QString folder = SnapshotFolder();
-    ASSERT_EQ(folder, root.path() + "/snapshots");
-    for (int i = 0; i < c.old.size(); ++i) {
-      ASSERT_TRUE(PutFile(folder + "/" + c.old[i], "x"));
-      SetAge(folder + "/" + c.old[i], 1000 - i);
-    }
-    ASSERT_TRUE(PutFile(folder + "/mine.par", "a file of the user's"));
+class SnapshotsPruned : public testing::TestWithParam<PruneCase> {};
 
-    QString path, reason;
-    ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 3)) << reason.toStdString();
-    EXPECT_TRUE(path.startsWith(folder + "/")) << path.toStdString();
-    QStringList expected;
-    for (int i : c.kept) expected << c.old[i];
-    expected << path.section('/', -1);
-    EXPECT_EQ(SnapshotFiles(folder), expected);
-    EXPECT_TRUE(QFile::exists(folder + "/mine.par"));
-    EXPECT_EQ(FileBytes(path), Set("    7", "  250", " 2500").replace("MEMO 1\r\nMEMO 2\r\n", ""));
+TEST_P(SnapshotsPruned, TheOldestBeyondTheCountAreRemoved) {
+  const PruneCase& c = GetParam();
+  ScopedDataRoot root;
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
+  const QString folder = SnapshotFolder();
+  ASSERT_EQ(folder, root.path() + "/snapshots");
+  for (int i = 0; i < c.old.size(); ++i) {
+    ASSERT_TRUE(PutFile(folder + "/" + c.old[i], "x"));
+    SetAge(folder + "/" + c.old[i], 1000 - i);
   }
+  ASSERT_TRUE(PutFile(folder + "/mine.par", "a file of the user's"));
+
+  QString path, reason;
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 3)) << reason.toStdString();
+  EXPECT_TRUE(path.startsWith(folder + "/")) << path.toStdString();
+  QStringList expected;
+  for (int i : c.kept) expected << c.old[i];
+  expected << path.section('/', -1);
+  EXPECT_EQ(SnapshotFiles(folder), expected);
+  EXPECT_TRUE(QFile::exists(folder + "/mine.par"));
+  EXPECT_EQ(FileBytes(path), Set("    7", "  250", " 2500").replace("MEMO 1\r\nMEMO 2\r\n", ""));
 }
+
+INSTANTIATE_TEST_SUITE_P(, SnapshotsPruned, testing::ValuesIn(kPruneCases), RowName());
 
 // The snapshot just made is never pruned, even when its name and its time are the oldest
 // (the clock was set back a year): --backup then still names a file that exists.

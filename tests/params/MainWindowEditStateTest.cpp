@@ -22,32 +22,21 @@ class EditStateWindow : public ParamWindowTest {
  protected:
   void SetUp() override {
     ParamWindowTest::SetUp();
-    open(place("SET.PAR", kSet));
-    ASSERT_TRUE(form->Set.FileLoaded);
-    dialogs::ClearLog();
+    openSet("SET.PAR", kSet);
   }
 
-  void type(const QString& text) {
-    for (const QChar ch : text) {
-      QWidget* w = QApplication::focusWidget();
-      ASSERT_NE(w, nullptr);
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-  void keys(Qt::Key key, Qt::KeyboardModifiers mods) { QTest::keyClick(QApplication::focusWidget(), key, mods); }
-  void undo() { keys(Qt::Key_Z, Qt::ControlModifier); }
+  void undo() { press(Qt::Key_Z, Qt::ControlModifier); }
   // Row r's value and comment as a user gives them: typed, each field left with Enter.
   void edit(int r, const QString& value, const QString& comment = {}) {
     clickRow(r);
     clickInto(form->AktParWert);
     type(value);
-    keys(Qt::Key_Return, {});
+    press(Qt::Key_Return);
     if (!comment.isNull()) {
       form->KundeParam->selectAll();
       type(comment);
     }
-    keys(Qt::Key_Return, {});
+    press(Qt::Key_Return);
   }
   std::vector<int> marked() const {
     std::vector<int> rows;
@@ -56,7 +45,6 @@ class EditStateWindow : public ParamWindowTest {
     return rows;
   }
   QString count() const { return form->ChangedRows->isVisible() ? form->ChangedRows->text() : QString(); }
-  QString cell(int r) const { return form->StringGrid1->Cells(1, r); }
 };
 
 TEST_F(EditStateWindow, TwoEditedRowsAreMarkedAndCountedUntilStored) {
@@ -132,9 +120,9 @@ TEST_F(EditStateWindow, UndoAndRedoTakeOneEditAtATime) {
   undo();  // nothing left
   EXPECT_EQ(cell(1), "   15");
 
-  keys(Qt::Key_Y, Qt::ControlModifier);
+  press(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(cell(1), "   12");
-  keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(form->Set.ParKommentar[3], QByteArray("GEDROSSELT"));
   EXPECT_EQ(marked(), (std::vector<int>{1, 3}));
   EXPECT_EQ(count(), QString::fromUtf8("* GEÄNDERT: 2"));
@@ -187,7 +175,7 @@ TEST_F(EditStateWindow, QuittingWithChangesAsksTheirQuestionWithoutThemThePartsO
   EXPECT_EQ(dialogs::Log()[0].text, QString("PROGRAMM BEENDEN?    DATEI GESPEICHERT?"));
   EXPECT_EQ(dialogs::Log()[0].buttons, (QStringList{"OK", "Abbrechen"}));
 
-  keys(Qt::Key_Y, Qt::ControlModifier);
+  press(Qt::Key_Y, Qt::ControlModifier);
   script.pushButton(0);  // Ja
   EXPECT_TRUE(form->close());
 }
@@ -213,7 +201,7 @@ TEST_F(EditStateWindow, ShortcutsDoWhatTheirButtonsDo) {
   clickRow(1);
   clickInto(form->AktParWert);
   script.pushPath(folder() + "KEYS.PAR");
-  keys(Qt::Key_S, Qt::ControlModifier);
+  press(Qt::Key_S, Qt::ControlModifier);
   script.pushPath(folder() + "BUTTON.PAR");
   form->SpeedButton7->click();
   ASSERT_EQ(dialogs::Log().size(), 2u);
@@ -226,7 +214,7 @@ TEST_F(EditStateWindow, ShortcutsDoWhatTheirButtonsDo) {
   dialogs::ClearLog();
   form->StringGrid1->setFocus();
   script.pushPath(place("OTHER.PAR", kOther));
-  keys(Qt::Key_O, Qt::ControlModifier);
+  press(Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(form->StringGrid1->Cells(0, 1), "201");
   script.pushPath({});
   form->SpeedButton6->click();
@@ -235,7 +223,7 @@ TEST_F(EditStateWindow, ShortcutsDoWhatTheirButtonsDo) {
   EXPECT_EQ(asked(0), asked(1));
 
   EXPECT_FALSE(form4->isVisible());
-  keys(Qt::Key_P, Qt::ControlModifier);
+  press(Qt::Key_P, Qt::ControlModifier);
   EXPECT_TRUE(form4->isVisible());
 }
 

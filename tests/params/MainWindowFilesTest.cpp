@@ -14,10 +14,12 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "support/Golden.h"
 #include "support/OrdinaryUser.h"
 #include "support/ParamFixtures.h"
 #include "support/ScratchMount.h"
 #include "support/SpecialFiles.h"
+#include "support/TestRows.h"
 #include "config/Settings.h"
 #include "app/TForm1.h"
 #include "params/ParamFile.h"
@@ -161,10 +163,7 @@ TEST_F(FileCommandsTest, StoreTakesValuesFromTheGridAndTheMemoByParagraph) {
   form->Memo->setPlainText(longLine + QString::fromUtf8("\n%end\n€ ü"));
   const QString path = folder() + "NEU.PAR";
   store(path);
-  EXPECT_EQ(FileBytes(path),
-            Crlf({"AB 101 NADELPOSITION;  360;    0;  123", "AB .   ANTRIEB;     ;     ;",
-                  "AB 102 SOFTSTART;   ON;  OFF;  ON", "MX-2000 V1.3", "#", "k1", "", "k3", "#end",
-                  "%", longLine.toLatin1(), "%end ", "? \x81", "%end"}));
+  EXPECT_TRUE(MatchesGolden("params/golden/store-from-window.par", FileBytes(path)));
   EXPECT_EQ(form->Set.ParWert[1], "  123");
   EXPECT_EQ(form->Set.ParWert[3], "  ON");
 }
@@ -315,94 +314,122 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
   QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+struct SpecialFileRow : NamedRow {
+  SpecialFile kind;
+};
+
+class StoreOverWhatIsNoFile : public FileCommandsTest, public testing::WithParamInterface<SpecialFileRow> {};
+
 // The store button never replaces what is no file (root may replace a device node): the
 // error box names why, the node stays, the set stays the one loaded.
-TEST_F(FileCommandsTest, StoreOverADeviceOrAFifoIsRefused) {
+TEST_P(StoreOverWhatIsNoFile, IsRefused) {
+  const SpecialFile kind = GetParam().kind;
   open(place("SET.PAR", kSmallSet));
-  for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Device}) {
-    SCOPED_TRACE(SpecialFileName(kind));
-    const QString node = folder() + SpecialFileName(kind);
-    std::string why;
-    if (!MakeSpecialFile(node, kind, &why)) GTEST_SKIP() << why;
-    struct stat before {};
-    ASSERT_EQ(::lstat(QFile::encodeName(node).constData(), &before), 0);
-    dialogs::ClearLog();
-    script.pushPath(node);
-    script.pushButton(0);  // Ja, overwrite
-    script.pushButton(0);  // OK to the error
-    form->SpeedButton7->click();
-    ASSERT_EQ(dialogs::Log().size(), 3u);
-    EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
-    EXPECT_EQ(dialogs::Log()[2].text, "Not a regular file (a device, a pipe or a socket)");
-    EXPECT_TRUE(SameNode(node, before));
-    EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
-  }
+  const QString node = folder() + SpecialFileName(kind);
+  std::string why;
+  if (!MakeSpecialFile(node, kind, &why)) GTEST_SKIP() << why;
+  struct stat before {};
+  ASSERT_EQ(::lstat(QFile::encodeName(node).constData(), &before), 0);
+  dialogs::ClearLog();
+  script.pushPath(node);
+  script.pushButton(0);  // Ja, overwrite
+  script.pushButton(0);  // OK to the error
+  form->SpeedButton7->click();
+  ASSERT_EQ(dialogs::Log().size(), 3u);
+  EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
+  EXPECT_EQ(dialogs::Log()[2].text, "Not a regular file (a device, a pipe or a socket)");
+  EXPECT_TRUE(SameNode(node, before));
+  EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
 }
 
+INSTANTIATE_TEST_SUITE_P(, StoreOverWhatIsNoFile,
+                         testing::Values(SpecialFileRow{"Fifo", SpecialFile::Fifo},
+                                         SpecialFileRow{"Device", SpecialFile::Device}),
+                         RowName());
+
+struct MemoRow : NamedRow {
+  int memoLines;
+  bool stored;
+};
+
+class StoreOfALongSet : public FileCommandsTest, public testing::WithParamInterface<MemoRow> {};
+
 // A memo so long that the file would pass the 2000 lines the format holds is not stored:
-// such a file could not be opened again.
-TEST_F(FileCommandsTest, StoreOfASetLongerThanAFileHoldsIsRefused) {
+// such a file could not be opened again. 3 parameter lines, control, "#", 3 comments,
+// "#end", "%", "%end": 1989 memo lines fit.
+TEST_P(StoreOfALongSet, StopsAtTheLinesAFileHolds) {
+  const MemoRow& row = GetParam();
   open(place("SET.PAR", kSmallSet));
-  // 3 parameter lines, control, "#", 3 comments, "#end", "%", "%end": 1989 memo lines fit.
-  for (const int memoLines : {1989, 1990}) {
-    SCOPED_TRACE(memoLines);
-    form->Memo->setPlainText(QStringList(memoLines, "Zeile").join('\n'));
-    const QString path = folder() + QStringLiteral("LONG%1.PAR").arg(memoLines);
-    dialogs::ClearLog();
-    script.pushPath(path);
-    if (memoLines > 1989) script.pushButton(0);  // OK to the error
-    form->SpeedButton7->click();
-    if (memoLines == 1989) {
-      EXPECT_EQ(dialogs::Log().size(), 1u);
-      EXPECT_EQ(FileBytes(path).count("\r\n"), 2000);
-      continue;
-    }
-    ASSERT_EQ(dialogs::Log().size(), 2u);
-    EXPECT_EQ(dialogs::Log()[1].text.toStdString(),
-              "The set would take 2001 lines, and a parameter file holds at most 2000: the memo may have 1989 lines.");
-    EXPECT_FALSE(QFile::exists(path));
+  form->Memo->setPlainText(QStringList(row.memoLines, "Zeile").join('\n'));
+  const QString path = folder() + "LONG.PAR";
+  dialogs::ClearLog();
+  script.pushPath(path);
+  if (!row.stored) script.pushButton(0);  // OK to the error
+  form->SpeedButton7->click();
+  if (row.stored) {
+    EXPECT_EQ(dialogs::Log().size(), 1u);
+    EXPECT_EQ(FileBytes(path).count("\r\n"), 2000);
+    return;
   }
+  ASSERT_EQ(dialogs::Log().size(), 2u);
+  EXPECT_EQ(dialogs::Log()[1].text.toStdString(),
+            "The set would take 2001 lines, and a parameter file holds at most 2000: the memo may have 1989 lines.");
+  EXPECT_FALSE(QFile::exists(path));
 }
+
+INSTANTIATE_TEST_SUITE_P(, StoreOfALongSet,
+                         testing::Values(MemoRow{"Lines2000AreStored", 1989, true},
+                                         MemoRow{"Lines2001AreRefused", 1990, false}),
+                         RowName());
+
+struct ExistingFileRow : NamedRow {
+  bool writable;
+};
+
+class StoreInAFolderThatRefusesNewFiles : public FileCommandsTest,
+                                          public testing::WithParamInterface<ExistingFileRow> {};
 
 // Met as an ordinary user: the folder refuses new files, so the set is written into the
 // existing file where it lies, if that file may be written.
-TEST_F(FileCommandsTest, StoreOverAWritableFileInAFolderThatRefusesNewFiles) {
+TEST_P(StoreInAFolderThatRefusesNewFiles, OverwritesAWritableFile) {
+  const bool fileWritable = GetParam().writable;
   open(place("SET.PAR", kSmallSet));
   form->StringGrid1->SetCells(1, 1, "  222");
   const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
   const QFile::Permissions writable =
       readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-  for (const bool fileWritable : {true, false}) {
-    SCOPED_TRACE(fileWritable);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("ALT.PAR");
-    ASSERT_TRUE(PutFile(path, "ALTE DATEI\r\n"));
-    ASSERT_TRUE(QFile::setPermissions(path, fileWritable ? writable : readOnly));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | QFile::ExeOwner | QFile::ExeGroup |
-                                                      QFile::ExeOther));
-    dialogs::ClearLog();
-    script.pushPath(path);
-    script.pushButton(0);  // Ja
-    if (!fileWritable) script.pushButton(0);  // OK to the error
-    {
-      AsOrdinaryUser user;
-      form->SpeedButton7->click();
-    }
-    if (fileWritable) {
-      EXPECT_EQ(dialogs::Log().size(), 2u);
-      EXPECT_TRUE(FileBytes(path).startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
-      EXPECT_EQ(FileBytes(path).size(), kSmallSet.size());
-      EXPECT_EQ(form->AktFile->text(), path);
-    } else {
-      ASSERT_EQ(dialogs::Log().size(), 3u);
-      EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
-      EXPECT_TRUE(dialogs::Log()[2].text.contains("ermission")) << dialogs::Log()[2].text.toStdString();
-      EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
-      EXPECT_NE(form->AktFile->text(), path);
-    }
-    QFile::setPermissions(dir.path(), writable | QFile::ExeOwner);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ALT.PAR");
+  ASSERT_TRUE(PutFile(path, "ALTE DATEI\r\n"));
+  ASSERT_TRUE(QFile::setPermissions(path, fileWritable ? writable : readOnly));
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | QFile::ExeOwner | QFile::ExeGroup |
+                                                    QFile::ExeOther));
+  dialogs::ClearLog();
+  script.pushPath(path);
+  script.pushButton(0);  // Ja
+  if (!fileWritable) script.pushButton(0);  // OK to the error
+  {
+    AsOrdinaryUser user;
+    form->SpeedButton7->click();
   }
+  if (fileWritable) {
+    EXPECT_EQ(dialogs::Log().size(), 2u);
+    EXPECT_TRUE(FileBytes(path).startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
+    EXPECT_EQ(FileBytes(path).size(), kSmallSet.size());
+    EXPECT_EQ(form->AktFile->text(), path);
+  } else {
+    ASSERT_EQ(dialogs::Log().size(), 3u);
+    EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
+    EXPECT_TRUE(dialogs::Log()[2].text.contains("ermission")) << dialogs::Log()[2].text.toStdString();
+    EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
+    EXPECT_NE(form->AktFile->text(), path);
+  }
+  QFile::setPermissions(dir.path(), writable | QFile::ExeOwner);
 }
+
+INSTANTIATE_TEST_SUITE_P(, StoreInAFolderThatRefusesNewFiles,
+                         testing::Values(ExistingFileRow{"WritableFile", true}, ExistingFileRow{"ReadOnlyFile", false}),
+                         RowName());
 
 TEST_F(FileCommandsTest, LongCommentIsShownWholeAndKeptThroughSelection) {
   // Comments of 128 characters on entries 1 and 3, code page 850 letters among them.

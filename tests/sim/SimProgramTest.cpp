@@ -10,6 +10,7 @@
 #include "sim/SimArguments.h"
 #include "sim/SimNoise.h"
 #include "support/TestSupport.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ TEST(SimArguments, Parse) {
   EXPECT_TRUE(b.noise);
   EXPECT_EQ(b.noiseSeed, 4294967295u);
   EXPECT_TRUE(o.seedGiven);
+  EXPECT_EQ(o.listen, -1);  // a COM link, not a TCP port
+
+  ASSERT_TRUE(ParseSimArguments({"parlix-sim", "--listen", "4001", "--telnet"}, &o, &error)) << error.toStdString();
+  EXPECT_EQ(o.listen, 4001);
+  EXPECT_TRUE(o.telnet);
 
   const QStringList bad[] = {
       {"--dialect", "3"}, {"--port", "0"},       {"--port", "x"},   {"--refuse", "1000"},
@@ -56,6 +62,7 @@ TEST(SimArguments, Parse) {
       {"--delay", "-1"},  {"--bogus"},           {"stray"},         {"--port"},
       {"--late", "101"},  {"--late", "101:0"},   {"--late", "1000:5"}, {"--late", "5:1:2"},
       {"--seed", "x"},    {"--seed", "-1"},      {"--seed", "4294967296"},
+      {"--listen", "65536"}, {"--listen", "1", "--port", "2"}, {"--telnet"},
   };
   for (QStringList args : bad) {
     args.prepend("parlix-sim");
@@ -144,53 +151,68 @@ TEST(SimProgram, RestartsAfterBeingKilledWithTheSamePseudoTerminalName) {
   EXPECT_TRUE(reused) << "the pseudo-terminal name was never given out again";
 }
 
+struct SeedRow : NamedRow {
+  QStringList args;
+};
+
+class SimProgramNoise : public testing::TestWithParam<SeedRow> {};
+
 // With noise the banner names the seed, the clock's unless given, and the line carries
 // that seed's noise.
-TEST(SimProgram, NoiseOfThePrintedSeed) {
+TEST_P(SimProgramNoise, IsThatOfThePrintedSeed) {
   ScopedDataRoot root;
-  for (const QStringList& seedArgs : {QStringList{}, QStringList{"--seed", "7"}}) {
-    SCOPED_TRACE(seedArgs.join(' ').toStdString());
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PARLIX_HOME", root.path());
-    p.setProcessEnvironment(env);
-    p.start(PARLIX_SIM_EXE, QStringList{"--noise"} + seedArgs);
-    ASSERT_TRUE(p.waitForStarted(5000));
-    QString banner;
-    while (!banner.contains("Ctrl-C") && p.waitForReadyRead(5000))
-      banner += QString::fromLocal8Bit(p.readAllStandardOutput());
-    const QRegularExpressionMatch seed = QRegularExpression(R"(, noise seed (\d+);)").match(banner);
-    ASSERT_TRUE(seed.hasMatch()) << banner.toStdString();
-    if (!seedArgs.isEmpty()) {
-      EXPECT_EQ(seed.captured(1), "7");
-    }
-    {
-      PtyLine line(platform::PortDevicePath(1));
-      ASSERT_TRUE(line.isOpen());
-      // Nothing but noise comes from a control asked nothing, from the first burst on.
-      const QByteArray got = line.receive(3 * SimNoise::kMaxBurst, 5000);
-      SimNoise expected(seed.captured(1).toUInt());
-      QByteArray noise;
-      while (noise.size() < got.size()) noise += expected.burst();
-      EXPECT_EQ(HexText(got), HexText(noise.left(got.size())));
-    }
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(5000));
+  const QStringList& seedArgs = GetParam().args;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PARLIX_HOME", root.path());
+  p.setProcessEnvironment(env);
+  p.start(PARLIX_SIM_EXE, QStringList{"--noise"} + seedArgs);
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QString banner;
+  while (!banner.contains("Ctrl-C") && p.waitForReadyRead(5000))
+    banner += QString::fromLocal8Bit(p.readAllStandardOutput());
+  const QRegularExpressionMatch seed = QRegularExpression(R"(, noise seed (\d+);)").match(banner);
+  ASSERT_TRUE(seed.hasMatch()) << banner.toStdString();
+  if (!seedArgs.isEmpty()) {
+    EXPECT_EQ(seed.captured(1), "7");
   }
+  {
+    PtyLine line(platform::PortDevicePath(1));
+    ASSERT_TRUE(line.isOpen());
+    // Nothing but noise comes from a control asked nothing, from the first burst on.
+    const QByteArray got = line.receive(3 * SimNoise::kMaxBurst, 5000);
+    SimNoise expected(seed.captured(1).toUInt());
+    QByteArray noise;
+    while (noise.size() < got.size()) noise += expected.burst();
+    EXPECT_EQ(HexText(got), HexText(noise.left(got.size())));
+  }
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(5000));
 }
 
-TEST(SimProgram, HelpInBothSpellings) {
-  for (const char* option : {"-h", "--help"}) {
-    SCOPED_TRACE(option);
-    QProcess p;
-    p.start(PARLIX_SIM_EXE, {QString::fromLatin1(option)});
-    ASSERT_TRUE(p.waitForFinished(5000));
-    EXPECT_EQ(p.exitCode(), 0);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    EXPECT_TRUE(out.startsWith("Usage: parlix-sim")) << out.toStdString();
-    EXPECT_TRUE(out.contains("-h, --help")) << out.toStdString();
-  }
+INSTANTIATE_TEST_SUITE_P(, SimProgramNoise,
+                         testing::Values(SeedRow{"TheClocksSeed", {}}, SeedRow{"AGivenSeed", {"--seed", "7"}}),
+                         RowName());
+
+struct OptionRow : NamedRow {
+  const char* option;
+};
+
+class SimProgramHelp : public testing::TestWithParam<OptionRow> {};
+
+TEST_P(SimProgramHelp, IsShown) {
+  const char* option = GetParam().option;
+  QProcess p;
+  p.start(PARLIX_SIM_EXE, {QString::fromLatin1(option)});
+  ASSERT_TRUE(p.waitForFinished(5000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  EXPECT_TRUE(out.startsWith("Usage: parlix-sim")) << out.toStdString();
+  EXPECT_TRUE(out.contains("-h, --help")) << out.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, SimProgramHelp,
+                         testing::Values(OptionRow{"ShortOption", "-h"}, OptionRow{"LongOption", "--help"}), RowName());
 
 TEST(SimProgram, BadFileIsReportedAndNothingIsLinked) {
   ScopedDataRoot root;
