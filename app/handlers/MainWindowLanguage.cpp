@@ -8,6 +8,7 @@
 
 #include "app/TForm1.h"
 #include "i18n/LanguageTables.h"
+#include "platform/ui/QtTexts.h"
 
 namespace i18n {
 namespace {
@@ -79,6 +80,7 @@ void ApplyLanguageAtStart(TForm1& f) {
   ApplyMainWindowTexts(f, *MainTexts(lang, false));
   ApplyFlag(f, lang);
   AssignStartSlots(f.Texts, lang);
+  UseQtTexts(lang);
 }
 
 void ApplyChosenLanguage(TForm1& f, int lang) {
@@ -87,6 +89,7 @@ void ApplyChosenLanguage(TForm1& f, int lang) {
   ApplyFlag(f, lang);
   ApplyGridHeader(f, lang);
   ApplyMainWindowTexts(f, *texts);
+  UseQtTexts(lang);
   f.ShowEditState();  // the count of changed rows in the new language
 }
 

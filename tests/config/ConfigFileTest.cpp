@@ -158,7 +158,8 @@ TEST_P(ConfigFolderBlocked, WarnsOnceNamingFolderAndReason) {
 
   EXPECT_FALSE(config::LoadConfiguration(&settings, &warning));
   EXPECT_TRUE(warning.contains(fresh.hostPath("C:\\Programme\\Parlix"))) << warning.toStdString();
-  EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(strerror(EEXIST)))) << warning.toStdString();
+  // The cause: that level is no folder.
+  EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << warning.toStdString();
   EXPECT_EQ(settings.Sprache, 1);
   EXPECT_EQ(settings.ComPort, 1);
   EXPECT_EQ(settings.DruckModus, 1);

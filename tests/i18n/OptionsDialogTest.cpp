@@ -1,5 +1,6 @@
 // The options dialog with the real main window, transfer window and serial port behind it.
 #include <QFile>
+#include <QTest>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -386,7 +387,19 @@ TEST_F(OptionsTest, AdaptersAreListedAndBindingOneMovesTheOpenPortToIt) {
     port.SendByte('y');
     EXPECT_EQ(adapterB.Read(1), QByteArray("y"));
     EXPECT_TRUE(ports[1].Read(1, 100).isEmpty());
-    d.Button1->click();
+    // The focus is on OK, and Return, wherever the focus stands, is OK's: it closes the
+    // dialog and refreshes nothing.
+    EXPECT_EQ(d.focusWidget(), d.Button1);
+    int refreshed = 0;
+    QObject::connect(d.Button3, &QPushButton::clicked, [&] { ++refreshed; });
+    for (QWidget* w : {static_cast<QWidget*>(d.Button1), static_cast<QWidget*>(d.Button3),
+                       static_cast<QWidget*>(d.Button2)}) {
+      d.show();
+      w->setFocus();
+      QTest::keyClick(w, Qt::Key_Return);
+      EXPECT_FALSE(d.isVisible()) << "Return on " << w->objectName().toStdString() << d.Button3->text().toStdString();
+    }
+    EXPECT_EQ(refreshed, 0);
   });
   EXPECT_TRUE(requests(dialogs::Request::Message).empty());
   EXPECT_EQ(form->Config.ComPort, 2);

@@ -394,14 +394,17 @@ TEST_F(Cases, ClosingTheWindowEndsTheCommand) {
   Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->SpeedButton1->click();
   ASSERT_TRUE(WaitUntil([&] { return sim->receivedFrames().size() >= 2; }));
-  form3->close();
+  form3->close();  // the command stops; the window stays to say so
   EXPECT_EQ(Form3->Engine().Link().RunningOp, Operation::None);
-  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
-  EXPECT_FALSE(form3->Timer1->isActive());
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form3->isVisible());
   const int sent = int(sim->receivedFrames().size());
   RunEventsFor(1200);
   EXPECT_EQ(sim->receivedFrames().size(), sent);
+  form3->close();  // closed once more, it goes
+  EXPECT_FALSE(form3->isVisible());
+  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
+  EXPECT_FALSE(form3->Timer1->isActive());
+  EXPECT_TRUE(form->Timer1->isActive());
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
   EXPECT_EQ(dialogs::Log().size(), 1u);
 

@@ -1,12 +1,15 @@
 // Photographs the main window with changed rows: starts it in the language of the
-// configuration file, opens the demo set, changes three values and one comment as the edit
-// strip stores them, selects another row and saves the screen. scripts/screenshot runs it
-// under a virtual display.
-// Usage: changed_rows_shot <png file>   (PARLIX_HOME names the data root)
+// configuration file, opens the demo set from the folder of parameter files (where the first
+// start puts it), changes three values and one comment as the edit strip stores them,
+// selects another row and saves the screen. scripts/screenshot runs it under a virtual
+// display, with the data root a user has.
+// Usage: changed_rows_shot <png file>   (the data root as the program finds it; PARLIX_SHARE
+// names the folder of the demo set)
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "app/TForm1.h"
+#include "platform/DataRoot.h"
 #include "platform/ui/Dialogs.h"
 #include "support/WindowShot.h"
 
@@ -27,7 +30,7 @@ void Change(TForm1& f, int row, const QString& value, const QString& comment = {
 int main(int argc, char** argv) {
   return RunWindowShot(argc, argv, [](const QString& png) {
     dialogs::SetResponder([](const dialogs::Request&) {
-      return dialogs::Answer{0, QStringLiteral(PARLIX_DEMO_FILE), 1};
+      return dialogs::Answer{0, platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "QM52DEMO.PAR", 1};
     });
     TForm1 form;
     form.show();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
@@ -263,6 +265,58 @@ INSTANTIATE_TEST_SUITE_P(, SimControlFills,
                          testing::Values(HeldRow{"Dialect0", 0, 45, 1, 12, 3}, HeldRow{"Dialect1", 1, 45, 1, 12, 3},
                                          HeldRow{"Dialect2", 2, 4500, 1, 12, 300}),
                          RowName());
+
+// What COM1 named before a control replaced it comes back when the control stops: the
+// user's adapter, present or unplugged, and another program's line while it is there.
+struct ReplacedLinkRow : NamedRow {
+  std::function<QString(PtyPort&)> before;  // the link's target; empty: no link
+  bool replace;
+  bool putBack;
+};
+
+class SimControlReplacedLink : public testing::TestWithParam<ReplacedLinkRow> {};
+
+TEST_P(SimControlReplacedLink, ComesBackWhenItStops) {
+  const ReplacedLinkRow& c = GetParam();
+  ScopedDataRoot root;
+  PtyPort other;
+  const QString link = platform::PortLinkPath(1);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+  const QString before = c.before(other);
+  if (!before.isEmpty()) ASSERT_TRUE(QFile::link(before, link));
+  SimControl sim;
+  QString error;
+  ASSERT_TRUE(sim.start(1, &error, c.replace)) << error.toStdString();
+  EXPECT_EQ(QFile::symLinkTarget(link), sim.devicePath());
+  sim.stop();
+  EXPECT_EQ(QFileInfo(link).isSymLink(), c.putBack);
+  if (c.putBack) EXPECT_EQ(QFileInfo(link).symLinkTarget(), before);
+  EXPECT_FALSE(QFileInfo::exists(link + ".sim-new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SimControlReplacedLink,
+    testing::Values(
+        ReplacedLinkRow{{"AnAdapter"}, [](PtyPort&) { return QString("/dev/null"); }, true, true},
+        ReplacedLinkRow{{"AnUnpluggedAdapter"},
+                        [](PtyPort&) { return QString("/nonexistent/serial/by-id/usb-X-if00-port0"); }, false, true},
+        ReplacedLinkRow{{"AnotherProgramsLine"},
+                        [](PtyPort& other) { return QString::fromStdString(other.SlavePath()); }, true, true},
+        ReplacedLinkRow{{"ALeftoverOfAKilledControl"}, [](PtyPort&) { return QString("/dev/pts/no-such-device"); },
+                        false, false},
+        ReplacedLinkRow{{"NoLinkAtAll"}, [](PtyPort&) { return QString(); }, false, false}),
+    RowName());
+
+TEST(SimControl, NeverReplacesAFileThatIsNoLink) {
+  ScopedDataRoot root;
+  const QString link = platform::PortLinkPath(1);
+  ASSERT_TRUE(PutFile(link, "mine"));
+  SimControl sim;
+  QString error;
+  EXPECT_FALSE(sim.start(1, &error, true));
+  EXPECT_TRUE(error.contains("no link")) << error.toStdString();
+  EXPECT_EQ(FileBytes(link), QByteArray("mine"));
+}
 
 TEST(SimControl, AFileItCannotReadIsNamed) {
   SimControl sim;

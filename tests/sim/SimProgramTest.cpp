@@ -7,6 +7,7 @@
 
 #include "PtyLine.h"
 #include "platform/DataRoot.h"
+#include "params/ParamFile.h"
 #include "sim/SimArguments.h"
 #include "sim/SimNoise.h"
 #include "support/TestSupport.h"
@@ -79,6 +80,7 @@ TEST(SimProgram, RunsUntilTerminatedAndRemovesItsLink) {
   p.setArguments({"--port", "2", "--dialect", "0", "--trace"});
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("PARLIX_HOME", root.path());
+  env.insert("PARLIX_SHARE", root.path() + "/no-demo-set");
   p.setProcessEnvironment(env);
   p.start();
   ASSERT_TRUE(p.waitForStarted(5000));
@@ -92,7 +94,7 @@ TEST(SimProgram, RunsUntilTerminatedAndRemovesItsLink) {
   {
     PtyLine line(platform::PortDevicePath(2));
     ASSERT_TRUE(line.isOpen());
-    // Without a file the control holds nothing: it refuses.
+    // Without a file and without the demo set the control holds nothing: it refuses.
     EXPECT_EQ(HexText(line.exchange(Hex("01 F0 02 50 31 30 30 05"), 2)), "F0 15");
   }
   p.terminate();  // SIGTERM
@@ -108,11 +110,41 @@ TEST(SimProgram, RunsUntilTerminatedAndRemovesItsLink) {
   EXPECT_TRUE(tx.match(trace).hasMatch()) << trace.toStdString();
 }
 
+// Without --file the control holds the demo set installed beside the program (here the
+// build tree's share/parlix/demo/), and says which.
+TEST(SimProgram, HoldsTheDemoSetWithoutAFile) {
+  ScopedDataRoot root;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PARLIX_HOME", root.path());
+  env.remove("PARLIX_SHARE");
+  p.setProcessEnvironment(env);
+  p.start(PARLIX_SIM_EXE, {"--port", "1", "--dialect", "1"});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(p.waitForReadyRead(5000));
+  QString banner = QString::fromLocal8Bit(p.readAllStandardOutput());
+  for (int i = 0; i < 25 && !banner.contains("Ctrl-C"); ++i) {
+    p.waitForReadyRead(200);
+    banner += QString::fromLocal8Bit(p.readAllStandardOutput());
+  }
+  ParamFile demo;
+  ParamFileError error;
+  ASSERT_TRUE(ReadParamFile(FileBytes(PARLIX_DEMO_FILE), &demo, &error));
+  int params = 0;
+  for (const ParamEntry& e : demo.entries) params += e.num != ".  ";
+  const QString held = QStringLiteral("dialect 1, %1 parameters held (").arg(params);
+  EXPECT_TRUE(banner.contains(held)) << banner.toStdString();
+  EXPECT_TRUE(banner.contains("/share/parlix/demo/QM52DEMO.PAR)")) << banner.toStdString();
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(5000));
+}
+
 // Started with the data root of `root`; the device its banner names, or "" when it did
 // not come up.
 QString StartSim(QProcess& p, const ScopedDataRoot& root, const QStringList& args) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("PARLIX_HOME", root.path());
+  env.insert("PARLIX_SHARE", root.path() + "/no-demo-set");
   p.setProcessEnvironment(env);
   p.start(PARLIX_SIM_EXE, args);
   if (!p.waitForStarted(5000) || !p.waitForReadyRead(5000)) return {};
