@@ -84,7 +84,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
   KeepSnapshots(link, file, snapshots, err);
-  const auto history = KeepHistory(link, file, o.machine, err);
+  const auto history = KeepHistory(link, file, o.machine, o.verify, err);
   int status = ExitDone;
   if (command == TransferCommands::WriteMarked) {
     std::function<int()> beforeWrites;

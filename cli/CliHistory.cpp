@@ -282,7 +282,7 @@ QString CliHistoryDetails() {
 }
 
 std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& file, const QString& machine,
-                                             FILE* err) {
+                                             bool verify, FILE* err) {
   auto keeper = std::make_unique<history::Keeper>(QStringLiteral("cli"));
   keeper->onFailure = [err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
   // Said where a person reads it, as the progress is; a script's standard error stays as it was.
@@ -294,9 +294,14 @@ std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile&
     };
   history::Keeper* k = keeper.get();
   auto before = link.onRecord;
-  link.onRecord = [before, &link, &file, machine, k](ServiceRecord& record) {
+  link.onRecord = [before, &link, &file, machine, verify, k](ServiceRecord& record) {
     if (before) before(record);
-    k->Keep(link.set().ToFile(file.control, file.memo), history::FactsOf(record, link.state(), machine));
+    history::CommandFacts facts = history::FactsOf(record, link.state(), machine);
+    const ParamFile set = link.set().ToFile(file.control, file.memo);
+    if (verify && facts.command == TransferCommands::WriteAll)
+      k->Defer(set, std::move(facts));
+    else
+      k->Keep(set, std::move(facts));
   };
   return keeper;
 }
