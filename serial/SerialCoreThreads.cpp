@@ -60,7 +60,10 @@ void SerialCore::ReceiveEventLoop() {
       std::unique_lock<std::mutex> lk(dispMutex_);
       if (stop_) break;
       eventPending_ = true;
+      // Woken with the lock free, the dispatcher does not block on it at once.
+      lk.unlock();
       dispCv_.notify_all();
+      lk.lock();
       rxCv_.wait(lk, [&] { return !eventPending_ || stop_; });
     }
     if (deviceGone) hungUp_ = true;
