@@ -292,6 +292,7 @@ std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile&
                                 "give each machine a name of its own with --machine NAME")
                      .arg(name));
     };
+  keeper->Prepare();
   history::Keeper* k = keeper.get();
   auto before = link.onRecord;
   link.onRecord = [before, &link, &file, machine, verify, k](ServiceRecord& record) {

@@ -2,6 +2,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "history/HistoryPoint.h"
 #include "params/ParamFile.h"
@@ -41,6 +42,9 @@ class Keeper {
   // The point of a write whose read-back is the next command: it waits for that command's
   // outcomes, so that it holds what the control holds afterwards, not what was sent.
   void Defer(const ParamFile& set, CommandFacts facts);
+  // Sets libgit2 up on a thread of its own while a command runs (its certificate store
+  // takes milliseconds to load), so that the point at the command's end need not wait.
+  void Prepare();
 
   // The first failure of this keeper, with its reason; later ones are not passed on (a
   // transfer goes on whatever happens to its history).
@@ -53,6 +57,7 @@ class Keeper {
 
   QString program_;
   QString folder_;
+  std::thread preparing_;
   bool reported_ = false;
   struct Deferred {
     ParamFile set;
