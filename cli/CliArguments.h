@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "link/ExitStatus.h"
+
 // The command line of parlix-cli.
 struct CliOptions {
   enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Ports, Help, Version };
@@ -17,17 +19,6 @@ struct CliOptions {
   bool backup = false;  // write-all, apply: the control's values kept in a snapshot first
   QString device;     // --device: this device for the run instead of what COMn names
   bool json = false;  // --json: one JSON document on standard output instead of the text
-};
-
-// Exit statuses of parlix-cli.
-enum CliExit : int {
-  ExitDone = 0,         // transfer done without error lines, or the sets are identical
-  ExitDifferences = 1,  // error lines listed, or compare / verify / apply found differences
-  ExitNoAnswer = 2,     // the control did not answer
-  ExitFileOrPort = 3,   // missing or malformed file, OUT not writable, port missing, busy, gone
-  ExitStopped = 4,      // the control stopped the transfer (error 4 or 5); no further row sent
-  ExitUsage = 64,
-  ExitInterrupted = 130,
 };
 
 // The command's word on the command line ("read-all", "ports", ...); empty for the others.
