@@ -1,0 +1,143 @@
+// What a fleet run shows while it runs: live lines on a terminal, one line per machine as it
+// ends without one. The terminal is played back by a small screen model.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "fleet/FleetProgress.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// The lines a terminal shows after `bytes`: printable text, CR, LF, and the three
+// sequences the live lines use (cursor up, erase to the end of the line, erase below).
+QStringList Screen(const QByteArray& bytes) {
+  QStringList lines{QString()};
+  int row = 0, col = 0;
+  const QString text = QString::fromUtf8(bytes);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == '\r') {
+      col = 0;
+    } else if (c == '\n') {
+      ++row;
+      col = 0;
+      while (lines.size() <= row) lines << QString();
+    } else if (c == '\x1b') {
+      EXPECT_EQ(text.mid(i + 1, 1), "[") << "an escape sequence the live lines do not use";
+      qsizetype j = i + 2;
+      while (j < text.size() && text[j].isDigit()) ++j;
+      const int n = text.mid(i + 2, j - i - 2).toInt();
+      const QChar op = text[j];
+      if (op == 'A') row = std::max(0, row - n);
+      else if (op == 'K') lines[row].truncate(col);
+      else if (op == 'J') {
+        lines[row].truncate(col);
+        while (lines.size() > row + 1) lines.removeLast();
+      } else ADD_FAILURE() << "unknown sequence " << op.toLatin1();
+      i = j;
+    } else {
+      QString& line = lines[row];
+      if (line.size() < col) line = line.leftJustified(col);
+      if (line.size() == col) line += c;
+      else line[col] = c;
+      ++col;
+    }
+  }
+  if (lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+class Captured {
+ public:
+  Captured() : f_(open_memstream(&data_, &size_)) {}
+  ~Captured() {
+    if (f_) fclose(f_);
+    free(data_);
+  }
+  FILE* file() const { return f_; }
+  QByteArray bytes() {
+    fflush(f_);
+    return QByteArray(data_, qsizetype(size_));
+  }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  FILE* f_;
+};
+
+MachineLine Running(const QString& name, int dialect, int done, int total, const QString& state) {
+  MachineLine l;
+  l.name = name;
+  l.dialect = dialect;
+  l.done = done;
+  l.total = total;
+  l.state = state;
+  l.started = true;
+  return l;
+}
+
+MachineLine EndedLine(const QString& name, int dialect, int done, int total, const QString& outcome) {
+  MachineLine l = Running(name, dialect, done, total, outcome);
+  l.ended = true;
+  return l;
+}
+
+TEST(FleetProgress, OnATerminalEachMachineKeepsItsLineUntilItsOutcome) {
+  Captured out;
+  FleetProgress progress(out.file(), {"press-01", "p2", "press-003"}, true, 24, 80);
+  progress.Set(0, Running("press-01", 1, 412, 996, "reading"));
+  progress.Set(2, Running("press-003", -1, 0, 996, "reading"));
+  progress.Ended(1, EndedLine("p2", -1, 0, 996, "no answer"));
+  EXPECT_EQ(Screen(out.bytes()), (QStringList{"press-01   dialect 1  412/996  reading",
+                                              "p2         dialect ?    0/996  no answer",
+                                              "press-003  dialect ?    0/996  reading"}));
+  progress.Ended(0, EndedLine("press-01", 1, 996, 996, "done"));
+  progress.Ended(2, EndedLine("press-003", 2, 996, 996, "3 different"));
+  progress.Finish();
+  EXPECT_EQ(Screen(out.bytes()), (QStringList{"press-01   dialect 1  996/996  done",
+                                              "p2         dialect ?    0/996  no answer",
+                                              "press-003  dialect 2  996/996  3 different"}));
+}
+
+TEST(FleetProgress, MoreMachinesThanTheTerminalHasLinesScrollOutAsTheyEnd) {
+  Captured out;
+  const QStringList names{"m1", "m2", "m3", "m4", "m5", "m6"};
+  FleetProgress progress(out.file(), names, true, 4, 80);
+  for (int i = 0; i < 4; ++i) progress.Set(i, Running(names[i], 0, i, 9, "reading"));
+  progress.Ended(1, EndedLine("m2", 0, 9, 9, "done"));
+  // Two lines of the four for the running ones, one for the rest.
+  EXPECT_EQ(Screen(out.bytes()), (QStringList{"m2  dialect 0  9/9  done", "m1  dialect 0  0/9  reading",
+                                              "m3  dialect 0  2/9  reading", "... 1 more running, 2 waiting"}));
+  for (int i : {0, 2, 3, 4, 5}) progress.Ended(i, EndedLine(names[i], 0, 9, 9, "done"));
+  progress.Finish();
+  const QStringList screen = Screen(out.bytes());
+  EXPECT_EQ(screen.size(), 6);
+  for (const QString& name : names)
+    EXPECT_EQ(screen.count(name + "  dialect 0  9/9  done"), 1) << screen.join('\n').toStdString();
+}
+
+TEST(FleetProgress, LinesWiderThanTheTerminalAreCut) {
+  Captured out;
+  FleetProgress progress(out.file(), {"a-very-long-machine-name"}, true, 24, 30);
+  progress.Ended(0, EndedLine("a-very-long-machine-name", 1, 5, 5, "done"));
+  const QStringList screen = Screen(out.bytes());
+  ASSERT_EQ(screen.size(), 1);
+  EXPECT_EQ(screen[0].toStdString(), "a-very-long-machine-name  dia");  // 29 of 30 columns
+}
+
+TEST(FleetProgress, WithoutATerminalOneLinePerMachineAsItEnds) {
+  Captured out;
+  FleetProgress progress(out.file(), {"press-01", "p2"}, false);
+  progress.Set(0, Running("press-01", 1, 412, 996, "reading"));
+  progress.Ended(1, EndedLine("p2", -1, 0, 996, "no answer"));
+  progress.Ended(0, EndedLine("press-01", 1, 996, 996, "done"));
+  progress.Finish();
+  EXPECT_EQ(out.bytes(), "p2        dialect ?    0/996  no answer\n"
+                         "press-01  dialect 1  996/996  done\n");
+}
+
+}  // namespace
