@@ -21,6 +21,8 @@ struct GoodCase {
   QStringList expected;  // "NAME DEVICE LINE"
 };
 
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+
 class MachinesFileAccepts : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(MachinesFileAccepts, EveryMachineWithItsLine) {
@@ -55,6 +57,8 @@ struct BadCase {
   QByteArray text;
   QString error;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class MachinesFileRefuses : public ::testing::TestWithParam<BadCase> {};
 
