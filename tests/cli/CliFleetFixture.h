@@ -1,0 +1,138 @@
+#pragma once
+// A hall of simulated controls for fleet runs: several parlix-sim processes on real
+// pseudo-terminals at once (different dialects, a silent one, one refusing a row, one that
+// vanishes mid-run), a machines file naming them, parlix-cli run as a service script would.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <memory>
+#include <vector>
+
+#include "CliProgramFixture.h"
+#include "support/ParamFixtures.h"
+#include "support/TestSupport.h"
+
+class CliFleet : public ::testing::Test {
+ protected:
+  struct Control {
+    std::unique_ptr<QProcess> process;
+    QString device;  // its pseudo-terminal, /dev/pts/N
+    QByteArray trace;
+  };
+
+  void SetUp() override {
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("PARLIX_HOME", root.path());
+    file = root.path() + "/set.par";
+    ASSERT_TRUE(PutFile(file, SmallSet()));
+  }
+  void TearDown() override {
+    for (auto& c : controls_) {
+      c.process->terminate();
+      c.process->waitForFinished(5000);
+    }
+  }
+
+  // A simulated control on COM<port> holding `set`; returns its index. Its device is
+  // controls_[i].device, its link COM<port>.
+  int StartControl(int port, const QByteArray& set, const QStringList& options) {
+    const QString simFile = root.path() + QStringLiteral("/control%1.par").arg(port);
+    EXPECT_TRUE(PutFile(simFile, set));
+    Control c;
+    c.process = std::make_unique<QProcess>();
+    c.process->setProgram(PARLIX_SIM_EXE);
+    c.process->setArguments(QStringList{"--port", QString::number(port), "--file", simFile} + options);
+    c.process->setProcessEnvironment(env_);
+    c.process->start();
+    EXPECT_TRUE(c.process->waitForStarted(5000));
+    // "COM3: <root>/dosdevices/com3 -> /dev/pts/7"
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains('\n') && clock.elapsed() < 10000 && c.process->waitForReadyRead(100))
+      said += c.process->readAllStandardOutput();
+    const QRegularExpressionMatch m = QRegularExpression(" -> (\\S+)\\n").match(QString::fromUtf8(said));
+    EXPECT_TRUE(m.hasMatch()) << said.toStdString() << c.process->readAllStandardError().toStdString();
+    c.device = m.captured(1);
+    controls_.push_back(std::move(c));
+    return int(controls_.size()) - 1;
+  }
+  const QString& DeviceOf(int control) const { return controls_[size_t(control)].device; }
+
+  // The machines file, one "NAME DEVICE" a line.
+  QString Machines(const QStringList& lines) {
+    const QString path = root.path() + "/hall.txt";
+    EXPECT_TRUE(PutFile(path, (lines.join('\n') + '\n').toUtf8()));
+    return path;
+  }
+
+  QProcess* StartCli(const QStringList& args) {
+    running_ = std::make_unique<QProcess>();
+    running_->setProgram(PARLIX_CLI_EXE);
+    running_->setArguments(args);
+    running_->setProcessEnvironment(env_);
+    running_->start();
+    EXPECT_TRUE(running_->waitForStarted(5000));
+    return running_.get();
+  }
+
+  CliResult Finished(QProcess* p, int timeoutMs = 120000) {
+    CliResult r;
+    if (!p->waitForFinished(timeoutMs)) return r;
+    r.exit = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    r.out = QString::fromUtf8(p->readAllStandardOutput());
+    r.err = QString::fromUtf8(p->readAllStandardError());
+    return r;
+  }
+
+  CliResult Cli(const QStringList& args) { return Finished(StartCli(args)); }
+
+  // Waits until control i (started with --trace) has sent n replies: the tool has taken
+  // n - 1 of them and asked once more, whatever the speed of the machine.
+  void WaitForReplies(int i, int n) {
+    Control& c = controls_[size_t(i)];
+    QElapsedTimer clock;
+    clock.start();
+    while (c.trace.count(" TX ") < n && clock.elapsed() < 60000) {
+      c.process->waitForReadyRead(50);
+      c.trace += c.process->readAllStandardError();
+    }
+    ASSERT_GE(c.trace.count(" TX "), n) << c.trace.toStdString();
+  }
+
+  // The control pulled off the line, as an adapter unplugged.
+  void Vanish(int i) {
+    controls_[size_t(i)].process->kill();
+    controls_[size_t(i)].process->waitForFinished(5000);
+  }
+
+  // What control i holds now, read by the one-machine command: the value of each entry of
+  // FILE ("100=25"), in file order.
+  QStringList ControlValues(int i) {
+    const QString out = root.path() + QStringLiteral("/held%1.par").arg(i);
+    const CliResult r = Cli({"--device", DeviceOf(i), "read-all", file, out});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    return ValuesIn(out);
+  }
+
+  // "NUM=VALUE" of each parameter row of a stored file.
+  static QStringList ValuesIn(const QString& path) {
+    QStringList values;
+    for (const QByteArray& line : FileBytes(path).split('\n')) {
+      const QList<QByteArray> fields = line.split(';');
+      if (fields.size() != 4 || line.mid(3, 3) == ".  ") continue;
+      values << QString::fromLatin1(line.mid(3, 3) + '=' + fields[3].trimmed());
+    }
+    return values;
+  }
+
+  ScopedDataRoot root;
+  QString file;
+  QProcessEnvironment env_;
+  std::vector<Control> controls_;
+  std::unique_ptr<QProcess> running_;
+};
