@@ -87,6 +87,7 @@ QStringList DetailLines(const MachineResult& r) {
   for (const RowOutcome& o : r.refusedRows)
     lines << QStringLiteral("%1  refused: %2").arg(Pad(Value(o.num), numWidth), RefusalTextIn(r.dialect, o.code).trimmed());
   if (!r.detail.isEmpty()) lines << r.detail;
+  lines << r.notes;
   const QString howFar = HowFar(r);
   switch (r.end) {
     case End::NoAnswer:
@@ -151,6 +152,7 @@ QJsonObject MachineJson(const MachineResult& r) {
                 {"total", r.total},
                 {"phases", r.phases}};
   if (!r.detail.isEmpty()) o["error"] = r.detail;
+  if (!r.notes.isEmpty()) o["notes"] = QJsonArray::fromStringList(r.notes);
   o["out"] = r.out.isEmpty() ? QJsonValue() : QJsonValue(r.out);
   o["snapshot"] = r.snapshot.isEmpty() ? QJsonValue() : QJsonValue(r.snapshot);
   return o;

@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "fleet/MachinesFile.h"
 #include "link/ExitStatus.h"
@@ -31,6 +32,7 @@ struct MachineResult {
   QList<RowOutcome> differing;    // of the compare that decided the outcome
   QList<RowOutcome> refusedRows;  // of the command that decided the outcome
   QString detail;  // the port's or the file's error, the control's stop text
+  QStringList notes;  // what else the run found: values outside their limits, a snapshot not kept
   // How far the command in hand came: rows done of total, and what was done to them
   // ("written", "read", "compared").
   int done = 0;
