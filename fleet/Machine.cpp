@@ -61,6 +61,7 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
   engine_.SetRecorder(this);
   recorder_.onEnded = [this](ServiceRecord& record) {
     record.machine = result_.machine.name;
+    if (comPort_ == 0) record.device = result_.machine.device;
     QString reason;
     if (!KeepSnapshotOf(record, engine_.State(), set_, job_.file.control, job_.file.memo, &reason,
                         result_.machine.name)) {

@@ -14,10 +14,11 @@
 // What one command did.
 struct ServiceRecord {
   QDateTime began;
-  QString source;            // "window" or "parlix-cli"
+  QString source;            // "window", "parlix-cli" or "parlix-cli fleet"
+  QString machine;           // a fleet run's name of the machine; empty otherwise
   TransferCommands command = TransferCommands::None;
-  int comPort = 0;
-  QString device;            // what COMn stood for when the command began
+  int comPort = 0;            // 0: a machine named by its device alone
+  QString device;            // what COMn stood for when the command began, or that device
   int kindAtStart = 0;       // dialect the command began in ...
   int kind = 0;              // ... and the one it ended in
   QString file;

@@ -1,0 +1,128 @@
+#include "cli/CliFleet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "cli/CliArguments.h"
+#include "cli/CliFiles.h"
+#include "cli/StopSignals.h"
+#include "fleet/FleetRun.h"
+#include "fleet/FleetSummary.h"
+#include "fleet/MachinesFile.h"
+
+namespace {
+
+void Say(FILE* f, const QString& text) {
+  const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+  fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+}
+
+TransferCommands CommandOf(CliOptions::Command command) {
+  switch (command) {
+    case CliOptions::ReadAll: return TransferCommands::ReadAll;
+    case CliOptions::WriteAll: return TransferCommands::WriteAll;
+    default: return TransferCommands::Compare;
+  }
+}
+
+// OUTDIR made when missing, and every OUTDIR/NAME.par one that can be stored, before
+// anything is read: a long read is not lost to a folder that cannot be written.
+bool OutDirReady(const QString& outDir, const QList<MachineEntry>& machines, QString* why) {
+  if (!QDir().mkpath(outDir)) {
+    *why = QStringLiteral("%1: the folder cannot be made; nothing read").arg(outDir);
+    return false;
+  }
+  for (const MachineEntry& m : machines) {
+    const QString path = outDir + QLatin1Char('/') + m.name + QStringLiteral(".par");
+    QString reason;
+    if (!CanStoreFile(path, &reason)) {
+      *why = QStringLiteral("%1: %2; nothing read").arg(path, reason);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The terminal's lines and columns, when standard error is one.
+bool TerminalSize(FILE* err, int* rows, int* columns) {
+  const int fd = fileno(err);
+  if (!isatty(fd)) return false;
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    *rows = size.ws_row;
+    *columns = size.ws_col;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
+  QList<MachineEntry> machines;
+  QString why;
+  if (!ReadMachinesFile(o.machines, &machines, &why)) {
+    Say(err, QStringLiteral("parlix-cli: %1").arg(why));
+    return ExitFileOrPort;
+  }
+  if (!o.only.isEmpty() && !PickMachines(o.only, &machines, &why)) {
+    Say(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliSynopsis()));
+    return ExitUsage;
+  }
+  FleetJob job;
+  job.command = CommandOf(o.fleetCommand);
+  job.verify = o.verify;
+  job.backup = o.backup;
+  job.fileName = QFileInfo(o.file).absoluteFilePath();
+  if (!LoadSetFile(o.file, &job.file, &why)) {
+    Say(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
+    return ExitFileOrPort;
+  }
+  // Nothing goes to any control that it would not hold as it stands.
+  if (job.command == TransferCommands::WriteAll) {
+    const QStringList unwritable = UnwritableValuesOf(job.file);
+    if (!unwritable.isEmpty()) {
+      Say(err, QStringLiteral("parlix-cli: %1: nothing sent to any machine; these values cannot be written: %2")
+                   .arg(o.file, unwritable.join(QStringLiteral(", "))));
+      return ExitFileOrPort;
+    }
+  }
+  if (job.command == TransferCommands::ReadAll) {
+    job.outDir = QFileInfo(o.out).absoluteFilePath();
+    if (!OutDirReady(job.outDir, machines, &why)) {
+      Say(err, QStringLiteral("parlix-cli: %1").arg(why));
+      return ExitFileOrPort;
+    }
+  }
+
+  int rows = 24, columns = 80;
+  const bool live = TerminalSize(err, &rows, &columns);
+  QStringList names;
+  for (const MachineEntry& m : machines) names << m.name;
+  FleetProgress progress(err, names, live, rows, columns);
+  ServiceLog log;
+  log.onFailure = [err](const QString& message) { Say(err, QStringLiteral("parlix-cli: %1").arg(message)); };
+  FleetRun run(machines, job, o.jobs, progress, log);
+  int stoppedBy = 0;
+  StopSignals signals([&](int signal) {
+    if (!stoppedBy) stoppedBy = signal;
+    run.Stop();
+  });
+  const QList<MachineResult> results = run.Run();
+  const int status = FleetStatus(results);
+  if (stoppedBy)
+    Say(err, QStringLiteral("parlix-cli: interrupted (%1); every machine stopped").arg(StopSignalName(stoppedBy)));
+
+  if (o.json) {
+    const FleetRunInfo info{CliCommandWord(o.fleetCommand), QFileInfo(o.machines).absoluteFilePath(), job.fileName,
+                            job.outDir};
+    const QByteArray json = QJsonDocument(FleetJson(info, results, status)).toJson(QJsonDocument::Indented);
+    fwrite(json.constData(), 1, size_t(json.size()), out);
+  } else {
+    const QByteArray table = SummaryTable(results).toUtf8();
+    fwrite(table.constData(), 1, size_t(table.size()), out);
+  }
+  return status;
+}
