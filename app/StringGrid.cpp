@@ -5,7 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include "platform/ui/Fonts.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 
@@ -110,12 +110,12 @@ void TStringGrid::SetFixedColor(const QColor& color) {
           .arg(color.name()));
 }
 
-void TStringGrid::FillRow(int i) {
+void TStringGrid::FillRow(const ParameterSet& set, int i) {
   if (i < 1 || i >= kTableSlots) return;
-  SetCells(0, i, DecodeCp850(ParNum[i]));
-  SetCells(1, i, DecodeCp850(FormatValueCell(ParWert[i])));
-  SetCells(2, i, DecodeCp850(ParFunktion[i]));
-  SetCells(3, i, DecodeCp850(ParMin[i]) + QStringLiteral(" / ") + DecodeCp850(ParMax[i]));
+  SetCells(0, i, DecodeCp850(set.ParNum[i]));
+  SetCells(1, i, DecodeCp850(FormatValueCell(set.ParWert[i])));
+  SetCells(2, i, DecodeCp850(set.ParFunktion[i]));
+  SetCells(3, i, DecodeCp850(set.ParMin[i]) + QStringLiteral(" / ") + DecodeCp850(set.ParMax[i]));
 }
 
 void TStringGrid::SetRowMarked(int row, bool marked) {

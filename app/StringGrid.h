@@ -5,6 +5,8 @@
 // The parameter grid. Rows are counted as the user sees them: row 0 is the fixed header
 // row, entry i of the parameter table is row i. Cells hold Unicode text; the table's code
 // page 850 bytes are decoded on the way in.
+class ParameterSet;
+
 class TStringGrid : public QTableWidget {
   Q_OBJECT
  public:
@@ -26,9 +28,8 @@ class TStringGrid : public QTableWidget {
   QColor FixedColor() const { return fixedColor_; }
   void SetFixedColor(const QColor& color);
 
-  // Row i from entry i of the parameter table: number, value right-aligned in 5,
-  // function, "min / max".
-  void FillRow(int i);
+  // Row i from entry i of the set: number, value right-aligned in 5, function, "min / max".
+  void FillRow(const ParameterSet& set, int i);
 
   // A marked row (changed since the set was opened or stored) has its cells on kMarkColor
   // and kMarkSign at the end of its number cell, so that it reads without colour too. The

@@ -13,11 +13,9 @@
 #include "i18n/FixedTexts.h"
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
-#include "params/EditState.h"
 #include "platform/ui/Dialogs.h"
 
 TForm1* Form1 = nullptr;
-int32_t AnimFrame = 0;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Form1 = this;
@@ -63,8 +61,8 @@ void TForm1::FormCreate() {
 void TForm1::FormCloseQuery(bool& CanClose) {
   // Nothing is stored here. Changed rows get a question of their own, which keeps them by
   // default; without any, the question reminds the user to store the file.
-  CanClose = SetEdits.ChangedCount() > 0 ? MayDiscardChanges(true)
-                                         : dialogs::ConfirmOkCancel(TxtQuitQuestion);
+  CanClose = Set.Edits.ChangedCount(Set) > 0 ? MayDiscardChanges(true)
+                                             : dialogs::ConfirmOkCancel(TxtQuitQuestion);
 }
 
 void TForm1::FormClose() {

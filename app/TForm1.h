@@ -7,6 +7,8 @@
 
 #include "app/PaintBox.h"
 #include "app/StringGrid.h"
+#include "params/ParameterSet.h"
+#include "params/TypeAhead.h"
 
 class QFrame;
 class QGroupBox;
@@ -17,9 +19,6 @@ class QTimer;
 class QToolButton;
 struct ServiceRecord;
 
-// Index of the next frame of the status animation, 0..2.
-extern int32_t AnimFrame;
-
 // The main window. Its widgets carry the designer's names and are public, so that the
 // handlers of every subsystem reach them directly (Form1->StringGrid1, Form1->Memo, ...).
 class TForm1 : public QWidget {
@@ -27,6 +26,18 @@ class TForm1 : public QWidget {
  public:
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
+
+  // The document: the one set the window shows.
+  ParameterSet Set;
+  // The edit strip, decided when a row is selected: the entry is an ON/OFF switch, its value
+  // cell at that moment, the comment the field showed as last stored.
+  bool OnOffParam = false;
+  QString PrevValueText;
+  QString ShownComment;
+  // The grid's type-ahead search.
+  TypeAheadSearch GridSearch;
+  // Index of the next frame of the status animation, 0..2.
+  int32_t AnimFrame = 0;
 
   // Toolbar: open, store, print, options, new files, homepage.
   QToolButton* SpeedButton6 = nullptr;

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   // They belong to it, so closing the main window ends the program.
   new TForm1;
   new TForm2(Form1);
-  new TForm3(Form1);
-  new TForm4(Form1);
+  new TForm3(Form1->Set, Form1);
+  new TForm4(Form1->Set, Form1);
   Form1->show();
   // A window manager keeps the splash on top; on a bare X server it goes over here.
   if (splash) splash->raise();

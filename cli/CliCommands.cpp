@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 #include "cli/CliJson.h"
@@ -19,8 +20,7 @@
 #include "link/ValueConversion.h"
 #include "link/WireFrames.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
@@ -47,7 +47,7 @@ bool LoadFile(const QString& path, ParamFile* file, QString* why) {
 }
 
 // NUM as the file writes it; a heading, an unknown or a malformed number is no row.
-int RowOfNumber(const QString& num, QString* why) {
+int RowOfNumber(const ParameterSet& set, const QString& num, QString* why) {
   bool digits = !num.isEmpty() && num.size() <= 3;
   for (QChar c : num) digits = digits && c.isDigit();
   if (!digits) {
@@ -56,8 +56,8 @@ int RowOfNumber(const QString& num, QString* why) {
   }
   const QByteArray wanted = num.toLatin1();
   int row = 0;
-  ForEachEntry([&](int i) {
-    if (!row && !IsHeadingRow(i) && ParNum[i].trimmed() == wanted) row = i;
+  set.ForEachEntry([&](int i) {
+    if (!row && !set.IsHeadingRow(i) && set.ParNum[i].trimmed() == wanted) row = i;
   });
   if (!row) *why = QStringLiteral("the file has no parameter %1").arg(num);
   return row;
@@ -65,22 +65,22 @@ int RowOfNumber(const QString& num, QString* why) {
 
 // What storing from the window writes after the same transfer: the value cells as the grid
 // shows them, the control line and the memo as the file held them.
-bool StoreSet(const QString& path, const ParamFile& loaded, QString* why) {
-  ForEachEntry([](int i) { ParWert[i] = FormatValueCell(ParWert[i]).left(5); });
-  const ParamFile file = ParamFileFromTable(loaded.control, loaded.memo);
+bool StoreSet(ParameterSet& set, const QString& path, const ParamFile& loaded, QString* why) {
+  set.ForEachEntry([&](int i) { set.ParWert[i] = FormatValueCell(set.ParWert[i]).left(5); });
+  const ParamFile file = set.ToFile(loaded.control, loaded.memo);
   return StoreFileSafely(path, WriteParamFile(file), why);
 }
 
-QStringList UnwritableValues(const QList<int>& rows) {
+QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows) {
   QStringList problems;
   for (int r : rows)
-    if (const QString problem = UnwritableValue(r); !problem.isEmpty()) problems << problem;
+    if (const QString problem = UnwritableValue(set, r); !problem.isEmpty()) problems << problem;
   return problems;
 }
 
-QList<int> AllParamRows() {
+QList<int> AllParamRows(const ParameterSet& set) {
   QList<int> rows;
-  for (int r = FirstParamRow(); r != 0; r = NextParamRow(r)) rows << r;
+  for (int r = set.FirstParamRow(); r != 0; r = set.NextParamRow(r)) rows << r;
   return rows;
 }
 
@@ -93,14 +93,15 @@ int Check(const CliOptions& o, FILE* out, FILE* err) {
     Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;
   }
-  TakeOverParamFile(file);
+  auto set = std::make_unique<ParameterSet>();
+  set->TakeOver(file);
   const QString control = platform::DecodeCp850(file.control);
   Print(out, QStringLiteral("file:       %1").arg(o.file));
-  Print(out, QStringLiteral("parameters: %1").arg(ParamRowCount()));
+  Print(out, QStringLiteral("parameters: %1").arg(set->ParamRowCount()));
   Print(out, QStringLiteral("control:    %1").arg(control));
   Print(out, QStringLiteral("dialect:    %1").arg(KindForDesignation(control)));
   Print(out, QStringLiteral("readable:   yes"));
-  const QStringList unwritable = UnwritableValues(AllParamRows());
+  const QStringList unwritable = UnwritableValues(*set, AllParamRows(*set));
   if (unwritable.isEmpty()) {
     Print(out, QStringLiteral("values:     every value can be written"));
     return ExitDone;
@@ -193,15 +194,16 @@ int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}) {
 // ParWert keeps the written value.
 int VerifyOne(CliTransfer& link, int row, const QString& control, const QString& written, FILE* out,
               FILE* err) {
-  const QByteArray value = ParWert[row];
+  ParameterSet& set = link.set();
+  const QByteArray value = set.ParWert[row];
   const CliRunEnd end = link.Run(TransferCommands::ReadOne, row, control);
-  const QByteArray received = ParWert[row];
-  ParWert[row] = value;
+  const QByteArray received = set.ParWert[row];
+  set.ParWert[row] = value;
   if (end.kind != CliRunEnd::Ended) return FailureOf(end, err, written);
   PrintOutcome(link, out);
   if (const int status = StatusOf(link.state()); status != ExitDone) return status;
   if (!ValuesDiffer(value, FormatValueCell(received))) return ExitDone;
-  Print(out, DifferenceLine(ParNum[row], value, FormatValueCell(received)));
+  Print(out, DifferenceLine(set.ParNum[row], value, FormatValueCell(received)));
   Print(out, TxtCompareHeading);
   Print(out, TxtNotIdentical);
   return ExitDifferences;
@@ -209,8 +211,8 @@ int VerifyOne(CliTransfer& link, int row, const QString& control, const QString&
 
 // OUT after a read of `asked` rows: stored when every one of them was read, or with
 // --partial. False when storing failed.
-bool StoreRead(const CliOptions& o, const TransferEngineState& state, qsizetype asked, const ParamFile& file,
-               FILE* err) {
+bool StoreRead(const CliOptions& o, ParameterSet& set, const TransferEngineState& state, qsizetype asked,
+               const ParamFile& file, FILE* err) {
   QList<int> read;
   for (const RowOutcome& outcome : state.Outcomes)
     if (outcome.kind == RowOutcome::Kind::Read && !read.contains(outcome.row)) read << outcome.row;
@@ -225,7 +227,7 @@ bool StoreRead(const CliOptions& o, const TransferEngineState& state, qsizetype 
                    .arg(o.out, count, o.file));
   }
   QString why;
-  if (StoreSet(o.out, file, &why)) return true;
+  if (StoreSet(set, o.out, file, &why)) return true;
   Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.out, why));
   return false;
 }
@@ -235,7 +237,7 @@ bool StoreRead(const CliOptions& o, const TransferEngineState& state, qsizetype 
 int Finish(const CliOptions& o, CliTransfer& link, TransferCommands command, int row, qsizetype asked,
            const QString& written, const ParamFile& file, const QString& control, FILE* out, FILE* err) {
   int status = StatusOf(link.state());
-  if (!o.out.isEmpty() && !StoreRead(o, link.state(), asked, file, err)) return ExitFileOrPort;
+  if (!o.out.isEmpty() && !StoreRead(o, link.set(), link.state(), asked, file, err)) return ExitFileOrPort;
   if (o.verify && status == ExitDone) {
     if (command == TransferCommands::WriteAll) {
       const CliRunEnd check = link.Run(TransferCommands::Compare, 0, control);
@@ -340,7 +342,7 @@ struct RunSnapshots {
 void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err) {
   link.onRecord = [&link, &file, &run, err](ServiceRecord& record) {
     QString reason;
-    if (KeepSnapshotOf(record, link.state(), file.control, file.memo, &reason)) {
+    if (KeepSnapshotOf(record, link.state(), link.set(), file.control, file.memo, &reason)) {
       run = {record.snapshot, {}};
       return;
     }
@@ -387,10 +389,12 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;
   }
-  TakeOverParamFile(file);
+  // The run's own set, as the window's document holds one.
+  auto set = std::make_unique<ParameterSet>();
+  set->TakeOver(file);
   int row = 0;
   if (o.command == CliOptions::ReadOne || o.command == CliOptions::WriteOne) {
-    row = RowOfNumber(o.num, &why);
+    row = RowOfNumber(*set, o.num, &why);
     if (!row) {
       Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliSynopsis()));
       return ExitUsage;
@@ -398,7 +402,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   }
   QList<int> applyRows;
   for (const QString& num : o.nums) {
-    const int r = RowOfNumber(num, &why);
+    const int r = RowOfNumber(*set, num, &why);
     if (!r) {
       Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliSynopsis()));
       return ExitUsage;
@@ -409,7 +413,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne ||
       o.command == CliOptions::Apply) {
     const QStringList unwritable =
-        UnwritableValues(o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows());
+        UnwritableValues(*set, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(*set));
     if (!unwritable.isEmpty()) {
       Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
                      .arg(o.file, unwritable.join(QStringLiteral(", "))));
@@ -434,7 +438,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   }
 
   // A link of its own, as at program start: dialect 0, not confirmed, nothing running.
-  CliTransfer link(port, lang, isatty(fileno(err)) ? err : nullptr);
+  CliTransfer link(*set, port, lang, isatty(fileno(err)) ? err : nullptr);
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
   KeepSnapshots(link, file, snapshots, err);
@@ -448,7 +452,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   } else {
     const CliRunEnd end = link.Run(command, row, control);
     WarnOutsideLimits(link.state(), err);
-    const qsizetype asked = row ? 1 : AllParamRows().size();
+    const qsizetype asked = row ? 1 : AllParamRows(*set).size();
     const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne;
     const QString written = writes ? WrittenSoFar(link.state(), asked) : QString();
     status = FailureOf(end, err, written);

@@ -42,9 +42,9 @@ void CliTransfer::Guard(Fn fn) {
   }
 }
 
-CliTransfer::CliTransfer(int comPort, int lang, FILE* progress)
-    : comPort_(comPort), portLink_(&port_), timer_(&timer1_), view_(lang, progress),
-      engine_(portLink_, timer_, view_) {
+CliTransfer::CliTransfer(ParameterSet& set, int comPort, int lang, FILE* progress)
+    : set_(set), comPort_(comPort), portLink_(&port_), timer_(&timer1_), view_(lang, progress),
+      engine_(set_, portLink_, timer_, view_) {
   timer1_.setInterval(500);
   // A headless program never asks for a port: a missing one is an error.
   port_.SetPromptForPort(false);

@@ -34,7 +34,8 @@ void SetCliCommandObserver(CliCommandObserver observer);
 // to the next (as between two commands of the window).
 class CliTransfer {
  public:
-  CliTransfer(int comPort, int lang, FILE* progress);
+  // The commands work on `set`, which outlives the transfer.
+  CliTransfer(ParameterSet& set, int comPort, int lang, FILE* progress);
   ~CliTransfer();
 
   // Runs `command` until it ends, the control does not answer, the port fails or the run
@@ -44,6 +45,7 @@ class CliTransfer {
   CliRunEnd Run(TransferCommands command, int selectedRow, const QString& control,
                 const std::function<bool(TransferEngine&)>& then = {});
   ConsoleView& view() { return view_; }
+  ParameterSet& set() { return set_; }
   // The last command's outcomes and result.
   const TransferEngineState& state() const { return engine_.State(); }
   // The parameter file the commands work with, as the service log names it.
@@ -60,6 +62,7 @@ class CliTransfer {
   void Guard(Fn fn);
   void Interrupted();
 
+  ParameterSet& set_;
   int comPort_;
   QString fileName_;
   ServiceRecorder recorder_{QStringLiteral("parlix-cli")};

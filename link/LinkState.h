@@ -15,7 +15,7 @@ enum class TransferCommands : int {
   Compare = 5,
   // After a compare: the marked differences written to the control and read back.
   WriteMarked = 6,
-  // The same moment: the control's values of the marked differences taken into the table.
+  // The same moment: the control's values of the marked differences taken into the set.
   // Nothing is sent; the service log keeps it like a command.
   TakeMarked = 7,
 };

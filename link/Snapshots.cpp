@@ -7,8 +7,7 @@
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
@@ -23,17 +22,17 @@ const QRegularExpression kSnapshotName(
 constexpr int kControlInName = 40;
 
 // A row whose limits are the switch states.
-bool SwitchRow(int row) {
-  const QByteArray max = ParMax[row].trimmed();
+bool SwitchRow(const ParameterSet& set, int row) {
+  const QByteArray max = set.ParMax[row].trimmed();
   return max == "ON" || max == "OFF";
 }
 
 // The value as a read stores it, except that a switch row the control gave as 0 or 1 (as
 // dialect 2 does) is written as its switch text: that goes back to the control as the same
 // value, where 0 or 1 would be refused as outside the row's limits.
-QByteArray SnapshotValue(int row, const QByteArray& received) {
+QByteArray SnapshotValue(const ParameterSet& set, int row, const QByteArray& received) {
   const QByteArray value = FormatValueCell(received.left(5)).left(5);
-  if (!SwitchRow(row)) return value;
+  if (!SwitchRow(set, row)) return value;
   const QByteArray number = value.trimmed();
   return number == "0" ? QByteArray("  OFF") : number == "1" ? QByteArray("   ON") : value;
 }
@@ -53,16 +52,15 @@ bool SnapshotWanted(TransferCommands command, CommandResult result) {
          result == CommandResult::NotIdentical;
 }
 
-QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& control,
-                         const std::vector<QByteArray>& memo) {
-  ParamFile file = ParamFileFromTable(control, memo);
+QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outcomes,
+                         const QByteArray& control, const std::vector<QByteArray>& memo) {
+  ParamFile file = set.ToFile(control, memo);
   const int n = file.entryCount();
-  // As the store writes a value: the grid's cell, right-aligned in 5.
   for (int i = 1; i <= n; ++i)
-    if (!IsHeadingRow(i)) file.entries[i - 1].wert = FormatValueCell(ParWert[i]).left(5);
+    if (!set.IsHeadingRow(i)) file.entries[i - 1].wert = set.StoredValue(i);
   for (const RowOutcome& o : outcomes)
     if (GaveValue(o) && o.row >= 1 && o.row <= n)
-      file.entries[o.row - 1].wert = SnapshotValue(o.row, o.control);
+      file.entries[o.row - 1].wert = SnapshotValue(set, o.row, o.control);
   return WriteParamFile(file);
 }
 
@@ -91,7 +89,7 @@ QStringList SnapshotFiles(const QString& folder) {
   return names;
 }
 
-bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
+bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
                   const QString& folder, int kept) {
   const QString dir = folder.isEmpty() ? SnapshotFolder() : folder;
@@ -106,18 +104,18 @@ bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
     when = when.addMSecs(1);
     target = dir + QLatin1Char('/') + SnapshotFileName(when, control);
   }
-  if (!StoreFileSafely(target, SnapshotBytes(outcomes, control, memo), reason)) return false;
+  if (!StoreFileSafely(target, SnapshotBytes(set, outcomes, control, memo), reason)) return false;
   *path = target;
   const QStringList names = SnapshotFiles(dir);
   for (qsizetype i = 0; i + kept < names.size(); ++i) QFile::remove(dir + QLatin1Char('/') + names[i]);
   return true;
 }
 
-bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const QByteArray& control,
-                    const std::vector<QByteArray>& memo, QString* reason) {
+bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
+                    const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason) {
   if (!SnapshotWanted(record.command, record.result)) return true;
   QString path;
-  if (!KeepSnapshot(state.Outcomes, control, memo, &path, reason)) {
+  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason)) {
     record.snapshot = QStringLiteral("not written: %1").arg(*reason);
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include "link/LinkState.h"
 
+class ParameterSet;
 struct ServiceRecord;
 struct TransferEngineState;
 
@@ -26,11 +27,11 @@ QString SnapshotFolder();
 // carry the PC's values.
 bool SnapshotWanted(TransferCommands command, CommandResult result);
 
-// The file: the table's set, each row the control gave a value for holding that value as a
-// read stores it (a switch row given as 0 or 1 as "  OFF" or "   ON", so that the file can be
-// written back); the other rows (headings, refused rows) as the table holds them.
-QByteArray SnapshotBytes(const QList<RowOutcome>& outcomes, const QByteArray& control,
-                         const std::vector<QByteArray>& memo);
+// The file: the set, each row the control gave a value for holding that value as a read
+// stores it (a switch row given as 0 or 1 as "  OFF" or "   ON", so that the file can be
+// written back); the other rows (headings, refused rows) as the set holds them.
+QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outcomes,
+                         const QByteArray& control, const std::vector<QByteArray>& memo);
 
 // "2024-05-01_14-03-22.123_QM52_V1.0.par": date, time and the control line, so that names
 // sort by age. The control line keeps letters, digits, "." and "-"; the rest become "_".
@@ -38,7 +39,7 @@ QString SnapshotFileName(const QDateTime& when, const QByteArray& control);
 
 // Writes the snapshot into folder (SnapshotFolder() when empty), then removes the oldest
 // beyond `kept`. True with *path; false with the system's reason.
-bool KeepSnapshot(const QList<RowOutcome>& outcomes, const QByteArray& control,
+bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
                   const QString& folder = {}, int kept = kSnapshotsKept);
 
@@ -47,8 +48,8 @@ QStringList SnapshotFiles(const QString& folder);
 
 // For the command whose record is being closed: keeps its snapshot when one is wanted and
 // names it in the record. False (with *reason) only when one was wanted and not written.
-bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const QByteArray& control,
-                    const std::vector<QByteArray>& memo, QString* reason);
+bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
+                    const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason);
 
 // The text reported when a snapshot cannot be written.
 QString SnapshotFailureText(const QString& reason);

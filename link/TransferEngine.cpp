@@ -8,11 +8,13 @@
 #include "link/ResultLines.h"
 #include "link/ValueConversion.h"
 #include "link/WireFrames.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 
 namespace {
-bool IsParamRow(int row) { return row >= 1 && row <= EntryCount() && !IsHeadingRow(row); }
+bool IsParamRow(const ParameterSet& set, int row) {
+  return row >= 1 && row <= set.EntryCount() && !set.IsHeadingRow(row);
+}
 
 // Inside a handler: the text of the error being handled.
 QString CurrentErrorText() {
@@ -26,8 +28,8 @@ QString CurrentErrorText() {
 }
 }  // namespace
 
-TransferEngine::TransferEngine(TransferPort& port, ReplyTimer& timer, TransferView& view)
-    : port_(port), timer_(timer), view_(view) {}
+TransferEngine::TransferEngine(ParameterSet& set, TransferPort& port, ReplyTimer& timer, TransferView& view)
+    : set_(set), port_(port), timer_(timer), view_(view) {}
 
 // ---- inputs ----
 
@@ -85,7 +87,7 @@ void TransferEngine::ActOn(ReplyClass c) {
     case ReplyClass::ValueShort: {
       const int row = RowInHand();
       // Dialects 1 and 2 read alike: the value is read in the dialect this reply confirms.
-      const QByteArray text = ReceivedValueText(c, s_.RxBuffer, row, KindOnPositive());
+      const QByteArray text = ReceivedValueText(c, s_.RxBuffer, set_, row, KindOnPositive());
       if (text.isEmpty()) return;  // no value to take: the time-out repeats the frame
       TakeValue(row, text);
       PositiveReply();
@@ -171,7 +173,7 @@ void TransferEngine::StartCommand() {
     case TransferCommands::WriteOne:
     case TransferCommands::ReadOne:
       s_.ReadRequest = command == TransferCommands::ReadOne;
-      if (!IsParamRow(s_.RequestRow)) {
+      if (!IsParamRow(set_, s_.RequestRow)) {
         EndAtOnce(QString(), CommandResult::NothingToDo);
         return;
       }
@@ -185,8 +187,8 @@ void TransferEngine::StartCommand() {
     case TransferCommands::WriteAll:
     case TransferCommands::ReadAll:
       s_.ReadRequest = command != TransferCommands::WriteAll;
-      view_.SetProgressRange(0, EntryCount());
-      s_.TransferCursor = FirstParamRow();
+      view_.SetProgressRange(0, set_.EntryCount());
+      s_.TransferCursor = set_.FirstParamRow();
       if (s_.TransferCursor == 0) {
         EndAtOnce(TxtTransferDone, CommandResult::Done);
         return;
@@ -208,7 +210,7 @@ void TransferEngine::BuildFrame(int row) {
   s_.RefusalRepeats = 0;
   s_.TimeoutRetries = 0;
   s_.AllMode = IsAllCommand(link_.RunningOp);
-  s_.TxFrame = BuildRequest(link_.LinkKind, s_.ReadRequest, ParNum[row], SendValueOf(row, link_.LinkKind));
+  s_.TxFrame = BuildRequest(link_.LinkKind, s_.ReadRequest, set_.ParNum[row], SendValueOf(set_, row, link_.LinkKind));
   s_.Previous = s_.Current;
   s_.Current = SentFrame();
   s_.Current.number = s_.TxFrame.mid(link_.LinkKind == 0 ? 4 : 6, 3);
@@ -314,7 +316,7 @@ void TransferEngine::SendFrame() {
   }
   port_.DiscardOutput();
   port_.DiscardInput();
-  view_.SetStatus(platform::DecodeCp850(ParNum[RowInHand()]));
+  view_.SetStatus(platform::DecodeCp850(set_.ParNum[RowInHand()]));
   std::fill_n(s_.RxBuffer.begin(), 100, '0');
   timer_.Start();
   s_.RxCount = 0;
@@ -329,7 +331,7 @@ bool TransferEngine::NextRow() {
     s_.TransferCursor = s_.Differences[s_.ApplyRows[s_.ApplyAt]].row;
     return true;
   }
-  s_.TransferCursor = NextParamRow(s_.TransferCursor);
+  s_.TransferCursor = set_.NextParamRow(s_.TransferCursor);
   return s_.TransferCursor != 0;
 }
 
@@ -353,12 +355,12 @@ int TransferEngine::RowInHand() const { return s_.AllMode ? s_.TransferCursor : 
 void TransferEngine::TakeValue(int row, const QByteArray& text) {
   if (s_.CompareMode) {
     // A compare leaves the table as it is.
-    if (ValuesDiffer(ParWert[row], text)) {
+    if (ValuesDiffer(set_.ParWert[row], text)) {
       s_.DifferenceFound = true;
       Record(RowOutcome::Kind::Different, row, text);
-      const QString line = DifferenceLine(ParNum[row], ParWert[row], text);
+      const QString line = DifferenceLine(set_.ParNum[row], set_.ParWert[row], text);
       view_.AddResultLine(line);
-      s_.Differences.append({row, ParNum[row], text, line, false});
+      s_.Differences.append({row, set_.ParNum[row], text, line, false});
       view_.DifferenceListed(int(s_.Differences.size()) - 1);
     } else {
       Record(RowOutcome::Kind::Same, row, text);
@@ -376,8 +378,8 @@ void TransferEngine::TakeValue(int row, const QByteArray& text) {
 // What a read does with a value: into ParWert and the grid; also what taking it does.
 void TransferEngine::StoreValue(int row, const QByteArray& text) {
   Record(RowOutcome::Kind::Read, row, text.left(5));
-  ParWert[row] = text.left(5);
-  view_.ValueStored(row, ParWert[row]);
+  set_.ParWert[row] = text.left(5);
+  view_.ValueStored(row, set_.ParWert[row]);
 }
 
 int TransferEngine::KindOnPositive() const {
@@ -443,7 +445,7 @@ void TransferEngine::NegativeReply() {
     return;
   }
   Record(RowOutcome::Kind::Refused, row, {}, error);
-  ListError(AllErrorLine(ParNum[row], ParWert[row], dialect2 ? 2 : 0, error));
+  ListError(AllErrorLine(set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
   // A refused write is not read back: its difference line stays as it is.
   if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading)
     s_.ApplyRows.removeAt(s_.ApplyAt--);
@@ -462,12 +464,12 @@ void TransferEngine::FinalRefusalOfSingle(Operation op) {
       ListError(RefusalLine(error));
       view_.SetHeading(TxtTransmissionError);
     } else {
-      ListError(SingleErrorLine(ParNum[row], ParWert[row], 2, error));
+      ListError(SingleErrorLine(set_.ParNum[row], set_.ParWert[row], 2, error));
       view_.SetHeading(TxtErrorListHeading);
     }
   } else {
     Record(RowOutcome::Kind::Refused, row);
-    ListError(SingleErrorLine(ParNum[row], ParWert[row], 0, 0));
+    ListError(SingleErrorLine(set_.ParNum[row], set_.ParWert[row], 0, 0));
     view_.SetHeading(TxtErrorListHeading);
   }
   view_.ShowResultPanel();
@@ -537,20 +539,21 @@ void TransferEngine::BeginCommand(TransferCommands command, const CommandRequest
   if (recorder_) recorder_->CommandBegins(command, request, link_.LinkKind);
 }
 
-RowOutcome OutcomeOf(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
+RowOutcome OutcomeOf(const ParameterSet& set, RowOutcome::Kind kind, int row, const QByteArray& control,
+                     int code) {
   RowOutcome o;
   o.kind = kind;
   o.row = row;
-  o.num = ParNum[row];
-  o.pc = ParWert[row];
+  o.num = set.ParNum[row];
+  o.pc = set.ParWert[row];
   o.control = control;
   o.code = code;
   return o;
 }
 
 void TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
-  RowOutcome o = OutcomeOf(kind, row, control, code);
-  if (kind == RowOutcome::Kind::Read) o.outsideLimits = OutsideLimits(row, control);
+  RowOutcome o = OutcomeOf(set_, kind, row, control, code);
+  if (kind == RowOutcome::Kind::Read) o.outsideLimits = OutsideLimits(set_, row, control);
   s_.Outcomes.append(o);
   if (recorder_) recorder_->RowDone(o);
 }
@@ -567,7 +570,7 @@ void TransferEngine::EndCommand(CommandResult result, const QString& error) {
   s_.CommandOpen = false;
   // The row in hand when the command was cut short.
   const int row = RowInHand();
-  if (walking && IsParamRow(row)) {
+  if (walking && IsParamRow(set_, row)) {
     if (result == CommandResult::NoAnswer) Record(RowOutcome::Kind::NotAnswered, row);
     if (result == CommandResult::Stopped || result == CommandResult::PortError) Record(RowOutcome::Kind::Stopped, row);
   }

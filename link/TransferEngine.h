@@ -6,6 +6,8 @@
 #include "link/TransferInterfaces.h"
 #include "link/WireFrames.h"
 
+class ParameterSet;
+
 // What a command starts with, taken when the transfer window becomes active.
 struct CommandRequest {
   TransferCommands command = TransferCommands::None;
@@ -36,7 +38,7 @@ struct SentFrame {
 };
 
 // The state of the command in hand. The link's own state is the engine's LinkSession; the
-// parameter table and the text slots are module-level.
+// rows are those of the engine's set.
 struct TransferEngineState {
   static constexpr int kRxBufferSize = 999;
   QByteArray TxFrame;                                // the frame last built; repeats resend it
@@ -79,17 +81,19 @@ struct TransferEngineState {
   bool CommandOpen = false;  // begun and not yet ended
 };
 
-// What became of row `row` of the table now: its number and value as they stand.
-RowOutcome OutcomeOf(RowOutcome::Kind kind, int row, const QByteArray& control = {}, int code = 0);
+// What became of row `row` of the set now: its number and value as they stand.
+RowOutcome OutcomeOf(const ParameterSet& set, RowOutcome::Kind kind, int row, const QByteArray& control = {},
+                     int code = 0);
 
 // Runs one transfer command against the control: one frame at a time,
 // 500 ms per reply, repeats, dialect detection, the walk over the parameter rows, values into
-// the table, compare, and the result lines. Every input is one step on the user-interface
+// the set, compare, and the result lines. Every input is one step on the user-interface
 // thread and none waits. A port error raised inside a step ends the running command (timer
 // off, RunningOp 0, OK shown, port closed) and is raised again, once, to the caller.
 class TransferEngine {
  public:
-  TransferEngine(TransferPort& port, ReplyTimer& timer, TransferView& view);
+  // Works on `set`, which outlives the engine; two engines share nothing else.
+  TransferEngine(ParameterSet& set, TransferPort& port, ReplyTimer& timer, TransferView& view);
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
 
@@ -107,7 +111,7 @@ class TransferEngine {
   // differences (indexes into Differences) to the control in table order, then reads each
   // written row back; a row that now matches is settled. False when there is nothing to do.
   bool WriteMarkedDifferences(const QList<int>& marked);
-  // The same moment: the control's values of the marked differences into the table, as a
+  // The same moment: the control's values of the marked differences into the set, as a
   // read stores them; nothing is sent. Returns how many were taken.
   int TakeMarkedDifferences(const QList<int>& marked);
   // Differences the user can still mark and apply, now: none once the link has changed
@@ -172,6 +176,7 @@ class TransferEngine {
   void EndWithoutAnswer();
   void EndAfterPortError();
 
+  ParameterSet& set_;
   TransferPort& port_;
   ReplyTimer& timer_;
   TransferView& view_;

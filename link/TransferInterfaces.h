@@ -69,7 +69,7 @@ class TransferView {
 };
 
 // What the service log keeps of each command. Optional: the engine calls it when one is set.
-// Values are the table's texts (code page 850), as the grid and the result lines show them.
+// Values are the set's texts (code page 850), as the grid and the result lines show them.
 class TransferRecorder {
  public:
   virtual ~TransferRecorder() = default;

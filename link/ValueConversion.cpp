@@ -1,7 +1,7 @@
 #include "link/ValueConversion.h"
 
 #include "link/LinkState.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "params/ValueEdit.h"
 #include "platform/Cp850.h"
@@ -53,9 +53,9 @@ bool MeaningOf(const QByteArray& text, qint64* value) {
 }
 }  // namespace
 
-RowTexts RowOf(int row) {
+RowTexts RowOf(const ParameterSet& set, int row) {
   if (row < 0 || row >= kTableSlots) return {};
-  return {ParWert[row], ParMax[row], ParNum[row]};
+  return {set.ParWert[row], set.ParMax[row], set.ParNum[row]};
 }
 
 bool IsSwitchText(const QByteArray& t) {
@@ -97,7 +97,9 @@ uint16_t SendValueOf(const RowTexts& row, int kind) {
   return v & 0xFF;
 }
 
-uint16_t SendValueOf(int row, int kind) { return SendValueOf(RowOf(row), kind); }
+uint16_t SendValueOf(const ParameterSet& set, int row, int kind) {
+  return SendValueOf(RowOf(set, row), kind);
+}
 
 QByteArray ByteValueText(const RowTexts& row, char h, char l) {
   const int hv = HexDigitValue(h), lv = HexDigitValue(l);
@@ -125,7 +127,9 @@ QByteArray ByteValueText(const RowTexts& row, char h, char l) {
   return TwoDigits(b, 100, "00");
 }
 
-QByteArray ByteValueText(int row, char h, char l) { return ByteValueText(RowOf(row), h, l); }
+QByteArray ByteValueText(const ParameterSet& set, int row, char h, char l) {
+  return ByteValueText(RowOf(set, row), h, l);
+}
 
 QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTexts& row, int kind) {
   QByteArray t;
@@ -151,8 +155,9 @@ QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTe
   return PadValueText(t);
 }
 
-QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, int row, int kind) {
-  return ReceivedValueText(c, buffer, RowOf(row), kind);
+QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const ParameterSet& set, int row,
+                             int kind) {
+  return ReceivedValueText(c, buffer, RowOf(set, row), kind);
 }
 
 QByteArray PadValueText(const QByteArray& text) {
@@ -181,36 +186,37 @@ QList<int> WriteKinds(const LinkSession& link) {
 }
 
 namespace {
-QString Named(int entry, const QByteArray& text) {
+QString Named(const ParameterSet& set, int entry, const QByteArray& text) {
   return QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
-      .arg(platform::DecodeCp850(ParNum[entry]).trimmed(), platform::DecodeCp850(text),
-           platform::DecodeCp850(ParMin[entry]).trimmed(),
-           platform::DecodeCp850(ParMax[entry]).trimmed());
+      .arg(platform::DecodeCp850(set.ParNum[entry]).trimmed(), platform::DecodeCp850(text),
+           platform::DecodeCp850(set.ParMin[entry]).trimmed(),
+           platform::DecodeCp850(set.ParMax[entry]).trimmed());
 }
 }  // namespace
 
-QString OutsideLimits(int entry, const QByteArray& text) {
+QString OutsideLimits(const ParameterSet& set, int entry, const QByteArray& text) {
   if (entry < 1 || entry >= kTableSlots) return QString();
-  if (IsSwitchText(text) || EditNumericValue(platform::DecodeCp850(text), entry).outcome == ValueEdit::Store)
+  if (IsSwitchText(text) ||
+      EditNumericValue(set, platform::DecodeCp850(text), entry).outcome == ValueEdit::Store)
     return QString();
   // A dialect-2 control tells a switch's state as 0 or 1.
   qint64 state = -1;
-  if (IsSwitchText(ParMax[entry]) && MeaningOf(text, &state) && (state == 0 || state == 1)) return QString();
-  return Named(entry, text);
+  if (IsSwitchText(set.ParMax[entry]) && MeaningOf(text, &state) && (state == 0 || state == 1)) return QString();
+  return Named(set, entry, text);
 }
 
-QString UnwritableValue(int entry, const LinkSession& link) {
+QString UnwritableValue(const ParameterSet& set, int entry, const LinkSession& link) {
   if (entry < 1 || entry >= kTableSlots) return QString();
-  const RowTexts row = RowOf(entry);
+  const RowTexts row = RowOf(set, entry);
   const QString value = platform::DecodeCp850(row.wert);
   qint64 meant = 0;
   bool writable = MeaningOf(row.wert, &meant) &&
-                  (IsSwitchText(row.wert) || EditNumericValue(value, entry).outcome == ValueEdit::Store);
+                  (IsSwitchText(row.wert) || EditNumericValue(set, value, entry).outcome == ValueEdit::Store);
   for (int kind : WriteKinds(link)) {
     qint64 held = 0;
     writable = writable && MeaningOf(ReceivedWireText(row, kind, SendValueOf(row, kind)), &held) &&
                held == meant;
   }
   if (writable) return QString();
-  return Named(entry, row.wert);
+  return Named(set, entry, row.wert);
 }

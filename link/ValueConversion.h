@@ -7,19 +7,21 @@
 #include "link/LinkState.h"
 #include "link/WireFrames.h"
 
-// Conversion between the value texts of the parameter table and the wire values: a byte in
+// Conversion between the value texts of a parameter set and the wire values: a byte in
 // dialects 0 and 1 (scaled by the row's upper limit and, for a few parameters, by its
 // number), 16 bits in dialect 2.
 
-// The three texts of a table row that the conversion looks at.
+class ParameterSet;
+
+// The three texts of a set's row that the conversion looks at.
 struct RowTexts {
   QByteArray wert;  // ParWert
   QByteArray max;   // ParMax
   QByteArray num;   // ParNum
 };
 
-// The texts of table row r (1..1000); empty texts outside the table.
-RowTexts RowOf(int row);
+// The texts of row r (1..1000) of the set; empty texts outside it.
+RowTexts RowOf(const ParameterSet& set, int row);
 
 // " OFF", "  OFF", "  ON", "   ON" exactly.
 bool IsSwitchText(const QByteArray& text);
@@ -35,17 +37,18 @@ uint16_t LimitClass(const QByteArray& max);
 
 // Wire value written for the row: 0..255 in kinds 0 and 1, 0..65535 in kind 2.
 uint16_t SendValueOf(const RowTexts& row, int kind);
-uint16_t SendValueOf(int row, int kind);
+uint16_t SendValueOf(const ParameterSet& set, int row, int kind);
 
 // Value text (five characters) of a received byte given as its two hex digit characters.
 // Empty when a digit that is needed is not a hex digit.
 QByteArray ByteValueText(const RowTexts& row, char h, char l);
-QByteArray ByteValueText(int row, char h, char l);
+QByteArray ByteValueText(const ParameterSet& set, int row, char h, char l);
 
 // Value text (five characters) for a value reply of class c in dialect kind; empty for a
 // class that carries no value or a buffer that does not hold valid digits.
 QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTexts& row, int kind);
-QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, int row, int kind);
+QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const ParameterSet& set, int row,
+                             int kind);
 
 // A text of 1..4 characters gets 4..1 leading blanks; others are returned unchanged.
 QByteArray PadValueText(const QByteArray& text);
@@ -62,8 +65,8 @@ QList<int> WriteKinds(const LinkSession& link);
 // entry's limits, that goes out in every dialect of WriteKinds(link) and reads back as the
 // same switch state or number. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that
 // names it. A link not yet used (parlix-cli's) is unconfirmed.
-QString UnwritableValue(int entry, const LinkSession& link = LinkSession());
+QString UnwritableValue(const ParameterSet& set, int entry, const LinkSession& link = LinkSession());
 
 // Empty when `text`, a value text received for the entry, is a switch text or a whole
 // number within the entry's limits; else `NUM = "VALUE" (limits MIN .. MAX)`.
-QString OutsideLimits(int entry, const QByteArray& text);
+QString OutsideLimits(const ParameterSet& set, int entry, const QByteArray& text);

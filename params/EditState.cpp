@@ -1,9 +1,7 @@
 #include "params/EditState.h"
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
-
-EditState SetEdits;
 
 namespace {
 
@@ -25,41 +23,38 @@ bool Same(const RowState& a, const RowState& b) {
   return SameValue(a.value, b.value) && a.comment == b.comment;
 }
 
-void Put(int row, const RowState& state) {
+void Put(ParameterSet& set, int row, const RowState& state) {
   if (row < 1 || row >= kTableSlots) return;
-  ParWert[row] = state.value;
-  ParKommentar[row] = state.comment;
+  set.ParWert[row] = state.value;
+  set.ParKommentar[row] = state.comment;
 }
 
 }  // namespace
 
-RowState CurrentRow(int row) {
-  if (row < 1 || row >= kTableSlots) return {};
-  return {ParWert[row], ParKommentar[row]};
-}
-
-void EditState::Opened() {
-  Stored();
+void EditState::Opened(const ParameterSet& set) {
+  Stored(set);
   undo_.clear();
   redo_.clear();
 }
 
-void EditState::Stored() {
-  baseline_.assign(static_cast<size_t>(EntryCount()) + 1, RowState());
-  ForEachEntry([this](int i) { baseline_[static_cast<size_t>(i)] = CurrentRow(i); });
+void EditState::Stored(const ParameterSet& set) {
+  baseline_.assign(static_cast<size_t>(set.EntryCount()) + 1, RowState());
+  set.ForEachEntry([&](int i) { baseline_[static_cast<size_t>(i)] = set.CurrentRow(i); });
 }
 
-bool EditState::Changed(int row) const {
-  if (row < 1 || row > EntryCount() || static_cast<size_t>(row) >= baseline_.size()) return false;
-  return !Same(CurrentRow(row), baseline_[static_cast<size_t>(row)]);
+bool EditState::Changed(const ParameterSet& set, int row) const {
+  if (row < 1 || row > set.EntryCount() || static_cast<size_t>(row) >= baseline_.size()) return false;
+  return !Same(set.CurrentRow(row), baseline_[static_cast<size_t>(row)]);
 }
 
-int EditState::ChangedCount() const { return static_cast<int>(ChangedRows().size()); }
+int EditState::ChangedCount(const ParameterSet& set) const {
+  return static_cast<int>(ChangedRows(set).size());
+}
 
-QList<int> EditState::ChangedRows() const {
+QList<int> EditState::ChangedRows(const ParameterSet& set) const {
   QList<int> rows;
-  ForEachEntry([&](int i) {
-    if (Changed(i)) rows << i;
+  set.ForEachEntry([&](int i) {
+    if (Changed(set, i)) rows << i;
   });
   return rows;
 }
@@ -74,27 +69,27 @@ void EditState::Done(const EditStep& step) {
   redo_.clear();
 }
 
-QList<int> EditState::Undo() {
+QList<int> EditState::Undo(ParameterSet& set) {
   if (undo_.empty()) return {};
   const EditStep step = undo_.back();
   undo_.pop_back();
   QList<int> rows;
   // Backwards, so a row changed twice within the step ends as it was before the first.
   for (auto it = step.rbegin(); it != step.rend(); ++it) {
-    Put(it->row, it->before);
+    Put(set, it->row, it->before);
     if (!rows.contains(it->row)) rows << it->row;
   }
   redo_.push_back(step);
   return rows;
 }
 
-QList<int> EditState::Redo() {
+QList<int> EditState::Redo(ParameterSet& set) {
   if (redo_.empty()) return {};
   const EditStep step = redo_.back();
   redo_.pop_back();
   QList<int> rows;
   for (const RowChange& c : step) {
-    Put(c.row, c.after);
+    Put(set, c.row, c.after);
     if (!rows.contains(c.row)) rows << c.row;
   }
   undo_.push_back(step);

@@ -26,23 +26,24 @@ struct RowChange {
 // take into the PC stored.
 using EditStep = QList<RowChange>;
 
-// Row r of the table as it stands now.
-RowState CurrentRow(int row);
+class ParameterSet;
 
+// Kept by each set for itself; the calls that look at or change rows are given that set.
 class EditState {
  public:
   // Steps beyond this many are forgotten, oldest first.
   static constexpr int kStepsKept = 1000;
 
-  // Another set was opened: the table as it stands is the set, nothing changed, no steps.
-  void Opened();
+  // Another file was opened into the set: the set as it stands is the baseline, nothing
+  // changed, no steps.
+  void Opened(const ParameterSet& set);
   // The set was stored: nothing changed any more; the steps stay, so an undo after storing
   // changes rows again.
-  void Stored();
+  void Stored(const ParameterSet& set);
 
-  bool Changed(int row) const;
-  int ChangedCount() const;
-  QList<int> ChangedRows() const;
+  bool Changed(const ParameterSet& set, int row) const;
+  int ChangedCount(const ParameterSet& set) const;
+  QList<int> ChangedRows(const ParameterSet& set) const;
 
   // A step already made in the table. Changes that leave their row as it was (blanks around
   // the value aside) are dropped, and a step without any is not kept. The steps to redo are
@@ -53,15 +54,12 @@ class EditState {
   bool CanRedo() const { return !redo_.empty(); }
   // Puts the rows of the last step back as they were before it (ParWert, ParKommentar) and
   // returns them; empty when there is nothing to undo.
-  QList<int> Undo();
+  QList<int> Undo(ParameterSet& set);
   // Makes the last undone step again; empty when there is none.
-  QList<int> Redo();
+  QList<int> Redo(ParameterSet& set);
 
  private:
   std::vector<RowState> baseline_;  // index: row; slot 0 unused
   std::vector<EditStep> undo_;
   std::vector<EditStep> redo_;
 };
-
-// The edit state of the one open set.
-extern EditState SetEdits;

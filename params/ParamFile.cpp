@@ -1,6 +1,6 @@
 #include "params/ParamFile.h"
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // The parameter file format: parameter lines, the control line, the marker line, then
 // either the comment block up to "#end" with an optional memo block "%" .. "%end" (the
 // "#" layout, the one we write), or one memo line (the older "*" layout, read only).
-// Everything here works on bytes (code page 850) and never touches the shared table, so a
+// Everything here works on bytes (code page 850) and never touches a set, so a
 // file is read completely before anything is replaced.
 
 struct ParamEntry {

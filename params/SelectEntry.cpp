@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-bool OnOffParam = false;
-QString PrevValueText;
-QString ShownComment;
-
 const QString kNumericMask = QStringLiteral("00000");
 const QString kSwitchMask = QStringLiteral(">aaaa");
 

@@ -1,10 +1,7 @@
 #pragma once
 #include <QString>
 
-// State of the edit strip, decided when a row is selected.
-extern bool OnOffParam;        // the selected entry is an ON/OFF switch
-extern QString PrevValueText;  // its value cell at the moment of selection
-extern QString ShownComment;   // the comment the field showed, as last stored
+// Rules of the edit strip when a row is selected (its state is the window's).
 
 // The value cell reads as a switch state ("   ON", " OFF", "OFF", ...).
 bool IsSwitchValueText(const QString& cell);

@@ -2,15 +2,13 @@
 
 #include <QString>
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/Cp850.h"
-
-TypeAheadSearch GridSearch;
 
 namespace {
 
-QByteArray NumberOf(int row) {
-  const QByteArray& num = ParNum[row];
+QByteArray NumberOf(const ParameterSet& set, int row) {
+  const QByteArray& num = set.ParNum[row];
   qsizetype first = 0, end = num.size();
   while (first < end && num[first] == ' ') ++first;
   while (end > first && num[end - 1] == ' ') --end;
@@ -18,9 +16,9 @@ QByteArray NumberOf(int row) {
 }
 
 // The first parameter row from `from` on whose number begins with prefix, or 0.
-int FirstMatch(int from, const QByteArray& prefix) {
-  for (int r = NextParamRow(from - 1); r != 0; r = NextParamRow(r))
-    if (NumberOf(r).left(prefix.size()) == prefix) return r;
+int FirstMatch(const ParameterSet& set, int from, const QByteArray& prefix) {
+  for (int r = set.NextParamRow(from - 1); r != 0; r = set.NextParamRow(r))
+    if (NumberOf(set, r).left(prefix.size()) == prefix) return r;
   return 0;
 }
 
@@ -28,14 +26,14 @@ int FirstMatch(int from, const QByteArray& prefix) {
 
 void EndTypeAhead(TypeAheadSearch& search) { search.stage = 0; }
 
-TypeAheadStep ContinueTypeAhead(TypeAheadSearch& search, QChar key) {
+TypeAheadStep ContinueTypeAhead(const ParameterSet& set, TypeAheadSearch& search, QChar key) {
   // Numbers are held in code page 850; a character it lacks begins none of them.
   const QByteArray typed = platform::EncodeCp850(QString(key));
   const bool known = platform::DecodeCp850(typed) == QString(key);
   const int from = search.stage == 0 ? 1 : search.position;
   const QByteArray prefix =
       (search.stage == 0 ? QByteArray() : search.stage == 1 ? search.text1 : search.text2) + typed;
-  const int row = known ? FirstMatch(from, prefix) : 0;
+  const int row = known ? FirstMatch(set, from, prefix) : 0;
   if (row == 0) {
     EndTypeAhead(search);
     return {0, true};

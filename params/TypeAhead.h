@@ -19,9 +19,9 @@ struct TypeAheadStep {
   bool over = false;
 };
 
-// The search of the main window's grid.
-extern TypeAheadSearch GridSearch;
+class ParameterSet;
 
-TypeAheadStep ContinueTypeAhead(TypeAheadSearch& search, QChar key);
+// One typed character searches the rows of `set`.
+TypeAheadStep ContinueTypeAhead(const ParameterSet& set, TypeAheadSearch& search, QChar key);
 // The next character starts a new search.
 void EndTypeAhead(TypeAheadSearch& search);

@@ -1,12 +1,8 @@
 #include "params/ValueEdit.h"
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
-
-namespace {
-
-}  // namespace
 
 bool WholeNumber(const QByteArray& text, qint64* value) {
   qsizetype i = text.startsWith('+') || text.startsWith('-') ? 1 : 0;
@@ -33,21 +29,21 @@ ValueEdit EditSwitchValue(const QString& fieldText, const QString& previousCell)
   return edit;
 }
 
-bool LimitValue(const QByteArray& limit, qint64* value) {
+bool LimitValue(const ParameterSet& set, const QByteArray& limit, qint64* value) {
   const QByteArray text = TrimBlanks(limit);
   if (!text.startsWith('#')) return WholeNumber(text, value);
-  const int entry = FindEntry(text.mid(1, 3));
-  return entry != 0 && WholeNumber(TrimBlanks(ParWert[entry]), value);
+  const int entry = set.FindEntry(text.mid(1, 3));
+  return entry != 0 && WholeNumber(TrimBlanks(set.ParWert[entry]), value);
 }
 
-ValueEdit EditNumericValue(const QString& fieldText, int entry) {
+ValueEdit EditNumericValue(const ParameterSet& set, const QString& fieldText, int entry) {
   const QByteArray typed = platform::EncodeCp850(TrimBlanks(fieldText));
   qint64 value = 0;
   if (!WholeNumber(typed, &value)) return {};
   ValueEdit edit;
   qint64 upper = 0, lower = 0;
-  const bool limitsKnown = entry >= 1 && entry < kTableSlots && LimitValue(ParMax[entry], &upper) &&
-                           LimitValue(ParMin[entry], &lower);
+  const bool limitsKnown = entry >= 1 && entry < kTableSlots && LimitValue(set, set.ParMax[entry], &upper) &&
+                           LimitValue(set, set.ParMin[entry], &lower);
   // A value whose limits cannot be read is not taken either; the user hears why.
   if (!limitsKnown || value < lower || value > upper) {
     edit.outcome = ValueEdit::Refused;

@@ -3,13 +3,15 @@
 #include <QString>
 
 // The rules of the edit strip: what leaving the value field stores, how a limit is read,
-// which comment text reaches the table. They read the shared table ("#" limits) but
+// which comment text reaches the set. They read the set they are given ("#" limits) but
 // change nothing; the main window applies what they decide.
+
+class ParameterSet;
 
 struct ValueEdit {
   enum Outcome {
     Nothing,  // the field held no value: nothing is stored, nothing said
-    Store,    // cell and parWert are what the grid and the table receive
+    Store,    // cell and parWert are what the grid and the set receive
     Refused,  // outside the limits, or limits that cannot be checked: the user is told
   };
   Outcome outcome = Nothing;
@@ -21,15 +23,15 @@ struct ValueEdit {
 // field stores nothing; any other text keeps the previous value.
 ValueEdit EditSwitchValue(const QString& fieldText, const QString& previousCell);
 
-// A numeric entry of the table, tested against both of its limits, inclusive.
-ValueEdit EditNumericValue(const QString& fieldText, int entry);
+// A numeric entry of the set, tested against both of its limits, inclusive.
+ValueEdit EditNumericValue(const ParameterSet& set, const QString& fieldText, int entry);
 
 // An optional sign and decimal digits, nothing else (no blank, no NUL).
 bool WholeNumber(const QByteArray& text, qint64* value);
 
 // A limit as a whole number: the number written, or for "#" and a parameter number the
 // current value of the first entry with that number. False when it is neither.
-bool LimitValue(const QByteArray& limit, qint64* value);
+bool LimitValue(const ParameterSet& set, const QByteArray& limit, qint64* value);
 
 // What leaving the comment field writes into ParKommentar: nothing when the user did not
 // change the text shown (so a comment is kept byte for byte), else the text in code page 850.

@@ -3,7 +3,7 @@
 #include "config/Settings.h"
 #include "config/StartTime.h"
 #include "i18n/TextSlots.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 
 namespace print {
@@ -158,16 +158,18 @@ class Layout {
     };
     using platform::DecodeCp850;
     // Every entry 1 to N, the last one included.
-    ForEachEntry([&](int i) {
-      Text(170, row(), DecodeCp850(ParNum[i]), kColValue);
-      Text(300, row(), DecodeCp850(ParWert[i]), kColFunction);
-      if (!ParKommentar[i].isEmpty()) {
-        Text(500, row(), DecodeCp850(ParKommentar[i]), kColMin, kBlue);
+    if (!in_.set) return;
+    const ParameterSet& set = *in_.set;
+    set.ForEachEntry([&](int i) {
+      Text(170, row(), DecodeCp850(set.ParNum[i]), kColValue);
+      Text(300, row(), DecodeCp850(set.ParWert[i]), kColFunction);
+      if (!set.ParKommentar[i].isEmpty()) {
+        Text(500, row(), DecodeCp850(set.ParKommentar[i]), kColMin, kBlue);
         nextRow();
       }
-      Text(500, row(), DecodeCp850(ParFunktion[i]), kColMin);
-      Text(1600, row(), DecodeCp850(ParMin[i]), kColMax);
-      Text(1800, row(), DecodeCp850(ParMax[i]), kFrameRight);
+      Text(500, row(), DecodeCp850(set.ParFunktion[i]), kColMin);
+      Text(1600, row(), DecodeCp850(set.ParMin[i]), kColMax);
+      Text(1800, row(), DecodeCp850(set.ParMax[i]), kFrameRight);
       nextRow();
     });
   }

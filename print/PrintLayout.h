@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+class ParameterSet;
+
 // The paper list as pages of drawing operations, without any device. One unit is 0.1 mm,
 // x to the right and y downwards from the top-left corner of the printable area.
 namespace print {
@@ -43,6 +45,7 @@ struct PrintInputs {
   QStringList memoLines;   // the main window's memo, line 0 first
   QString logo;            // resource name of the logo picture
   PrintWords words;
+  const ParameterSet* set = nullptr;  // the set whose entries are listed; none: no entries
 };
 
 // The words from the text slots, DruckModus and StartZeit; what only the main window
@@ -52,7 +55,7 @@ PrintInputs SharedPrintInputs();
 // Width of a text in units, drawn at a cell height in units.
 using TextWidth = std::function<int(const QString& text, int fontHeight, bool bold)>;
 
-// The pages of the list for the loaded table (every entry 1 to N). Memo lines wider than
+// The pages of the list for the set (every entry 1 to N). Memo lines wider than
 // the page are continued on the next printed line when width is given.
 std::vector<PrintPage> LayOutPrintout(const PrintInputs& in, const TextWidth& width = {});
 

@@ -8,7 +8,7 @@
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
 #include "link/ui/TForm3.h"
-#include "params/EditState.h"
+#include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 #include "platform/ui/ErrorBox.h"
 
@@ -20,13 +20,13 @@ void TForm1::TransferCommandEnded(ServiceRecord& record) {
   EditStep step;
   for (const RowOutcome& o : state.Outcomes) {
     if (o.kind != RowOutcome::Kind::Read) continue;
-    const RowState now = CurrentRow(o.row);
+    const RowState now = Set.CurrentRow(o.row);
     step << RowChange{o.row, {o.pc, now.comment}, now};
   }
-  SetEdits.Done(step);
+  Set.Edits.Done(step);
 
   QString reason;
-  if (!KeepSnapshotOf(record, state, platform::EncodeCp850(Control->text()), MemoLines(), &reason)) {
+  if (!KeepSnapshotOf(record, state, Set, platform::EncodeCp850(Control->text()), MemoLines(), &reason)) {
     // The box waits until the engine's step is over, so the engine never runs inside it.
     QTimer::singleShot(0, this, [reason] { ShowErrorBox(SnapshotFailureText(reason)); });
   }

@@ -16,7 +16,7 @@
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
 #include "params/EditState.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/SelectEntry.h"
 #include "params/TypeAhead.h"
 #include "params/ValueEdit.h"
@@ -103,14 +103,14 @@ class EditEvents : public QObject {
 // The row's comment, when the user changed the one shown.
 void StoreComment(TForm1& f, int r) {
   QByteArray comment;
-  if (!CommentToStore(f.KundeParam->text(), ShownComment, &comment)) return;
-  ParKommentar[r] = comment;
-  ShownComment = f.KundeParam->text();
+  if (!CommentToStore(f.KundeParam->text(), f.ShownComment, &comment)) return;
+  f.Set.ParKommentar[r] = comment;
+  f.ShownComment = f.KundeParam->text();
 }
 
 // One undo step for the row's edit, and its mark.
 void EditDone(TForm1& f, int r, const RowState& before) {
-  SetEdits.Done({{r, before, CurrentRow(r)}});
+  f.Set.Edits.Done({{r, before, f.Set.CurrentRow(r)}});
   f.ShowRowState(r);
 }
 
@@ -153,16 +153,16 @@ bool TForm1::CloseParam() {
   // A switch typed as neither ON nor OFF keeps the value the row has now, also when it was
   // changed since the row was selected.
   const ValueEdit edit = OnOffParam ? EditSwitchValue(AktParWert->text(), StringGrid1->Cells(1, r))
-                                    : EditNumericValue(AktParWert->text(), r);
+                                    : EditNumericValue(Set, AktParWert->text(), r);
   if (edit.outcome == ValueEdit::Refused) {
     AktParWert->clear();
     dialogs::Warning(TxtValueOutOfLimits);
     return false;
   }
   if (edit.outcome == ValueEdit::Nothing) return true;
-  const RowState before = CurrentRow(r);
+  const RowState before = Set.CurrentRow(r);
   StringGrid1->SetCells(1, r, platform::DecodeCp850(edit.cell));
-  ParWert[r] = edit.parWert;
+  Set.ParWert[r] = edit.parWert;
   StoreComment(*this, r);
   EditDone(*this, r, before);
   // Stored: the text no longer stands for a value still to come (a transfer that brings
@@ -181,7 +181,7 @@ bool TForm1::CommitPendingEdit() {
 void TForm1::CloseKundeParam() {
   const int r = StringGrid1->Row();
   if (!EditableRow(*this, r)) return;
-  const RowState before = CurrentRow(r);
+  const RowState before = Set.CurrentRow(r);
   StoreComment(*this, r);
   EditDone(*this, r, before);
 }
@@ -204,7 +204,7 @@ void TForm1::FormKeyPress(QChar& Key) {
 
   if (!Timer2->isActive()) Timer2->start();
   StringGrid1->SetFixedColor(kSearching);
-  const TypeAheadStep step = ContinueTypeAhead(GridSearch, Key);
+  const TypeAheadStep step = ContinueTypeAhead(Set, GridSearch, Key);
   if (step.row != 0) StringGrid1->SetRow(step.row);
   if (step.over) {
     StringGrid1->SetFixedColor(kSearchOver);

@@ -15,7 +15,7 @@
 #include "link/ValueConversion.h"
 #include "link/ui/TForm3.h"
 #include "params/EditState.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 #include "platform/ui/Dialogs.h"
@@ -72,7 +72,7 @@ void ShowCount(TForm1& f, int count) {
 
 // After undo or redo: the rows' cells and marks, and the edit strip when it shows one of them.
 void ShowRestored(TForm1& f, const QList<int>& rows) {
-  for (int row : rows) f.StringGrid1->SetCells(1, row, CellOf(ParWert[row]));
+  for (int row : rows) f.StringGrid1->SetCells(1, row, CellOf(f.Set.ParWert[row]));
   f.ShowEditState();
   if (rows.contains(f.StringGrid1->Row())) f.OpenParam();
 }
@@ -113,23 +113,23 @@ void TForm1::HookUpEditState() {
 }
 
 void TForm1::ShowRowState(int row) {
-  StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
+  StringGrid1->SetRowMarked(row, Set.Edits.Changed(Set, row));
   // A value read is stored as the control sent it; one outside its limits is shown as such.
-  StringGrid1->SetValueWarning(row, OutsideLimits(row, ParWert[row]));
-  ShowCount(*this, SetEdits.ChangedCount());
+  StringGrid1->SetValueWarning(row, OutsideLimits(Set, row, Set.ParWert[row]));
+  ShowCount(*this, Set.Edits.ChangedCount(Set));
 }
 
 void TForm1::ShowEditState() {
   const int rows = StringGrid1->RowCount();
   for (int row = 1; row < rows; ++row) {
-    StringGrid1->SetRowMarked(row, SetEdits.Changed(row));
-    StringGrid1->SetValueWarning(row, row <= EntryCount() && !IsHeadingRow(row) ? OutsideLimits(row, ParWert[row]) : QString());
+    StringGrid1->SetRowMarked(row, Set.Edits.Changed(Set, row));
+    StringGrid1->SetValueWarning(row, row <= Set.EntryCount() && !Set.IsHeadingRow(row) ? OutsideLimits(Set, row, Set.ParWert[row]) : QString());
   }
-  ShowCount(*this, SetEdits.ChangedCount());
+  ShowCount(*this, Set.Edits.ChangedCount(Set));
 }
 
 bool TForm1::MayDiscardChanges(bool quitting) {
-  const int count = SetEdits.ChangedCount();
+  const int count = Set.Edits.ChangedCount(Set);
   if (count == 0) return true;
   const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Sprache);
   const QString question = quitting ? texts.discardOnQuit : texts.discardOnOpen;
@@ -137,9 +137,9 @@ bool TForm1::MayDiscardChanges(bool quitting) {
 }
 
 void TForm1::UndoEdit() {
-  if (!CommandRunning()) ShowRestored(*this, SetEdits.Undo());
+  if (!CommandRunning()) ShowRestored(*this, Set.Edits.Undo(Set));
 }
 
 void TForm1::RedoEdit() {
-  if (!CommandRunning()) ShowRestored(*this, SetEdits.Redo());
+  if (!CommandRunning()) ShowRestored(*this, Set.Edits.Redo(Set));
 }

@@ -11,11 +11,9 @@
 #include "app/TForm1.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/TextSlots.h"
-#include "params/EditState.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
 #include "platform/ui/Dialogs.h"
@@ -67,15 +65,15 @@ void OpenParamFile(TForm1& f) {
   if (!f.MayDiscardChanges(false)) return;
   f.AktFile->setTextFormat(Qt::PlainText);
   f.AktFile->setText(path);
-  TakeOverParamFile(file);
-  SetEdits.Opened();
+  f.Set.TakeOver(file);
+  f.Set.Edits.Opened(f.Set);
   f.KundeParam->clear();
 
   f.Control->setTextFormat(Qt::PlainText);
   f.Control->setText(platform::DecodeCp850(file.control));
   const int n = file.entryCount();
   f.StringGrid1->SetRowCount(n + 1);
-  for (int i = 1; i <= n; ++i) f.StringGrid1->FillRow(i);
+  for (int i = 1; i <= n; ++i) f.StringGrid1->FillRow(f.Set, i);
   f.ShowEditState();
 
   ShowMemo(f.Memo, file.memo);
@@ -107,7 +105,7 @@ void TForm1::SpeedButton6Click() {
 
 void TForm1::SpeedButton7Click() {
   if (!CommitPendingEdit()) return;
-  if (!FileLoaded) {
+  if (!Set.FileLoaded) {
     dialogs::Error(TxtNoFileLoaded);
     return;
   }
@@ -119,11 +117,11 @@ void TForm1::SpeedButton7Click() {
     return;
 
   // The grid's value cells are the master copy of the values.
-  const int n = EntryCount();
+  const int n = Set.EntryCount();
   for (int i = 1; i <= n; ++i)
-    ParWert[i] = platform::EncodeCp850(StringGrid1->Cells(1, i)).left(5);
+    Set.ParWert[i] = platform::EncodeCp850(StringGrid1->Cells(1, i)).left(5);
 
-  const ParamFile file = ParamFileFromTable(platform::EncodeCp850(Control->text()), MemoLines());
+  const ParamFile file = Set.ToFile(platform::EncodeCp850(Control->text()), MemoLines());
   QString reason;
   if (!StoreFileSafely(path, WriteParamFile(file), &reason)) {
     ShowErrorBox(reason);
@@ -132,6 +130,6 @@ void TForm1::SpeedButton7Click() {
   // Only a file that holds the set is named as the current one.
   AktFile->setTextFormat(Qt::PlainText);
   AktFile->setText(path);
-  SetEdits.Stored();
+  Set.Edits.Stored(Set);
   ShowEditState();
 }

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "app/TForm1.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/SelectEntry.h"
 #include "platform/Cp850.h"
 
@@ -25,7 +25,7 @@ void TForm1::OpenParam() {
   AktParWert->setInputMask(OnOffParam ? kSwitchMask : kNumericMask);
   AktParWert->clear();
   // A file may hold a comment longer than the user may type: the field shows all of it.
-  const QString comment = platform::DecodeCp850(ParKommentar[r]);
+  const QString comment = platform::DecodeCp850(Set.ParKommentar[r]);
   KundeParam->setMaxLength(CommentFieldLength(comment.size()));
   KundeParam->setText(comment);
   ShownComment = KundeParam->text();

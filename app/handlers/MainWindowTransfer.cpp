@@ -10,7 +10,7 @@
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
 #include "link/ui/WritableCheck.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 #include "platform/ui/Dialogs.h"
@@ -24,7 +24,7 @@ bool NoParamSelected(const TForm1& f) {
 
 void StartTransfer(TForm1& f, TransferCommands command) {
   if (!f.CommitPendingEdit()) return;
-  if (!FileLoaded) {
+  if (!f.Set.FileLoaded) {
     dialogs::Error(TxtNoFileLoaded);
     return;
   }
@@ -41,8 +41,8 @@ void StartTransfer(TForm1& f, TransferCommands command) {
     if (command == TransferCommands::WriteOne)
       rows << f.StringGrid1->Row();
     else
-      for (int row = FirstParamRow(); row != 0; row = NextParamRow(row)) rows << row;
-    if (!ValuesWritable(rows, Form3->Engine().Link())) return;
+      for (int row = f.Set.FirstParamRow(); row != 0; row = f.Set.NextParamRow(row)) rows << row;
+    if (!ValuesWritable(f.Set, rows, Form3->Engine().Link())) return;
   }
   // Write-all pauses the status animation; closing the transfer window resumes it.
   if (command == TransferCommands::WriteAll) f.Timer1->stop();

@@ -10,7 +10,7 @@
 #include "support/ParamFixtures.h"
 #include "app/TForm1.h"
 #include "platform/FileStore.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -39,7 +39,7 @@ void BM_OpenButton(benchmark::State& state) {
   if (!w.stored) state.SkipWithError("cannot write the file");
   for (auto _ : state) {
     w.form->SpeedButton6Click();
-    if (!FileLoaded) state.SkipWithError("not loaded");
+    if (!w.form->Set.FileLoaded) state.SkipWithError("not loaded");
   }
 }
 

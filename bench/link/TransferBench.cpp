@@ -18,7 +18,7 @@
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
 #include "link/WireFrames.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "serial/SerialPort.h"
 #include "sim/SimControl.h"
 
@@ -46,14 +46,14 @@ class CountingView : public TransferView {
 };
 
 // Entries 1..996 numbered 001..996, values spread over 0..65535.
-void LoadSet() {
+void LoadSet(ParameterSet& set) {
   for (int i = 1; i <= kParams; ++i) {
-    ParNum[i] = QByteArray::number(i).rightJustified(3, '0');
-    ParMax[i] = "65535";
-    ParWert[i] = QByteArray::number(i * 65 % 65536).rightJustified(5, ' ');
+    set.ParNum[i] = QByteArray::number(i).rightJustified(3, '0');
+    set.ParMax[i] = "65535";
+    set.ParWert[i] = QByteArray::number(i * 65 % 65536).rightJustified(5, ' ');
   }
-  ListEnd = kParams + 2;
-  FileLoaded = true;
+  set.ListEnd = kParams + 2;
+  set.FileLoaded = true;
 }
 
 // One read-all; false when it did not end with every value taken.
@@ -64,7 +64,8 @@ struct Run {
   SerialTransferPort linkPort{&port};
   QtReplyTimer replyTimer{&timer};
   CountingView view;
-  TransferEngine engine{linkPort, replyTimer, view};
+  ParameterSet set;
+  TransferEngine engine{set, linkPort, replyTimer, view};
   ServiceLog log;
   ServiceRecorder recorder{QStringLiteral("bench")};
 
@@ -74,8 +75,8 @@ struct Run {
       log.onFailure = [](const QString& message) { qFatal("%s", qPrintable(message)); };
       engine.SetRecorder(&recorder);
     }
-    LoadSet();
-    for (int i = 1; i <= kParams; ++i) control.setValue(ParNum[i], uint16_t(i * 7 % 65536));
+    LoadSet(set);
+    for (int i = 1; i <= kParams; ++i) control.setValue(set.ParNum[i], uint16_t(i * 7 % 65536));
     QString error;
     if (!control.start(1, &error, true)) qFatal("%s", qPrintable(error));
     timer.setInterval(500);
@@ -96,7 +97,7 @@ struct Run {
   double wireSeconds() const {
     int64_t bytes = 0;
     for (int i = 1; i <= kParams; ++i)
-      bytes += BuildRequest(2, true, ParNum[i], 0).size() + SimResponder::ValueReply(2, ParNum[i], uint16_t(i * 7 % 65536)).size();
+      bytes += BuildRequest(2, true, set.ParNum[i], 0).size() + SimResponder::ValueReply(2, set.ParNum[i], uint16_t(i * 7 % 65536)).size();
     return bytes * 10.0 / 9600.0;
   }
 };

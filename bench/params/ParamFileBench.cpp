@@ -1,15 +1,15 @@
 // Opening and storing a full parameter set: 996 parameters, all commented, a 300-line
-// memo. Open = read the file from disk, parse, take over into the table; store = collect
-// the table, write the bytes, store them safely (temporary file, flush, fsync, rename).
+// memo. Open = read the file from disk, parse, take over into a set; store = collect
+// the set, write the bytes, store them safely (temporary file, flush, fsync, rename).
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <memory>
 
 #include "support/ParamFixtures.h"
 #include "platform/FileStore.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 
 namespace {
 
@@ -21,6 +21,7 @@ void BM_OpenParamFile(benchmark::State& state) {
     state.SkipWithError("cannot write the file");
     return;
   }
+  auto set = std::make_unique<ParameterSet>();
   for (auto _ : state) {
     QByteArray bytes;
     ParamFile file;
@@ -28,8 +29,8 @@ void BM_OpenParamFile(benchmark::State& state) {
       state.SkipWithError("cannot read the file");
       return;
     }
-    TakeOverParamFile(file);
-    benchmark::DoNotOptimize(ParWert[996]);
+    set->TakeOver(file);
+    benchmark::DoNotOptimize(set->ParWert[996]);
   }
 }
 
@@ -39,11 +40,12 @@ void BM_StoreParamFile(benchmark::State& state) {
     state.SkipWithError("fixture unreadable");
     return;
   }
-  TakeOverParamFile(loaded);
+  auto set = std::make_unique<ParameterSet>();
+  set->TakeOver(loaded);
   QTemporaryDir dir;
   const QString path = dir.filePath("set.par");
   for (auto _ : state) {
-    const QByteArray bytes = WriteParamFile(ParamFileFromTable(loaded.control, loaded.memo));
+    const QByteArray bytes = WriteParamFile(set->ToFile(loaded.control, loaded.memo));
     QString reason;
     if (!StoreFileSafely(path, bytes, &reason)) {
       state.SkipWithError("cannot store the file");

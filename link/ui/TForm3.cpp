@@ -89,8 +89,8 @@ class WhenShown : public QObject {
 
 }  // namespace
 
-TForm3::TForm3(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+TForm3::TForm3(ParameterSet& set, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), set_(set) {
   Form3 = this;
   setWindowTitle(i18n::DesignTransferCaption());
   setFont(FormFont());
@@ -178,7 +178,7 @@ TForm3::TForm3(QWidget* parent)
   port_ = std::make_unique<SerialTransferPort>(SerialPort1);
   timer_ = std::make_unique<QtReplyTimer>(Timer1);
   TransferView& view = *this;
-  engine_ = std::make_unique<TransferEngine>(*port_, *timer_, view);
+  engine_ = std::make_unique<TransferEngine>(set_, *port_, *timer_, view);
   recorder_.onEnded = [this](ServiceRecord& record) {
     if (OnCommandEnded) OnCommandEnded(record);
     serviceLog_.Keep(record);
@@ -284,7 +284,7 @@ void TForm3::WriteMarkedClick() {
     // The same check as writing one or all: nothing is sent when a marked value cannot be.
     QList<int> rows;
     for (int i : marked) rows << engine_->State().Differences[i].row;
-    if (!ValuesWritable(rows, engine_->Link())) return true;
+    if (!ValuesWritable(set_, rows, engine_->Link())) return true;
     Panel1->show();
     Panel2->hide();
     engine_->WriteMarkedDifferences(marked);

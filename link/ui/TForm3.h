@@ -25,7 +25,8 @@ class TStatusLight;
 class TForm3 : public QDialog, private TransferView {
   Q_OBJECT
  public:
-  explicit TForm3(QWidget* parent = nullptr);
+  // The engine works on `set`, the set the main window shows.
+  explicit TForm3(ParameterSet& set, QWidget* parent = nullptr);
   ~TForm3() override;
 
   TSerialPort* SerialPort1;
@@ -111,6 +112,7 @@ class TForm3 : public QDialog, private TransferView {
   void CloseWindow() override;
   void CommandEnded(CommandResult result) override;
 
+  ParameterSet& set_;
   // Before the engine, which calls the recorder until it is gone.
   ServiceLog serviceLog_;
   ServiceRecorder recorder_{QStringLiteral("window")};

@@ -6,10 +6,10 @@
 #include "link/ValueConversion.h"
 #include "platform/ui/Dialogs.h"
 
-bool ValuesWritable(const QList<int>& rows, const LinkSession& link) {
+bool ValuesWritable(const ParameterSet& set, const QList<int>& rows, const LinkSession& link) {
   QStringList unwritable;
   for (int row : rows)
-    if (const QString problem = UnwritableValue(row, link); !problem.isEmpty()) unwritable << problem;
+    if (const QString problem = UnwritableValue(set, row, link); !problem.isEmpty()) unwritable << problem;
   if (unwritable.isEmpty()) return true;
   dialogs::Warning(TxtValueOutOfLimits.trimmed(), unwritable.join(QLatin1Char('\n')));
   return false;

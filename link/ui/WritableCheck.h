@@ -3,7 +3,9 @@
 
 #include "link/LinkState.h"
 
-// Before values go to the control: true when the value of every row in `rows` can be
+class ParameterSet;
+
+// Before values go to the control: true when the value of every row in `rows` of `set` can be
 // written as it stands on `link`. Otherwise one warning box names each row that cannot ("abc" would
 // reach the machine as 0), and nothing is to be sent.
-bool ValuesWritable(const QList<int>& rows, const LinkSession& link);
+bool ValuesWritable(const ParameterSet& set, const QList<int>& rows, const LinkSession& link);

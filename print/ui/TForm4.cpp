@@ -12,7 +12,7 @@
 #include "config/Settings.h"
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Fonts.h"
@@ -30,7 +30,7 @@ QRadioButton* Choice(QWidget* parent, int top, const QString& caption) {
 
 }  // namespace
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+TForm4::TForm4(const ParameterSet& set, QWidget* parent) : QDialog(parent), set_(set) {
   Form4 = this;
   setWindowTitle(i18n::DesignPrintTexts().caption);
   setFont(FormFont());
@@ -101,7 +101,7 @@ void TForm4::Button1Click() {
 }
 
 void TForm4::PrintJob() {
-  if (!FileLoaded) {
+  if (!set_.FileLoaded) {
     dialogs::Error(TxtNoFileLoaded);
     return;
   }
@@ -109,6 +109,7 @@ void TForm4::PrintJob() {
   // The list is laid out for A4, whatever the country of the machine says.
   printer.setPageSize(QPageSize(QPageSize::A4));
   print::PrintInputs in = print::SharedPrintInputs();
+  in.set = &set_;
   if (MainWindowInputs) MainWindowInputs(in);
   const QString name = QFileInfo(in.file).completeBaseName();
   printer.setDocName(name.isEmpty() ? in.words.paramList : name);

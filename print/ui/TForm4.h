@@ -13,7 +13,8 @@ class QRadioButton;
 class TForm4 : public QDialog {
   Q_OBJECT
  public:
-  explicit TForm4(QWidget* parent = nullptr);
+  // Prints `set`, the set the main window shows.
+  explicit TForm4(const ParameterSet& set, QWidget* parent = nullptr);
   ~TForm4() override;
 
   QGroupBox* RadioGroup1 = nullptr;
@@ -41,6 +42,8 @@ class TForm4 : public QDialog {
 
  private:
   void PrintJob();
+
+  const ParameterSet& set_;
 };
 
 extern TForm4* Form4;

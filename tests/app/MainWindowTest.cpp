@@ -13,7 +13,7 @@
 #include "i18n/ui/TForm2.h"
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "print/ui/TForm4.h"
 #include "support/DialogScript.h"
 #include "support/PtyPort.h"
@@ -109,10 +109,10 @@ TEST_F(WindowTest, Timer1ShowsLinkKindAndCyclesThreeFrames) {
   PtyPort com1;
   com1.LinkAs(1);
   ComPort = 1;
-  auto* f3 = new TForm3(&f);
+  auto* f3 = new TForm3(f.Set, &f);
   ASSERT_EQ(f.ImageList2.size(), 3);
   EXPECT_EQ(f.ImageList2[0].size(), QSize(89, 65));
-  EXPECT_EQ(AnimFrame, 0);
+  EXPECT_EQ(form->AnimFrame, 0);
   std::vector<qint64> drawn;
   for (int tick = 0; tick < 4; ++tick) {
     f3->Engine().AssumeLink(tick % 3, false);
@@ -136,7 +136,7 @@ TEST_F(WindowTest, TimersRunAsDesigned) {
   PtyPort com1;
   com1.LinkAs(1);
   ComPort = 1;
-  (new TForm3(&f))->Engine().AssumeLink(2, true);
+  (new TForm3(f.Set, &f))->Engine().AssumeLink(2, true);
   QElapsedTimer clock;
   clock.start();
   while (f.Label4->text() != "2" && clock.elapsed() < 5000) {
@@ -170,17 +170,16 @@ TEST_F(WindowTest, GridStartsWithHeaderAndEmptyRows) {
 
 TEST_F(WindowTest, FillRowShowsTableEntryDecodedFromCodePage850) {
   TStringGrid* g = make().StringGrid1;
-  ParNum[2] = "111";
-  ParWert[2] = " 7 ";
-  ParFunktion[2] = QByteArray("Param\x8atre ") + "\xa0" + "x";
-  ParMin[2] = "   0";
-  ParMax[2] = "#111";
-  g->FillRow(2);
+  form->Set.ParNum[2] = "111";
+  form->Set.ParWert[2] = " 7 ";
+  form->Set.ParFunktion[2] = QByteArray("Param\x8atre ") + "\xa0" + "x";
+  form->Set.ParMin[2] = "   0";
+  form->Set.ParMax[2] = "#111";
+  g->FillRow(form->Set, 2);
   EXPECT_EQ(g->Cells(0, 2), QString("111"));
   EXPECT_EQ(g->Cells(1, 2), QString("    7"));
   EXPECT_EQ(g->Cells(2, 2), QString::fromUtf8("Paramètre áx"));
   EXPECT_EQ(g->Cells(3, 2), QString("   0 / #111"));
-  for (QByteArray* field : {ParNum, ParWert, ParFunktion, ParMin, ParMax}) field[2].clear();
 
   g->SetRowCount(4);
   EXPECT_EQ(g->RowCount(), 4);
@@ -221,8 +220,8 @@ TEST_F(WindowTest, SecondaryWindowsAreCreatedHiddenWithDesignCaptions) {
   QFile::link("/nonexistent/parlix-tty", root.path() + "/dosdevices/com1");
   script.pushButton(0);
   auto* f2 = new TForm2(&f);
-  auto* f3 = new TForm3(&f);
-  auto* f4 = new TForm4(&f);
+  auto* f3 = new TForm3(f.Set, &f);
+  auto* f4 = new TForm4(f.Set, &f);
   EXPECT_EQ(Form2, f2);
   EXPECT_EQ(Form3, f3);
   EXPECT_EQ(Form4, f4);

@@ -49,8 +49,8 @@ class OptionsTest : public WindowTest {
     if (!cfg.isEmpty()) writeCfg(cfg);
     TForm1& f = make();
     new TForm2(&f);
-    new TForm3(&f);
-    new TForm4(&f);
+    new TForm3(f.Set, &f);
+    new TForm4(f.Set, &f);
     return f;
   }
   // A click on the options button; `act` is what the user does while the dialog is open.

@@ -49,7 +49,7 @@ std::vector<Row> FourRows() {
 class ApplyCompare : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    LoadTable(FourRows());
+    LoadTable(rig.set, FourRows());
     line.control.setValue("101", 11);
     line.control.setValue("102", 20);
     line.control.setValue("103", 33);
@@ -92,7 +92,7 @@ TEST_P(ApplyCompare, WritesTheMarkedRowsInTableOrderAndReadsThemBack) {
   EXPECT_TRUE(rig.view.ok);
   EXPECT_FALSE(rig.Running());
   EXPECT_TRUE(rig.view.cells.isEmpty()) << "the table is not changed";
-  EXPECT_EQ(ParWert[3], "   30");
+  EXPECT_EQ(rig.set.ParWert[3], "   30");
   // The third difference can still be applied; the settled ones are not written again.
   EXPECT_TRUE(rig.engine.CanApplyDifferences());
   EXPECT_FALSE(rig.engine.WriteMarkedDifferences({0, 2}));
@@ -134,10 +134,10 @@ TEST_P(ApplyCompare, TakingAValueStoresItAsAReadWouldAndSendsNothing) {
 
   EXPECT_TRUE(rig.port.sent.size() == 0 || rig.NewFrames().isEmpty());
   const QByteArray read = dialect == 2 ? "   33" : "  033";
-  EXPECT_EQ(ParWert[3], read);
+  EXPECT_EQ(rig.set.ParWert[3], read);
   EXPECT_EQ(rig.view.cells, (QMap<int, QByteArray>{{3, read}}));
-  EXPECT_EQ(ParWert[1], "   10");
-  EXPECT_EQ(ParWert[4], "   40");
+  EXPECT_EQ(rig.set.ParWert[1], "   10");
+  EXPECT_EQ(rig.set.ParWert[4], "   40");
   EXPECT_EQ(rig.view.settled, (QList<int>{1}));
   // Taken once only.
   EXPECT_EQ(rig.engine.TakeMarkedDifferences({1}), 0);
@@ -158,7 +158,7 @@ TEST_P(ApplyCompare, ALinkChangedSinceTheCompareAppliesNothing) {
   EXPECT_FALSE(rig.engine.WriteMarkedDifferences({0, 1, 2}));
   EXPECT_EQ(rig.engine.TakeMarkedDifferences({0, 1, 2}), 0);
   EXPECT_TRUE(rig.NewFrames().isEmpty());
-  EXPECT_EQ(ParWert[1], "   10");
+  EXPECT_EQ(rig.set.ParWert[1], "   10");
   // A new compare may be applied again.
   rig.engine.OKClick();
   rig.Start(TransferCommands::Compare, 1, QString::fromLatin1(kControlOf[dialect]));
@@ -171,7 +171,7 @@ TEST_P(ApplyCompare, ALinkChangedSinceTheCompareAppliesNothing) {
 
 // A value changed in the table since the compare is what goes out, and its line says so.
 TEST_P(ApplyCompare, AValueChangedSinceTheCompareIsWrittenAndShown) {
-  ParWert[1] = "150";
+  rig.set.ParWert[1] = "150";
   Apply({0});
   EXPECT_EQ(line.control.value("101"), 150);
   EXPECT_EQ(rig.view.lines[0], rig.engine.State().Differences[0].line);
@@ -182,11 +182,11 @@ TEST_P(ApplyCompare, AValueChangedSinceTheCompareIsWrittenAndShown) {
 
 TEST_P(ApplyCompare, ADifferentTableUnderTheWindowIsLeftAlone) {
   // Another file opened while the window shows the compare: row 4 is no longer 104.
-  LoadTable({{"201", "  255", "    1"}, {"202", "  255", "    2"}, {"203", "  255", "    3"},
+  LoadTable(rig.set, {{"201", "  255", "    1"}, {"202", "  255", "    2"}, {"203", "  255", "    3"},
              {"204", "  255", "    4"}});
   EXPECT_EQ(rig.engine.TakeMarkedDifferences({0, 1, 2}), 0);
   EXPECT_FALSE(rig.engine.WriteMarkedDifferences({0, 1, 2}));
-  EXPECT_EQ(ParWert[4], "    4");
+  EXPECT_EQ(rig.set.ParWert[4], "    4");
   EXPECT_TRUE(rig.NewFrames().isEmpty());
 }
 
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Dialect2, ApplyCompareLogged, ::testing::Values(2));
 
 TEST(ApplyCompareLimits, NothingToApplyOnceTheWindowIsClosedOrWithoutDifferences) {
   EngineRig rig;
-  LoadTable(FourRows());
+  LoadTable(rig.set, FourRows());
   Line line(0);
   line.control.setValue("101", 10);
   line.control.setValue("102", 20);
@@ -254,12 +254,12 @@ TEST(ApplyCompareLimits, NothingToApplyOnceTheWindowIsClosedOrWithoutDifferences
   rig.engine.OKClick();
   EXPECT_FALSE(rig.engine.CanApplyDifferences());
   EXPECT_EQ(rig.engine.TakeMarkedDifferences({0}), 0);
-  EXPECT_EQ(ParWert[2], "   20");
+  EXPECT_EQ(rig.set.ParWert[2], "   20");
 }
 
 TEST(ApplyCompareLimits, NoAnswerDuringTheWritesClosesTheWindow) {
   EngineRig rig;
-  LoadTable(FourRows());
+  LoadTable(rig.set, FourRows());
   Line line(0);
   line.control.setValue("101", 1);
   line.control.setValue("102", 20);

@@ -23,7 +23,7 @@ TEST(EngineFiller, ALoneFirstByteAfterAnAcceptanceIsNoAcceptance) {
   for (const FillerCase& c : cases) {
     SCOPED_TRACE(c.name);
     EngineRig rig;
-    LoadTable(Rows(3));
+    LoadTable(rig.set, Rows(3));
     rig.Start(TransferCommands::WriteAll, 1, QString::fromLatin1(c.control));
     for (int i = 0; i < c.silentAttempts; ++i) rig.Tick();
     ASSERT_EQ(rig.NewFrames().size(), 1 + c.silentAttempts);

@@ -16,7 +16,7 @@
 #include "i18n/LanguageTables.h"
 #include "link/TransferEngine.h"
 #include "link/WireFrames.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "sim/SimRequests.h"
 #include "sim/SimResponder.h"
 
@@ -114,23 +114,23 @@ struct Row {
 };
 inline Row Heading() { return {".  ", "     ", "     "}; }
 
-// Rows 1..N of the shared table; ListEnd = N + 2, a file counts as loaded.
-inline void LoadTable(const std::vector<Row>& rows) {
+// Rows 1..N of `set`; ListEnd = N + 2, a file counts as loaded.
+inline void LoadTable(ParameterSet& set, const std::vector<Row>& rows) {
   for (int i = 1; i < kTableSlots; ++i) {
-    ParNum[i].clear();
-    ParMax[i].clear();
-    ParWert[i].clear();
+    set.ParNum[i].clear();
+    set.ParMax[i].clear();
+    set.ParWert[i].clear();
   }
   int i = 0;
   for (const Row& r : rows) {
     ++i;
-    ParNum[i] = r.num;
-    ParMax[i] = r.max;
-    ParMin[i] = r.num == ".  " ? QByteArray() : QByteArray("    0");
-    ParWert[i] = r.wert;
+    set.ParNum[i] = r.num;
+    set.ParMax[i] = r.max;
+    set.ParMin[i] = r.num == ".  " ? QByteArray() : QByteArray("    0");
+    set.ParWert[i] = r.wert;
   }
-  ListEnd = int(rows.size()) + 2;
-  FileLoaded = true;
+  set.ListEnd = int(rows.size()) + 2;
+  set.FileLoaded = true;
 }
 
 // n parameter rows numbered 001.., limit 255, values 1..n modulo 256.
@@ -144,7 +144,7 @@ inline std::vector<Row> Rows(int n) {
 
 class EngineRig {
  public:
-  EngineRig() : engine(port, timer, view) {
+  EngineRig() : engine(set, port, timer, view) {
     i18n::AssignStartSlots(1);
     i18n::AssignTransferSlots(1);
     view.onClose = [this] { engine.FormClose(); };
@@ -196,6 +196,7 @@ class EngineRig {
     }
   }
 
+  ParameterSet set;  // the rig's own
   RecordingPort port;
   ManualTimer timer;
   RecordingView view;

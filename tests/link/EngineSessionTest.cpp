@@ -16,13 +16,14 @@ void HoldRows(SimResponder& control) {
 
 // Each engine keeps the dialect its own control showed; neither sees the other's.
 TEST(EngineSession, TwoEnginesSideBySideShareNothing) {
-  LoadTable(Rows(4));
   SimResponder controlA(Dialect(2));
   SimResponder controlB(Dialect(0));
   HoldRows(controlA);
   HoldRows(controlB);
   EngineRig a;
   EngineRig b;
+  LoadTable(a.set, Rows(4));
+  LoadTable(b.set, Rows(4));
 
   a.Start(TransferCommands::ReadAll, 1, QStringLiteral("DA220"));
   b.Start(TransferCommands::WriteAll, 1, QStringLiteral("DA220"));
@@ -88,7 +89,6 @@ QList<std::pair<QByteArray, Kind>> Kinds(const QList<RowOutcome>& outcomes) {
 TEST(EngineSession, EachRowsOutcomeAndTheResult) {
   for (int lang : {1, 2}) {
     SCOPED_TRACE(lang);
-    LoadTable(Rows(4));
     SimBehaviour behaviour = Dialect(2);
     behaviour.refuseNumbers[2] = 7;
     SimResponder control(behaviour);
@@ -96,6 +96,7 @@ TEST(EngineSession, EachRowsOutcomeAndTheResult) {
     control.setValue("001", 10);
     control.setValue("003", 30);
     EngineRig rig;
+    LoadTable(rig.set, Rows(4));
     i18n::AssignStartSlots(lang);
     i18n::AssignTransferSlots(lang);
     rig.Assume(2, true);

@@ -150,7 +150,7 @@ TEST_F(ApplyGuards, APortChangeOrALinkResetEndsTheChanceToApply) {
     EXPECT_EQ(other.receivedFrames().size(), 0);
     EXPECT_EQ(sim->value("101"), 11);
     EXPECT_EQ(other.value("101"), 33);
-    EXPECT_EQ(ParWert[1], "   10");
+    EXPECT_EQ(form->Set.ParWert[1], "   10");
     EXPECT_EQ(lines(), before);
     EXPECT_FALSE(log().contains("write-marked"));
     EXPECT_FALSE(log().contains("take-marked"));
@@ -200,7 +200,7 @@ TEST_F(ApplyGuards, ALineShowsTheValueThatIsWritten) {
     mark({0});
     typeValue(1, "150");
     if (!pending) QTest::keyClick(form->AktParWert, Qt::Key_Return);
-    EXPECT_EQ(ParWert[1], pending ? "   10" : "150");
+    EXPECT_EQ(form->Set.ParWert[1], pending ? "   10" : "150");
 
     clickAndWait(form3->WriteMarkedButton);
     EXPECT_EQ(framesSinceCompare(), (QByteArrayList{"W101", "R101"}));

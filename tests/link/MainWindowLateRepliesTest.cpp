@@ -66,17 +66,17 @@ TEST_P(LateReplies, ReadAllPutsEachValueInItsRow) {
   makeWindows();
   open(set);
   const qsizetype boxes = dialogs::Log().size();
-  const QByteArray heading = ParWert[3];
+  const QByteArray heading = form->Set.ParWert[3];
   run(form->SpeedButton3, kWaitMs);
   expectRepeated("104");
   for (const auto& [num, value] : values) {
-    const int row = FindEntry(QByteArray::number(num));
+    const int row = form->Set.FindEntry(QByteArray::number(num));
     ASSERT_GT(row, 0);
     SCOPED_TRACE(num);
-    EXPECT_EQ(QString::fromLatin1(ParWert[row]), Shown(d, value));
+    EXPECT_EQ(QString::fromLatin1(form->Set.ParWert[row]), Shown(d, value));
     EXPECT_EQ(cell(row), Shown(d, value));
   }
-  EXPECT_EQ(ParWert[3], heading) << "the heading row";
+  EXPECT_EQ(form->Set.ParWert[3], heading) << "the heading row";
   expectEndedWithoutErrors(boxes);
 }
 
@@ -128,7 +128,7 @@ TEST_P(LateReplies, CompareListsExactlyTheRowsThatDiffer) {
   EXPECT_EQ(lines(), (QStringList{DifferenceOf("102", "   20", Shown(d, 25)),
                                   DifferenceOf("105", "   50", Shown(d, 57))}));
   EXPECT_EQ(form3->Label1->text(), S(" PC + STEUERUNG NICHT IDENTISCH!"));
-  EXPECT_EQ(ParWert[2], "   20") << "a compare leaves the table as it is";
+  EXPECT_EQ(form->Set.ParWert[2], "   20") << "a compare leaves the table as it is";
   EXPECT_EQ(dialogs::Log().size(), boxes);
 }
 

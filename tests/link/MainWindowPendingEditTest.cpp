@@ -61,7 +61,7 @@ TEST_F(PendingEdit, EachButtonActsOnTheValueInTheField) {
       run(form.get()->*c.button);
     else
       (form.get()->*c.button)->click();
-    EXPECT_EQ(ParWert[1].trimmed(), "200");
+    EXPECT_EQ(form->Set.ParWert[1].trimmed(), "200");
     EXPECT_EQ(cell(1), "  200");
     c.check();
     EXPECT_EQ(script.pending(), 0u);
@@ -83,7 +83,7 @@ TEST_F(PendingEdit, ARefusedValueStopsTheButton) {
   EXPECT_FALSE(form3->isVisible());
   EXPECT_EQ(sim->receivedFrames().size(), sent);
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
-  EXPECT_EQ(ParWert[1], "   10");
+  EXPECT_EQ(form->Set.ParWert[1], "   10");
   EXPECT_EQ(sim->value("101"), 10);
 }
 
@@ -94,7 +94,7 @@ TEST_F(PendingEdit, CommentAndAReadOfTheRow) {
   typeInto(form->KundeParam, "NEU");
   script.pushPath(platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "C.PAR");
   form->SpeedButton7->click();
-  EXPECT_EQ(ParKommentar[1], "NEU");
+  EXPECT_EQ(form->Set.ParKommentar[1], "NEU");
 
   sim->setValue("101", 77);
   typeInto(form->AktParWert, "200");
@@ -104,7 +104,7 @@ TEST_F(PendingEdit, CommentAndAReadOfTheRow) {
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
   QApplication::setActiveWindow(form.get());
   form->StringGrid1->setFocus();
-  EXPECT_EQ(ParWert[1], "   77");
+  EXPECT_EQ(form->Set.ParWert[1], "   77");
   EXPECT_EQ(cell(1), "   77");
 }
 

@@ -76,7 +76,7 @@ TEST_F(SnapshotWindow, ReadAllMarksTheRowsItChangedAndKeepsTheControlsValues) {
   const qsizetype sent = sim->receivedFrames().size();
   undo();
   EXPECT_EQ(cells(), opened);
-  EXPECT_EQ(ParWert[2], "   20");
+  EXPECT_EQ(form->Set.ParWert[2], "   20");
   EXPECT_EQ(marked(), std::vector<int>{});
   EXPECT_FALSE(form->ChangedRows->isVisible());
   RunEventsFor(100);

@@ -82,7 +82,7 @@ TEST_F(ApplyWindow, TwoMarkedRowsAreWrittenInTableOrderAndReadBack) {
   EXPECT_EQ(form3->Label1->text(), kDone);
   EXPECT_TRUE(form3->OK->isVisible());
   EXPECT_TRUE(applyButtonsShown()) << "102 is left";
-  EXPECT_EQ(ParWert[1], "   10") << "the table is not changed";
+  EXPECT_EQ(form->Set.ParWert[1], "   10") << "the table is not changed";
   const QString dir = qEnvironmentVariable("PARLIX_KEEP_SHOTS");
   if (!dir.isEmpty()) form3->grab().save(dir + QStringLiteral("/transfer-apply-written.png"));
   clickOk();
@@ -103,12 +103,12 @@ TEST_F(ApplyWindow, TakingOneValueChangesOnlyThatRowAndStoringShowsIt) {
   form3->TakeMarkedButton->click();
 
   EXPECT_EQ(sim->receivedFrames().size(), sent) << "no frame sent";
-  EXPECT_EQ(ParWert[2], "   22");
+  EXPECT_EQ(form->Set.ParWert[2], "   22");
   EXPECT_EQ(cell(2), "   22");
   EXPECT_EQ((QStringList{cell(1), cell(4), cell(5), cell(6)}),
             (QStringList{grid[0], grid[2], grid[3], grid[4]}));
-  EXPECT_EQ(ParWert[1], "   10");
-  EXPECT_EQ(ParWert[6], "   60");
+  EXPECT_EQ(form->Set.ParWert[1], "   10");
+  EXPECT_EQ(form->Set.ParWert[6], "   60");
   EXPECT_FALSE(selectable(1));
   EXPECT_TRUE(applyButtonsShown()) << "101 and 106 are left";
 
@@ -117,8 +117,8 @@ TEST_F(ApplyWindow, TakingOneValueChangesOnlyThatRowAndStoringShowsIt) {
   EXPECT_EQ(form3->MarkedDifferences(), (QList<int>{0, 2}));
   form3->TakeMarkedButton->click();
   EXPECT_FALSE(applyButtonsShown());
-  EXPECT_EQ(ParWert[1], "   11");
-  EXPECT_EQ(ParWert[6], "   66");
+  EXPECT_EQ(form->Set.ParWert[1], "   11");
+  EXPECT_EQ(form->Set.ParWert[6], "   66");
   clickOk();
 
   const QString path = platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "TAKEN.PAR";

@@ -75,13 +75,13 @@ TEST_F(Cases, SingleParameterRefusedTwiceInDialectZero) {
 TEST_F(Cases, HeadingRowsFirstAndTheLastRowIncluded) {
   std::vector<Param> rows = {{".  ", "", ""}, {".  ", "", ""}, {".  ", "", ""}};
   for (const Param& p : Numbered(7)) rows.push_back(p);
-  ASSERT_EQ(rows.size(), 10u);  // ListEnd 12
+  ASSERT_EQ(rows.size(), 10u);  // form->Set.ListEnd 12
   const QByteArray set = MakeSet(ControlFor(0), rows);
   SimControl& control = startControl({}, set);
   for (int i = 1; i <= 7; ++i) control.setValue(QByteArray::number(100 + i), 0);
   makeWindows();
   open(set);
-  ASSERT_EQ(ListEnd, 12);
+  ASSERT_EQ(form->Set.ListEnd, 12);
   run(form->SpeedButton1);
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "103", "104", "105", "106", "107"}));
   EXPECT_EQ(control.value("107"), 7);
@@ -113,7 +113,7 @@ TEST_F(Cases, ReplyInTwoPieces) {
   Form3->Engine().AssumeLink(1, true);
   run(form->SpeedButton3);
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
-  EXPECT_EQ(ParWert[5], "  077");
+  EXPECT_EQ(form->Set.ParWert[5], "  077");
   EXPECT_EQ(form3->Label1->text(), kDone);
 }
 
@@ -129,7 +129,7 @@ TEST_F(Cases, DialectTwoReadAllStoresFiveCharacterTexts) {
   run(form->SpeedButton3);
   const char* texts[] = {"    0", "    7", " 1500", "65535"};
   for (int row = 1; row <= 4; ++row) {
-    EXPECT_EQ(ParWert[row], texts[row - 1]);
+    EXPECT_EQ(form->Set.ParWert[row], texts[row - 1]);
     EXPECT_EQ(cell(row), texts[row - 1]);
   }
 }
@@ -162,7 +162,7 @@ TEST_F(Cases, CompareIdenticalThenReadAllStores) {
   clickOk();
   control.setValue("104", 44);
   run(form->SpeedButton3);
-  EXPECT_EQ(ParWert[4], "  044");
+  EXPECT_EQ(form->Set.ParWert[4], "  044");
   EXPECT_EQ(cell(4), "  044");
 }
 
@@ -179,7 +179,7 @@ TEST_F(Cases, CompareOfSwitchesAndLeadingZeros) {
   run(form->SpeedButton5);
   // Dialect 2 reads the switch as its number.
   EXPECT_EQ(lines(), QStringList{"101" + Dots(26) + "  OFF" + Dots(18) + "    1"});
-  EXPECT_EQ(ParWert[2], " 0120");
+  EXPECT_EQ(form->Set.ParWert[2], " 0120");
 }
 
 TEST_F(Cases, SwitchOffAgainstOnInDialectZero) {
@@ -329,7 +329,7 @@ TEST_F(Cases, ValueReadOutsideItsLimitsIsShown) {
   makeWindows();
   open(set);
   run(form->SpeedButton3);
-  EXPECT_EQ(ParWert[1], "  250");
+  EXPECT_EQ(form->Set.ParWert[1], "  250");
   EXPECT_EQ(form->StringGrid1->ValueWarning(1), "101 = \"  250\" (limits 0 .. 15)");
   EXPECT_EQ(form->StringGrid1->item(0, 1)->foreground().color(), TStringGrid::kWarningColor);
   EXPECT_TRUE(form->StringGrid1->ValueWarning(2).isEmpty());
@@ -363,9 +363,9 @@ TEST_F(Cases, ReplyGoesToTheRowOfTheRequest) {
   form->SpeedButton4->click();
   form->StringGrid1->SetRow(4);  // a click in the grid while the reply is under way
   ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
-  EXPECT_EQ(ParWert[2], "  099");
+  EXPECT_EQ(form->Set.ParWert[2], "  099");
   EXPECT_EQ(cell(2), "  099");
-  EXPECT_EQ(ParWert[4], "   40");
+  EXPECT_EQ(form->Set.ParWert[4], "   40");
   EXPECT_EQ(cell(4), "   40");
 }
 
@@ -428,7 +428,7 @@ TEST_F(Cases, BytesWhileNoCommandRunsAreDropped) {
   pty.Write(Hex("01 F0 02 50 31 30 31 3D 30 35 03") + char(XorChecksum(Hex("01 F0 02 50 31 30 31 3D 30 35 03"), 1, 10)));
   RunEventsFor(700);
   EXPECT_EQ(pty.Read(1, 100), QByteArray());
-  EXPECT_EQ(ParWert[1], "    1");
+  EXPECT_EQ(form->Set.ParWert[1], "    1");
 }
 
 TEST_F(Cases, UnpluggedMidCommandShowsOneErrorAndWorksWhenPluggedBack) {
@@ -478,7 +478,7 @@ TEST_F(Cases, DemoSetReadWriteAndCompare) {
   SimControl& control = startControl(b, set);
   makeWindows();
   open(set);
-  const int rows = ParamRowCount();
+  const int rows = form->Set.ParamRowCount();
   ASSERT_GT(rows, 100);
 
   run(form->SpeedButton3, 20000);
@@ -492,9 +492,9 @@ TEST_F(Cases, DemoSetReadWriteAndCompare) {
   clickOk();
 
   // A changed value goes out with write-all and is found by the next compare.
-  const int row = FindEntry("107");
+  const int row = form->Set.FindEntry("107");
   ASSERT_GT(row, 0);
-  ParWert[row] = "    5";
+  form->Set.ParWert[row] = "    5";
   form->StringGrid1->SetCells(1, row, "    5");
   run(form->SpeedButton1, 20000);
   EXPECT_EQ(form3->Label1->text(), kDone);

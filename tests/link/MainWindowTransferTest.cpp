@@ -54,9 +54,9 @@ TEST_P(EveryCommand, RunsOverTheLine) {
       EXPECT_EQ(control.value("101"), 11);
       break;
     case TransferCommands::ReadOne:
-      EXPECT_EQ(ParWert[2], byteText(22));
+      EXPECT_EQ(form->Set.ParWert[2], byteText(22));
       EXPECT_EQ(cell(2), QString::fromLatin1(byteText(22)));
-      EXPECT_EQ(ParWert[1], "   10");
+      EXPECT_EQ(form->Set.ParWert[1], "   10");
       break;
     case TransferCommands::WriteAll:
       for (const auto& [n, v] : {std::pair<const char*, int>{"101", 10}, {"102", 20}, {"104", 40}, {"105", 50}, {"106", 60}})
@@ -65,9 +65,9 @@ TEST_P(EveryCommand, RunsOverTheLine) {
       EXPECT_FALSE(form->Timer1->isActive());  // until the window closes
       break;
     case TransferCommands::ReadAll:
-      EXPECT_EQ(ParWert[1], byteText(11));
-      EXPECT_EQ(ParWert[6], byteText(66));
-      EXPECT_EQ(ParWert[4], byteText(40));
+      EXPECT_EQ(form->Set.ParWert[1], byteText(11));
+      EXPECT_EQ(form->Set.ParWert[6], byteText(66));
+      EXPECT_EQ(form->Set.ParWert[4], byteText(40));
       EXPECT_EQ(cell(6), QString::fromLatin1(byteText(66)));
       break;
     case TransferCommands::Compare:
@@ -77,7 +77,7 @@ TEST_P(EveryCommand, RunsOverTheLine) {
       EXPECT_EQ(form3->Label1->text(), S(" PC + STEUERUNG NICHT IDENTISCH!"));
       EXPECT_EQ(form3->Label5->text(), S(" PARAMETER       PC           STEUERUNG"));
       EXPECT_TRUE(form3->Panel3->isVisible());
-      EXPECT_EQ(ParWert[1], "   10");
+      EXPECT_EQ(form->Set.ParWert[1], "   10");
       EXPECT_EQ(cell(1), QString("   10"));
       break;
   }

@@ -11,10 +11,10 @@ const char* const kControlOf[3] = {"DA220", "QM52 V1.0", "DA220"};
 // Rows 001..005, values 1..5 in the PC; the control holds 10 times as much.
 struct Walk {
   explicit Walk(int dialect, SimBehaviour behaviour = {}) : dialect(dialect) {
-    LoadTable(Rows(5));
+    LoadTable(rig.set, Rows(5));
     behaviour.dialect = dialect;
     control.setBehaviour(behaviour);
-    for (int row = 1; row <= 5; ++row) control.setValue(ParNum[row], uint16_t(10 * row));
+    for (int row = 1; row <= 5; ++row) control.setValue(rig.set.ParNum[row], uint16_t(10 * row));
     rig.Assume(dialect, true);
   }
   void Start(TransferCommands command) { rig.Start(command, 1, QString::fromLatin1(kControlOf[dialect])); }
@@ -25,7 +25,7 @@ struct Walk {
   void AnswerTheRest() { rig.Converse(AnsweredBy(control)); }
   QList<QByteArray> Values() const {
     QList<QByteArray> out;
-    for (int row = 1; row <= 5; ++row) out << ParWert[row];
+    for (int row = 1; row <= 5; ++row) out << rig.set.ParWert[row];
     return out;
   }
 
@@ -60,7 +60,7 @@ TEST(ReplyMatching, LateValueReplyLeavesEveryRowWithItsOwnValue) {
       w.rig.Tick();                                   // no answer in time: the frame again
       ASSERT_EQ(w.rig.port.sent.size(), 3);
       w.rig.Answer(late);                             // the first send's reply, late
-      EXPECT_EQ(ParWert[2], Held(dialect, 2));
+      EXPECT_EQ(w.rig.set.ParWert[2], Held(dialect, 2));
       EXPECT_EQ(w.rig.port.sent.size(), 3) << "the next frame waits for the repeat's reply";
       if (secondComes) {
         w.rig.Answer(late);                           // the repeat's reply
@@ -71,7 +71,7 @@ TEST(ReplyMatching, LateValueReplyLeavesEveryRowWithItsOwnValue) {
       EXPECT_EQ(w.Number(w.rig.port.sent.back()), "003");
       // A reply of row 2 arriving later still names its number: not taken for row 3.
       w.rig.Answer(late);
-      EXPECT_EQ(ParWert[3], "    3");
+      EXPECT_EQ(w.rig.set.ParWert[3], "    3");
       EXPECT_EQ(w.rig.port.sent.size(), 4);
       w.AnswerTheRest();
       EXPECT_EQ(w.Values(), ControlValues(dialect));
@@ -120,8 +120,8 @@ TEST(ReplyMatching, WrongNumberOrChecksumIsRepeatedNotTaken) {
       QByteArray bad = SimResponder::ValueReply(dialect, wrongNumber ? "004" : "001", 99);
       if (!wrongNumber) bad[bad.size() - 1] = char(bad.back() ^ 0x20);
       w.rig.Answer(bad);
-      EXPECT_EQ(ParWert[1], "    1");
-      EXPECT_EQ(ParWert[4], "    4");
+      EXPECT_EQ(w.rig.set.ParWert[1], "    1");
+      EXPECT_EQ(w.rig.set.ParWert[4], "    4");
       EXPECT_EQ(w.rig.port.sent.size(), 1);
       w.rig.Tick();
       ASSERT_EQ(w.rig.port.sent.size(), 2);
@@ -162,7 +162,7 @@ TEST(ReplyMatching, ARepliesFormMustFitTheRequest) {
     Walk w(dialect);
     w.Start(TransferCommands::WriteAll);
     w.rig.Answer(SimResponder::ValueReply(dialect, "001", 77));
-    EXPECT_EQ(ParWert[1], "    1") << "a write stores nothing";
+    EXPECT_EQ(w.rig.set.ParWert[1], "    1") << "a write stores nothing";
     EXPECT_EQ(w.rig.port.sent.size(), 1);
     w.rig.engine.FormClose();
     w.Start(TransferCommands::ReadAll);
@@ -226,7 +226,7 @@ TEST(ReplyMatching, LateDialect0ReplyDuringTheSearchConfirmsNothing) {
     ASSERT_EQ(w.rig.engine.Link().LinkKind, 1);
     w.rig.Answer(late);
     EXPECT_FALSE(w.rig.engine.Link().KindConfirmed);
-    EXPECT_EQ(ParWert[1], "    1");
+    EXPECT_EQ(w.rig.set.ParWert[1], "    1");
     EXPECT_TRUE(w.rig.engine.State().Outcomes.isEmpty());
     EXPECT_TRUE(w.rig.Running());
   }

@@ -12,18 +12,19 @@ namespace {
 TEST(ReplyTimer, AReplyAt480MsIsTakenNotRepeated) {
   i18n::AssignStartSlots(1);
   i18n::AssignTransferSlots(1);
-  LoadTable(Rows(3));
+  ParameterSet set;
+  LoadTable(set, Rows(3));
   RecordingPort port;
   QTimer timer1;
   timer1.setInterval(500);
   QtReplyTimer timer(&timer1);
   RecordingView view;
-  TransferEngine engine(port, timer, view);
+  TransferEngine engine(set, port, timer, view);
   QObject::connect(&timer1, &QTimer::timeout, [&] { engine.Timer1Timer(); });
   engine.AssumeLink(0, true);
   SimBehaviour b;
   SimResponder control(b);
-  for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], uint16_t(row));
+  for (int row = 1; row <= 3; ++row) control.setValue(set.ParNum[row], uint16_t(row));
 
   // Each reply is due 480 ms after its request, on the same kind of timer: when the event
   // loop runs late both are due, and the one due first runs first.
@@ -46,7 +47,7 @@ TEST(ReplyTimer, AReplyAt480MsIsTakenNotRepeated) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(port.sent.size(), 3) << "a frame was repeated";
   EXPECT_EQ(view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
-  EXPECT_EQ(ParWert[3], "  003");
+  EXPECT_EQ(set.ParWert[3], "  003");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ struct LoggedRig {
 
 TEST(ServiceLog, ReadAllWriteOneAndCompareLeaveThreeRecordsWithTheirValues) {
   LoggedRig t;
-  LoadTable({{"001", "  255", "   10"}, {"002", "  255", "   20"}, Heading(), {"004", "  255", "   40"}});
+  LoadTable(t.rig.set, {{"001", "  255", "   10"}, {"002", "  255", "   20"}, Heading(), {"004", "  255", "   40"}});
   SimBehaviour b;
   b.dialect = 2;
   SimResponder control(b);
@@ -56,10 +56,10 @@ TEST(ServiceLog, ReadAllWriteOneAndCompareLeaveThreeRecordsWithTheirValues) {
 
   t.Start(TransferCommands::ReadAll, 1, QStringLiteral("DA220 V2.1"));
   t.rig.Converse(AnsweredBy(control));
-  ParWert[2] = "  123";  // edited in the grid, then written
+  t.rig.set.ParWert[2] = "  123";  // edited in the grid, then written
   t.Start(TransferCommands::WriteOne, 2, QStringLiteral("DA220 V2.1"));
   t.rig.Converse(AnsweredBy(control));
-  ParWert[4] = "   45";
+  t.rig.set.ParWert[4] = "   45";
   t.Start(TransferCommands::Compare, 1, QStringLiteral("DA220 V2.1"));
   t.rig.Converse(AnsweredBy(control));
   ASSERT_EQ(control.value("002"), 123);
@@ -133,7 +133,7 @@ TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
     LoggedRig t;
-    LoadTable(Rows(3));
+    LoadTable(t.rig.set, Rows(3));
     c.run(t);
     const QList<QStringList> records = Records(t.log.FilePath());
     ASSERT_EQ(records.size(), 1);
@@ -212,16 +212,16 @@ TEST(ServiceLog, AnUnwritableLogIsReportedOnceWithTheSystemsReason) {
   ASSERT_TRUE(PutFile(t.root.path() + "/log", "a file where the folder belongs"));
   QStringList reports;
   t.log.onFailure = [&](const QString& message) { reports << message; };
-  LoadTable(Rows(3));
+  LoadTable(t.rig.set, Rows(3));
   SimResponder control;
-  for (int n = 1; n <= 3; ++n) control.setValue(ParNum[n], uint16_t(n * 10));
+  for (int n = 1; n <= 3; ++n) control.setValue(t.rig.set.ParNum[n], uint16_t(n * 10));
   for (TransferCommands command : {TransferCommands::ReadAll, TransferCommands::Compare}) {
     t.Start(command, 1, "DA220");
     t.rig.Converse(AnsweredBy(control));
     EXPECT_EQ(t.rig.view.status, command == TransferCommands::ReadAll ? QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")
                                                     : QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!"));
   }
-  EXPECT_EQ(ParWert[3], "  030");
+  EXPECT_EQ(t.rig.set.ParWert[3], "  030");
   EXPECT_EQ(reports, QStringList{"The service log " + t.root.path() +
                                  "/log/service.log cannot be written: Not a directory"});
 }

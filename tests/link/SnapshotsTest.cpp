@@ -8,8 +8,7 @@
 #include "link/Snapshots.h"
 #include "link/TransferEngine.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "support/ParamFixtures.h"
 #include "support/TestSupport.h"
 
@@ -23,30 +22,28 @@ QByteArray Set(const QByteArray& v101, const QByteArray& v102, const QByteArray&
                "", "#end", "%", "MEMO 1", "MEMO 2", "%end"});
 }
 
-void Load(const QByteArray& bytes) {
+void Load(ParameterSet& set, const QByteArray& bytes) {
   ParamFile file;
   ASSERT_TRUE(ReadParamFile(bytes, &file));
-  TakeOverParamFile(file);
-}
-
-RowOutcome Outcome(RowOutcome::Kind kind, int row, const QByteArray& control) {
-  return OutcomeOf(kind, row, control);
+  set.TakeOver(file);
 }
 
 TEST(Snapshots, AreTheSetWithTheValuesTheControlGave) {
-  Load(Set("    7", "  250", " 2500"));
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
   const QList<RowOutcome> outcomes = {
-      Outcome(RowOutcome::Kind::Different, 2, "    8"),  // a compare's
-      Outcome(RowOutcome::Kind::Same, 3, "  250"),
-      Outcome(RowOutcome::Kind::Refused, 4, {}),         // no value: the set's stays
-      Outcome(RowOutcome::Kind::Read, 5, " 2400"),       // a read-all's
+      OutcomeOf(set, RowOutcome::Kind::Different, 2, "    8"),  // a compare's
+      OutcomeOf(set, RowOutcome::Kind::Same, 3, "  250"),
+      OutcomeOf(set, RowOutcome::Kind::Refused, 4, {}),         // no value: the set's stays
+      OutcomeOf(set, RowOutcome::Kind::Read, 5, " 2400"),       // a read-all's
   };
-  EXPECT_EQ(SnapshotBytes(outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}), Set("    8", "  250", " 2400"));
+  EXPECT_EQ(SnapshotBytes(set, outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}), Set("    8", "  250", " 2400"));
 }
 
 // Dialect 2 gives a switch as 0 or 1, which the row's limits would refuse to write back.
 TEST(Snapshots, KeepSwitchRowsAsSwitchTexts) {
-  Load(Set("    7", "  250", " 2500"));
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
   const struct {
     int row;
     QByteArray received, kept;
@@ -58,7 +55,7 @@ TEST(Snapshots, KeepSwitchRowsAsSwitchTexts) {
     QByteArray expected = Set("    7", "  250", " 2500");
     const QByteArray line = c.row == 4 ? "SCHALTER;   ON;  OFF;" : "WERT A;  255;    0;";
     expected.replace(line + (c.row == 4 ? QByteArray("   ON") : QByteArray("    7")), line + c.kept);
-    EXPECT_EQ(SnapshotBytes({Outcome(RowOutcome::Kind::Read, c.row, c.received)}, "QM52 V1.0", {"MEMO 1", "MEMO 2"}),
+    EXPECT_EQ(SnapshotBytes(set, {OutcomeOf(set, RowOutcome::Kind::Read, c.row, c.received)}, "QM52 V1.0", {"MEMO 1", "MEMO 2"}),
               expected)
         << c.row << " " << c.received.data();
   }
@@ -95,7 +92,8 @@ TEST(Snapshots, OnlyAReadOfEveryRowLeavesOne) {
 
 TEST(Snapshots, TheOldestBeyondTheCountAreRemoved) {
   ScopedDataRoot root;
-  Load(Set("    7", "  250", " 2500"));
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
   const QString folder = SnapshotFolder();
   ASSERT_EQ(folder, root.path() + "/snapshots");
   const QStringList old = {"2020-01-01_00-00-00.000_A.par", "2020-01-01_00-00-00.001_A.par",
@@ -104,7 +102,7 @@ TEST(Snapshots, TheOldestBeyondTheCountAreRemoved) {
   ASSERT_TRUE(PutFile(folder + "/mine.par", "a file of the user's"));
 
   QString path, reason;
-  ASSERT_TRUE(KeepSnapshot({}, "QM52 V1.0", {}, &path, &reason, {}, 3)) << reason.toStdString();
+  ASSERT_TRUE(KeepSnapshot(set, {}, "QM52 V1.0", {}, &path, &reason, {}, 3)) << reason.toStdString();
   EXPECT_TRUE(path.startsWith(folder + "/")) << path.toStdString();
   const QString made = path.section('/', -1);
   EXPECT_EQ(SnapshotFiles(folder), (QStringList{old[2], old[3], made}));
@@ -114,13 +112,14 @@ TEST(Snapshots, TheOldestBeyondTheCountAreRemoved) {
 
 TEST(Snapshots, TheRecordNamesTheSnapshotOrWhyThereIsNone) {
   ScopedDataRoot root;
-  Load(Set("    7", "  250", " 2500"));
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
   TransferEngineState state;
   ServiceRecord record;
   record.command = TransferCommands::ReadAll;
   record.result = CommandResult::Done;
   QString reason;
-  ASSERT_TRUE(KeepSnapshotOf(record, state, "QM52 V1.0", {}, &reason));
+  ASSERT_TRUE(KeepSnapshotOf(record, state, set, "QM52 V1.0", {}, &reason));
   EXPECT_EQ(SnapshotFiles(SnapshotFolder()).size(), 1);
   EXPECT_EQ(record.snapshot, SnapshotFolder() + "/" + SnapshotFiles(SnapshotFolder()).first());
   EXPECT_TRUE(FormatServiceRecord(record).contains("\n  snapshot " + record.snapshot.toUtf8() + "\n"));
@@ -128,7 +127,7 @@ TEST(Snapshots, TheRecordNamesTheSnapshotOrWhyThereIsNone) {
   ServiceRecord written;
   written.command = TransferCommands::WriteAll;
   written.result = CommandResult::Done;
-  EXPECT_TRUE(KeepSnapshotOf(written, state, "QM52 V1.0", {}, &reason));
+  EXPECT_TRUE(KeepSnapshotOf(written, state, set, "QM52 V1.0", {}, &reason));
   EXPECT_TRUE(written.snapshot.isEmpty());
   EXPECT_FALSE(FormatServiceRecord(written).contains("snapshot"));
 
@@ -136,7 +135,7 @@ TEST(Snapshots, TheRecordNamesTheSnapshotOrWhyThereIsNone) {
   ASSERT_TRUE(QDir(SnapshotFolder()).removeRecursively());
   ASSERT_TRUE(PutFile(SnapshotFolder(), "a file where the folder belongs"));
   ServiceRecord blocked = record;
-  EXPECT_FALSE(KeepSnapshotOf(blocked, state, "QM52 V1.0", {}, &reason));
+  EXPECT_FALSE(KeepSnapshotOf(blocked, state, set, "QM52 V1.0", {}, &reason));
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(blocked.snapshot, "not written: " + reason);
 }

@@ -255,7 +255,7 @@ class TransferScript : public ::testing::TestWithParam<ScriptCase> {};
 TEST_P(TransferScript, Runs) {
   const ScriptCase& c = GetParam();
   EngineRig rig;
-  LoadTable(c.table);
+  LoadTable(rig.set, c.table);
   rig.engine.AssumeLink(c.link.kind, c.link.confirmed);
   int checked = 0;
   int raised = 0;
@@ -307,7 +307,7 @@ TEST_P(TransferScript, Runs) {
   EXPECT_EQ(rig.engine.Link().KindConfirmed, c.confirmedAfter);
   EXPECT_EQ(rig.view.noAnswers, c.noAnswers);
   for (const auto& [row, wert] : c.wertAfter) {
-    EXPECT_EQ(ParWert[row], wert) << "row " << row;
+    EXPECT_EQ(rig.set.ParWert[row], wert) << "row " << row;
     if (rig.view.cells.contains(row)) {
       EXPECT_EQ(rig.view.cells[row], wert) << "cell of row " << row;
     }

@@ -29,12 +29,12 @@ class EveryCommand : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(EveryCommand, RunsToItsEndFindingTheDialect) {
   const auto [command, dialect] = GetParam();
   EngineRig rig;
-  LoadTable(SixRows());
+  LoadTable(rig.set, SixRows());
   SimBehaviour b;
   b.dialect = dialect;
   SimResponder control(b);
   // The control holds 1, 2, 4, 5, 6 times 11; row 5 agrees with the table in a compare.
-  for (int row : kParamRows) control.setValue(ParNum[row], uint16_t(row == 5 ? 50 : row * 11));
+  for (int row : kParamRows) control.setValue(rig.set.ParNum[row], uint16_t(row == 5 ? 50 : row * 11));
 
   rig.Start(command, 4, QString::fromLatin1(kControlOf[dialect]));
   rig.Converse(AnsweredBy(control));
@@ -51,29 +51,29 @@ TEST_P(EveryCommand, RunsToItsEndFindingTheDialect) {
       EXPECT_EQ(control.value("001"), 11);
       break;
     case TransferCommands::ReadOne:
-      EXPECT_EQ(ParWert[4], ReadText(dialect, 44));
-      EXPECT_EQ(ParWert[1], "   10");
+      EXPECT_EQ(rig.set.ParWert[4], ReadText(dialect, 44));
+      EXPECT_EQ(rig.set.ParWert[1], "   10");
       break;
     case TransferCommands::WriteAll:
-      for (int row : kParamRows) EXPECT_EQ(control.value(ParNum[row]), row * 10) << row;
+      for (int row : kParamRows) EXPECT_EQ(control.value(rig.set.ParNum[row]), row * 10) << row;
       EXPECT_EQ(rig.view.progressMax, 6);
       break;
     case TransferCommands::ReadAll:
       for (int row : kParamRows) {
-        EXPECT_EQ(ParWert[row], ReadText(dialect, row == 5 ? 50 : row * 11)) << row;
-        EXPECT_EQ(rig.view.cells[row], ParWert[row]) << row;
+        EXPECT_EQ(rig.set.ParWert[row], ReadText(dialect, row == 5 ? 50 : row * 11)) << row;
+        EXPECT_EQ(rig.view.cells[row], rig.set.ParWert[row]) << row;
       }
       break;
     case TransferCommands::Compare: {
       QStringList expected;
       for (int row : kParamRows) {
         if (row == 5) continue;
-        expected << QString::fromLatin1(ParNum[row] + QByteArray(26, '.') + ParWert[row] + QByteArray(18, '.') +
+        expected << QString::fromLatin1(rig.set.ParNum[row] + QByteArray(26, '.') + rig.set.ParWert[row] + QByteArray(18, '.') +
                                         ReadText(dialect, row * 11));
       }
       EXPECT_EQ(rig.view.lines, expected);
       EXPECT_EQ(rig.view.status, QString::fromUtf8(" PC + STEUERUNG NICHT IDENTISCH!"));
-      EXPECT_EQ(ParWert[1], "   10");
+      EXPECT_EQ(rig.set.ParWert[1], "   10");
       break;
     }
   }
@@ -87,16 +87,16 @@ INSTANTIATE_TEST_SUITE_P(Engine, EveryCommand, ::testing::ValuesIn(AllCommandCas
 
 TEST(TransferWalk, TenRowsAreAllWrittenAndTheBarReachesTen) {
   EngineRig rig;
-  LoadTable(Rows(10));
-  ASSERT_EQ(ListEnd, 12);
+  LoadTable(rig.set, Rows(10));
+  ASSERT_EQ(rig.set.ListEnd, 12);
   rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
   SimResponder control;
-  for (int row = 1; row <= 10; ++row) control.setValue(ParNum[row], 0);
+  for (int row = 1; row <= 10; ++row) control.setValue(rig.set.ParNum[row], 0);
   rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 10);
   EXPECT_EQ(rig.port.sent.last(), BuildRequest(0, false, "010", 10));
-  for (int row = 1; row <= 10; ++row) EXPECT_EQ(control.value(ParNum[row]), row) << row;
+  for (int row = 1; row <= 10; ++row) EXPECT_EQ(control.value(rig.set.ParNum[row]), row) << row;
   EXPECT_EQ(rig.view.progressMin, 0);
   EXPECT_EQ(rig.view.progressMax, 10);
   EXPECT_EQ(rig.view.progressSeen, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
@@ -104,13 +104,13 @@ TEST(TransferWalk, TenRowsAreAllWrittenAndTheBarReachesTen) {
 
 TEST(TransferWalk, ProgrammingModeAtTheFifthRowStopsWriteAll) {
   EngineRig rig;
-  LoadTable(Rows(8));
+  LoadTable(rig.set, Rows(8));
   rig.engine.AssumeLink(2, true);
   SimBehaviour b;
   b.dialect = 2;
   b.refuseNumbers = {{5, 4}};
   SimResponder control(b);
-  for (int row = 1; row <= 8; ++row) control.setValue(ParNum[row], 0);
+  for (int row = 1; row <= 8; ++row) control.setValue(rig.set.ParNum[row], 0);
   rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 6);  // rows 1 to 4, row 5 twice, nothing after
@@ -125,11 +125,11 @@ TEST(TransferWalk, ProgrammingModeAtTheFifthRowStopsWriteAll) {
 
 TEST(TransferWalk, ReadAllInDialectZeroListsTwoRefusedRows) {
   EngineRig rig;
-  LoadTable(Rows(5));
+  LoadTable(rig.set, Rows(5));
   SimBehaviour b;
   b.refuseNumbers = {{2, 0}, {4, 0}};
   SimResponder control(b);
-  for (int row = 1; row <= 5; ++row) control.setValue(ParNum[row], uint16_t(100 + row));
+  for (int row = 1; row <= 5; ++row) control.setValue(rig.set.ParNum[row], uint16_t(100 + row));
   rig.Start(TransferCommands::ReadAll);
   rig.Converse(AnsweredBy(control));
   const QString blanks(16, QLatin1Char(' '));
@@ -138,18 +138,18 @@ TEST(TransferWalk, ReadAllInDialectZeroListsTwoRefusedRows) {
   EXPECT_EQ(rig.view.heading, QString::fromUtf8(" PARAMETER     FEHLER"));
   EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
   EXPECT_TRUE(rig.view.panel);
-  EXPECT_EQ(ParWert[5], "  105");
-  EXPECT_EQ(ParWert[4], "    4");
+  EXPECT_EQ(rig.set.ParWert[5], "  105");
+  EXPECT_EQ(rig.set.ParWert[4], "    4");
 }
 
 TEST(TransferWalk, RefusedOnceEachFrameIsRepeatedWithinItsInterval) {
   EngineRig rig;
-  LoadTable(Rows(4));
+  LoadTable(rig.set, Rows(4));
   rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
   SimBehaviour b;
   b.refuseFirstAttempt = true;
   SimResponder control(b);
-  for (int row = 1; row <= 4; ++row) control.setValue(ParNum[row], 0);
+  for (int row = 1; row <= 4; ++row) control.setValue(rig.set.ParNum[row], 0);
   rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 8);
@@ -161,28 +161,28 @@ TEST(TransferWalk, RefusedOnceEachFrameIsRepeatedWithinItsInterval) {
 
 TEST(TransferWalk, DialectTwoReadAllStoresFiveCharacterTexts) {
   EngineRig rig;
-  LoadTable(Rows(4));
+  LoadTable(rig.set, Rows(4));
   rig.engine.AssumeLink(2, true);
   SimBehaviour b;
   b.dialect = 2;
   SimResponder control(b);
   const uint16_t values[] = {0, 7, 1500, 65535};
-  for (int row = 1; row <= 4; ++row) control.setValue(ParNum[row], values[row - 1]);
+  for (int row = 1; row <= 4; ++row) control.setValue(rig.set.ParNum[row], values[row - 1]);
   rig.Start(TransferCommands::ReadAll);
   rig.Converse(AnsweredBy(control));
   const QByteArray texts[] = {"    0", "    7", " 1500", "65535"};
   for (int row = 1; row <= 4; ++row) {
-    EXPECT_EQ(ParWert[row], texts[row - 1]);
+    EXPECT_EQ(rig.set.ParWert[row], texts[row - 1]);
     EXPECT_EQ(rig.view.cells[row], texts[row - 1]);
   }
 }
 
 TEST(TransferWalk, IdenticalCompareThenReadAllStoresTheValues) {
   EngineRig rig;
-  LoadTable(Rows(3));
+  LoadTable(rig.set, Rows(3));
   rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
   SimResponder control;
-  for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], uint16_t(row));
+  for (int row = 1; row <= 3; ++row) control.setValue(rig.set.ParNum[row], uint16_t(row));
   rig.Start(TransferCommands::Compare);
   rig.Converse(AnsweredBy(control));
   EXPECT_EQ(rig.view.status, QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!"));
@@ -194,18 +194,18 @@ TEST(TransferWalk, IdenticalCompareThenReadAllStoresTheValues) {
   control.setValue("002", 200);
   rig.Start(TransferCommands::ReadAll);
   rig.Converse(AnsweredBy(control));
-  EXPECT_EQ(ParWert[2], "  200");
+  EXPECT_EQ(rig.set.ParWert[2], "  200");
   EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
 }
 
 TEST(TransferWalk, ErrorsOfOneCommandAreNotHeadedInTheNext) {
   EngineRig rig;
-  LoadTable(Rows(3));
+  LoadTable(rig.set, Rows(3));
   rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
   SimBehaviour b;
   b.refuseNumbers = {{3, 0}};
   SimResponder control(b);
-  for (int row = 1; row <= 3; ++row) control.setValue(ParNum[row], 1);
+  for (int row = 1; row <= 3; ++row) control.setValue(rig.set.ParNum[row], 1);
   rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.view.lines.size(), 1);
@@ -222,7 +222,7 @@ TEST(TransferWalk, ErrorsOfOneCommandAreNotHeadedInTheNext) {
 
 TEST(TransferWalk, EscapeResetsTheLinkAndReopensThePort) {
   EngineRig rig;
-  LoadTable(Rows(3));
+  LoadTable(rig.set, Rows(3));
   rig.engine.AssumeLink(2, true);
   rig.Start(TransferCommands::WriteAll);
   ASSERT_TRUE(rig.timer.running);
@@ -248,7 +248,7 @@ TEST(TransferWalk, EscapeOnAPortThatCannotOpenRaises) {
 
 TEST(TransferWalk, ErrorLineOfAValueThatIsNoNumberHasSixteenBlanks) {
   EngineRig rig;
-  LoadTable({{"100", "  255", " 1,5A"}});
+  LoadTable(rig.set, {{"100", "  255", " 1,5A"}});
   rig.engine.AssumeLink(rig.engine.Link().LinkKind, true);
   rig.Start(TransferCommands::WriteAll);
   rig.Answer(Hex("F0 15"));
@@ -267,12 +267,12 @@ TEST(TransferWalk, RestOfAWholeReplyInFrontOfTheNextCostsNoRepeat) {
     for (TransferCommands command : {TransferCommands::WriteAll, TransferCommands::ReadAll}) {
       SCOPED_TRACE(testing::Message() << "dialect " << dialect << ", command " << int(command));
       EngineRig rig;
-      LoadTable(Rows(5));
+      LoadTable(rig.set, Rows(5));
       rig.engine.AssumeLink(dialect, true);
       SimBehaviour behaviour;
       behaviour.dialect = dialect;
       SimResponder control(behaviour);
-      for (int row = 1; row <= 5; ++row) control.setValue(ParNum[row], 100 + row);
+      for (int row = 1; row <= 5; ++row) control.setValue(rig.set.ParNum[row], 100 + row);
       rig.Start(command, 1, QString::fromLatin1(kControlOf[dialect]));
       QByteArray tail;
       while (rig.Running()) {

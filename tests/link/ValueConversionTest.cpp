@@ -3,7 +3,7 @@
 #include "support/LinkTestUtil.h"
 #include "link/LinkState.h"
 #include "link/ValueConversion.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 
 namespace {
 
@@ -79,16 +79,17 @@ TEST(ValueConversion, SendValueOf) {
   }
 }
 
-TEST(ValueConversion, SendValueOfReadsTheTableRow) {
-  ParWert[7] = " 4500";
-  ParMax[7] = "9900";
-  ParNum[7] = "100";
-  EXPECT_EQ(SendValueOf(7, 0), 45);
-  EXPECT_EQ(SendValueOf(7, 2), 4500);
-  EXPECT_EQ(ByteValueText(7, '2', 'D'), " 4500");
-  ParWert[7] = ParMax[7] = ParNum[7] = QByteArray();
-  EXPECT_EQ(SendValueOf(-1, 0), 0);
-  EXPECT_EQ(SendValueOf(kTableSlots, 0), 0);
+TEST(ValueConversion, SendValueOfReadsTheSetsRow) {
+  ParameterSet set;
+  set.ParWert[7] = " 4500";
+  set.ParMax[7] = "9900";
+  set.ParNum[7] = "100";
+  EXPECT_EQ(SendValueOf(set, 7, 0), 45);
+  EXPECT_EQ(SendValueOf(set, 7, 2), 4500);
+  EXPECT_EQ(ByteValueText(set, 7, '2', 'D'), " 4500");
+  set.ParWert[7] = set.ParMax[7] = set.ParNum[7] = QByteArray();
+  EXPECT_EQ(SendValueOf(set, -1, 0), 0);
+  EXPECT_EQ(SendValueOf(set, kTableSlots, 0), 0);
 }
 
 struct ByteTextCase {
@@ -284,21 +285,22 @@ TEST(ValueConversion, UnwritableValueFollowsTheConversion) {
       {"empty", "100", "  255", "    0", "", 2, false},
       {"plain number", "100", "  255", "    0", "   25", -1, true},
   };
+  ParameterSet set;
   for (const WritableCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ParNum[1] = c.num;
-    ParMax[1] = c.max;
-    ParMin[1] = c.min;
-    ParWert[1] = c.wert;
+    set.ParNum[1] = c.num;
+    set.ParMax[1] = c.max;
+    set.ParMin[1] = c.min;
+    set.ParWert[1] = c.wert;
     // Parameter 111, which "#111" limits follow.
-    ParNum[2] = "111";
-    ParMax[2] = " 9900";
-    ParWert[2] = " 4000";
-    ListEnd = 4;
+    set.ParNum[2] = "111";
+    set.ParMax[2] = " 9900";
+    set.ParWert[2] = " 4000";
+    set.ListEnd = 4;
     LinkSession link;
     link.KindConfirmed = c.dialect >= 0;
     link.LinkKind = c.dialect >= 0 ? c.dialect : 0;
-    const QString problem = UnwritableValue(1, link);
+    const QString problem = UnwritableValue(set, 1, link);
     if (c.writable) {
       EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
     } else {
@@ -308,8 +310,6 @@ TEST(ValueConversion, UnwritableValueFollowsTheConversion) {
     }
   }
 
-  ListEnd = 0;
-  for (int i : {1, 2}) ParNum[i] = ParMax[i] = ParMin[i] = ParWert[i] = QByteArray();
 }
 
 }  // namespace

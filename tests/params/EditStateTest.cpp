@@ -1,8 +1,7 @@
 // What counts as a changed row, and the steps of undo and redo.
 #include <gtest/gtest.h>
 
-#include "params/EditState.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 
 namespace {
 
@@ -10,23 +9,24 @@ namespace {
 class EditStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < kTableSlots; ++i) ParNum[i] = ParWert[i] = ParKommentar[i] = {};
+    for (int i = 0; i < kTableSlots; ++i) set.ParNum[i] = set.ParWert[i] = set.ParKommentar[i] = {};
     for (int i = 1; i <= 5; ++i) {
-      ParNum[i] = QByteArray::number(100 + i);
-      ParWert[i] = QByteArray::number(i * 10).rightJustified(5, ' ');
+      set.ParNum[i] = QByteArray::number(100 + i);
+      set.ParWert[i] = QByteArray::number(i * 10).rightJustified(5, ' ');
     }
-    ListEnd = 7;
-    edits.Opened();
+    set.ListEnd = 7;
+    edits.Opened(set);
   }
-  // The step of setting row r to value v (and comment c), made in the table as the window does.
+  // The step of setting row r to value v (and comment c), made in the set as the window does.
   void Edit(int r, const QByteArray& v, const QByteArray& c = {}) {
-    const RowState before = CurrentRow(r);
-    ParWert[r] = v;
-    if (!c.isNull()) ParKommentar[r] = c;
-    edits.Done({{r, before, CurrentRow(r)}});
+    const RowState before = set.CurrentRow(r);
+    set.ParWert[r] = v;
+    if (!c.isNull()) set.ParKommentar[r] = c;
+    edits.Done({{r, before, set.CurrentRow(r)}});
   }
 
-  EditState edits;
+  ParameterSet set;
+  EditState& edits = set.Edits;
 };
 
 TEST_F(EditStateTest, ARowIsChangedWhileValueOrCommentDiffersFromTheOpenedSet) {
@@ -45,88 +45,88 @@ TEST_F(EditStateTest, ARowIsChangedWhileValueOrCommentDiffersFromTheOpenedSet) {
   };
   for (const Case& c : cases) {
     SetUp();
-    ParWert[2] = c.value;
-    ParKommentar[2] = c.comment;
-    EXPECT_EQ(edits.Changed(2), c.changed) << c.what;
-    EXPECT_EQ(edits.ChangedRows(), c.changed ? QList<int>{2} : QList<int>{}) << c.what;
+    set.ParWert[2] = c.value;
+    set.ParKommentar[2] = c.comment;
+    EXPECT_EQ(edits.Changed(set, 2), c.changed) << c.what;
+    EXPECT_EQ(edits.ChangedRows(set), c.changed ? QList<int>{2} : QList<int>{}) << c.what;
   }
 }
 
 TEST_F(EditStateTest, StoringClearsTheMarksAndKeepsTheSteps) {
   Edit(1, "11");
   Edit(4, "44", "KOMMENTAR");
-  EXPECT_EQ(edits.ChangedRows(), (QList<int>{1, 4}));
-  EXPECT_EQ(edits.ChangedCount(), 2);
+  EXPECT_EQ(edits.ChangedRows(set), (QList<int>{1, 4}));
+  EXPECT_EQ(edits.ChangedCount(set), 2);
 
-  edits.Stored();
-  EXPECT_EQ(edits.ChangedCount(), 0);
+  edits.Stored(set);
+  EXPECT_EQ(edits.ChangedCount(set), 0);
   // Undo after storing: the row differs from the stored set again.
-  EXPECT_EQ(edits.Undo(), QList<int>{4});
-  EXPECT_EQ(ParWert[4], QByteArray("   40"));
-  EXPECT_EQ(ParKommentar[4], QByteArray());
-  EXPECT_EQ(edits.ChangedRows(), QList<int>{4});
+  EXPECT_EQ(edits.Undo(set), QList<int>{4});
+  EXPECT_EQ(set.ParWert[4], QByteArray("   40"));
+  EXPECT_EQ(set.ParKommentar[4], QByteArray());
+  EXPECT_EQ(edits.ChangedRows(set), QList<int>{4});
 
   // Another set opened: nothing changed, nothing to undo or redo.
-  edits.Opened();
-  EXPECT_EQ(edits.ChangedCount(), 0);
+  edits.Opened(set);
+  EXPECT_EQ(edits.ChangedCount(set), 0);
   EXPECT_FALSE(edits.CanUndo());
   EXPECT_FALSE(edits.CanRedo());
-  EXPECT_TRUE(edits.Undo().isEmpty());
+  EXPECT_TRUE(edits.Undo(set).isEmpty());
 }
 
 TEST_F(EditStateTest, UndoAndRedoGoOneStepAtATime) {
   Edit(1, "11");
   Edit(1, "12");
   Edit(3, "33", "C");
-  EXPECT_EQ(edits.Undo(), QList<int>{3});
-  EXPECT_EQ(CurrentRow(3), (RowState{"   30", ""}));
-  EXPECT_EQ(edits.Undo(), QList<int>{1});
-  EXPECT_EQ(ParWert[1], QByteArray("11"));
-  EXPECT_EQ(edits.Redo(), QList<int>{1});
-  EXPECT_EQ(ParWert[1], QByteArray("12"));
-  EXPECT_EQ(edits.Undo(), QList<int>{1});
-  EXPECT_EQ(edits.Undo(), QList<int>{1});
-  EXPECT_EQ(ParWert[1], QByteArray("   10"));
+  EXPECT_EQ(edits.Undo(set), QList<int>{3});
+  EXPECT_EQ(set.CurrentRow(3), (RowState{"   30", ""}));
+  EXPECT_EQ(edits.Undo(set), QList<int>{1});
+  EXPECT_EQ(set.ParWert[1], QByteArray("11"));
+  EXPECT_EQ(edits.Redo(set), QList<int>{1});
+  EXPECT_EQ(set.ParWert[1], QByteArray("12"));
+  EXPECT_EQ(edits.Undo(set), QList<int>{1});
+  EXPECT_EQ(edits.Undo(set), QList<int>{1});
+  EXPECT_EQ(set.ParWert[1], QByteArray("   10"));
   EXPECT_FALSE(edits.CanUndo());
-  EXPECT_EQ(edits.ChangedCount(), 0);
+  EXPECT_EQ(edits.ChangedCount(set), 0);
 
   // A new step forgets what there was to redo.
   EXPECT_TRUE(edits.CanRedo());
   Edit(5, "55");
   EXPECT_FALSE(edits.CanRedo());
-  EXPECT_TRUE(edits.Redo().isEmpty());
+  EXPECT_TRUE(edits.Redo(set).isEmpty());
 }
 
 TEST_F(EditStateTest, AStepOfManyRowsIsUndoneAsAWhole) {
   // As a read-all stores it: every row in one step, some of them unchanged.
   EditStep read;
   for (int r = 1; r <= 5; ++r) {
-    const RowState before = CurrentRow(r);
-    if (r % 2) ParWert[r] = QByteArray::number(r * 10 + 1).rightJustified(5, ' ');
-    read << RowChange{r, before, CurrentRow(r)};
+    const RowState before = set.CurrentRow(r);
+    if (r % 2) set.ParWert[r] = QByteArray::number(r * 10 + 1).rightJustified(5, ' ');
+    read << RowChange{r, before, set.CurrentRow(r)};
   }
   edits.Done(read);
-  EXPECT_EQ(edits.ChangedRows(), (QList<int>{1, 3, 5}));
-  EXPECT_EQ(edits.Undo(), (QList<int>{5, 3, 1}));
-  for (int r = 1; r <= 5; ++r) EXPECT_EQ(ParWert[r], QByteArray::number(r * 10).rightJustified(5, ' ')) << r;
-  EXPECT_EQ(edits.Redo(), (QList<int>{1, 3, 5}));
-  EXPECT_EQ(ParWert[3], QByteArray("   31"));
+  EXPECT_EQ(edits.ChangedRows(set), (QList<int>{1, 3, 5}));
+  EXPECT_EQ(edits.Undo(set), (QList<int>{5, 3, 1}));
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(set.ParWert[r], QByteArray::number(r * 10).rightJustified(5, ' ')) << r;
+  EXPECT_EQ(edits.Redo(set), (QList<int>{1, 3, 5}));
+  EXPECT_EQ(set.ParWert[3], QByteArray("   31"));
 }
 
 TEST_F(EditStateTest, AStepThatChangesNothingIsNoStep) {
   Edit(2, "20");  // the value it had, other blanks
   edits.Done({});
-  edits.Done({{4, CurrentRow(4), CurrentRow(4)}});
+  edits.Done({{4, set.CurrentRow(4), set.CurrentRow(4)}});
   EXPECT_FALSE(edits.CanUndo());
 }
 
 TEST_F(EditStateTest, OnlyTheNewestStepsAreKept) {
   for (int i = 0; i <= EditState::kStepsKept; ++i) Edit(1, QByteArray::number(i % 2 ? 11 : 12));
   int undone = 0;
-  while (!edits.Undo().isEmpty()) ++undone;
+  while (!edits.Undo(set).isEmpty()) ++undone;
   EXPECT_EQ(undone, EditState::kStepsKept);
   // The oldest step, 10 -> 12, is gone: undo ends at its result.
-  EXPECT_EQ(ParWert[1], QByteArray("12"));
+  EXPECT_EQ(set.ParWert[1], QByteArray("12"));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class EditStateWindow : public ParamWindowTest {
   void SetUp() override {
     ParamWindowTest::SetUp();
     open(place("SET.PAR", kSet));
-    ASSERT_TRUE(FileLoaded);
+    ASSERT_TRUE(form->Set.FileLoaded);
     dialogs::ClearLog();
   }
 
@@ -123,11 +123,11 @@ TEST_F(EditStateWindow, UndoAndRedoTakeOneEditAtATime) {
   form->StringGrid1->setFocus();
 
   undo();  // the comment
-  EXPECT_EQ(ParKommentar[3], QByteArray("k3"));
+  EXPECT_EQ(form->Set.ParKommentar[3], QByteArray("k3"));
   EXPECT_EQ(marked(), std::vector<int>{1});
   undo();  // the value
   EXPECT_EQ(cell(1), "   15");
-  EXPECT_EQ(ParWert[1], QByteArray("   15"));
+  EXPECT_EQ(form->Set.ParWert[1], QByteArray("   15"));
   EXPECT_EQ(marked(), std::vector<int>{});
   undo();  // nothing left
   EXPECT_EQ(cell(1), "   15");
@@ -135,7 +135,7 @@ TEST_F(EditStateWindow, UndoAndRedoTakeOneEditAtATime) {
   keys(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(cell(1), "   12");
   keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(ParKommentar[3], QByteArray("GEDROSSELT"));
+  EXPECT_EQ(form->Set.ParKommentar[3], QByteArray("GEDROSSELT"));
   EXPECT_EQ(marked(), (std::vector<int>{1, 3}));
   EXPECT_EQ(count(), QString::fromUtf8("* GEÄNDERT: 2"));
 
@@ -166,7 +166,7 @@ TEST_F(EditStateWindow, TheFieldsAndTheMemoKeepTheirOwnUndo) {
   undo();
   EXPECT_EQ(memoText(), "m");
   EXPECT_EQ(cell(1), "   15");
-  EXPECT_TRUE(SetEdits.CanRedo()) << "the set's steps were left alone";
+  EXPECT_TRUE(form->Set.Edits.CanRedo()) << "the set's steps were left alone";
 }
 
 TEST_F(EditStateWindow, QuittingWithChangesAsksTheirQuestionWithoutThemThePartsOne) {
@@ -204,7 +204,7 @@ TEST_F(EditStateWindow, TheQuestionsAndTheCountFollowTheLanguage) {
 
 // Ctrl+O, Ctrl+S and Ctrl+P do what the toolbar buttons do: the same dialogs, the same end.
 TEST_F(EditStateWindow, ShortcutsDoWhatTheirButtonsDo) {
-  auto* form4 = new TForm4(form.get());
+  auto* form4 = new TForm4(form->Set, form.get());
   const auto asked = [](size_t i) {
     const dialogs::Request& r = dialogs::Log().at(i);
     return std::make_tuple(int(r.type), r.directory, r.filter);

@@ -38,9 +38,9 @@ class EditTest : public ParamWindowTest {
  protected:
   void SetUp() override {
     ParamWindowTest::SetUp();
-    GridSearch = {};
+    form->GridSearch = {};
     open(place("EDIT.PAR", kEditSet));
-    ASSERT_TRUE(FileLoaded);
+    ASSERT_TRUE(form->Set.FileLoaded);
     dialogs::ClearLog();
   }
 
@@ -86,7 +86,7 @@ TEST_F(EditTest, NumericValueWithinBothLimitsIsStoredAndOthersAreRefused) {
     typeValue(1, c.typed);
     press(Qt::Key_Return);
     EXPECT_EQ(cell(1), c.cell);
-    EXPECT_EQ(ParWert[1], c.wert);
+    EXPECT_EQ(form->Set.ParWert[1], c.wert);
     EXPECT_EQ(focused(), form->KundeParam);
     if (c.refused) {
       ASSERT_EQ(dialogs::Log().size(), 1u);
@@ -103,42 +103,42 @@ TEST_F(EditTest, HashLimitFollowsTheValueOfTheReferencedParameter) {
   script.pushButton(0);
   typeValue(4, "2600");
   press(Qt::Key_Return);
-  EXPECT_EQ(ParWert[4], " 1000");
+  EXPECT_EQ(form->Set.ParWert[4], " 1000");
   ASSERT_EQ(dialogs::Log().size(), 1u);
 
   typeValue(3, "2800");
   press(Qt::Key_Return);
-  EXPECT_EQ(ParWert[3], "2800");
+  EXPECT_EQ(form->Set.ParWert[3], "2800");
   typeValue(4, "2600");
   press(Qt::Key_Return);
-  EXPECT_EQ(ParWert[4], "2600");
+  EXPECT_EQ(form->Set.ParWert[4], "2600");
   EXPECT_EQ(cell(4), " 2600");
   script.pushButton(0);
   typeValue(4, "2801");
   press(Qt::Key_Return);
-  EXPECT_EQ(ParWert[4], "2600");
+  EXPECT_EQ(form->Set.ParWert[4], "2600");
   EXPECT_EQ(dialogs::Log().size(), 2u);
 }
 
 TEST_F(EditTest, SwitchEntryTakesOnAndOffAndKeepsItsValueOtherwise) {
   clickRow(5);
-  EXPECT_TRUE(OnOffParam);
+  EXPECT_TRUE(form->OnOffParam);
   clickInto(form->AktParWert);
   type("on");
   EXPECT_EQ(form->AktParWert->text(), "ON");
   press(Qt::Key_Return);
   EXPECT_EQ(cell(5), "  ON");
-  EXPECT_EQ(ParWert[5], "  ON");
+  EXPECT_EQ(form->Set.ParWert[5], "  ON");
 
   typeValue(5, "of");
   press(Qt::Key_Return);
   EXPECT_EQ(cell(5), "  ON");
-  EXPECT_EQ(ParWert[5], "  ON");
+  EXPECT_EQ(form->Set.ParWert[5], "  ON");
 
   typeValue(5, "off");
   press(Qt::Key_Return);
   EXPECT_EQ(cell(5), " OFF");
-  EXPECT_EQ(ParWert[5], " OFF");
+  EXPECT_EQ(form->Set.ParWert[5], " OFF");
   // Round the fields again without selecting the row anew (the field keeps its text until
   // then): a typo keeps OFF, the value the row has now, not the one it had when selected.
   press(Qt::Key_Return);
@@ -150,8 +150,8 @@ TEST_F(EditTest, SwitchEntryTakesOnAndOffAndKeepsItsValueOtherwise) {
   type("xy");
   press(Qt::Key_Return);
   EXPECT_EQ(cell(5), " OFF");
-  EXPECT_EQ(ParWert[5], " OFF");
-  EXPECT_EQ(ParKommentar[5], "k5");
+  EXPECT_EQ(form->Set.ParWert[5], " OFF");
+  EXPECT_EQ(form->Set.ParKommentar[5], "k5");
   // Digits are no letters.
   typeValue(5, "12");
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
@@ -170,8 +170,8 @@ TEST_F(EditTest, HeadingRowEmptiesTheStripAndStoresNothing) {
   press(Qt::Key_Return);
   EXPECT_EQ(focused(), form->StringGrid1);
   EXPECT_TRUE(cell(2).isEmpty());
-  EXPECT_TRUE(ParWert[2].isEmpty());
-  EXPECT_TRUE(ParKommentar[2].isEmpty());
+  EXPECT_TRUE(form->Set.ParWert[2].isEmpty());
+  EXPECT_TRUE(form->Set.ParKommentar[2].isEmpty());
   EXPECT_TRUE(dialogs::Log().empty());
 }
 
@@ -184,13 +184,13 @@ TEST_F(EditTest, EnterWalksValueFieldCommentFieldAndGrid) {
   type("75");
   press(Qt::Key_Enter);  // the keypad's Enter as well
   EXPECT_EQ(focused(), form->KundeParam);
-  EXPECT_EQ(ParWert[6], "75");
+  EXPECT_EQ(form->Set.ParWert[6], "75");
   EXPECT_EQ(cell(6), "   75");
   press(Qt::Key_End);
   type(" geprüft");
   press(Qt::Key_Return);
   EXPECT_EQ(focused(), form->StringGrid1);
-  EXPECT_EQ(ParKommentar[6], "k6 gepr\x81" "ft");
+  EXPECT_EQ(form->Set.ParKommentar[6], "k6 gepr\x81" "ft");
   EXPECT_EQ(form->StringGrid1->Row(), 6);
   // Tab goes the same way round.
   press(Qt::Key_Tab);
@@ -202,7 +202,7 @@ TEST_F(EditTest, EnterWalksValueFieldCommentFieldAndGrid) {
 TEST_F(EditTest, LeavingAFieldByClickingTheGridStoresForTheRowBeingEdited) {
   typeValue(1, "12");
   clickRow(6);
-  EXPECT_EQ(ParWert[1], "12");
+  EXPECT_EQ(form->Set.ParWert[1], "12");
   EXPECT_EQ(cell(1), "   12");
   EXPECT_EQ(cell(6), "   50");
   EXPECT_EQ(form->StringGrid1->Row(), 6);
@@ -212,15 +212,15 @@ TEST_F(EditTest, LeavingAFieldByClickingTheGridStoresForTheRowBeingEdited) {
   press(Qt::Key_End);
   type(" neu");
   clickRow(7);
-  EXPECT_EQ(ParKommentar[6], "k6 neu");
-  EXPECT_EQ(ParKommentar[7], "k7");
+  EXPECT_EQ(form->Set.ParKommentar[6], "k6 neu");
+  EXPECT_EQ(form->Set.ParKommentar[7], "k7");
   EXPECT_EQ(form->KundeParam->text(), "k7");
 
   // A refused value: the message, then the click's row.
   script.pushButton(0);
   typeValue(1, "99");
   clickRow(3);
-  EXPECT_EQ(ParWert[1], "12");
+  EXPECT_EQ(form->Set.ParWert[1], "12");
   EXPECT_EQ(dialogs::Log().size(), 1u);
   EXPECT_EQ(form->StringGrid1->Row(), 3);
 }
@@ -284,7 +284,7 @@ TEST_F(EditTest, CommentFieldTakesOnlyWhatCodePage850Holds) {
   press(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form->KundeParam->text(), QString::fromUtf8("k1ü½ abc"));
   press(Qt::Key_Return);
-  EXPECT_EQ(ParKommentar[1], "k1\x81\xab abc");
+  EXPECT_EQ(form->Set.ParKommentar[1], "k1\x81\xab abc");
 
   // Typing stops at 60 characters.
   clickRow(3);
@@ -293,21 +293,21 @@ TEST_F(EditTest, CommentFieldTakesOnlyWhatCodePage850Holds) {
   type(QString("x").repeated(70));
   EXPECT_EQ(form->KundeParam->text().size(), 60);
   press(Qt::Key_Return);
-  EXPECT_EQ(ParKommentar[3], "k3" + QByteArray(58, 'x'));
+  EXPECT_EQ(form->Set.ParKommentar[3], "k3" + QByteArray(58, 'x'));
 }
 
 TEST_F(EditTest, EscapeSelectsRowOneAndResetsTheLink) {
   PtyPort com1;
   com1.LinkAs(1);
   ComPort = 1;
-  auto* f3 = new TForm3(form.get());
+  auto* f3 = new TForm3(form->Set, form.get());
   f3->Engine().AssumeLink(2, true);
   typeValue(3, "12");
   press(Qt::Key_Escape);
   EXPECT_EQ(form->StringGrid1->Row(), 1);
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
   EXPECT_EQ(form->AktParNum->text(), "101");
-  EXPECT_EQ(ParWert[3], " 2500");
+  EXPECT_EQ(form->Set.ParWert[3], " 2500");
   EXPECT_EQ(f3->Engine().Link().LinkKind, 0);
   EXPECT_FALSE(f3->Engine().Link().KindConfirmed);
   EXPECT_EQ(f3->Engine().Link().RunningOp, Operation::None);
@@ -324,7 +324,7 @@ TEST_F(EditTest, EscapeReopensThePortOfTheSettings) {
   com1.LinkAs(1);
   com2.LinkAs(2);
   ComPort = 1;
-  auto* transfer = new TForm3(form.get());
+  auto* transfer = new TForm3(form->Set, form.get());
   ASSERT_TRUE(transfer->SerialPort1->Open());
   transfer->SerialPort1->SetOpen(false);
   ComPort = 2;
@@ -340,7 +340,7 @@ TEST_F(EditTest, EscapeWithTheDeviceMissingReportsItAndEditingGoesOn) {
   PtyPort com1;
   com1.LinkAs(1);
   ComPort = 1;
-  auto* transfer = new TForm3(form.get());
+  auto* transfer = new TForm3(form->Set, form.get());
   transfer->SerialPort1->SetOpen(false);
   LinkMissing(3);
   ComPort = 3;
@@ -354,7 +354,7 @@ TEST_F(EditTest, EscapeWithTheDeviceMissingReportsItAndEditingGoesOn) {
   EXPECT_EQ(form->StringGrid1->Row(), 1);
   typeValue(1, "11");
   press(Qt::Key_Return);
-  EXPECT_EQ(ParWert[1], "11");
+  EXPECT_EQ(form->Set.ParWert[1], "11");
   EXPECT_EQ(focused(), form->KundeParam);
 }
 

@@ -20,7 +20,7 @@
 #include "config/Settings.h"
 #include "app/TForm1.h"
 #include "params/ParamFile.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/SelectEntry.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
@@ -40,7 +40,7 @@ const QByteArray kSmallSet = Crlf({"AB 101 NADELPOSITION;  360;    0;    7", "AB
 class FileCommandsTest : public ParamWindowTest {};
 
 TEST_F(FileCommandsTest, OpenFillsTableGridStatusAndMemo) {
-  ParKommentar[500] = "from before";
+  form->Set.ParKommentar[500] = "from before";
   const QString path = place("MX2000.PAR", kSmallSet);
   open(path);
 
@@ -49,14 +49,14 @@ TEST_F(FileCommandsTest, OpenFillsTableGridStatusAndMemo) {
   EXPECT_EQ(dialogs::Log()[0].directory, folder());
   EXPECT_EQ(dialogs::Log()[0].filter, "*");
 
-  EXPECT_TRUE(FileLoaded);
-  EXPECT_EQ(ListEnd, 5);
-  EXPECT_EQ(ParPrefix[1], "AB ");
-  EXPECT_EQ(ParMax[1], "  360");
-  EXPECT_EQ(ParWert[1], "    7");
-  EXPECT_EQ(ParKommentar[1], "k1");
-  EXPECT_EQ(ParKommentar[3], "k3");
-  EXPECT_TRUE(ParKommentar[500].isEmpty());
+  EXPECT_TRUE(form->Set.FileLoaded);
+  EXPECT_EQ(form->Set.ListEnd, 5);
+  EXPECT_EQ(form->Set.ParPrefix[1], "AB ");
+  EXPECT_EQ(form->Set.ParMax[1], "  360");
+  EXPECT_EQ(form->Set.ParWert[1], "    7");
+  EXPECT_EQ(form->Set.ParKommentar[1], "k1");
+  EXPECT_EQ(form->Set.ParKommentar[3], "k3");
+  EXPECT_TRUE(form->Set.ParKommentar[500].isEmpty());
 
   EXPECT_EQ(form->StringGrid1->RowCount(), 4);
   EXPECT_EQ(gridRow(1), (std::vector<QString>{"101", "    7", " NADELPOSITION", "    0 /   360"}));
@@ -79,14 +79,14 @@ TEST_F(FileCommandsTest, SelectingARowSetsUpTheEditStrip) {
   EXPECT_EQ(form->KundeParam->text(), "k1");
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
   EXPECT_EQ(form->AktParWert->inputMask(), kNumericMask);
-  EXPECT_FALSE(OnOffParam);
-  EXPECT_EQ(PrevValueText, "    7");
+  EXPECT_FALSE(form->OnOffParam);
+  EXPECT_EQ(form->PrevValueText, "    7");
 
   // A switch row takes letters; its value cell is remembered.
   form->AktParWert->setText("12");
   form->StringGrid1->SetRow(3);
-  EXPECT_TRUE(OnOffParam);
-  EXPECT_EQ(PrevValueText, "  OFF");
+  EXPECT_TRUE(form->OnOffParam);
+  EXPECT_EQ(form->PrevValueText, "  OFF");
   EXPECT_EQ(form->AktParWert->inputMask(), kSwitchMask);
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
   EXPECT_EQ(form->KundeParam->text(), "k3");
@@ -108,10 +108,10 @@ TEST_F(FileCommandsTest, SelectingARowSetsUpTheEditStrip) {
 
 TEST_F(FileCommandsTest, OlderLayoutShowsItsOneMemoLine) {
   open(place("OLD.PAR", Crlf({"   001 A\x84;9;0;    1", "CTRL", "*", "ganzes Memo \x81", "rest"})));
-  EXPECT_TRUE(FileLoaded);
+  EXPECT_TRUE(form->Set.FileLoaded);
   EXPECT_EQ(memoText(), QString::fromUtf8("ganzes Memo ü"));
   EXPECT_EQ(form->StringGrid1->Cells(2, 1), QString::fromUtf8(" Aä"));
-  EXPECT_TRUE(ParKommentar[1].isEmpty());
+  EXPECT_TRUE(form->Set.ParKommentar[1].isEmpty());
 }
 
 TEST_F(FileCommandsTest, StoreThenOpenKeepsEveryByte) {
@@ -129,7 +129,7 @@ TEST_F(FileCommandsTest, StoreThenOpenKeepsEveryByte) {
   const QByteArray original = WriteParamFile(set);
   const QString first = place("ALL.PAR", original);
   open(first);
-  ASSERT_TRUE(FileLoaded);
+  ASSERT_TRUE(form->Set.FileLoaded);
 
   const QString second = folder() + "ALL2.PAR";
   store(second);
@@ -137,15 +137,15 @@ TEST_F(FileCommandsTest, StoreThenOpenKeepsEveryByte) {
   EXPECT_EQ(form->AktFile->text(), second);
 
   // Read back into the table: the same set.
-  for (int i = 1; i <= 4; ++i) ParKommentar[i] = "changed";
+  for (int i = 1; i <= 4; ++i) form->Set.ParKommentar[i] = "changed";
   script.pushPath(second);
   script.pushButton(0);  // Ja: the changed comments go
   form->SpeedButton6->click();
-  ASSERT_TRUE(FileLoaded);
+  ASSERT_TRUE(form->Set.FileLoaded);
   for (int i = 1; i <= 4; ++i) {
     const ParamEntry& e = set.entries[i - 1];
-    EXPECT_EQ((ParamEntry{ParPrefix[i], ParNum[i], ParFunktion[i], ParMax[i], ParMin[i], ParWert[i]}), e);
-    EXPECT_EQ(ParKommentar[i], set.comments[i - 1]);
+    EXPECT_EQ((ParamEntry{form->Set.ParPrefix[i], form->Set.ParNum[i], form->Set.ParFunktion[i], form->Set.ParMax[i], form->Set.ParMin[i], form->Set.ParWert[i]}), e);
+    EXPECT_EQ(form->Set.ParKommentar[i], set.comments[i - 1]);
   }
   EXPECT_EQ(platform::EncodeCp850(form->Control->text()), set.control);
 }
@@ -164,8 +164,8 @@ TEST_F(FileCommandsTest, StoreTakesValuesFromTheGridAndTheMemoByParagraph) {
             Crlf({"AB 101 NADELPOSITION;  360;    0;  123", "AB .   ANTRIEB;     ;     ;",
                   "AB 102 SOFTSTART;   ON;  OFF;  ON", "MX-2000 V1.3", "#", "k1", "", "k3", "#end",
                   "%", longLine.toLatin1(), "%end ", "? \x81", "%end"}));
-  EXPECT_EQ(ParWert[1], "  123");
-  EXPECT_EQ(ParWert[3], "  ON");
+  EXPECT_EQ(form->Set.ParWert[1], "  123");
+  EXPECT_EQ(form->Set.ParWert[3], "  ON");
 }
 
 TEST_F(FileCommandsTest, CancellingOpenChangesNothing) {
@@ -239,7 +239,7 @@ TEST_F(FileCommandsTest, PipeIsRefusedWithoutWaiting) {
   ASSERT_EQ(dialogs::Log().size(), 2u);
   EXPECT_EQ(dialogs::Log()[1].title, kBoxTitle);
   EXPECT_EQ(dialogs::Log()[1].text, "Not a regular file (a device or a pipe)");
-  EXPECT_FALSE(FileLoaded);
+  EXPECT_FALSE(form->Set.FileLoaded);
 }
 
 TEST_F(FileCommandsTest, MissingFileReportsTheSystemReason) {
@@ -249,7 +249,7 @@ TEST_F(FileCommandsTest, MissingFileReportsTheSystemReason) {
   ASSERT_EQ(dialogs::Log().size(), 2u);
   EXPECT_EQ(dialogs::Log()[1].title, kBoxTitle);
   EXPECT_TRUE(dialogs::Log()[1].text.contains("No such file")) << dialogs::Log()[1].text.toStdString();
-  EXPECT_FALSE(FileLoaded);
+  EXPECT_FALSE(form->Set.FileLoaded);
   EXPECT_TRUE(form->AktFile->text().isEmpty());
 }
 
@@ -272,7 +272,7 @@ TEST_F(FileCommandsTest, OverwriteIsAskedInGerman) {
             QString::fromUtf8("Die Datei") + path + QString::fromUtf8(" existiert bereits. Überschreiben?"));
   EXPECT_EQ(dialogs::Log()[1].buttons, (QStringList{"&Ja", "&Nein"}));
   EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
-  EXPECT_EQ(ParWert[1], "    7");
+  EXPECT_EQ(form->Set.ParWert[1], "    7");
   EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
 
   // The dialog proposes the previous choice; Ja writes.
@@ -309,7 +309,7 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
   EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
   EXPECT_FALSE(dialogs::Log()[2].text.isEmpty());
   EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
-  EXPECT_TRUE(FileLoaded);
+  EXPECT_TRUE(form->Set.FileLoaded);
   EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
   QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -371,8 +371,8 @@ TEST_F(FileCommandsTest, LongCommentIsShownWholeAndKeptThroughSelection) {
     ASSERT_EQ(form->StringGrid1->Row(), row);
     EXPECT_EQ(form->KundeParam->text(), platform::DecodeCp850(row == 1 ? long1 : row == 3 ? long3 : ""));
   }
-  EXPECT_EQ(ParKommentar[1], long1);
-  EXPECT_EQ(ParKommentar[3], long3);
+  EXPECT_EQ(form->Set.ParKommentar[1], long1);
+  EXPECT_EQ(form->Set.ParKommentar[3], long3);
   store(folder() + "LONG2.PAR");
   EXPECT_EQ(FileBytes(folder() + "LONG2.PAR"), bytes);
 }

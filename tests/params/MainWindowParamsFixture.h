@@ -1,6 +1,6 @@
 #pragma once
 // A real main window (offscreen, shown and active) over a fresh data root and an empty
-// parameter table, with scripted dialogs; files are placed in C:\vivozazi\ and opened and
+// parameter set, with scripted dialogs; files are placed in C:\vivozazi\ and opened and
 // stored through the toolbar buttons; rows and fields are clicked with the mouse.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 #include "app/TForm1.h"
 #include "config/Settings.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/DataRoot.h"
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"
@@ -25,12 +25,6 @@ class ParamWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Sprache = ComPort = DruckModus = 0;
-    FileLoaded = false;
-    ListEnd = 0;
-    for (int i = 0; i < kTableSlots; ++i) {
-      ParPrefix[i] = ParNum[i] = ParFunktion[i] = ParMax[i] = ParMin[i] = ParWert[i] =
-          ParKommentar[i] = QByteArray();
-    }
     form = std::make_unique<TForm1>();
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -89,9 +83,10 @@ class ParamWindowTest : public ::testing::Test {
     }
   };
   Snapshot snapshot() const {
-    Snapshot s{{ParKommentar, ParKommentar + kTableSlots}, {}, memoText(), form->Control->text(),
-               form->AktFile->text(), form->KundeParam->text(), form->StringGrid1->Row(), ListEnd,
-               FileLoaded};
+    const ParameterSet& set = form->Set;
+    Snapshot s{{set.ParKommentar, set.ParKommentar + kTableSlots}, {}, memoText(), form->Control->text(),
+               form->AktFile->text(), form->KundeParam->text(), form->StringGrid1->Row(), set.ListEnd,
+               set.FileLoaded};
     for (int r = 0; r < form->StringGrid1->RowCount(); ++r) s.grid.push_back(gridRow(r));
     return s;
   }

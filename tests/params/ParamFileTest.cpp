@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "support/ParamFixtures.h"
 
 namespace {
@@ -74,6 +73,7 @@ TEST(ParamFileRead, OlderStarLayoutHasOneMemoLine) {
 }
 
 TEST(ParamFileRead, FewerCommentsThanEntriesLeaveTheRestEmpty) {
+  ParameterSet set;
   QByteArrayList lines;
   for (int i = 1; i <= 10; ++i) lines << QByteArray("   ") + Num3(i) + " F;10;0;    5";
   lines << "CTRL" << "#" << "c1" << "c2" << "c3" << "c4" << "c5" << "#end";
@@ -81,15 +81,15 @@ TEST(ParamFileRead, FewerCommentsThanEntriesLeaveTheRestEmpty) {
   ASSERT_EQ(f.entryCount(), 10);
   EXPECT_EQ(f.comments.size(), 5u);
 
-  for (int i = 1; i <= 10; ++i) ParKommentar[i] = "old";
-  ParKommentar[500] = "from a longer set";
-  TakeOverParamFile(f);
-  EXPECT_EQ(ParKommentar[5], "c5");
-  for (int i = 6; i <= 10; ++i) EXPECT_TRUE(ParKommentar[i].isEmpty()) << i;
-  EXPECT_TRUE(ParKommentar[500].isEmpty());
-  EXPECT_TRUE(FileLoaded);
-  EXPECT_EQ(ListEnd, 12);
-  EXPECT_EQ(EntryCount(), 10);
+  for (int i = 1; i <= 10; ++i) set.ParKommentar[i] = "old";
+  set.ParKommentar[500] = "from a longer set";
+  set.TakeOver(f);
+  EXPECT_EQ(set.ParKommentar[5], "c5");
+  for (int i = 6; i <= 10; ++i) EXPECT_TRUE(set.ParKommentar[i].isEmpty()) << i;
+  EXPECT_TRUE(set.ParKommentar[500].isEmpty());
+  EXPECT_TRUE(set.FileLoaded);
+  EXPECT_EQ(set.ListEnd, 12);
+  EXPECT_EQ(set.EntryCount(), 10);
 }
 
 TEST(ParamFileRead, MemoBlockIsOptional) {

@@ -5,17 +5,17 @@
 #include <ostream>
 #include <vector>
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/TypeAhead.h"
 
 namespace {
 
 // Rows 1..8: 101, a heading, 111, 112, 102, 120, 125, 130 (the last entry).
-void SetTable() {
+void SetTable(ParameterSet& set) {
   const char* const nums[] = {"101", ".  ", "111", "112", "102", "120", "125", "130"};
-  for (int i = 0; i < kTableSlots; ++i) ParNum[i].clear();
-  for (int i = 0; i < 8; ++i) ParNum[i + 1] = nums[i];
-  ListEnd = 10;
+  for (int i = 0; i < kTableSlots; ++i) set.ParNum[i].clear();
+  for (int i = 0; i < 8; ++i) set.ParNum[i + 1] = nums[i];
+  set.ListEnd = 10;
 }
 
 struct Typed {
@@ -27,17 +27,18 @@ std::ostream& operator<<(std::ostream& os, const Typed& t) {
   return os << "{" << t.row << (t.over ? ", over}" : "}");
 }
 
-std::vector<Typed> Type(TypeAheadSearch& s, const QString& keys) {
+std::vector<Typed> Type(const ParameterSet& set, TypeAheadSearch& s, const QString& keys) {
   std::vector<Typed> steps;
   for (const QChar k : keys) {
-    const TypeAheadStep step = ContinueTypeAhead(s, k);
+    const TypeAheadStep step = ContinueTypeAhead(set, s, k);
     steps.push_back({step.row, step.over});
   }
   return steps;
 }
 
 TEST(TypeAhead, StagesSelectTheFirstMatchFromWhereTheLastOneStood) {
-  SetTable();
+  ParameterSet set;
+  SetTable(set);
   struct Case {
     const char* keys;
     std::vector<Typed> steps;
@@ -56,20 +57,21 @@ TEST(TypeAhead, StagesSelectTheFirstMatchFromWhereTheLastOneStood) {
   };
   for (const Case& c : cases) {
     TypeAheadSearch s;
-    EXPECT_EQ(Type(s, c.keys), c.steps) << c.keys;
+    EXPECT_EQ(Type(set, s, c.keys), c.steps) << c.keys;
   }
 }
 
 TEST(TypeAhead, NumbersAreTrimmedAndAnEndedSearchStartsOver) {
-  SetTable();
-  ParNum[3] = " 7 ";
+  ParameterSet set;
+  SetTable(set);
+  set.ParNum[3] = " 7 ";
   TypeAheadSearch s;
-  EXPECT_EQ(Type(s, "7"), (std::vector<Typed>{{3, false}}));
+  EXPECT_EQ(Type(set, s, "7"), (std::vector<Typed>{{3, false}}));
   EndTypeAhead(s);
   EXPECT_EQ(s.stage, 0);
-  EXPECT_EQ(Type(s, "11"), (std::vector<Typed>{{1, false}, {4, false}}));
+  EXPECT_EQ(Type(set, s, "11"), (std::vector<Typed>{{1, false}, {4, false}}));
   // A character code page 850 cannot hold begins no number.
-  EXPECT_EQ(Type(s, QString::fromUtf8("€")), (std::vector<Typed>{{0, true}}));
+  EXPECT_EQ(Type(set, s, QString::fromUtf8("€")), (std::vector<Typed>{{0, true}}));
   EXPECT_EQ(s.stage, 0);
 }
 

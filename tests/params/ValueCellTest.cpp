@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
 
@@ -29,13 +29,13 @@ TEST(ValueCell, OnlyBlanksAreTrimmed) {
 }
 
 TEST(ParamTable, FindEntryFirstExactMatch) {
-  ListEnd = 5;  // three entries
-  ParNum[1] = ".  ";
-  ParNum[2] = "111";
-  ParNum[3] = "111";
-  EXPECT_EQ(FindEntry("111"), 2);
-  EXPECT_EQ(FindEntry("11 "), 0);
-  EXPECT_TRUE(IsHeadingRow(1));
-  EXPECT_EQ(EntryCount(), 3);
-  ListEnd = 0;
+  ParameterSet set;
+  set.ListEnd = 5;  // three entries
+  set.ParNum[1] = ".  ";
+  set.ParNum[2] = "111";
+  set.ParNum[3] = "111";
+  EXPECT_EQ(set.FindEntry("111"), 2);
+  EXPECT_EQ(set.FindEntry("11 "), 0);
+  EXPECT_TRUE(set.IsHeadingRow(1));
+  EXPECT_EQ(set.EntryCount(), 3);
 }

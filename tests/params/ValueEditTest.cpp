@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "params/ValueEdit.h"
 
 namespace {
@@ -12,15 +12,15 @@ struct Entry {
   QByteArray num, max, min, wert;
 };
 
-void SetTable(const std::vector<Entry>& entries) {
-  for (int i = 0; i < kTableSlots; ++i) ParNum[i] = ParMax[i] = ParMin[i] = ParWert[i] = {};
+void SetTable(ParameterSet& set, const std::vector<Entry>& entries) {
+  for (int i = 0; i < kTableSlots; ++i) set.ParNum[i] = set.ParMax[i] = set.ParMin[i] = set.ParWert[i] = {};
   for (size_t i = 0; i < entries.size(); ++i) {
-    ParNum[i + 1] = entries[i].num;
-    ParMax[i + 1] = entries[i].max;
-    ParMin[i + 1] = entries[i].min;
-    ParWert[i + 1] = entries[i].wert;
+    set.ParNum[i + 1] = entries[i].num;
+    set.ParMax[i + 1] = entries[i].max;
+    set.ParMin[i + 1] = entries[i].min;
+    set.ParWert[i + 1] = entries[i].wert;
   }
-  ListEnd = static_cast<int>(entries.size()) + 2;
+  set.ListEnd = static_cast<int>(entries.size()) + 2;
 }
 
 TEST(SwitchValue, OnAndOffSpellingsEmptyFieldAndAnythingElse) {
@@ -42,7 +42,8 @@ TEST(SwitchValue, OnAndOffSpellingsEmptyFieldAndAnythingElse) {
 }
 
 TEST(NumericValue, BothLimitsInclusiveCellRightAlignedValueWithoutBlanks) {
-  SetTable({{"101", "   20", "   10", "   15"}});
+  ParameterSet set;
+  SetTable(set, {{"101", "   20", "   10", "   15"}});
   struct Case {
     const char* field;
     ValueEdit::Outcome outcome;
@@ -64,7 +65,7 @@ TEST(NumericValue, BothLimitsInclusiveCellRightAlignedValueWithoutBlanks) {
       {"1 5", ValueEdit::Nothing, "", ""},
   };
   for (const Case& c : cases) {
-    const ValueEdit e = EditNumericValue(c.field, 1);
+    const ValueEdit e = EditNumericValue(set, c.field, 1);
     EXPECT_EQ(e.outcome, c.outcome) << c.field;
     EXPECT_EQ(e.cell, c.cell) << c.field;
     EXPECT_EQ(e.parWert, c.wert) << c.field;
@@ -72,7 +73,8 @@ TEST(NumericValue, BothLimitsInclusiveCellRightAlignedValueWithoutBlanks) {
 }
 
 TEST(NumericValue, HashLimitFollowsTheReferencedValue) {
-  SetTable({{"111", " 3000", "    0", " 2500"},
+  ParameterSet set;
+  SetTable(set, {{"111", " 3000", "    0", " 2500"},
             {"112", " #111", "    0", " 1000"},
             {"113", "   50", " #112", "   60"},
             {"114", " #999", "    0", "    5"},   // no entry 999
@@ -80,28 +82,28 @@ TEST(NumericValue, HashLimitFollowsTheReferencedValue) {
             {"102", "   ON", "  OFF", "   ON"},
             {"116", "     ", "    0", "    5"},   // no upper limit
             {"111", "    1", "    0", "    1"}});  // a second 111: the first one counts
-  EXPECT_EQ(EditNumericValue("2500", 2).outcome, ValueEdit::Store);
-  EXPECT_EQ(EditNumericValue("2501", 2).outcome, ValueEdit::Refused);
-  ParWert[1] = "2800";
-  EXPECT_EQ(EditNumericValue("2800", 2).outcome, ValueEdit::Store);
-  EXPECT_EQ(EditNumericValue("2801", 2).outcome, ValueEdit::Refused);
+  EXPECT_EQ(EditNumericValue(set, "2500", 2).outcome, ValueEdit::Store);
+  EXPECT_EQ(EditNumericValue(set, "2501", 2).outcome, ValueEdit::Refused);
+  set.ParWert[1] = "2800";
+  EXPECT_EQ(EditNumericValue(set, "2800", 2).outcome, ValueEdit::Store);
+  EXPECT_EQ(EditNumericValue(set, "2801", 2).outcome, ValueEdit::Refused);
   // A lower limit taken from another entry's value.
-  EXPECT_EQ(EditNumericValue("40", 3).outcome, ValueEdit::Refused);
-  ParWert[2] = "   40";
-  EXPECT_EQ(EditNumericValue("40", 3).outcome, ValueEdit::Store);
+  EXPECT_EQ(EditNumericValue(set, "40", 3).outcome, ValueEdit::Refused);
+  set.ParWert[2] = "   40";
+  EXPECT_EQ(EditNumericValue(set, "40", 3).outcome, ValueEdit::Store);
   // Limits that cannot be read refuse every value, 0 included.
   for (const int entry : {4, 5, 7})
     for (const char* field : {"0", "3"})
-      EXPECT_EQ(EditNumericValue(field, entry).outcome, ValueEdit::Refused) << entry << field;
+      EXPECT_EQ(EditNumericValue(set, field, entry).outcome, ValueEdit::Refused) << entry << field;
 
   qint64 v = -1;
-  EXPECT_TRUE(LimitValue("  #111 ", &v));
+  EXPECT_TRUE(LimitValue(set, "  #111 ", &v));
   EXPECT_EQ(v, 2800);
-  EXPECT_TRUE(LimitValue(" 2550", &v));
+  EXPECT_TRUE(LimitValue(set, " 2550", &v));
   EXPECT_EQ(v, 2550);
-  EXPECT_FALSE(LimitValue("#11", &v));
-  EXPECT_FALSE(LimitValue("", &v));
-  EXPECT_FALSE(LimitValue("2 5", &v));
+  EXPECT_FALSE(LimitValue(set, "#11", &v));
+  EXPECT_FALSE(LimitValue(set, "", &v));
+  EXPECT_FALSE(LimitValue(set, "2 5", &v));
 }
 
 TEST(CommentText, OnlyAChangedCommentIsStoredInCodePage850) {

@@ -13,7 +13,6 @@
 
 #include "PdfText.h"
 #include "PrintDialogAnswer.h"
-#include "PrintTable.h"
 #include "config/StartTime.h"
 #include "platform/DataRoot.h"
 #include "print/ui/TForm4.h"
@@ -23,18 +22,10 @@ namespace {
 
 class MainWindowPrintTest : public WindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    ClearTable();
-  }
-  void TearDown() override {
-    WindowTest::TearDown();
-    ClearTable();
-  }
   TForm1& makeWithPrintDialog(const QByteArray& cfg) {
     writeCfg(cfg);
     TForm1& f = make();
-    new TForm4(&f);
+    new TForm4(f.Set, &f);
     f.show();
     QApplication::setActiveWindow(&f);
     return f;
@@ -65,7 +56,7 @@ TEST_F(MainWindowPrintTest, PrintsTheOpenedFileWithTheMemoAsItStands) {
   ASSERT_TRUE(PutFile(path, demo.readAll()));
   script.pushPath(path);
   f.SpeedButton6->click();
-  ASSERT_TRUE(FileLoaded);
+  ASSERT_TRUE(form->Set.FileLoaded);
   f.Memo->appendPlainText(QString::fromUtf8("NACHTRAG: NADEL GEWECHSELT AM MÄRZ"));
 
   f.SpeedButton8->click();

@@ -43,6 +43,7 @@ print::PrintInputs Inputs(int mode, QStringList memo) {
   in.memoLines = std::move(memo);
   in.logo = kLogo;
   in.words = GermanWords();
+  in.set = &PrintedSet();
   return in;
 }
 

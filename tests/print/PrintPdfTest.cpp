@@ -12,7 +12,6 @@
 #include "i18n/LanguageTables.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
-#include "params/ParamFileTable.h"
 #include "platform/Cp850.h"
 #include "print/PrintLayout.h"
 #include "print/ui/PrintPainter.h"
@@ -53,6 +52,7 @@ class PrintPdfTest : public ::testing::Test {
     in.control = "QM52 DEMO V2.10";
     in.file = "/home/technik/.local/share/parlix/drive_c/vivozazi/QM52DEMO.PAR";
     in.logo = ":/pictures/logo.svg";
+    in.set = &PrintedSet();
     return in;
   }
 
@@ -63,7 +63,7 @@ class PrintPdfTest : public ::testing::Test {
     ParamFile file;
     EXPECT_TRUE(ReadParamFile(f.readAll(), &file));
     ClearTable();
-    TakeOverParamFile(file);
+    PrintedSet().TakeOver(file);
     QStringList memo;
     for (const QByteArray& line : file.memo) memo << MemoLineToText(line);
     return memo;
@@ -122,8 +122,8 @@ TEST_F(PrintPdfTest, DemoSetListsEveryEntryWithItsCharacters) {
   for (int p = 1; p < text.pages; ++p)
     for (const PdfWord& w : text.onPage(p))
       if (std::abs(w.xMin - X(170)) < 1.5 && w.yMin > Y(270)) printed << w.text;
-  ForEachEntry([&](int i) {
-    const QString num = platform::DecodeCp850(ParNum[i]).trimmed();
+  PrintedSet().ForEachEntry([&](int i) {
+    const QString num = platform::DecodeCp850(PrintedSet().ParNum[i]).trimmed();
     if (num != ".") wanted << num;
   });
   printed.removeAll(".");

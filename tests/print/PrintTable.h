@@ -1,37 +1,44 @@
 #pragma once
-// The shared parameter table filled in code for the printing tests.
+// The set the printing tests print, filled in code.
 #include <QByteArray>
 #include <vector>
 
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 
 struct TableRow {
   QByteArray num, wert, funktion, min, max, kommentar;
 };
 
+inline ParameterSet& PrintedSet() {
+  static ParameterSet set;
+  return set;
+}
+
 inline void ClearTable() {
+  ParameterSet& set = PrintedSet();
   for (int i = 0; i < kTableSlots; ++i)
-    ParPrefix[i] = ParNum[i] = ParFunktion[i] = ParMax[i] = ParMin[i] = ParWert[i] =
-        ParKommentar[i] = QByteArray();
-  ListEnd = 0;
-  FileLoaded = false;
+    set.ParPrefix[i] = set.ParNum[i] = set.ParFunktion[i] = set.ParMax[i] = set.ParMin[i] = set.ParWert[i] =
+        set.ParKommentar[i] = QByteArray();
+  set.ListEnd = 0;
+  set.FileLoaded = false;
 }
 
 inline void FillTable(const std::vector<TableRow>& rows) {
   ClearTable();
+  ParameterSet& set = PrintedSet();
   int i = 0;
   for (const TableRow& r : rows) {
     ++i;
-    ParPrefix[i] = "AB ";
-    ParNum[i] = r.num;
-    ParWert[i] = r.wert;
-    ParFunktion[i] = r.funktion;
-    ParMin[i] = r.min;
-    ParMax[i] = r.max;
-    ParKommentar[i] = r.kommentar;
+    set.ParPrefix[i] = "AB ";
+    set.ParNum[i] = r.num;
+    set.ParWert[i] = r.wert;
+    set.ParFunktion[i] = r.funktion;
+    set.ParMin[i] = r.min;
+    set.ParMax[i] = r.max;
+    set.ParKommentar[i] = r.kommentar;
   }
-  ListEnd = i + 2;
-  FileLoaded = true;
+  set.ListEnd = i + 2;
+  set.FileLoaded = true;
 }
 
 // n entries numbered 101.., without comments unless listed in `commented` (1-based).

@@ -30,7 +30,7 @@ class TForm4Test : public ::testing::Test {
     DruckModus = 1;
     i18n::AssignStartSlots(1);
     FillTable(Rows(3, {1}));
-    form = std::make_unique<TForm4>();
+    form = std::make_unique<TForm4>(PrintedSet());
     form->MainWindowInputs = [](print::PrintInputs& in) {
       in.control = "QM52 DEMO V2.10";
       in.file = "/tmp/QM52DEMO.PAR";
@@ -148,7 +148,7 @@ TEST_F(TForm4Test, CloseBoxHidesTheDialog) {
 }
 
 TEST_F(TForm4Test, WithoutAFileNothingIsPrinted) {
-  FileLoaded = false;
+  PrintedSet().FileLoaded = false;
   PrintDialogAnswer answer(pdf, QDialog::Accepted);
   showAndPrint();
   const auto boxes = answer.requests(dialogs::Request::Message);

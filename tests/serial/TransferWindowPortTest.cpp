@@ -4,6 +4,7 @@
 #include "support/PtyPort.h"
 #include "config/Settings.h"
 #include "link/ui/TForm3.h"
+#include "params/ParameterSet.h"
 #include "serial/ui/LightController.h"
 #include "serial/SerialPort.h"
 #include "serial/ui/StatusLight.h"
@@ -19,12 +20,13 @@ class TransferWindowPort : public ::testing::Test {
   }
   ScopedDataRoot root;
   DialogScript script;
+  ParameterSet set;
 };
 
 TEST_F(TransferWindowPort, CreationOpensTheConfiguredPortWithItsLights) {
   PtyPort pty;
   pty.LinkAs(2);
-  TForm3 form;
+  TForm3 form(set);
   EXPECT_EQ(form.Engine().Link().LinkKind, 0);
   ASSERT_TRUE(form.SerialPort1->Open());
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
@@ -47,7 +49,7 @@ TEST_F(TransferWindowPort, CreationOpensTheConfiguredPortWithItsLights) {
 TEST_F(TransferWindowPort, MissingPortIsReportedAndStartUpGoesOn) {
   LinkMissing(2);
   script.pushButton(0);
-  TForm3 form;
+  TForm3 form(set);
   EXPECT_FALSE(form.SerialPort1->Open());
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
   // The box follows once the events run, so that a main window can be shown first.

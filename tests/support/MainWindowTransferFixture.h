@@ -18,7 +18,7 @@
 #include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
 #include "link/WireFrames.h"
-#include "params/ParamTable.h"
+#include "params/ParameterSet.h"
 #include "platform/DataRoot.h"
 #include "serial/SerialPort.h"
 #include "serial/ui/WindowHooks.h"
@@ -68,10 +68,6 @@ class TransferWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     Sprache = ComPort = DruckModus = 0;
-    FileLoaded = false;
-    ListEnd = 0;
-    for (int i = 0; i < kTableSlots; ++i)
-      ParPrefix[i] = ParNum[i] = ParFunktion[i] = ParMax[i] = ParMin[i] = ParWert[i] = ParKommentar[i] = {};
     i18n::ClearTextSlots();
     InstallSerialWindowHooks();
   }
@@ -94,7 +90,7 @@ class TransferWindow : public ::testing::Test {
   void makeWindows(const QByteArray& cfg = "1\r\n1\r\n1\r\n") {
     ASSERT_TRUE(PutFile(root.hostPath(QStringLiteral("C:\\Programme\\Parlix\\parlix.cfg")), cfg));
     form = std::make_unique<TForm1>();
-    form3 = new TForm3(form.get());
+    form3 = new TForm3(form->Set, form.get());
     form->show();
     QApplication::setActiveWindow(form.get());
   }
@@ -104,7 +100,7 @@ class TransferWindow : public ::testing::Test {
     ASSERT_TRUE(PutFile(path, set));
     script.pushPath(path);
     form->SpeedButton6->click();
-    ASSERT_TRUE(FileLoaded);
+    ASSERT_TRUE(form->Set.FileLoaded);
   }
 
   // Clicks a transfer button and waits for the command to end.
