@@ -8,6 +8,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "cli/CliFleet.h"
 #include "cli/CliJson.h"
 #include "cli/CliPorts.h"
 #include "cli/CliTransfer.h"
@@ -20,6 +21,7 @@
 #include "link/ValueConversion.h"
 #include "link/WireFrames.h"
 #include "params/ParamFile.h"
+#include "params/SetFiles.h"
 #include "params/ParameterSet.h"
 #include "params/ValueCell.h"
 #include "platform/Cp850.h"
@@ -32,18 +34,6 @@ void Print(FILE* f, const QString& text) {
   const QByteArray bytes = text.toUtf8();
   fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
   fputc('\n', f);
-}
-
-// The parameter file as the program opens it; false with the reason in *why.
-bool LoadFile(const QString& path, ParamFile* file, QString* why) {
-  QByteArray bytes;
-  if (!ReadWholeFile(path, &bytes, why, kMaxParamFileBytes)) return false;
-  ParamFileError error;
-  if (!ReadParamFile(bytes, file, &error)) {
-    *why = error.describe();
-    return false;
-  }
-  return true;
 }
 
 // NUM as the file writes it; a heading, an unknown or a malformed number is no row.
@@ -63,21 +53,6 @@ int RowOfNumber(const ParameterSet& set, const QString& num, QString* why) {
   return row;
 }
 
-// What storing from the window writes after the same transfer: the value cells as the grid
-// shows them, the control line and the memo as the file held them.
-bool StoreSet(ParameterSet& set, const QString& path, const ParamFile& loaded, QString* why) {
-  set.ForEachEntry([&](int i) { set.ParWert[i] = FormatValueCell(set.ParWert[i]).left(5); });
-  const ParamFile file = set.ToFile(loaded.control, loaded.memo);
-  return StoreFileSafely(path, WriteParamFile(file), why);
-}
-
-QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows) {
-  QStringList problems;
-  for (int r : rows)
-    if (const QString problem = UnwritableValue(set, r); !problem.isEmpty()) problems << problem;
-  return problems;
-}
-
 QList<int> AllParamRows(const ParameterSet& set) {
   QList<int> rows;
   for (int r = set.FirstParamRow(); r != 0; r = set.NextParamRow(r)) rows << r;
@@ -87,7 +62,7 @@ QList<int> AllParamRows(const ParameterSet& set) {
 int Check(const CliOptions& o, FILE* out, FILE* err) {
   ParamFile file;
   QString why;
-  if (!LoadFile(o.file, &file, &why)) {
+  if (!LoadParamFile(o.file, &file, &why)) {
     Print(out, QStringLiteral("file:       %1").arg(o.file));
     Print(out, QStringLiteral("readable:   no"));
     Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
@@ -227,7 +202,7 @@ bool StoreRead(const CliOptions& o, ParameterSet& set, const TransferEngineState
                    .arg(o.out, count, o.file));
   }
   QString why;
-  if (StoreSet(set, o.out, file, &why)) return true;
+  if (StoreParameterSet(set, o.out, file.control, file.memo, &why)) return true;
   Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.out, why));
   return false;
 }
@@ -385,7 +360,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
 
   ParamFile file;
   QString why;
-  if (!LoadFile(o.file, &file, &why)) {
+  if (!LoadParamFile(o.file, &file, &why)) {
     Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;
   }
@@ -476,6 +451,7 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
       return CheckOutput(ExitDone, out, err);
     case CliOptions::Check: return CheckOutput(Check(o, out, err), out, err);
     case CliOptions::Ports: return CheckOutput(ListPorts(o.json, out), out, err);
+    case CliOptions::Fleet: return CheckOutput(RunFleet(o, out, err), out, err);
     case CliOptions::None: return ExitUsage;
     default: return Transfer(o, out, err);
   }
@@ -485,8 +461,9 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
 
 int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
   if (!o.device.isEmpty()) platform::UseDeviceForEveryPort(o.device);
+  // A fleet run makes its own document, one object per machine.
   const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
-                        o.command != CliOptions::Ports;
+                        o.command != CliOptions::Ports && o.command != CliOptions::Fleet;
   if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);
   return RunTextCommand(o, out, err);
 }

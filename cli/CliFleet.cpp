@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include "cli/CliArguments.h"
-#include "cli/CliFiles.h"
 #include "cli/StopSignals.h"
+#include "config/ConfigFile.h"
 #include "fleet/FleetRun.h"
 #include "fleet/FleetSummary.h"
 #include "fleet/MachinesFile.h"
+#include "i18n/LanguageTables.h"
+#include "link/ValueConversion.h"
+#include "params/SetFiles.h"
+#include "platform/FileStore.h"
 
 namespace {
 
@@ -61,6 +65,9 @@ bool TerminalSize(FILE* err, int* rows, int* columns) {
 }  // namespace
 
 int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
+  const int lang = o.lang ? o.lang : config::ReadConfiguration().sprache;
+  i18n::AssignStartSlots(lang);
+  i18n::AssignTransferSlots(lang);
   QList<MachineEntry> machines;
   QString why;
   if (!ReadMachinesFile(o.machines, &machines, &why)) {
@@ -76,13 +83,17 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   job.verify = o.verify;
   job.backup = o.backup;
   job.fileName = QFileInfo(o.file).absoluteFilePath();
-  if (!LoadSetFile(o.file, &job.file, &why)) {
+  if (!LoadParamFile(o.file, &job.file, &why)) {
     Say(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;
   }
   // Nothing goes to any control that it would not hold as it stands.
   if (job.command == TransferCommands::WriteAll) {
-    const QStringList unwritable = UnwritableValuesOf(job.file);
+    ParameterSet set;
+    set.TakeOver(job.file);
+    QList<int> rows;
+    for (int r = set.FirstParamRow(); r != 0; r = set.NextParamRow(r)) rows << r;
+    const QStringList unwritable = UnwritableValues(set, rows);
     if (!unwritable.isEmpty()) {
       Say(err, QStringLiteral("parlix-cli: %1: nothing sent to any machine; these values cannot be written: %2")
                    .arg(o.file, unwritable.join(QStringLiteral(", "))));
@@ -106,7 +117,7 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   log.onFailure = [err](const QString& message) { Say(err, QStringLiteral("parlix-cli: %1").arg(message)); };
   FleetRun run(machines, job, o.jobs, progress, log);
   int stoppedBy = 0;
-  StopSignals signals([&](int signal) {
+  StopSignals stops([&](int signal) {
     if (!stoppedBy) stoppedBy = signal;
     run.Stop();
   });

@@ -28,9 +28,10 @@ QString OutcomeWord(const MachineResult& r) {
   return {};
 }
 
-// "57 of 113 parameters written"; empty when the machine had not begun a command.
+// "57 of 113 parameters written"; empty when nothing came of the command but a write,
+// whose count matters even when it is none.
 QString HowFar(const MachineResult& r) {
-  if (r.doneWhat.isEmpty()) return {};
+  if (r.doneWhat.isEmpty() || (r.done == 0 && r.doneWhat != QLatin1String("written"))) return {};
   return QStringLiteral("%1 of %2 parameters %3").arg(r.done).arg(r.total).arg(r.doneWhat);
 }
 

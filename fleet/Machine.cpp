@@ -9,7 +9,7 @@
 #include "link/ResultLines.h"
 #include "link/Snapshots.h"
 #include "platform/Cp850.h"
-#include "platform/FileStore.h"
+#include "params/SetFiles.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
     record.machine = result_.machine.name;
     if (comPort_ == 0) record.device = result_.machine.device;
     QString reason;
-    if (!KeepSnapshotOf(record, engine_.State(), set_, job_.file.control, job_.file.memo, &reason,
-                        result_.machine.name)) {
+    if (!KeepSnapshotOf(record, engine_.State(), set_, job_.file.control, job_.file.memo, &reason)) {
       snapshotFailure_ = reason;
       result_.notes << SnapshotFailureText(reason);
     } else if (!record.snapshot.isEmpty()) {
@@ -296,7 +295,7 @@ void Machine::Finish(MachineResult::End end, int status) {
 bool Machine::StoreOut(QString* why) {
   const QString path = job_.outDir + QLatin1Char('/') + result_.machine.name + QStringLiteral(".par");
   QString reason;
-  if (!StoreFileSafely(path, WriteParamFile(set_.ToFile(job_.file.control, job_.file.memo)), &reason)) {
+  if (!StoreParameterSet(set_, path, job_.file.control, job_.file.memo, &reason)) {
     *why = QStringLiteral("%1: %2").arg(path, reason);
     return false;
   }

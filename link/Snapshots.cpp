@@ -64,7 +64,7 @@ QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outco
   return WriteParamFile(file);
 }
 
-QString SnapshotFileName(const QDateTime& when, const QByteArray& control) {
+QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine) {
   QString name;
   for (const QChar c : platform::DecodeCp850(control).trimmed()) {
     const bool kept = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
@@ -78,6 +78,8 @@ QString SnapshotFileName(const QDateTime& when, const QByteArray& control) {
   name = name.left(kControlInName);
   while (name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
   if (name.isEmpty()) name = QStringLiteral("control");
+  // A machine's name is made of the same characters (fleet/MachinesFile.h).
+  if (!machine.isEmpty()) name = machine + QLatin1Char('_') + name;
   return when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss.zzz")) + QLatin1Char('_') + name +
          QStringLiteral(".par");
 }
@@ -91,7 +93,7 @@ QStringList SnapshotFiles(const QString& folder) {
 
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
-                  const QString& folder, int kept) {
+                  const QString& folder, int kept, const QString& machine) {
   const QString dir = folder.isEmpty() ? SnapshotFolder() : folder;
   if (!QDir().mkpath(dir)) {
     *reason = QStringLiteral("the folder %1 cannot be made").arg(dir);
@@ -99,10 +101,10 @@ bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, co
   }
   // Two snapshots within one millisecond (two programs at once) must not share a name.
   QDateTime when = QDateTime::currentDateTime();
-  QString target = dir + QLatin1Char('/') + SnapshotFileName(when, control);
+  QString target = dir + QLatin1Char('/') + SnapshotFileName(when, control, machine);
   while (QFile::exists(target)) {
     when = when.addMSecs(1);
-    target = dir + QLatin1Char('/') + SnapshotFileName(when, control);
+    target = dir + QLatin1Char('/') + SnapshotFileName(when, control, machine);
   }
   if (!StoreFileSafely(target, SnapshotBytes(set, outcomes, control, memo), reason)) return false;
   *path = target;
@@ -115,7 +117,7 @@ bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, con
                     const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason) {
   if (!SnapshotWanted(record.command, record.result)) return true;
   QString path;
-  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason)) {
+  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason, {}, kSnapshotsKept, record.machine)) {
     record.snapshot = QStringLiteral("not written: %1").arg(*reason);
     return false;
   }

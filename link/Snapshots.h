@@ -35,19 +35,21 @@ QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outco
 
 // "2024-05-01_14-03-22.123_QM52_V1.0.par": date, time and the control line, so that names
 // sort by age. The control line keeps letters, digits, "." and "-"; the rest become "_".
-QString SnapshotFileName(const QDateTime& when, const QByteArray& control);
+// A fleet run's machine is named after the time: "2024-05-01_14-03-22.123_press-02_QM52_V1.0.par".
+QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine = {});
 
 // Writes the snapshot into folder (SnapshotFolder() when empty), then removes the oldest
 // beyond `kept`. True with *path; false with the system's reason.
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
-                  const QString& folder = {}, int kept = kSnapshotsKept);
+                  const QString& folder = {}, int kept = kSnapshotsKept, const QString& machine = {});
 
 // The snapshots in folder, oldest first (files of other names are not counted).
 QStringList SnapshotFiles(const QString& folder);
 
 // For the command whose record is being closed: keeps its snapshot when one is wanted and
-// names it in the record. False (with *reason) only when one was wanted and not written.
+// names it in the record (with the record's machine in its name). False (with *reason) only
+// when one was wanted and not written.
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
                     const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason);
 

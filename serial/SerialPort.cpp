@@ -82,6 +82,11 @@ void TSerialPort::SetComNumber(uint16_t value) {
 }
 
 void TSerialPort::OpenNow() {
+  if (!device_.isEmpty()) {
+    core_.Open(QFile::encodeName(device_).toStdString());
+    Tell(PortEvent::Opened);
+    return;
+  }
   if (comNumber_ == 0) {
     // Without a number there is nothing to try but what the user picks.
     if (!promptForPort_) throw EBadId();

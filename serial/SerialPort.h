@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -59,6 +60,11 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   // inside OnDataAvail.
   void SetOpen(bool value);
 
+  // A device named by itself (a path, or a device URL where the service takes one) instead
+  // of what ComNumber names; empty: the number. Takes effect at the next open.
+  const QString& Device() const { return device_; }
+  void SetDevice(const QString& device) { device_ = device; }
+
   bool AutoOpen() const { return autoOpen_; }
   void SetAutoOpen(bool value) { autoOpen_ = value; }
   bool PromptForPort() const { return promptForPort_; }
@@ -114,6 +120,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void Tell(PortEvent event);
 
   uint16_t comNumber_ = 0;
+  QString device_;
   bool autoOpen_ = true;
   bool promptForPort_ = true;
   std::vector<std::pair<int, TPortUser>> users_;

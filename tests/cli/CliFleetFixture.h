@@ -119,13 +119,19 @@ class CliFleet : public ::testing::Test {
     return ValuesIn(out);
   }
 
-  // "NUM=VALUE" of each parameter row of a stored file.
+  // "NUM=VALUE" of each parameter row of a stored file, the value as the control means it:
+  // a number without leading zeros, a switch as 0 or 1.
   static QStringList ValuesIn(const QString& path) {
     QStringList values;
     for (const QByteArray& line : FileBytes(path).split('\n')) {
       const QList<QByteArray> fields = line.split(';');
       if (fields.size() != 4 || line.mid(3, 3) == ".  ") continue;
-      values << QString::fromLatin1(line.mid(3, 3) + '=' + fields[3].trimmed());
+      QByteArray value = fields[3].trimmed();
+      bool number = false;
+      const int n = value.toInt(&number);
+      if (number) value = QByteArray::number(n);
+      if (value == "OFF" || value == "ON") value = value == "ON" ? "1" : "0";
+      values << QString::fromLatin1(line.mid(3, 3) + '=' + value);
     }
     return values;
   }

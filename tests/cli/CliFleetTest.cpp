@@ -72,13 +72,13 @@ TEST_F(CliFleet, ReadAllOfAHallEachMachineForItself) {
   // Each OUT as the control it was read from holds it; none for a machine not read whole.
   EXPECT_EQ(QDir(root.path() + "/out").entryList(QDir::Files), (QStringList{"d0.par", "d1.par"}));
   EXPECT_EQ(ValuesIn(root.path() + "/out/d0.par"),
-            (QStringList{"100=25", "101=7", "102=240", "103=OFF", "104=2500"}));
+            (QStringList{"100=25", "101=7", "102=240", "103=0", "104=2500"}));
   EXPECT_EQ(ValuesIn(root.path() + "/out/d1.par"),
-            (QStringList{"100=25", "101=7", "102=230", "103=OFF", "104=2500"}));
+            (QStringList{"100=25", "101=7", "102=230", "103=0", "104=2500"}));
   (void)d0;
 
   // Without a terminal: one line per machine as it ended, on standard error.
-  for (const QString& name : {"d0", "d1", "silent", "refusing", "vanishing"})
+  for (const QString& name : QStringList{"d0", "d1", "silent", "refusing", "vanishing"})
     EXPECT_EQ(r.err.count(QRegularExpression("(^|\\n)" + name + " +dialect ")), 1) << r.err.toStdString();
 }
 
@@ -130,19 +130,23 @@ TEST_F(CliFleet, WriteAllPutsTheSetOnEveryMachineWithItsRecords) {
   EXPECT_EQ(r.exit, 0) << Dump(r).toStdString();
   EXPECT_EQ(SummaryLine(r.out, "press-a"), "press-a COM1 0 done");
   EXPECT_EQ(SummaryLine(r.out, "press-b"), "press-b " + DeviceOf(b) + " 2 done");
-  const QStringList set{"100=25", "101=7", "102=250", "103=OFF", "104=2500"};
+  const QStringList set{"100=25", "101=7", "102=250", "103=0", "104=2500"};
   EXPECT_EQ(ControlValues(a), set);
   EXPECT_EQ(ControlValues(b), set);
 
+  // Each machine's backup, then its verify: what it held before and after.
   const QStringList snapshots = QDir(root.path() + "/snapshots").entryList(QDir::Files, QDir::Name);
-  ASSERT_EQ(snapshots.filter("_press-a_").size(), 1) << snapshots.join(' ').toStdString();
-  ASSERT_EQ(snapshots.filter("_press-b_").size(), 1) << snapshots.join(' ').toStdString();
-  EXPECT_EQ(ValuesIn(root.path() + "/snapshots/" + snapshots.filter("_press-a_")[0])[2], "102=240");
-  EXPECT_EQ(ValuesIn(root.path() + "/snapshots/" + snapshots.filter("_press-b_")[0])[2], "102=100");
+  const std::pair<const char*, const char*> before[] = {{"_press-a_", "102=240"}, {"_press-b_", "102=100"}};
+  for (const auto& [name, value] : before) {
+    const QStringList own = snapshots.filter(name);
+    ASSERT_EQ(own.size(), 2) << snapshots.join(' ').toStdString();
+    EXPECT_EQ(ValuesIn(root.path() + "/snapshots/" + own[0])[2], value);
+    EXPECT_EQ(ValuesIn(root.path() + "/snapshots/" + own[1])[2], "102=250");
+  }
 
   // Backup, write and verify of each machine; the ControlValues reads after them have none.
   const QStringList records = WholeRecords(root.path());
-  for (const QString& name : {"press-a", "press-b"}) {
+  for (const QString& name : QStringList{"press-a", "press-b"}) {
     const QStringList own = records.filter("\n  machine  " + QString(name) + "\n");
     ASSERT_EQ(own.size(), 3) << records.join("\n\n").toStdString();
     EXPECT_TRUE(own[0].contains("  compare  ")) << own[0].toStdString();
@@ -169,7 +173,7 @@ TEST_F(CliFleet, CtrlCStopsEveryMachineAndSaysHowFarEachCame) {
   const CliResult r = Finished(p, 10000);
   EXPECT_EQ(r.exit, 130) << Dump(r).toStdString();
   EXPECT_TRUE(r.err.contains("parlix-cli: interrupted (Ctrl-C); every machine stopped")) << r.err.toStdString();
-  for (const QString& name : {"a", "b"}) {
+  for (const QString& name : QStringList{"a", "b"}) {
     EXPECT_TRUE(SummaryLine(r.out, name).endsWith(" 1 interrupted")) << r.out.toStdString();
     const QRegularExpressionMatch m =
         QRegularExpression("\\n +(\\d+) of 113 parameters written before the stop\\n").match(r.out.section(name + "  ", 1));
@@ -194,8 +198,10 @@ TEST_F(CliFleet, OnlyAndJobsChooseWhatRunsAndHowMany) {
   const QString hall = Machines({"a COM1", "b COM2", "c COM3"});
   const CliResult r = Cli({"fleet", hall, "compare", file, "--only", "c,a", "--jobs", "1"});
   EXPECT_EQ(r.exit, 0) << Dump(r).toStdString();
-  EXPECT_EQ(r.out.count(" identical\n"), 2) << r.out.toStdString();
+  EXPECT_EQ(SummaryLine(r.out, "a"), "a COM1 0 identical");
+  EXPECT_EQ(SummaryLine(r.out, "c"), "c COM3 0 identical");
   EXPECT_FALSE(r.out.contains("\nb ")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.endsWith("\n2 machines: 2 identical\n")) << r.out.toStdString();
   for (int i : {a, b, c}) {
     controls_[size_t(i)].process->waitForReadyRead(200);
     controls_[size_t(i)].trace += controls_[size_t(i)].process->readAllStandardError();
