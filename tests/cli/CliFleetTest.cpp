@@ -243,7 +243,8 @@ TEST_F(CliFleet, OnATerminalEachMachineHasALiveLine) {
   StartControl(1, SmallSet(), {"--dialect", "0"});
   StartControl(2, SmallSet("  240"), {"--dialect", "2"});
   StartControl(3, SmallSet(), {"--silent"});
-  const QString hall = Machines({"first COM1", "second COM2", "third COM3"});
+  // The silent one first: it ends last, yet its line stays first.
+  const QString hall = Machines({"third COM3", "first COM1", "second COM2"});
   int master = -1, slave = -1;
   winsize size{};
   size.ws_row = 24;
@@ -263,9 +264,10 @@ TEST_F(CliFleet, OnATerminalEachMachineHasALiveLine) {
   ::close(master);
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 2);
-  EXPECT_EQ(Screen(shown), (QStringList{"first   dialect 0  5/5  identical", "second  dialect 2  5/5  1 different",
-                                        "third   dialect ?  0/5  no answer"}))
+  EXPECT_EQ(Screen(shown), (QStringList{"third   dialect ?  0/5  no answer", "first   dialect 0  5/5  identical",
+                                        "second  dialect 2  5/5  1 different"}))
       << shown.toStdString();
+  EXPECT_TRUE(shown.contains("\x1b[3A")) << "drawn in place: " << shown.toStdString();
 }
 
 }  // namespace
