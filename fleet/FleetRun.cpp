@@ -1,6 +1,7 @@
 #include "fleet/FleetRun.h"
 
 #include <QEventLoop>
+#include <QTimer>
 
 FleetRun::FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int jobs, FleetProgress& progress,
                    ServiceLog& log)
@@ -41,6 +42,10 @@ void FleetRun::StartWaiting() {
     if (m.Ended()) continue;
     ++running_;
     m.Start();
+    // One start a turn of the event loop: opening a port takes a while, and the machines
+    // begun already must have their replies taken before their time-outs run out.
+    QTimer::singleShot(0, &context_, [this] { StartWaiting(); });
+    return;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,5 +40,6 @@ class FleetRun {
   int running_ = 0;
   int ended_ = 0;
   bool stopping_ = false;
+  QObject context_;  // queued starts die with the run
   QEventLoop* loop_ = nullptr;
 };
