@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliPorts.h"
 #include "cli/CliTransfer.h"
+#include "cli/StopSignals.h"
 #include "config/ConfigFile.h"
 #include "i18n/LanguageTables.h"
 #include "i18n/TextSlots.h"
@@ -131,14 +131,6 @@ QString WrittenSoFar(const TransferEngineState& state, qsizetype asked) {
       .arg(asked);
 }
 
-QString SignalName(int signal) {
-  switch (signal) {
-    case SIGINT: return QStringLiteral("Ctrl-C");
-    case SIGTERM: return QStringLiteral("SIGTERM");
-    case SIGHUP: return QStringLiteral("SIGHUP");
-  }
-  return QStringLiteral("signal %1").arg(signal);
-}
 
 // "COM3 (/dev/ttyS2)": which port a port error is about, as the tool was told to use it.
 QString g_portLabel;
@@ -158,7 +150,7 @@ int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}) {
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
       Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2")
-                     .arg(SignalName(end.signal), written.isEmpty() ? QStringLiteral("nothing stored")
+                     .arg(StopSignalName(end.signal), written.isEmpty() ? QStringLiteral("nothing stored")
                                                                     : written + QStringLiteral(" before the stop")));
       return ExitInterrupted;
   }
