@@ -219,8 +219,8 @@ TEST_F(CliFleet, OnlyAndJobsChooseWhatRunsAndHowMany) {
   EXPECT_LE(times(a, " TX ").last(), times(c, " RX ").first());
 }
 
-// Errors found before anything is sent: the machines file, --only, the set.
-TEST_F(CliFleet, AFaultyMachinesFileSendsNothing) {
+// Errors found before anything is sent: the machines file, --only, OUTDIR, the set.
+TEST_F(CliFleet, WhatIsWrongBeforeTheRunSendsNothing) {
   const QString hall = Machines({"a COM1", "b COM2", "a2 COM1"});
   CliResult r = Cli({"fleet", hall, "compare", file});
   EXPECT_EQ(r.exit, 3);
@@ -231,11 +231,56 @@ TEST_F(CliFleet, AFaultyMachinesFileSendsNothing) {
   EXPECT_EQ(r.exit, 64);
   EXPECT_TRUE(r.err.startsWith("parlix-cli: --only names x, which the machines file does not hold\n\nusage:"))
       << r.err.toStdString();
+  // OUTDIR that cannot be a folder.
+  ASSERT_TRUE(PutFile(root.path() + "/plain", "x"));
+  r = Cli({"fleet", hall, "read-all", file, root.path() + "/plain"});
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.err, "parlix-cli: " + root.path() + "/plain: the folder cannot be made; nothing read\n");
   ASSERT_TRUE(PutFile(file, SmallSet(" 300")));
   r = Cli({"fleet", hall, "write-all", file});
   EXPECT_EQ(r.exit, 3);
   EXPECT_TRUE(r.err.startsWith("parlix-cli: " + file + ": nothing sent to any machine; these values cannot be written: "))
       << r.err.toStdString();
+}
+
+// Two fleet runs at once on one data root, their machines ending together: every machine's
+// record is in the service log, whole, with its name, device and outcome.
+TEST_F(CliFleet, RecordsStayWholeWhenManyMachinesEndAtOnce) {
+  QStringList hallA, hallB, names;
+  for (int i = 0; i < 8; ++i) {
+    const int c = StartControl(i + 1, SmallSet(), {"--dialect", "0"});
+    const QString name = QStringLiteral("m%1").arg(i);
+    (i < 4 ? hallA : hallB) << name + ' ' + DeviceOf(c);
+    names << name;
+  }
+  const QString a = Machines(hallA);
+  const QString b = root.path() + "/hall-b.txt";
+  ASSERT_TRUE(PutFile(b, (hallB.join('\n') + '\n').toUtf8()));
+  QProcess first, second;
+  for (auto [p, hall] : {std::pair{&first, a}, std::pair{&second, b}}) {
+    p->setProgram(PARLIX_CLI_EXE);
+    p->setArguments({"fleet", hall, "compare", file});
+    p->setProcessEnvironment(env_);
+    p->start();
+  }
+  ASSERT_TRUE(first.waitForFinished(60000) && second.waitForFinished(60000));
+  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_EQ(second.exitCode(), 0);
+  const QRegularExpression whole(
+      "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}  compare  (/dev/pts/\\d+)  dialect 0  \\(parlix-cli fleet\\)\n"
+      "  machine  (m\\d)\n  file     [^\n]+\n  control  CTRL-X V1\n  snapshot [^\n]+_(m\\d)_CTRL-X_V1\\.par\n"
+      "  outcome  PC \\+ STEUERUNG SIND IDENTISCH!\n  exit     0$");
+  QStringList seen;
+  for (const QString& record : WholeRecords(root.path())) {
+    const QRegularExpressionMatch m = whole.match(record);
+    ASSERT_TRUE(m.hasMatch()) << record.toStdString();
+    EXPECT_EQ(m.captured(2), m.captured(3));
+    EXPECT_TRUE(hallA.contains(m.captured(2) + ' ' + m.captured(1)) || hallB.contains(m.captured(2) + ' ' + m.captured(1)))
+        << record.toStdString();
+    seen << m.captured(2);
+  }
+  seen.sort();
+  EXPECT_EQ(seen, names);
 }
 
 // On a terminal each machine has a line of its own that ends in its outcome.
