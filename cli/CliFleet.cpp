@@ -114,7 +114,7 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   for (const MachineEntry& m : machines) names << m.name;
   FleetProgress progress(err, names, live, rows, columns);
   ServiceLog log;
-  log.onFailure = [err](const QString& message) { Say(err, QStringLiteral("parlix-cli: %1").arg(message)); };
+  log.onFailure = [&progress](const QString& message) { progress.Say(QStringLiteral("parlix-cli: %1").arg(message)); };
   FleetRun run(machines, job, o.jobs, progress, log);
   int stoppedBy = 0;
   StopSignals stops([&](int signal) {

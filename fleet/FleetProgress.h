@@ -34,6 +34,9 @@ class FleetProgress {
   void Set(int index, const MachineLine& line);
   // The machine has ended, its state the outcome: drawn (live) or printed (not live) now.
   void Ended(int index, const MachineLine& line);
+  // A message of the run (a log that cannot be written, say): above the live lines, which
+  // are drawn again below it.
+  void Say(const QString& text);
   // Live: the last redraw; the cursor is left below the lines.
   void Finish();
 

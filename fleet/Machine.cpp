@@ -69,7 +69,7 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
     } else if (!record.snapshot.isEmpty()) {
       result_.snapshot = record.snapshot;
     }
-    if (record.result == CommandResult::PortError) portError_ = record.error;
+    if (record.result == CommandResult::PortError && portError_.isEmpty()) portError_ = ErrorBoxText(record.error);
     result_.phases.append(CommandJson(record, engine_.State()));
     records_.push_back(record);
   };
@@ -129,13 +129,18 @@ void Machine::Stop() {
     Finish(MachineResult::End::NotStarted, ExitInterrupted);
     return;
   }
-  // Ends the command and closes the port; nothing more is sent. Whatever ended, the step's
-  // end then finds the machine stopping.
+  // Ends the command and closes the port; nothing more is sent. Between two commands the
+  // next one is not begun.
   Guard([&] { engine_.FormClose(); });
   QTimer::singleShot(0, &context_, [this] { StepEnded(CommandResult::Stopped); });
 }
 
 void Machine::RunStep(Step step) {
+  // A command that ended by itself as the run was stopped keeps its outcome; none follows.
+  if (stopping_) {
+    FinishAfterCut(CommandResult::Stopped);
+    return;
+  }
   step_ = step;
   rowsDone_ = 0;
   CommandRequest request;
@@ -177,10 +182,6 @@ void Machine::StepEnded(CommandResult result) {
   if (engine_.Link().TransferBusy) Guard([&] { engine_.OKClick(); });
   if (engine_.Link().TransferBusy) Guard([&] { engine_.FormClose(); });
   if (step_ == Step::Main) result_.done = DistinctDone(engine_.State());
-  if (stopping_) {
-    FinishAfterCut(CommandResult::Stopped);
-    return;
-  }
   const TransferEngineState& state = engine_.State();
   switch (result) {
     case CommandResult::NoAnswer:

@@ -82,6 +82,16 @@ TEST(FleetProgress, MoreMachinesThanTheTerminalHasLinesScrollOutAsTheyEnd) {
     EXPECT_EQ(screen.count(name + "  dialect 0  9/9  done"), 1) << screen.join('\n').toStdString();
 }
 
+TEST(FleetProgress, AMessageGoesAboveTheLiveLines) {
+  Captured out;
+  FleetProgress progress(out.file(), {"a", "b"}, true, 24, 80);
+  progress.Ended(0, EndedLine("a", 0, 5, 5, "done"));
+  progress.Say("parlix-cli: the log cannot be written");
+  progress.Ended(1, EndedLine("b", 0, 5, 5, "done"));
+  EXPECT_EQ(Screen(out.bytes()), (QStringList{"parlix-cli: the log cannot be written", "a  dialect 0  5/5  done",
+                                              "b  dialect 0  5/5  done"}));
+}
+
 TEST(FleetProgress, LinesWiderThanTheTerminalAreCut) {
   Captured out;
   FleetProgress progress(out.file(), {"a-very-long-machine-name"}, true, 24, 30);
