@@ -43,6 +43,19 @@ void FleetProgress::Ended(int index, const MachineLine& line) {
   }
 }
 
+void FleetProgress::Say(const QString& text) {
+  if (!live_) {
+    Put(text + QLatin1Char('\n'));
+    fflush(out_);
+    return;
+  }
+  QString over;
+  if (drawn_ > 0) over += QStringLiteral("\x1b[%1A").arg(drawn_);
+  Put(over + QLatin1Char('\r') + text + QStringLiteral("\x1b[K\n\x1b[J"));
+  drawn_ = 0;
+  Draw();
+}
+
 void FleetProgress::Finish() {
   if (!live_) return;
   redraw_.stop();
