@@ -8,10 +8,8 @@
 
 #include "config/ConfigFile.h"
 #include "platform/ui/Fonts.h"
-#include "config/StartTime.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
-#include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
 #include "platform/ui/Dialogs.h"
 
@@ -50,7 +48,7 @@ void TForm1::FormCreate() {
   startupDone_ = true;
 
   QString warning;
-  configStorable_ = config::LoadConfiguration(&warning);
+  configStorable_ = config::LoadConfiguration(&Config, &warning);
   if (!warning.isEmpty()) dialogs::Warning(warning);
   i18n::ApplyLanguageAtStart(*this);
 
@@ -62,12 +60,12 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   // Nothing is stored here. Changed rows get a question of their own, which keeps them by
   // default; without any, the question reminds the user to store the file.
   CanClose = Set.Edits.ChangedCount(Set) > 0 ? MayDiscardChanges(true)
-                                             : dialogs::ConfirmOkCancel(TxtQuitQuestion);
+                                             : dialogs::ConfirmOkCancel(Texts.TxtQuitQuestion);
 }
 
 void TForm1::FormClose() {
   // Without a usable folder the settings cannot be kept; the user was told at start.
-  if (configStorable_) config::StoreConfiguration();
+  if (configStorable_) config::StoreConfiguration(Config);
 }
 
 void TForm1::Timer1Timer() {

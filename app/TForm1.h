@@ -7,6 +7,8 @@
 
 #include "app/PaintBox.h"
 #include "app/StringGrid.h"
+#include "config/Settings.h"
+#include "i18n/Texts.h"
 #include "params/ParameterSet.h"
 #include "params/TypeAhead.h"
 
@@ -29,6 +31,13 @@ class TForm1 : public QWidget {
 
   // The document: the one set the window shows.
   ParameterSet Set;
+  // The settings of the configuration file, read at start and written at the end; the other
+  // windows are handed them.
+  config::Settings Config;
+  // The texts of the language chosen, for this window and the ones it hands them to.
+  i18n::Texts Texts;
+  // Time of day at start-up (hours, minutes, seconds); the printout shows it.
+  QString StartZeit;
   // The edit strip, decided when a row is selected: the entry is an ON/OFF switch, its value
   // cell at that moment, the comment the field showed as last stored.
   bool OnOffParam = false;

@@ -23,10 +23,10 @@ int main(int argc, char** argv) {
 
   // The first window created is the main window; the others stay hidden until used.
   // They belong to it, so closing the main window ends the program.
-  new TForm1;
-  new TForm2(Form1);
-  new TForm3(Form1->Set, Form1);
-  new TForm4(Form1->Set, Form1);
+  auto* main = new TForm1;
+  new TForm2(main->Config, main->Texts, main);
+  new TForm3(main->Config, main->Texts, main->Set, main);
+  new TForm4(main->Config, main->Texts, main->Set, main);
   Form1->show();
   // A window manager keeps the splash on top; on a bare X server it goes over here.
   if (splash) splash->raise();

@@ -14,7 +14,7 @@
 #include "cli/StopSignals.h"
 #include "config/ConfigFile.h"
 #include "i18n/LanguageTables.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "link/ResultLines.h"
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
@@ -131,21 +131,17 @@ QString WrittenSoFar(const TransferEngineState& state, qsizetype asked) {
       .arg(asked);
 }
 
-
-// "COM3 (/dev/ttyS2)": which port a port error is about, as the tool was told to use it.
-QString g_portLabel;
-
 // A run that did not end well; `written` says how far a write came (WrittenSoFar).
-int FailureOf(const CliRunEnd& end, FILE* err, const QString& written = {}) {
+int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written = {}) {
   switch (end.kind) {
     case CliRunEnd::Ended: return ExitDone;
     case CliRunEnd::NoAnswer:
-      Print(err, TxtNoAnswer);
+      Print(err, link.texts().TxtNoAnswer);
       if (!written.isEmpty())
         Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering").arg(written));
       return ExitNoAnswer;
     case CliRunEnd::PortError:
-      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(g_portLabel, end.error));
+      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(link.PortLabel(), end.error));
       if (!written.isEmpty()) Print(err, QStringLiteral("parlix-cli: %1 before the port failed").arg(written));
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
@@ -166,13 +162,13 @@ int VerifyOne(CliTransfer& link, int row, const QString& control, const QString&
   const CliRunEnd end = link.Run(TransferCommands::ReadOne, row, control);
   const QByteArray received = set.ParWert[row];
   set.ParWert[row] = value;
-  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err, written);
+  if (end.kind != CliRunEnd::Ended) return FailureOf(link, end, err, written);
   PrintOutcome(link, out);
   if (const int status = StatusOf(link.state()); status != ExitDone) return status;
   if (!ValuesDiffer(value, FormatValueCell(received))) return ExitDone;
   Print(out, DifferenceLine(set.ParNum[row], value, FormatValueCell(received)));
-  Print(out, TxtCompareHeading);
-  Print(out, TxtNotIdentical);
+  Print(out, link.texts().TxtCompareHeading);
+  Print(out, link.texts().TxtNotIdentical);
   return ExitDifferences;
 }
 
@@ -208,7 +204,7 @@ int Finish(const CliOptions& o, CliTransfer& link, TransferCommands command, int
   if (o.verify && status == ExitDone) {
     if (command == TransferCommands::WriteAll) {
       const CliRunEnd check = link.Run(TransferCommands::Compare, 0, control);
-      if (check.kind != CliRunEnd::Ended) return FailureOf(check, err, written);
+      if (check.kind != CliRunEnd::Ended) return FailureOf(link, check, err, written);
       PrintOutcome(link, out);
       status = StatusOf(link.state());
     } else {
@@ -265,7 +261,7 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
   });
   if (end.kind != CliRunEnd::Ended) {
     const bool writing = compared && !chosen.isEmpty();
-    return FailureOf(end, err,
+    return FailureOf(link, end, err,
                      writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
   }
   if (heldBack != ExitDone) return heldBack;
@@ -337,18 +333,16 @@ int BackupKept(const RunSnapshots& run, FILE* err) {
 // FILE has it.
 int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, FILE* out, FILE* err) {
   const CliRunEnd end = link.Run(TransferCommands::Compare, 0, control);
-  if (end.kind != CliRunEnd::Ended) return FailureOf(end, err);
+  if (end.kind != CliRunEnd::Ended) return FailureOf(link, end, err);
   const int status = BackupKept(run, err);
   if (status == ExitDifferences) PrintOutcome(link, out);
   return status;
 }
 
 int Transfer(const CliOptions& o, FILE* out, FILE* err) {
-  const config::Values settings = config::ReadConfiguration();
-  const int port = o.port ? o.port : settings.comPort;
-  const int lang = o.lang ? o.lang : settings.sprache;
-  i18n::AssignStartSlots(lang);
-  g_portLabel = QStringLiteral("COM%1 (%2)").arg(port).arg(platform::PortDevicePath(port));
+  const config::Settings settings = config::ReadConfiguration();
+  const int port = o.port ? o.port : settings.ComPort;
+  const int lang = o.lang ? o.lang : settings.Sprache;
 
   ParamFile file;
   QString why;
@@ -405,7 +399,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   }
 
   // A link of its own, as at program start: dialect 0, not confirmed, nothing running.
-  CliTransfer link(*set, port, lang, isatty(fileno(err)) ? err : nullptr);
+  CliTransfer link(*set, i18n::TextsFor(lang), port, o.device, isatty(fileno(err)) ? err : nullptr);
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
   KeepSnapshots(link, file, snapshots, err);
@@ -422,7 +416,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     const qsizetype asked = row ? 1 : AllParamRows(*set).size();
     const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne;
     const QString written = writes ? WrittenSoFar(link.state(), asked) : QString();
-    status = FailureOf(end, err, written);
+    status = FailureOf(link, end, err, written);
     if (end.kind == CliRunEnd::Ended) {
       PrintOutcome(link, out);
       status = Finish(o, link, command, row, asked, written, file, control, out, err);
@@ -452,7 +446,6 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
 }  // namespace
 
 int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
-  if (!o.device.isEmpty()) platform::UseDeviceForEveryPort(o.device);
   // A fleet run makes its own document, one object per machine.
   const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
                         o.command != CliOptions::Ports && o.command != CliOptions::Fleet;

@@ -12,7 +12,7 @@
 #include "fleet/FleetRun.h"
 #include "fleet/FleetSummary.h"
 #include "fleet/MachinesFile.h"
-#include "i18n/LanguageTables.h"
+#include "i18n/Texts.h"
 #include "link/ValueConversion.h"
 #include "params/SetFiles.h"
 #include "platform/FileStore.h"
@@ -65,9 +65,7 @@ bool TerminalSize(FILE* err, int* rows, int* columns) {
 }  // namespace
 
 int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
-  const int lang = o.lang ? o.lang : config::ReadConfiguration().sprache;
-  i18n::AssignStartSlots(lang);
-  i18n::AssignTransferSlots(lang);
+  const i18n::Texts& texts = i18n::TextsFor(o.lang ? o.lang : config::ReadConfiguration().Sprache);
   QList<MachineEntry> machines;
   QString why;
   if (!ReadMachinesFile(o.machines, &machines, &why)) {
@@ -83,6 +81,7 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   job.verify = o.verify;
   job.backup = o.backup;
   job.fileName = QFileInfo(o.file).absoluteFilePath();
+  job.texts = &texts;
   if (!LoadParamFile(o.file, &job.file, &why)) {
     Say(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;
@@ -132,7 +131,7 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
     const QByteArray json = QJsonDocument(FleetJson(info, results, status)).toJson(QJsonDocument::Indented);
     fwrite(json.constData(), 1, size_t(json.size()), out);
   } else {
-    const QByteArray table = SummaryTable(results).toUtf8();
+    const QByteArray table = SummaryTable(results, texts).toUtf8();
     fwrite(table.constData(), 1, size_t(table.size()), out);
   }
   return status;

@@ -11,16 +11,17 @@
 #include "platform/DataRoot.h"
 
 int RunAsJson(const CliOptions& o, FILE* out, FILE* err, const CliRun& run) {
-  const int port = o.port ? o.port : config::ReadConfiguration().comPort;
+  const int port = o.port ? o.port : config::ReadConfiguration().ComPort;
   QJsonObject doc{{"command", CliCommandWord(o.command)},
                   {"port", port},
-                  {"device", platform::PortDevicePath(port)},
+                  {"device", platform::PortDevicePath(port, o.device)},
                   {"file", QFileInfo(o.file).absoluteFilePath()}};
 
   QJsonArray phases;
   QJsonValue dialect;  // null until a command has run
-  SetCliCommandObserver([&](const ServiceRecord& record, const TransferEngineState& state) {
-    phases.append(CommandJson(record, state));
+  SetCliCommandObserver([&](const ServiceRecord& record, const TransferEngineState& state,
+                            const i18n::Texts& texts) {
+    phases.append(CommandJson(record, state, texts));
     dialect = record.kind;
   });
   char* textBytes = nullptr;

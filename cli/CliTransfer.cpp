@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "i18n/ErrorText.h"
+#include "platform/DataRoot.h"
 
 namespace {
 CliCommandObserver g_observer;
@@ -24,12 +25,15 @@ void CliTransfer::Guard(Fn fn) {
   }
 }
 
-CliTransfer::CliTransfer(ParameterSet& set, int comPort, int lang, FILE* progress)
-    : set_(set), comPort_(comPort), portLink_(&port_), timer_(&timer1_), view_(lang, progress),
-      engine_(set_, portLink_, timer_, view_) {
+CliTransfer::CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPort, const QString& device,
+                         FILE* progress)
+    : set_(set), texts_(texts), comPort_(comPort), device_(device), portLink_(&port_), timer_(&timer1_),
+      view_(progress), engine_(set_, texts_, portLink_, timer_, view_) {
   timer1_.setInterval(500);
   // A headless program never asks for a port: a missing one is an error.
   port_.SetPromptForPort(false);
+  port_.SetDevice(device_);
+  portLabel_ = QStringLiteral("COM%1 (%2)").arg(comPort_).arg(platform::PortDevicePath(comPort_, device_));
   port_.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
     const QByteArray bytes = TakeReceivedBytes(p, count);
     Guard([&] { engine_.SerialPort1DataAvail(bytes); });
@@ -38,7 +42,7 @@ CliTransfer::CliTransfer(ParameterSet& set, int comPort, int lang, FILE* progres
   recorder_.onEnded = [this](ServiceRecord& record) {
     if (onRecord) onRecord(record);
     records_.push_back(record);
-    if (g_observer) g_observer(record, engine_.State());
+    if (g_observer) g_observer(record, engine_.State(), texts_);
   };
   engine_.SetRecorder(&recorder_);
   view_.onEnded = [this] {
@@ -70,6 +74,7 @@ CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QStr
   request.control = control;
   request.comPort = comPort_;
   request.fileName = fileName_;
+  request.device = device_;
 
   QEventLoop loop;
   loop_ = &loop;

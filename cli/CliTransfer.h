@@ -24,9 +24,11 @@ struct CliRunEnd {
   int signal = 0;  // Interrupted: SIGINT, SIGTERM or SIGHUP
 };
 
-// Told of each command of a run as it ends: the record the service log gets, and the
-// engine's outcomes and result (parlix-cli --json). One for the process; empty: none.
-using CliCommandObserver = std::function<void(const ServiceRecord& record, const TransferEngineState& state)>;
+// Told of each command of a run as it ends: the record the service log gets, the engine's
+// outcomes and result, and the run's texts (parlix-cli --json). One for the process; empty:
+// none.
+using CliCommandObserver =
+    std::function<void(const ServiceRecord& record, const TransferEngineState& state, const i18n::Texts& texts)>;
 void SetCliCommandObserver(CliCommandObserver observer);
 
 // The transfer window without a window: the engine, the port and the timer on a Qt core
@@ -34,8 +36,9 @@ void SetCliCommandObserver(CliCommandObserver observer);
 // to the next (as between two commands of the window).
 class CliTransfer {
  public:
-  // The commands work on `set`, which outlives the transfer.
-  CliTransfer(ParameterSet& set, int comPort, int lang, FILE* progress);
+  // The commands work on `set` and speak `texts`, which outlive the transfer. `device`, when
+  // not empty, is what COM<comPort> stands for in this run (--device).
+  CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPort, const QString& device, FILE* progress);
   ~CliTransfer();
 
   // Runs `command` until it ends, the control does not answer, the port fails or the run
@@ -46,6 +49,9 @@ class CliTransfer {
                 const std::function<bool(TransferEngine&)>& then = {});
   ConsoleView& view() { return view_; }
   ParameterSet& set() { return set_; }
+  const i18n::Texts& texts() const { return texts_; }
+  // "COM3 (/dev/ttyS2)": which port a port error is about, as the run was told to use it.
+  const QString& PortLabel() const { return portLabel_; }
   // The last command's outcomes and result.
   const TransferEngineState& state() const { return engine_.State(); }
   // The parameter file the commands work with, as the service log names it.
@@ -63,9 +69,12 @@ class CliTransfer {
   void Interrupted(int signal);
 
   ParameterSet& set_;
+  const i18n::Texts& texts_;
   int comPort_;
+  QString device_;
+  QString portLabel_;
   QString fileName_;
-  ServiceRecorder recorder_{QStringLiteral("parlix-cli")};
+  ServiceRecorder recorder_{QStringLiteral("parlix-cli"), texts_};
   std::vector<ServiceRecord> records_;
   TSerialPort port_;
   SerialTransferPort portLink_;

@@ -1,12 +1,8 @@
 #include "cli/ConsoleView.h"
 
-#include "i18n/LanguageTables.h"
-
-ConsoleView::ConsoleView(int lang, FILE* progress) : lang_(lang), progress_(progress) {}
+ConsoleView::ConsoleView(FILE* progress) : progress_(progress) {}
 
 void ConsoleView::CommandStarting() {
-  // The window sets the result texts of the current language on each activation.
-  i18n::AssignTransferSlots(lang_);
   ended_ = false;
   noAnswer_ = false;
   panelShown_ = false;

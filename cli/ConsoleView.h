@@ -13,7 +13,7 @@
 // progress line on standard error when that is a terminal.
 class ConsoleView : public TransferView {
  public:
-  explicit ConsoleView(int lang, FILE* progress = nullptr);
+  explicit ConsoleView(FILE* progress = nullptr);
 
   // Called when the command has ended (OK shown) or the window is to close.
   std::function<void()> onEnded;
@@ -50,7 +50,6 @@ class ConsoleView : public TransferView {
  private:
   void DrawProgress();
 
-  int lang_;
   FILE* progress_;
   QElapsedTimer clock_;
   QStringList lines_;

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "config/Settings.h"
 #include "platform/DataRoot.h"
 #include "platform/FileStore.h"
 #include "platform/Folders.h"
@@ -41,14 +40,8 @@ int32_t TakeSetting(const QByteArray& bytes, qsizetype* pos, int32_t lo, int32_t
 }
 
 // Whole or not at all: a failed write never leaves half a file.
-bool WriteValues(const Values& values, QString* reason) {
+bool WriteValues(const Settings& values, QString* reason) {
   return StoreFileSafely(platform::HostPath(FilePath()), Format(values), reason);
-}
-
-void SetSettings(const Values& v) {
-  Sprache = v.sprache;
-  ComPort = v.comPort;
-  DruckModus = v.druckModus;
 }
 
 }  // namespace
@@ -56,46 +49,46 @@ void SetSettings(const Values& v) {
 QString FolderPath() { return QStringLiteral("C:\\Programme\\Parlix"); }
 QString FilePath() { return FolderPath() + QStringLiteral("\\parlix.cfg"); }
 
-Values Parse(const QByteArray& bytes) {
-  Values v;
+Settings Parse(const QByteArray& bytes) {
+  Settings v;
   qsizetype pos = 0;
-  v.sprache = TakeSetting(bytes, &pos, 1, 5);
-  v.comPort = TakeSetting(bytes, &pos, 1, 4);
-  v.druckModus = TakeSetting(bytes, &pos, 0, 2);
+  v.Sprache = TakeSetting(bytes, &pos, 1, 5);
+  v.ComPort = TakeSetting(bytes, &pos, 1, 4);
+  v.DruckModus = TakeSetting(bytes, &pos, 0, 2);
   return v;
 }
 
-QByteArray Format(const Values& values) {
-  return QByteArray::number(values.sprache) + "\r\n" + QByteArray::number(values.comPort) +
-         "\r\n" + QByteArray::number(values.druckModus) + "\r\n";
+QByteArray Format(const Settings& settings) {
+  return QByteArray::number(settings.Sprache) + "\r\n" + QByteArray::number(settings.ComPort) +
+         "\r\n" + QByteArray::number(settings.DruckModus) + "\r\n";
 }
 
-Values ReadConfiguration() {
+Settings ReadConfiguration() {
   // A pipe, a device or a folder in its place is as good as no file: the defaults, and the
   // end of the run writes a file there.
   QByteArray bytes;
-  if (!ReadWholeFile(platform::HostPath(FilePath()), &bytes, nullptr, kMaxRead)) return Values();
+  if (!ReadWholeFile(platform::HostPath(FilePath()), &bytes, nullptr, kMaxRead)) return kDefaultSettings;
   return Parse(bytes);
 }
 
-bool LoadConfiguration(QString* warning) {
+bool LoadConfiguration(Settings* settings, QString* warning) {
   QString ignored;
   if (!warning) warning = &ignored;
   warning->clear();
-  Values values;
+  const Settings values = kDefaultSettings;
   if (platform::FolderExists(FolderPath())) {
-    SetSettings(ReadConfiguration());
+    *settings = ReadConfiguration();
     return true;
   }
   QString reason;
   if (!platform::CreateFolderPath(FolderPath() + '\\', &reason)) {
-    SetSettings(values);
+    *settings = values;
     *warning = QStringLiteral("ORDNER KANN NICHT ANGELEGT WERDEN:\n%1\n%2\n"
                               "EINSTELLUNGEN WERDEN NICHT GESPEICHERT.")
                    .arg(platform::HostPath(FolderPath()), reason);
     return false;
   }
-  SetSettings(values);
+  *settings = values;
   // The folder is there; should the file itself fail, the end of the run tries again.
   if (!WriteValues(values, &reason))
     *warning = QStringLiteral("DATEI KANN NICHT ANGELEGT WERDEN:\n%1\n%2")
@@ -103,10 +96,9 @@ bool LoadConfiguration(QString* warning) {
   return true;
 }
 
-void StoreConfiguration() {
+void StoreConfiguration(const Settings& settings) {
   QString reason;
-  const Values values{Sprache, ComPort, DruckModus};
-  if (!WriteValues(values, &reason))
+  if (!WriteValues(settings, &reason))
     throw std::runtime_error(
         QStringLiteral("%1: %2").arg(platform::HostPath(FilePath()), reason).toStdString());
 }

@@ -73,7 +73,7 @@ QString OutcomeText(const MachineResult& r) {
   return {};
 }
 
-QStringList DetailLines(const MachineResult& r) {
+QStringList DetailLines(const MachineResult& r, const i18n::Texts& texts) {
   QStringList lines;
   qsizetype numWidth = 3;
   qsizetype valueWidth = 5;
@@ -86,7 +86,7 @@ QStringList DetailLines(const MachineResult& r) {
                  .arg(Pad(Value(o.num), numWidth), Value(o.pc).rightJustified(valueWidth),
                       Value(o.control).rightJustified(valueWidth));
   for (const RowOutcome& o : r.refusedRows)
-    lines << QStringLiteral("%1  refused: %2").arg(Pad(Value(o.num), numWidth), RefusalTextIn(r.dialect, o.code).trimmed());
+    lines << QStringLiteral("%1  refused: %2").arg(Pad(Value(o.num), numWidth), RefusalTextIn(texts, r.dialect, o.code).trimmed());
   if (!r.detail.isEmpty()) lines << r.detail;
   lines << r.notes;
   const QString howFar = HowFar(r);
@@ -105,7 +105,7 @@ QStringList DetailLines(const MachineResult& r) {
   return lines;
 }
 
-QString SummaryTable(const QList<MachineResult>& results) {
+QString SummaryTable(const QList<MachineResult>& results, const i18n::Texts& texts) {
   const QString nameHead = QStringLiteral("MACHINE");
   const QString deviceHead = QStringLiteral("DEVICE");
   const QString dialectHead = QStringLiteral("DIALECT");
@@ -123,7 +123,7 @@ QString SummaryTable(const QList<MachineResult>& results) {
   const QString indent(nameWidth + 2, QLatin1Char(' '));
   for (const MachineResult& r : results) {
     text += row(r.machine.name, r.machine.device, DialectText(r), OutcomeText(r));
-    for (const QString& line : DetailLines(r)) text += indent + line + QLatin1Char('\n');
+    for (const QString& line : DetailLines(r, texts)) text += indent + line + QLatin1Char('\n');
   }
   QStringList counts;
   for (End end : kCountOrder) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "fleet/MachineResult.h"
+#include "i18n/Texts.h"
 
 // What a fleet run tells at its end, made from the machines' results.
 
@@ -13,11 +14,11 @@ QString OutcomeText(const MachineResult& result);
 
 // The lines under a machine in the summary: each differing row (number, PC value, control
 // value), each refused row, the error, how far an unfinished command came. Not indented.
-QStringList DetailLines(const MachineResult& result);
+QStringList DetailLines(const MachineResult& result, const i18n::Texts& texts);
 
 // The table a person reads at a glance: a heading, one line per machine (name, device,
 // dialect, outcome) with its detail lines under it, and a closing count of the outcomes.
-QString SummaryTable(const QList<MachineResult>& results);
+QString SummaryTable(const QList<MachineResult>& results, const i18n::Texts& texts);
 
 // What the run was asked to do, for the JSON document.
 struct FleetRunInfo {

@@ -41,7 +41,7 @@ int DistinctDone(const TransferEngineState& state) {
 }  // namespace
 
 Machine::Machine(const MachineEntry& entry, const FleetJob& job)
-    : job_(job), portLink_(&port_), timer_(&timer1_), engine_(set_, portLink_, timer_, *this) {
+    : job_(job), portLink_(&port_), timer_(&timer1_), engine_(set_, *job.texts, portLink_, timer_, *this) {
   result_.machine = entry;
   result_.doneWhat = WordOfRows(job.command);
   set_.TakeOver(job.file);
@@ -61,7 +61,6 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
   engine_.SetRecorder(this);
   recorder_.onEnded = [this](ServiceRecord& record) {
     record.machine = result_.machine.name;
-    if (comPort_ == 0) record.device = result_.machine.device;
     QString reason;
     if (!KeepSnapshotOf(record, engine_.State(), set_, job_.file.control, job_.file.memo, &reason)) {
       snapshotFailure_ = reason;
@@ -70,7 +69,7 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
       result_.snapshot = record.snapshot;
     }
     if (record.result == CommandResult::PortError && portError_.isEmpty()) portError_ = ErrorBoxText(record.error);
-    result_.phases.append(CommandJson(record, engine_.State()));
+    result_.phases.append(CommandJson(record, engine_.State(), *job_.texts));
     records_.push_back(record);
   };
 }
@@ -148,6 +147,7 @@ void Machine::RunStep(Step step) {
   request.control = control_;
   request.comPort = comPort_;
   request.fileName = job_.fileName;
+  request.device = port_.Device();
   if (onProgress) onProgress();
   Guard([&] { engine_.FormActivate(request); });
 }
@@ -189,7 +189,7 @@ void Machine::StepEnded(CommandResult result) {
     case CommandResult::Stopped: FinishAfterCut(result); return;
     case CommandResult::StoppedByControl:
       for (const RowOutcome& o : state.Outcomes)
-        if (o.stopsTransfer) result_.detail = RefusalText(o.code).trimmed();
+        if (o.stopsTransfer) result_.detail = RefusalText(*job_.texts, o.code).trimmed();
       Finish(MachineResult::End::StoppedByControl, ExitStopped);
       return;
     default: break;

@@ -8,6 +8,7 @@
 
 #include "fleet/FleetProgress.h"
 #include "fleet/MachineResult.h"
+#include "i18n/Texts.h"
 #include "link/SerialLink.h"
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
@@ -23,6 +24,7 @@ struct FleetJob {
   QString outDir;       // read-all: OUTDIR/NAME.par
   QString fileName;     // the set's file, as the records name it
   ParamFile file;       // the set as read; each machine works on its own copy
+  const i18n::Texts* texts = nullptr;  // the run's language; outlives the machines
 };
 
 // One machine of a fleet run: its name and device, its own copy of the set, its own engine,
@@ -100,7 +102,7 @@ class Machine : private TransferView, private TransferRecorder {
   QTimer timer1_;
   QtReplyTimer timer_;
   TransferEngine engine_;
-  ServiceRecorder recorder_{QStringLiteral("parlix-cli fleet")};
+  ServiceRecorder recorder_{QStringLiteral("parlix-cli fleet"), *job_.texts};
   std::vector<ServiceRecord> records_;
   Step step_ = Step::Main;
   int rowsDone_ = 0;  // of the command in hand

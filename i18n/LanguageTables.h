@@ -95,17 +95,16 @@ ApplyTexts CompareApplyTexts(int lang);
 struct ChangedRowsTexts { QString count, discardOnOpen, discardOnQuit; };
 ChangedRowsTexts ChangedRowsTextsOf(int lang);
 
-// Fill the text slots: all 27 of messages and print words (start-up forms); the 16 the
-// options dialog sets (options-dialog forms); the three transfer status slots.
-void AssignStartSlots(int lang);
-void AssignOptionsSlots(int lang);
+struct Texts;
+
+// Fill the text slots of `texts`: all 27 of messages and print words (start-up forms); the
+// 16 the options dialog sets (options-dialog forms); the three transfer status slots.
+void AssignStartSlots(Texts& texts, int lang);
+void AssignOptionsSlots(Texts& texts, int lang);
 // TxtCannotOpenFile and the eleven print words (TxtParamList, TxtPage..TxtMemo), which have
 // one form each; a language chosen in the options dialog sets them with its 16.
-void AssignFileAndPrintWordSlots(int lang);
-void AssignTransferSlots(int lang);
-
-// Empties all 30 slots (program end; tests).
-void ClearTextSlots();
+void AssignFileAndPrintWordSlots(Texts& texts, int lang);
+void AssignTransferSlots(Texts& texts, int lang);
 
 // Caption of the options dialog's language buttons, index 1..5; empty otherwise.
 QString LanguageButtonCaption(int lang);

@@ -47,7 +47,7 @@ QJsonValue Number(const QByteArray& num) {
   return ok ? QJsonValue(n) : QJsonValue(Value(num));
 }
 
-QJsonObject RowJson(const RowOutcome& o, int dialect) {
+QJsonObject RowJson(const RowOutcome& o, int dialect, const i18n::Texts& texts) {
   QJsonObject row{{"num", Number(o.num)}, {"outcome", OutcomeWord(o.kind)}, {"pc", Value(o.pc)}};
   switch (o.kind) {
     case RowOutcome::Kind::Read:  // pc: the value before, control: the one stored
@@ -56,7 +56,7 @@ QJsonObject RowJson(const RowOutcome& o, int dialect) {
     case RowOutcome::Kind::Refused:
       // Dialects 0 and 1 refuse without an error number.
       row["code"] = dialect == 2 ? QJsonValue(o.code) : QJsonValue();
-      row["text"] = RefusalTextIn(dialect, o.code).trimmed();
+      row["text"] = RefusalTextIn(texts, dialect, o.code).trimmed();
       if (o.stopsTransfer) row["stops"] = true;
       break;
     default: break;
@@ -66,9 +66,9 @@ QJsonObject RowJson(const RowOutcome& o, int dialect) {
 
 }  // namespace
 
-QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& state) {
+QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& state, const i18n::Texts& texts) {
   QJsonArray rows;
-  for (const RowOutcome& o : state.Outcomes) rows.append(RowJson(o, record.kind));
+  for (const RowOutcome& o : state.Outcomes) rows.append(RowJson(o, record.kind, texts));
   QJsonObject command{{"command", CommandWord(record.command)},
                       {"dialect", record.kind},
                       {"result", ResultWord(state.Result)},

@@ -1,18 +1,19 @@
 #include "link/ControlErrors.h"
 
-#include "i18n/TextSlots.h"
 
 namespace {
+using i18n::Texts;
+
 struct ErrorEntry {
   int number;
-  const QString* text;
+  QString Texts::*text;
   bool stops;
 };
 
 const ErrorEntry kErrors[] = {
-    {1, &TxtParamUnknown, false},   {2, &TxtValueTooSmall, false},
-    {3, &TxtValueTooBig, false},    {4, &TxtProgrammingMode, true},
-    {5, &TxtFinishSeam, true},      {7, &TxtValueInvalid, false},
+    {1, &Texts::TxtParamUnknown, false},   {2, &Texts::TxtValueTooSmall, false},
+    {3, &Texts::TxtValueTooBig, false},    {4, &Texts::TxtProgrammingMode, true},
+    {5, &Texts::TxtFinishSeam, true},      {7, &Texts::TxtValueInvalid, false},
 };
 
 const ErrorEntry* Find(int number) {
@@ -22,14 +23,14 @@ const ErrorEntry* Find(int number) {
 }
 }  // namespace
 
-const QString* ErrorTextSlot(int number) {
+QString i18n::Texts::*ErrorTextSlot(int number) {
   const ErrorEntry* e = Find(number);
   return e ? e->text : nullptr;
 }
 
-QString ErrorText(int number) {
-  const QString* slot = ErrorTextSlot(number);
-  return slot ? *slot : QString();
+QString ErrorText(const i18n::Texts& texts, int number) {
+  QString Texts::*slot = ErrorTextSlot(number);
+  return slot ? texts.*slot : QString();
 }
 
 bool ErrorStopsTransfer(int number) {

@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-#include "i18n/TextSlots.h"
 #include "link/ControlErrors.h"
 #include "link/ValueConversion.h"
 #include "platform/Cp850.h"
@@ -43,9 +42,9 @@ bool ValuesDiffer(const QByteArray& wert, const QByteArray& received) {
   return IntegerParse(MapSwitchText(received)) != IntegerParse(MapSwitchText(wert));
 }
 
-QString RefusalText(int errorNumber) {
-  if (const QString* slot = ErrorTextSlot(errorNumber)) return *slot;
-  const QStringList words = TxtErrorListHeading.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+QString RefusalText(const i18n::Texts& texts, int errorNumber) {
+  if (QString i18n::Texts::*slot = ErrorTextSlot(errorNumber)) return texts.*slot;
+  const QStringList words = texts.TxtErrorListHeading.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   const QString word = words.isEmpty() ? QString() : words.last();
   const QString number = errorNumber < 0 ? QStringLiteral("?") : QString::number(errorNumber);
   return word.isEmpty() ? number : word + QLatin1Char(' ') + number;
@@ -59,17 +58,19 @@ int ErrorLineBlanks(const QByteArray& wert) {
   return 13;
 }
 
-QString SingleErrorLine(const QByteArray& num, const QByteArray& wert, int dialect, int errorNumber) {
-  if (dialect != 2) return ValuePart(num, wert) + Blanks(18) + TxtParamNotPresent;
-  return ValuePart(num, wert) + Blanks(errorNumber == 2 ? 12 : 16) + RefusalText(errorNumber);
+QString SingleErrorLine(const i18n::Texts& texts, const QByteArray& num, const QByteArray& wert, int dialect,
+                        int errorNumber) {
+  if (dialect != 2) return ValuePart(num, wert) + Blanks(18) + texts.TxtParamNotPresent;
+  return ValuePart(num, wert) + Blanks(errorNumber == 2 ? 12 : 16) + RefusalText(texts, errorNumber);
 }
 
-QString RefusalTextIn(int dialect, int errorNumber) {
-  return dialect == 2 ? RefusalText(errorNumber) : TxtParamNotPresent;
+QString RefusalTextIn(const i18n::Texts& texts, int dialect, int errorNumber) {
+  return dialect == 2 ? RefusalText(texts, errorNumber) : texts.TxtParamNotPresent;
 }
 
-QString AllErrorLine(const QByteArray& num, const QByteArray& wert, int dialect, int errorNumber) {
-  return ValuePart(num, wert) + Blanks(ErrorLineBlanks(wert)) + RefusalTextIn(dialect, errorNumber);
+QString AllErrorLine(const i18n::Texts& texts, const QByteArray& num, const QByteArray& wert, int dialect,
+                     int errorNumber) {
+  return ValuePart(num, wert) + Blanks(ErrorLineBlanks(wert)) + RefusalTextIn(texts, dialect, errorNumber);
 }
 
-QString RefusalLine(int errorNumber) { return RefusalText(errorNumber); }
+QString RefusalLine(const i18n::Texts& texts, int errorNumber) { return RefusalText(texts, errorNumber); }

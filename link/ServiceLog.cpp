@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "i18n/TextSlots.h"
 #include "link/TransferEngine.h"
 #include "platform/Cp850.h"
 #include "platform/DataRoot.h"
@@ -30,24 +29,35 @@ namespace {
 
 QString Text(const QByteArray& cp850) { return platform::DecodeCp850(cp850); }
 
+// The text the window shows for a result, and its German words where the language has
+// none; nullptr for a result the window has no text for.
+QString i18n::Texts::*ShownSlot(CommandResult result, const char** german) {
+  switch (result) {
+    case CommandResult::NoAnswer: *german = "STEUERUNG ANTWORTET NICHT"; return &i18n::Texts::TxtNoAnswer;
+    case CommandResult::Done: *german = "DATENÜBERTRAGUNG BEENDET"; return &i18n::Texts::TxtTransferDone;
+    case CommandResult::Identical: *german = "PC + STEUERUNG SIND IDENTISCH!"; return &i18n::Texts::TxtIdentical;
+    case CommandResult::NotIdentical:
+      *german = "PC + STEUERUNG NICHT IDENTISCH!";
+      return &i18n::Texts::TxtNotIdentical;
+    case CommandResult::Refused: *german = "PARAMETER     FEHLER"; return &i18n::Texts::TxtErrorListHeading;
+    case CommandResult::StoppedByControl:
+      *german = "ÜBERTRAGUNGSFEHLER";
+      return &i18n::Texts::TxtTransmissionError;
+    default: return nullptr;
+  }
+}
+
 // What the command came to, in one line, in the words the window shows for it.
 QString Outcome(const ServiceRecord& r) {
-  const auto shown = [](const QString& slot, const char* german) {
-    return (slot.isEmpty() ? QString::fromUtf8(german) : slot).trimmed();
-  };
+  const char* german = "";
+  if (ShownSlot(r.result, &german))
+    return (r.shown.isEmpty() ? QString::fromUtf8(german) : r.shown).trimmed();
   switch (r.result) {
-    case CommandResult::NoAnswer: return shown(TxtNoAnswer, "STEUERUNG ANTWORTET NICHT");
     case CommandResult::PortError: return QStringLiteral("port error: %1").arg(r.error);
     case CommandResult::Stopped:
       return QStringLiteral("stopped before its end (window closed, link reset or changed, Ctrl-C, "
                             "SIGTERM or SIGHUP)");
-    case CommandResult::Done: return shown(TxtTransferDone, "DATENÜBERTRAGUNG BEENDET");
-    case CommandResult::Identical: return shown(TxtIdentical, "PC + STEUERUNG SIND IDENTISCH!");
-    case CommandResult::NotIdentical: return shown(TxtNotIdentical, "PC + STEUERUNG NICHT IDENTISCH!");
-    case CommandResult::Refused: return shown(TxtErrorListHeading, "PARAMETER     FEHLER");
-    case CommandResult::StoppedByControl: return shown(TxtTransmissionError, "ÜBERTRAGUNGSFEHLER");
-    case CommandResult::NothingToDo:
-    case CommandResult::None: break;
+    default: break;
   }
   return QStringLiteral("nothing to transfer");
 }
@@ -183,7 +193,7 @@ void ServiceRecorder::CommandBegins(TransferCommands command, const CommandReque
   record_.source = source_;
   record_.command = command;
   record_.comPort = request.comPort;
-  record_.device = platform::PortDevicePath(request.comPort);
+  record_.device = platform::PortDevicePath(request.comPort, request.device);
   record_.kindAtStart = kind;
   record_.kind = kind;
   record_.file = request.fileName;
@@ -218,5 +228,7 @@ void ServiceRecorder::CommandEnds(CommandResult result, int kind, const QString&
   record_.result = result;
   record_.kind = kind;
   record_.error = error;
+  const char* german = "";
+  if (QString i18n::Texts::*slot = ShownSlot(result, &german)) record_.shown = texts_.*slot;
   if (onEnded) onEnded(record_);
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "i18n/Texts.h"
 #include "link/TransferInterfaces.h"
 
 // The service log: one record per transfer command, from the window or from parlix-cli,
@@ -25,6 +26,7 @@ struct ServiceRecord {
   QString control;           // control line of the file
   CommandResult result = CommandResult::None;
   QString error;             // the port's text, for a port error
+  QString shown;             // the window's text for the result, in the run's language
   int exitStatus = -1;       // parlix-cli's exit status; -1 for the window
   QStringList values;        // one line per value read, written or found, and per error line
   QString snapshot;          // the snapshot a read-all or compare left (link/Snapshots.h)
@@ -67,7 +69,8 @@ class ServiceLog {
 // command has ended; the caller keeps it.
 class ServiceRecorder : public TransferRecorder {
  public:
-  explicit ServiceRecorder(const QString& source) : source_(source) {}
+  // `texts`, which outlive the recorder, are the run's language.
+  ServiceRecorder(const QString& source, const i18n::Texts& texts) : source_(source), texts_(texts) {}
   std::function<void(ServiceRecord& record)> onEnded;
 
   void CommandBegins(TransferCommands command, const CommandRequest& request, int kind) override;
@@ -77,6 +80,7 @@ class ServiceRecorder : public TransferRecorder {
 
  private:
   QString source_;
+  const i18n::Texts& texts_;
   bool open_ = false;
   ServiceRecord record_;
 };

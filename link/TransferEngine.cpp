@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "i18n/TextSlots.h"
 #include "link/ControlErrors.h"
 #include "link/ResultLines.h"
 #include "link/ValueConversion.h"
@@ -28,8 +27,9 @@ QString CurrentErrorText() {
 }
 }  // namespace
 
-TransferEngine::TransferEngine(ParameterSet& set, TransferPort& port, ReplyTimer& timer, TransferView& view)
-    : set_(set), port_(port), timer_(timer), view_(view) {}
+TransferEngine::TransferEngine(ParameterSet& set, const i18n::Texts& texts, TransferPort& port, ReplyTimer& timer,
+                               TransferView& view)
+    : set_(set), texts_(texts), port_(port), timer_(timer), view_(view) {}
 
 // ---- inputs ----
 
@@ -190,7 +190,7 @@ void TransferEngine::StartCommand() {
       view_.SetProgressRange(0, set_.EntryCount());
       s_.TransferCursor = set_.FirstParamRow();
       if (s_.TransferCursor == 0) {
-        EndAtOnce(TxtTransferDone, CommandResult::Done);
+        EndAtOnce(texts_.TxtTransferDone, CommandResult::Done);
         return;
       }
       BuildFrame(s_.TransferCursor);
@@ -399,7 +399,7 @@ void TransferEngine::PositiveReply() {
   if (IsSingle(op)) {
     port_.SetOpen(false);
     view_.ShowOk(true);
-    view_.SetStatus(TxtTransferDone);
+    view_.SetStatus(texts_.TxtTransferDone);
     EndCommand(CommandResult::Done);
     return;
   }
@@ -437,15 +437,15 @@ void TransferEngine::NegativeReply() {
   if (dialect2 && ErrorStopsTransfer(error)) {
     Record(RowOutcome::Kind::Refused, row, {}, error);
     s_.Outcomes.last().stopsTransfer = true;
-    ListError(RefusalLine(error));
-    view_.SetHeading(TxtTransmissionError);
+    ListError(RefusalLine(texts_, error));
+    view_.SetHeading(texts_.TxtTransmissionError);
     view_.ShowResultPanel();
     view_.ShowOk(true);
     EndCommand(CommandResult::StoppedByControl);
     return;
   }
   Record(RowOutcome::Kind::Refused, row, {}, error);
-  ListError(AllErrorLine(set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
+  ListError(AllErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
   // A refused write is not read back: its difference line stays as it is.
   if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading)
     s_.ApplyRows.removeAt(s_.ApplyAt--);
@@ -461,16 +461,16 @@ void TransferEngine::FinalRefusalOfSingle(Operation op) {
     if (ErrorStopsTransfer(error)) {
       s_.Outcomes.last().stopsTransfer = true;
       result = CommandResult::StoppedByControl;
-      ListError(RefusalLine(error));
-      view_.SetHeading(TxtTransmissionError);
+      ListError(RefusalLine(texts_, error));
+      view_.SetHeading(texts_.TxtTransmissionError);
     } else {
-      ListError(SingleErrorLine(set_.ParNum[row], set_.ParWert[row], 2, error));
-      view_.SetHeading(TxtErrorListHeading);
+      ListError(SingleErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], 2, error));
+      view_.SetHeading(texts_.TxtErrorListHeading);
     }
   } else {
     Record(RowOutcome::Kind::Refused, row);
-    ListError(SingleErrorLine(set_.ParNum[row], set_.ParWert[row], 0, 0));
-    view_.SetHeading(TxtErrorListHeading);
+    ListError(SingleErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], 0, 0));
+    view_.SetHeading(texts_.TxtErrorListHeading);
   }
   view_.ShowResultPanel();
   EndCommand(result);
@@ -481,37 +481,37 @@ void TransferEngine::FinishAfterPositive(Operation op) {
   view_.ShowOk(true);
   view_.SetProgress(0);
   if (s_.ErrorsListed) {
-    view_.SetHeading(TxtErrorListHeading);
+    view_.SetHeading(texts_.TxtErrorListHeading);
     view_.ShowResultPanel();
     s_.ErrorsListed = false;
   }
   CommandResult result = CommandResult::Done;
   if (IsReadAll(op) && s_.CompareMode) {
-    view_.SetHeading(TxtCompareHeading);
+    view_.SetHeading(texts_.TxtCompareHeading);
     if (s_.DifferenceFound) {
-      view_.SetStatus(TxtNotIdentical);
+      view_.SetStatus(texts_.TxtNotIdentical);
       view_.ShowResultPanel();
       result = CommandResult::NotIdentical;
     } else {
-      view_.SetStatus(TxtIdentical);
+      view_.SetStatus(texts_.TxtIdentical);
       result = CommandResult::Identical;
     }
   } else {
-    view_.SetStatus(TxtTransferDone);
+    view_.SetStatus(texts_.TxtTransferDone);
   }
   EndCommand(result);
 }
 
 void TransferEngine::FinishAfterRefusal(Operation op) {
   view_.SetProgress(0);
-  view_.SetStatus(TxtTransferDone);
+  view_.SetStatus(texts_.TxtTransferDone);
   if (s_.ErrorsListed) {
-    view_.SetHeading(TxtErrorListHeading);
+    view_.SetHeading(texts_.TxtErrorListHeading);
     view_.ShowResultPanel();
     s_.ErrorsListed = false;
   }
   if (IsReadAll(op) && s_.DifferenceFound) {
-    view_.SetHeading(TxtCompareHeading);
+    view_.SetHeading(texts_.TxtCompareHeading);
     s_.DifferenceFound = false;
   }
   view_.ShowOk(true);

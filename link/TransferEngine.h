@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "i18n/Texts.h"
 #include "link/TransferInterfaces.h"
 #include "link/WireFrames.h"
 
@@ -15,6 +16,7 @@ struct CommandRequest {
   QString control;      // control designation the main window shows (decides dialect 1 or 2)
   int comPort = 1;      // ComPort
   QString fileName;     // the parameter file in the window, for the service log
+  QString device;       // the device comPort stands for in this run (--device); empty: its link
 };
 
 // A difference line of the last compare: the row and its number, the value text received for it (what a
@@ -92,8 +94,10 @@ RowOutcome OutcomeOf(const ParameterSet& set, RowOutcome::Kind kind, int row, co
 // off, RunningOp 0, OK shown, port closed) and is raised again, once, to the caller.
 class TransferEngine {
  public:
-  // Works on `set`, which outlives the engine; two engines share nothing else.
-  TransferEngine(ParameterSet& set, TransferPort& port, ReplyTimer& timer, TransferView& view);
+  // Works on `set` and speaks `texts`, which outlive the engine; two engines share nothing
+  // else.
+  TransferEngine(ParameterSet& set, const i18n::Texts& texts, TransferPort& port, ReplyTimer& timer,
+                 TransferView& view);
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
 
@@ -177,6 +181,7 @@ class TransferEngine {
   void EndAfterPortError();
 
   ParameterSet& set_;
+  const i18n::Texts& texts_;
   TransferPort& port_;
   ReplyTimer& timer_;
   TransferView& view_;

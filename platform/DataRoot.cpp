@@ -29,19 +29,16 @@ QString PortLinkPath(int n) {
   return DataRoot() + QString("/dosdevices/com%1").arg(n);
 }
 
-namespace {
-QString g_everyPort;
-}  // namespace
-
-void UseDeviceForEveryPort(const QString& device) { g_everyPort = device; }
-
 QString DeviceFolder() {
   const QByteArray dev = qgetenv("PARLIX_DEV");
   return dev.isEmpty() ? QStringLiteral("/dev") : QDir::cleanPath(QString::fromLocal8Bit(dev));
 }
 
+QString PortDevicePath(int n, const QString& chosen) {
+  return chosen.isEmpty() ? PortDevicePath(n) : chosen;
+}
+
 QString PortDevicePath(int n) {
-  if (!g_everyPort.isEmpty()) return g_everyPort;
   const QString link = PortLinkPath(n);
   const QFileInfo info(link);
   if (info.isSymLink()) {

@@ -17,8 +17,11 @@ QString HostPath(const QString& windowsPath);
 QString PortLinkPath(int n);
 
 // The device that COMn stands for: the target of the dosdevices link when it exists,
-// else <device folder>/ttyS<n-1>; the device given to UseDeviceForEveryPort overrides both.
+// else <device folder>/ttyS<n-1>.
 QString PortDevicePath(int n);
+// The same, where a run names its device itself (parlix-cli --device): `chosen` when it
+// is not empty.
+QString PortDevicePath(int n, const QString& chosen);
 
 // Which device port n is, for an error message: "COM2 → /dev/ttyUSB0", or
 // "COM2 → /dev/ttyS1 (no link)" where no dosdevices link names it. Empty for n < 1.
@@ -28,9 +31,5 @@ QString PortLabel(int n);
 // set (tests point it at a folder of links to pseudo-terminals, with serial/by-id/ in it),
 // else /dev. Read each call.
 QString DeviceFolder();
-
-// For the rest of this process every COM number names `device`, whatever the links say
-// (parlix-cli --device: one run on a device without writing a link). Empty: the mapping.
-void UseDeviceForEveryPort(const QString& device);
 
 }  // namespace platform

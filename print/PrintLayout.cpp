@@ -1,8 +1,7 @@
 #include "print/PrintLayout.h"
 
 #include "config/Settings.h"
-#include "config/StartTime.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 
@@ -188,12 +187,12 @@ QString PageLabel(const QString& pageWord, int number) {
   return pageWord + QStringLiteral(":  ") + QString::number(number);
 }
 
-PrintInputs SharedPrintInputs() {
+PrintInputs SharedPrintInputs(const config::Settings& settings, const i18n::Texts& texts) {
   PrintInputs in;
-  in.mode = DruckModus;
-  in.startTime = StartZeit;
-  in.words = {TxtParamList, TxtPage, TxtNum,  TxtValue,   TxtFunction, TxtMin,
-              TxtMax,       TxtDate, TxtControl, TxtFile, TxtMemo};
+  in.mode = settings.DruckModus;
+  in.words = {texts.TxtParamList, texts.TxtPage,    texts.TxtNum,  texts.TxtValue,
+              texts.TxtFunction,  texts.TxtMin,     texts.TxtMax,  texts.TxtDate,
+              texts.TxtControl,   texts.TxtFile,    texts.TxtMemo};
   return in;
 }
 

@@ -6,6 +6,12 @@
 #include <vector>
 
 class ParameterSet;
+namespace config {
+struct Settings;
+}
+namespace i18n {
+struct Texts;
+}
 
 // The paper list as pages of drawing operations, without any device. One unit is 0.1 mm,
 // x to the right and y downwards from the top-left corner of the printable area.
@@ -32,14 +38,14 @@ struct PrintPage {
   std::vector<DrawOp> ops;
 };
 
-// The print words of the current language (the text slots).
+// The print words of a language (its text slots).
 struct PrintWords {
   QString paramList, page, num, value, function, min, max, date, control, file, memo;
 };
 
 struct PrintInputs {
   int32_t mode = 1;        // DruckModus: 0 without memo, 1 with memo, 2 memo only
-  QString startTime;       // StartZeit
+  QString startTime;       // StartZeit, the main window's
   QString control;         // the main window's status field Control
   QString file;            // the main window's status field AktFile
   QStringList memoLines;   // the main window's memo, line 0 first
@@ -48,9 +54,9 @@ struct PrintInputs {
   const ParameterSet* set = nullptr;  // the set whose entries are listed; none: no entries
 };
 
-// The words from the text slots, DruckModus and StartZeit; what only the main window
-// knows (control, file, memo, logo) stays empty.
-PrintInputs SharedPrintInputs();
+// The words of `texts` and DruckModus of `settings`; what only the main window knows (start
+// time, control, file, memo, logo) stays empty.
+PrintInputs SharedPrintInputs(const config::Settings& settings, const i18n::Texts& texts);
 
 // Width of a text in units, drawn at a cell height in units.
 using TextWidth = std::function<int(const QString& text, int fontHeight, bool bold)>;

@@ -60,15 +60,15 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   // inside OnDataAvail.
   void SetOpen(bool value);
 
-  // A device named by itself (a path, or a device URL where the service takes one) instead
-  // of what ComNumber names; empty: the number. Takes effect at the next open.
-  const QString& Device() const { return device_; }
-  void SetDevice(const QString& device) { device_ = device; }
-
   bool AutoOpen() const { return autoOpen_; }
   void SetAutoOpen(bool value) { autoOpen_ = value; }
   bool PromptForPort() const { return promptForPort_; }
   void SetPromptForPort(bool value) { promptForPort_ = value; }
+  // The device this port opens whatever its COM number names, also without a number
+  // (parlix-cli --device, a fleet run's machine); empty: the number's link. Takes effect at
+  // the next open.
+  const QString& Device() const { return device_; }
+  void SetDevice(const QString& device) { device_ = device; }
 
   // The fixed line of this program.
   int32_t Baud() const { return 9600; }

@@ -12,8 +12,6 @@
 #include <QValidator>
 
 #include "app/TForm1.h"
-#include "config/Settings.h"
-#include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
 #include "params/EditState.h"
 #include "params/ParameterSet.h"
@@ -123,10 +121,10 @@ bool EditableRow(const TForm1& f, int r) {
 // The link starts afresh through the transfer engine, the one place that resets it:
 // dialect 0 unconfirmed, no command, an empty receive buffer, the port of the settings
 // reopened. A port that cannot be opened is reported as the port reports it.
-void ResetLink() {
+void ResetLink(const TForm1& f) {
   if (!Form3) return;
-  DeliverReportingPortErrors(*Form3->SerialPort1, [] {
-    Form3->Engine().ResetLink(ComPort);
+  DeliverReportingPortErrors(*Form3->SerialPort1, [&f] {
+    Form3->Engine().ResetLink(f.Config.ComPort);
     return true;
   });
 }
@@ -156,7 +154,7 @@ bool TForm1::CloseParam() {
                                     : EditNumericValue(Set, AktParWert->text(), r);
   if (edit.outcome == ValueEdit::Refused) {
     AktParWert->clear();
-    dialogs::Warning(TxtValueOutOfLimits);
+    dialogs::Warning(Texts.TxtValueOutOfLimits);
     return false;
   }
   if (edit.outcome == ValueEdit::Nothing) return true;
@@ -189,7 +187,7 @@ void TForm1::CloseKundeParam() {
 void TForm1::FormKeyPress(QChar& Key) {
   if (Key == QChar(kEscape)) {
     if (StringGrid1->Row() != 1) StringGrid1->SetRow(1);
-    ResetLink();
+    ResetLink(*this);
   }
   QWidget* focused = focusWidget();
   if (Key == QChar(kEnter)) {

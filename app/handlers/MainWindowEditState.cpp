@@ -10,7 +10,6 @@
 #include <QToolButton>
 
 #include "app/TForm1.h"
-#include "config/Settings.h"
 #include "i18n/LanguageTables.h"
 #include "link/ValueConversion.h"
 #include "link/ui/TForm3.h"
@@ -60,7 +59,7 @@ QString CellOf(const QByteArray& value) {
 bool CommandRunning() { return Form3 && Form3->Engine().Link().RunningOp != Operation::None; }
 
 void ShowCount(TForm1& f, int count) {
-  const QString text = i18n::ChangedRowsTextsOf(Sprache).count;
+  const QString text = i18n::ChangedRowsTextsOf(f.Config.Sprache).count;
   const QString number = QString::number(count);
   f.ChangedRows->setText(text.isEmpty() ? TStringGrid::kMarkSign + QLatin1Char(' ') + number
                                         : text.arg(number));
@@ -131,7 +130,7 @@ void TForm1::ShowEditState() {
 bool TForm1::MayDiscardChanges(bool quitting) {
   const int count = Set.Edits.ChangedCount(Set);
   if (count == 0) return true;
-  const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Sprache);
+  const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Config.Sprache);
   const QString question = quitting ? texts.discardOnQuit : texts.discardOnOpen;
   return dialogs::ConfirmYesDefaultNo(question.isEmpty() ? question : question.arg(count));
 }

@@ -10,7 +10,6 @@
 
 #include "app/TForm1.h"
 #include "i18n/FixedTexts.h"
-#include "i18n/TextSlots.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
 #include "params/ParameterSet.h"
@@ -58,7 +57,7 @@ void OpenParamFile(TForm1& f) {
   ParamFile file;
   ParamFileError error;
   if (!ReadParamFile(bytes, &file, &error)) {
-    dialogs::Warning(TxtCannotOpenFile, error.describe());
+    dialogs::Warning(f.Texts.TxtCannotOpenFile, error.describe());
     return;
   }
   // Asked only now, when the file would really replace the changed set.
@@ -106,7 +105,7 @@ void TForm1::SpeedButton6Click() {
 void TForm1::SpeedButton7Click() {
   if (!CommitPendingEdit()) return;
   if (!Set.FileLoaded) {
-    dialogs::Error(TxtNoFileLoaded);
+    dialogs::Error(Texts.TxtNoFileLoaded);
     return;
   }
   const QString path = dialogs::SaveFileName(this, g_lastStorePath);

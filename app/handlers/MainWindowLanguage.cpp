@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include "config/Settings.h"
 #include "app/TForm1.h"
 #include "i18n/LanguageTables.h"
 
@@ -74,12 +73,12 @@ void ApplyFlag(TForm1& f, int lang) {
 }
 
 void ApplyLanguageAtStart(TForm1& f) {
-  const int lang = Sprache;
+  const int lang = f.Config.Sprache;
   if (!IsLanguage(lang)) return;
   ApplyGridHeader(f, lang);
   ApplyMainWindowTexts(f, *MainTexts(lang, false));
   ApplyFlag(f, lang);
-  AssignStartSlots(lang);
+  AssignStartSlots(f.Texts, lang);
 }
 
 void ApplyChosenLanguage(TForm1& f, int lang) {

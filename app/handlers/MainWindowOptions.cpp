@@ -1,6 +1,5 @@
 // The main window's options button.
 #include "app/TForm1.h"
-#include "config/Settings.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "i18n/ui/TForm2.h"
 #include "link/ui/TForm3.h"
@@ -33,8 +32,8 @@ void TForm1::SpeedButton9Click() {
   };
   // Marking the current language and port runs their handlers on the first opening only:
   // from then on the options-dialog forms of the texts are in effect.
-  Form2->MarkLanguage(Sprache);
-  Form2->MarkPort(ComPort);
+  Form2->MarkLanguage(Config.Sprache);
+  Form2->MarkPort(Config.ComPort);
   Form2->RefreshPorts();
   // The print dialog's choice of DruckModus is marked along with them.
   if (Form4) Form4->MarkChoice();

@@ -14,6 +14,7 @@ const QString kLogo = QStringLiteral(":/pictures/logo.svg");
 
 void TakeMainWindowInputs(print::PrintInputs& in) {
   if (!Form1) return;
+  in.startTime = Form1->StartZeit;
   in.control = Form1->Control->text();
   in.file = Form1->AktFile->text();
   // One printed line per memo paragraph, as the file keeps them; an empty memo is one

@@ -6,8 +6,6 @@
 #include <QTimer>
 
 #include "app/TForm1.h"
-#include "config/Settings.h"
-#include "i18n/TextSlots.h"
 #include "link/ui/TForm3.h"
 #include "link/ui/WritableCheck.h"
 #include "params/ParameterSet.h"
@@ -25,13 +23,13 @@ bool NoParamSelected(const TForm1& f) {
 void StartTransfer(TForm1& f, TransferCommands command) {
   if (!f.CommitPendingEdit()) return;
   if (!f.Set.FileLoaded) {
-    dialogs::Error(TxtNoFileLoaded);
+    dialogs::Error(f.Texts.TxtNoFileLoaded);
     return;
   }
   if (!Form3 || Form3->Engine().Link().TransferBusy) return;
   const bool single = command == TransferCommands::WriteOne || command == TransferCommands::ReadOne;
   if (single && NoParamSelected(f)) {
-    dialogs::Error(TxtNoParamSelected);
+    dialogs::Error(f.Texts.TxtNoParamSelected);
     return;
   }
   // A value the control would not hold as it stands ("abc" as 0, 300 in a byte as 44):
@@ -42,13 +40,13 @@ void StartTransfer(TForm1& f, TransferCommands command) {
       rows << f.StringGrid1->Row();
     else
       for (int row = f.Set.FirstParamRow(); row != 0; row = f.Set.NextParamRow(row)) rows << row;
-    if (!ValuesWritable(f.Set, rows, Form3->Engine().Link())) return;
+    if (!ValuesWritable(f.Set, f.Texts, rows, Form3->Engine().Link())) return;
   }
   // Write-all pauses the status animation; closing the transfer window resumes it.
   if (command == TransferCommands::WriteAll) f.Timer1->stop();
 
   Form3->OnCommandRequest = [&f, command] {
-    return CommandRequest{command, f.StringGrid1->Row(), f.Control->text(), ComPort, f.AktFile->text()};
+    return CommandRequest{command, f.StringGrid1->Row(), f.Control->text(), f.Config.ComPort, f.AktFile->text()};
   };
   Form3->OnValueStored = [&f](int row, const QByteArray& text) {
     f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));

@@ -65,9 +65,10 @@ struct Run {
   QtReplyTimer replyTimer{&timer};
   CountingView view;
   ParameterSet set;
-  TransferEngine engine{set, linkPort, replyTimer, view};
+  i18n::Texts texts = i18n::TextsFor(1);
+  TransferEngine engine{set, texts, linkPort, replyTimer, view};
   ServiceLog log;
-  ServiceRecorder recorder{QStringLiteral("bench")};
+  ServiceRecorder recorder{QStringLiteral("bench"), texts};
 
   explicit Run(const SimBehaviour& b, bool logged = false) : control(b) {
     if (logged) {

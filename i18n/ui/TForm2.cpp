@@ -7,6 +7,7 @@
 #include "config/Settings.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/LanguageTables.h"
+#include "i18n/Texts.h"
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Fonts.h"
 
@@ -41,7 +42,8 @@ QRadioButton* ChoiceButton(QWidget* panel, int left, int top, const QString& cap
 
 }  // namespace
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+TForm2::TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent)
+    : QDialog(parent), settings_(settings), texts_(texts) {
   Form2 = this;
   const i18n::OptionsTexts design = i18n::DesignOptionsTexts();
   setWindowTitle(design.caption);
@@ -135,21 +137,21 @@ void TForm2::RadioButton9Click() { ChoosePort(4); }
 void TForm2::Button1Click() { close(); }
 
 void TForm2::ChooseLanguage(int lang) {
-  Sprache = lang;
+  settings_.Sprache = lang;
   if (ApplyToMainWindow) ApplyToMainWindow(lang);
   const i18n::OptionsTexts texts = i18n::OptionsDialogTexts(lang);
   RadioGroup1->setTitle(texts.languageFrame);
   RadioGroup2->setTitle(texts.portFrame);
   setWindowTitle(texts.caption);
   ApplyAdapterTexts(lang);
-  i18n::AssignOptionsSlots(lang);
+  i18n::AssignOptionsSlots(texts_, lang);
   // The message for an unreadable file and the print words follow too, so that nothing
   // stays in the old language until the next start.
-  i18n::AssignFileAndPrintWordSlots(lang);
+  i18n::AssignFileAndPrintWordSlots(texts_, lang);
 }
 
 void TForm2::ChoosePort(int port) {
-  ComPort = port;
+  settings_.ComPort = port;
   UpdateBindButton();
   if (!MovePort) return;
   // An open port moves to the new device at once; a device that is missing or busy is

@@ -7,6 +7,12 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+namespace config {
+struct Settings;
+}
+namespace i18n {
+struct Texts;
+}
 
 // The options dialog: language and serial port. Created hidden at start, after the main
 // window; shown modally by the options button. A choice takes effect the moment its button
@@ -15,7 +21,8 @@ class QRadioButton;
 class TForm2 : public QDialog {
   Q_OBJECT
  public:
-  explicit TForm2(QWidget* parent = nullptr);
+  // A choice goes into `settings` and `texts`, the main window's.
+  TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent = nullptr);
   ~TForm2() override;
 
   // Language frame with DEUTSCH, ENGLISH, FRANCAIS, ITALIANO, ESPANOL.
@@ -98,6 +105,8 @@ class TForm2 : public QDialog {
   int MarkedPort() const;
   void UpdateBindButton();
 
+  config::Settings& settings_;
+  i18n::Texts& texts_;
   QString bindText_;  // the bind button's caption with %1 for the port number
   QString noneText_;
 };

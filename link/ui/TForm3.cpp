@@ -11,10 +11,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "config/Settings.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/LanguageTables.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "link/SerialLink.h"
 #include "link/ui/WritableCheck.h"
 #include "platform/ui/Dialogs.h"
@@ -89,8 +88,8 @@ class WhenShown : public QObject {
 
 }  // namespace
 
-TForm3::TForm3(ParameterSet& set, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), set_(set) {
+TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSet& set, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), settings_(settings), texts_(texts), set_(set) {
   Form3 = this;
   setWindowTitle(i18n::DesignTransferCaption());
   setFont(FormFont());
@@ -165,7 +164,7 @@ TForm3::TForm3(ParameterSet& set, QWidget* parent)
     WriteMarkedButton->setEnabled(any);
     TakeMarkedButton->setEnabled(any);
   });
-  ApplyLanguage(Sprache);
+  ApplyLanguage(settings_.Sprache);
 
   OK = new QPushButton(i18n::fixed::OkCaption(), this);
   OK->hide();
@@ -178,7 +177,7 @@ TForm3::TForm3(ParameterSet& set, QWidget* parent)
   port_ = std::make_unique<SerialTransferPort>(SerialPort1);
   timer_ = std::make_unique<QtReplyTimer>(Timer1);
   TransferView& view = *this;
-  engine_ = std::make_unique<TransferEngine>(set_, *port_, *timer_, view);
+  engine_ = std::make_unique<TransferEngine>(set_, texts_, *port_, *timer_, view);
   recorder_.onEnded = [this](ServiceRecord& record) {
     if (OnCommandEnded) OnCommandEnded(record);
     serviceLog_.Keep(record);
@@ -191,19 +190,19 @@ TForm3::TForm3(ParameterSet& set, QWidget* parent)
   engine_->SetRecorder(&recorder_);
   LayOut();
 
-  SerialPort1->SetComNumber(static_cast<uint16_t>(ComPort));
+  SerialPort1->SetComNumber(static_cast<uint16_t>(settings_.ComPort));
   // The port opens now where nobody is asked. Its error box, and the port chooser for port
   // 0, come once the main window is on screen, over it; start-up goes on with the port
   // closed.
   std::exception_ptr failure;
-  if (ComPort != 0) {
+  if (settings_.ComPort != 0) {
     try {
       SerialPort1->SetOpen(true);
     } catch (...) {
       failure = std::current_exception();
     }
   }
-  if (ComPort == 0 || failure)
+  if (settings_.ComPort == 0 || failure)
     new WhenShown(parentWidget(), this, [this, failure] {
       DeliverReportingPortErrors(*SerialPort1, [this, failure] {
         if (failure) std::rethrow_exception(failure);
@@ -284,7 +283,7 @@ void TForm3::WriteMarkedClick() {
     // The same check as writing one or all: nothing is sent when a marked value cannot be.
     QList<int> rows;
     for (int i : marked) rows << engine_->State().Differences[i].row;
-    if (!ValuesWritable(set_, rows, engine_->Link())) return true;
+    if (!ValuesWritable(set_, texts_, rows, engine_->Link())) return true;
     Panel1->show();
     Panel2->hide();
     engine_->WriteMarkedDifferences(marked);
@@ -306,7 +305,7 @@ void TForm3::TakeMarkedClick() {
 void TForm3::FormActivate() {
   DeliverReportingPortErrors(*SerialPort1, [this] {
     CommandRequest request = OnCommandRequest ? OnCommandRequest() : CommandRequest{};
-    request.comPort = ComPort;
+    request.comPort = settings_.ComPort;
     engine_->FormActivate(request);
     return true;
   });
@@ -360,10 +359,10 @@ void TForm3::reject() { close(); }
 // ---- what the engine shows ----
 
 void TForm3::CommandStarting() {
-  commandLanguage_ = Sprache;
-  if (i18n::IsLanguage(Sprache)) setWindowTitle(i18n::TransferCaption(Sprache));
-  ApplyLanguage(Sprache);
-  i18n::AssignTransferSlots(Sprache);
+  commandLanguage_ = settings_.Sprache;
+  if (i18n::IsLanguage(settings_.Sprache)) setWindowTitle(i18n::TransferCaption(settings_.Sprache));
+  ApplyLanguage(settings_.Sprache);
+  i18n::AssignTransferSlots(texts_, settings_.Sprache);
   LightController1->SetWatching(true);
 }
 
@@ -431,7 +430,7 @@ void TForm3::ShowOk(bool visible) {
   UpdateApplyButtons();
 }
 
-void TForm3::NoAnswer() { dialogs::Error(TxtNoAnswer); }
+void TForm3::NoAnswer() { dialogs::Error(texts_.TxtNoAnswer); }
 
 void TForm3::CloseWindow() { close(); }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "config/Settings.h"
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
 
@@ -25,8 +26,9 @@ class TStatusLight;
 class TForm3 : public QDialog, private TransferView {
   Q_OBJECT
  public:
-  // The engine works on `set`, the set the main window shows.
-  explicit TForm3(ParameterSet& set, QWidget* parent = nullptr);
+  // The engine works on `set`, the set the main window shows, on the port of `settings`, and
+  // speaks `texts`; all three are the main window's.
+  TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSet& set, QWidget* parent = nullptr);
   ~TForm3() override;
 
   TSerialPort* SerialPort1;
@@ -112,10 +114,12 @@ class TForm3 : public QDialog, private TransferView {
   void CloseWindow() override;
   void CommandEnded(CommandResult result) override;
 
+  const config::Settings& settings_;
+  i18n::Texts& texts_;
   ParameterSet& set_;
   // Before the engine, which calls the recorder until it is gone.
   ServiceLog serviceLog_;
-  ServiceRecorder recorder_{QStringLiteral("window")};
+  ServiceRecorder recorder_{QStringLiteral("window"), texts_};
   std::unique_ptr<TransferPort> port_;
   std::unique_ptr<ReplyTimer> timer_;
   std::unique_ptr<TransferEngine> engine_;

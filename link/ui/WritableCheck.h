@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 
+#include "i18n/Texts.h"
 #include "link/LinkState.h"
 
 class ParameterSet;
@@ -8,4 +9,5 @@ class ParameterSet;
 // Before values go to the control: true when the value of every row in `rows` of `set` can be
 // written as it stands on `link`. Otherwise one warning box names each row that cannot ("abc" would
 // reach the machine as 0), and nothing is to be sent.
-bool ValuesWritable(const ParameterSet& set, const QList<int>& rows, const LinkSession& link);
+bool ValuesWritable(const ParameterSet& set, const i18n::Texts& texts, const QList<int>& rows,
+                    const LinkSession& link);

@@ -9,9 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "config/Settings.h"
 #include "i18n/LanguageTables.h"
-#include "i18n/TextSlots.h"
 #include "params/ParameterSet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorBox.h"
@@ -30,7 +28,8 @@ QRadioButton* Choice(QWidget* parent, int top, const QString& caption) {
 
 }  // namespace
 
-TForm4::TForm4(const ParameterSet& set, QWidget* parent) : QDialog(parent), set_(set) {
+TForm4::TForm4(config::Settings& settings, const i18n::Texts& texts, const ParameterSet& set, QWidget* parent)
+    : QDialog(parent), settings_(settings), texts_(texts), set_(set) {
   Form4 = this;
   setWindowTitle(i18n::DesignPrintTexts().caption);
   setFont(FormFont());
@@ -65,19 +64,19 @@ void TForm4::changeEvent(QEvent* event) {
 
 void TForm4::FormActivate() {
   MarkChoice();
-  if (!i18n::IsLanguage(Sprache)) return;
-  const i18n::PrintTexts texts = i18n::PrintDialogTexts(Sprache);
+  if (!i18n::IsLanguage(settings_.Sprache)) return;
+  const i18n::PrintTexts texts = i18n::PrintDialogTexts(settings_.Sprache);
   setWindowTitle(texts.caption);
-  RadioGroup1->setTitle(TxtParamList);
+  RadioGroup1->setTitle(texts_.TxtParamList);
   RadioButton1->setText(texts.withMemo);
   RadioButton2->setText(texts.withoutMemo);
   RadioButton3->setText(texts.memoOnly);
 }
 
 void TForm4::MarkChoice() {
-  QRadioButton* marked = DruckModus == 1   ? RadioButton1
-                         : DruckModus == 0 ? RadioButton2
-                         : DruckModus == 2 ? RadioButton3
+  QRadioButton* marked = settings_.DruckModus == 1   ? RadioButton1
+                         : settings_.DruckModus == 0 ? RadioButton2
+                         : settings_.DruckModus == 2 ? RadioButton3
                                            : nullptr;
   // Exclusive buttons cannot all be unchecked; for a while they are not exclusive.
   for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3}) {
@@ -87,9 +86,9 @@ void TForm4::MarkChoice() {
   }
 }
 
-void TForm4::RadioButton1Click() { DruckModus = 1; }
-void TForm4::RadioButton2Click() { DruckModus = 0; }
-void TForm4::RadioButton3Click() { DruckModus = 2; }
+void TForm4::RadioButton1Click() { settings_.DruckModus = 1; }
+void TForm4::RadioButton2Click() { settings_.DruckModus = 0; }
+void TForm4::RadioButton3Click() { settings_.DruckModus = 2; }
 
 void TForm4::Button1Click() {
   // Hidden also when a failure leaves the print job early.
@@ -102,13 +101,13 @@ void TForm4::Button1Click() {
 
 void TForm4::PrintJob() {
   if (!set_.FileLoaded) {
-    dialogs::Error(TxtNoFileLoaded);
+    dialogs::Error(texts_.TxtNoFileLoaded);
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
   // The list is laid out for A4, whatever the country of the machine says.
   printer.setPageSize(QPageSize(QPageSize::A4));
-  print::PrintInputs in = print::SharedPrintInputs();
+  print::PrintInputs in = print::SharedPrintInputs(settings_, texts_);
   in.set = &set_;
   if (MainWindowInputs) MainWindowInputs(in);
   const QString name = QFileInfo(in.file).completeBaseName();

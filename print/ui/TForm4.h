@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "config/Settings.h"
+#include "i18n/Texts.h"
 #include "print/PrintLayout.h"
 
 class QGroupBox;
@@ -13,8 +15,9 @@ class QRadioButton;
 class TForm4 : public QDialog {
   Q_OBJECT
  public:
-  // Prints `set`, the set the main window shows.
-  explicit TForm4(const ParameterSet& set, QWidget* parent = nullptr);
+  // Prints `set`, the set the main window shows, in the words of `texts`; the choice goes
+  // into `settings`. All three are the main window's.
+  TForm4(config::Settings& settings, const i18n::Texts& texts, const ParameterSet& set, QWidget* parent = nullptr);
   ~TForm4() override;
 
   QGroupBox* RadioGroup1 = nullptr;
@@ -43,6 +46,8 @@ class TForm4 : public QDialog {
  private:
   void PrintJob();
 
+  config::Settings& settings_;
+  const i18n::Texts& texts_;
   const ParameterSet& set_;
 };
 

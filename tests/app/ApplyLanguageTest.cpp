@@ -6,7 +6,7 @@
 
 #include "support/MainWindowFixture.h"
 #include "app/handlers/MainWindowLanguage.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ TEST_F(WindowTest, EachLanguagePutsItsTextsOnTheControls) {
   for (int lang = 1; lang <= 5; ++lang) {
     SCOPED_TRACE(lang);
     TForm1& f = make();
-    i18n::ClearTextSlots();
-    Sprache = lang;
+    form->Texts = {};
+    form->Config.Sprache = lang;
     i18n::ApplyLanguageAtStart(f);
 
     const i18n::MainWindowTexts& t = *i18n::MainTexts(lang, false);
@@ -48,10 +48,10 @@ TEST_F(WindowTest, EachLanguagePutsItsTextsOnTheControls) {
     EXPECT_EQ(f.GroupBox1->title(), t.controlGroup);
     EXPECT_EQ(f.GroupBox2->title(), t.fileGroup);
     EXPECT_EQ(f.GroupBox3->title(), t.memoGroup);
-    EXPECT_FALSE(TxtQuitQuestion.isEmpty());
-    EXPECT_FALSE(TxtMemo.isEmpty());
-    EXPECT_FALSE(TxtCannotOpenFile.isEmpty());
-    EXPECT_TRUE(TxtTransferDone.isEmpty());  // the transfer window sets these
+    EXPECT_FALSE(form->Texts.TxtQuitQuestion.isEmpty());
+    EXPECT_FALSE(form->Texts.TxtMemo.isEmpty());
+    EXPECT_FALSE(form->Texts.TxtCannotOpenFile.isEmpty());
+    EXPECT_TRUE(form->Texts.TxtTransferDone.isEmpty());  // the transfer window sets these
   }
 }
 
@@ -63,7 +63,7 @@ TEST_F(WindowTest, SpanishStartShowsAccentedHeaderAndSpanishFlagOnly) {
   EXPECT_EQ(f.StringGrid1->Cells(2, 0), QString::fromUtf8("  Función"));
   EXPECT_EQ(f.StringGrid1->Cells(3, 0), QString::fromUtf8("  Mín/Máx"));
   EXPECT_EQ(visibleFlags(), std::vector<int>{5});
-  EXPECT_EQ(TxtQuitQuestion, QString::fromUtf8("¿FINALIZAR PROGRAMA?    ¿FICHERO ALMACENADO?"));
+  EXPECT_EQ(form->Texts.TxtQuitQuestion, QString::fromUtf8("¿FINALIZAR PROGRAMA?    ¿FICHERO ALMACENADO?"));
 }
 
 TEST_F(WindowTest, LanguageOutsideOneToFiveLeavesDesignTexts) {
@@ -71,8 +71,8 @@ TEST_F(WindowTest, LanguageOutsideOneToFiveLeavesDesignTexts) {
     SCOPED_TRACE(lang);
     TForm1& f = make();
     i18n::ApplyDesignTexts(f);
-    i18n::ClearTextSlots();
-    Sprache = lang;
+    form->Texts = {};
+    form->Config.Sprache = lang;
     i18n::ApplyLanguageAtStart(f);
     EXPECT_EQ(f.SpeedButton6->text(), QString::fromUtf8("DATEI ÖFFEN"));
     EXPECT_TRUE(f.SpeedButton6->toolTip().isEmpty());
@@ -83,8 +83,8 @@ TEST_F(WindowTest, LanguageOutsideOneToFiveLeavesDesignTexts) {
     EXPECT_EQ(f.GroupBox1->title(), QString("CONTROL"));
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(f.StringGrid1->Cells(c, 0).isEmpty());
     EXPECT_TRUE(visibleFlags().empty());
-    EXPECT_TRUE(TxtQuitQuestion.isEmpty());
-    EXPECT_TRUE(TxtPage.isEmpty());
+    EXPECT_TRUE(form->Texts.TxtQuitQuestion.isEmpty());
+    EXPECT_TRUE(form->Texts.TxtPage.isEmpty());
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "support/MainWindowFixture.h"
 #include "i18n/ui/TForm2.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "link/ui/TForm3.h"
 #include "params/ParameterSet.h"
 #include "print/ui/TForm4.h"
@@ -27,7 +27,7 @@ TEST_F(WindowTest, FirstRunWritesDefaultFileAndComesUpInGerman) {
   EXPECT_EQ(f.StringGrid1->Cells(0, 0), QString("  Parameter"));
   EXPECT_EQ(f.SpeedButton6->text(), QString::fromUtf8(" DATEI ÖFFNEN "));
   EXPECT_EQ(visibleFlags(), std::vector<int>{1});
-  EXPECT_EQ(TxtErrorListHeading, QString(" PARAMETER     FEHLER"));
+  EXPECT_EQ(form->Texts.TxtErrorListHeading, QString(" PARAMETER     FEHLER"));
   EXPECT_EQ(f.Label1->text(), QString("Version XP 1.0"));
   EXPECT_EQ(f.Label4->text(), QString(" "));
   EXPECT_TRUE(dialogs::Log().empty());
@@ -36,9 +36,9 @@ TEST_F(WindowTest, FirstRunWritesDefaultFileAndComesUpInGerman) {
 TEST_F(WindowTest, FrenchFileStartsFrenchAndIsWrittenBackUnchanged) {
   writeCfg("3\r\n2\r\n0\r\n");
   TForm1& f = make();
-  EXPECT_EQ(Sprache, 3);
-  EXPECT_EQ(ComPort, 2);
-  EXPECT_EQ(DruckModus, 0);
+  EXPECT_EQ(form->Config.Sprache, 3);
+  EXPECT_EQ(form->Config.ComPort, 2);
+  EXPECT_EQ(form->Config.DruckModus, 0);
   EXPECT_EQ(f.StringGrid1->Cells(0, 0), QString::fromUtf8("  Paramètre"));
   EXPECT_EQ(visibleFlags(), std::vector<int>{3});
 
@@ -56,8 +56,8 @@ TEST_F(WindowTest, FrenchFileStartsFrenchAndIsWrittenBackUnchanged) {
 TEST_F(WindowTest, CancelKeepsWindowAndFileOkWritesCurrentSettings) {
   TForm1& f = make();
   f.show();
-  Sprache = 2;  // as the options dialog would leave it
-  ComPort = 4;
+  form->Config.Sprache = 2;  // as the options dialog would leave it
+  form->Config.ComPort = 4;
 
   script.pushButton(1);  // Abbrechen
   EXPECT_FALSE(f.close());
@@ -97,7 +97,7 @@ TEST_F(WindowTest, ActivationRepeatsNoStartUpStep) {
   f.show();
   f.activateWindow();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Sprache, 1);
+  EXPECT_EQ(form->Config.Sprache, 1);
   EXPECT_EQ(f.StringGrid1->Cells(0, 0), QString("  Parameter"));
   EXPECT_EQ(readCfg(), QByteArray("5\r\n3\r\n2\r\n"));
   script.pushButton(1);
@@ -108,8 +108,8 @@ TEST_F(WindowTest, Timer1ShowsLinkKindAndCyclesThreeFrames) {
   TForm1& f = make();
   PtyPort com1;
   com1.LinkAs(1);
-  ComPort = 1;
-  auto* f3 = new TForm3(f.Set, &f);
+  form->Config.ComPort = 1;
+  auto* f3 = new TForm3(f.Config, f.Texts, f.Set, &f);
   ASSERT_EQ(f.ImageList2.size(), 3);
   EXPECT_EQ(f.ImageList2[0].size(), QSize(89, 65));
   EXPECT_EQ(form->AnimFrame, 0);
@@ -135,8 +135,8 @@ TEST_F(WindowTest, TimersRunAsDesigned) {
   // The real timer shows a changed link state within a few ticks.
   PtyPort com1;
   com1.LinkAs(1);
-  ComPort = 1;
-  (new TForm3(f.Set, &f))->Engine().AssumeLink(2, true);
+  form->Config.ComPort = 1;
+  (new TForm3(f.Config, f.Texts, f.Set, &f))->Engine().AssumeLink(2, true);
   QElapsedTimer clock;
   clock.start();
   while (f.Label4->text() != "2" && clock.elapsed() < 5000) {
@@ -219,9 +219,9 @@ TEST_F(WindowTest, SecondaryWindowsAreCreatedHiddenWithDesignCaptions) {
   QDir().mkpath(root.path() + "/dosdevices");
   QFile::link("/nonexistent/parlix-tty", root.path() + "/dosdevices/com1");
   script.pushButton(0);
-  auto* f2 = new TForm2(&f);
-  auto* f3 = new TForm3(f.Set, &f);
-  auto* f4 = new TForm4(f.Set, &f);
+  auto* f2 = new TForm2(f.Config, f.Texts, &f);
+  auto* f3 = new TForm3(f.Config, f.Texts, f.Set, &f);
+  auto* f4 = new TForm4(f.Config, f.Texts, f.Set, &f);
   EXPECT_EQ(Form2, f2);
   EXPECT_EQ(Form3, f3);
   EXPECT_EQ(Form4, f4);

@@ -26,9 +26,9 @@ TEST_F(WindowTest, MissingPortIsReportedOverTheShownMainWindow) {
   });
   // In the order of the program's start.
   TForm1& f = make();
-  new TForm2(&f);
-  new TForm3(f.Set, &f);
-  new TForm4(f.Set, &f);
+  new TForm2(f.Config, f.Texts, &f);
+  new TForm3(f.Config, f.Texts, f.Set, &f);
+  new TForm4(f.Config, f.Texts, f.Set, &f);
   QCoreApplication::processEvents();
   EXPECT_TRUE(boxes.empty()) << "a box before the main window is shown";
   f.show();

@@ -15,43 +15,43 @@ namespace {
 
 class ConfigFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { Sprache = ComPort = DruckModus = 0; }
   QString cfg() const { return root.hostPath(config::FilePath()); }
   ScopedDataRoot root;
   QString warning;
+  config::Settings settings;
 };
 
 TEST_F(ConfigFileTest, FirstRunCreatesFolderAndDefaultFile) {
-  ASSERT_TRUE(config::LoadConfiguration(&warning));
+  ASSERT_TRUE(config::LoadConfiguration(&settings, &warning));
   EXPECT_EQ(FileBytes(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
-  EXPECT_EQ(Sprache, 1);
-  EXPECT_EQ(ComPort, 1);
-  EXPECT_EQ(DruckModus, 1);
+  EXPECT_EQ(settings.Sprache, 1);
+  EXPECT_EQ(settings.ComPort, 1);
+  EXPECT_EQ(settings.DruckModus, 1);
   EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
 }
 
 TEST_F(ConfigFileTest, FirstRunAcceptsExistingUpperLevel) {
   ASSERT_TRUE(QDir().mkpath(root.hostPath("C:\\Programme")));
-  ASSERT_TRUE(config::LoadConfiguration(&warning));
+  ASSERT_TRUE(config::LoadConfiguration(&settings, &warning));
   EXPECT_EQ(FileBytes(cfg()), QByteArray("1\r\n1\r\n1\r\n"));
 }
 
 TEST_F(ConfigFileTest, ExistingFileIsReadAndStoredBackUnchanged) {
   ASSERT_TRUE(PutFile(cfg(), "3\r\n2\r\n0\r\n"));
-  ASSERT_TRUE(config::LoadConfiguration(&warning));
-  EXPECT_EQ(Sprache, 3);
-  EXPECT_EQ(ComPort, 2);
-  EXPECT_EQ(DruckModus, 0);
-  config::StoreConfiguration();
+  ASSERT_TRUE(config::LoadConfiguration(&settings, &warning));
+  EXPECT_EQ(settings.Sprache, 3);
+  EXPECT_EQ(settings.ComPort, 2);
+  EXPECT_EQ(settings.DruckModus, 0);
+  config::StoreConfiguration(settings);
   EXPECT_EQ(FileBytes(cfg()), QByteArray("3\r\n2\r\n0\r\n"));
 }
 
 TEST_F(ConfigFileTest, StoreWritesCurrentSettings) {
-  ASSERT_TRUE(config::LoadConfiguration(&warning));
-  Sprache = 5;
-  ComPort = 4;
-  DruckModus = 2;
-  config::StoreConfiguration();
+  ASSERT_TRUE(config::LoadConfiguration(&settings, &warning));
+  settings.Sprache = 5;
+  settings.ComPort = 4;
+  settings.DruckModus = 2;
+  config::StoreConfiguration(settings);
   EXPECT_EQ(FileBytes(cfg()), QByteArray("5\r\n4\r\n2\r\n"));
 }
 
@@ -81,32 +81,32 @@ TEST(ConfigParse, EachBrokenSettingFallsBackAlone) {
       {"binary rubbish", QByteArray("\x01\xff\x80\r\n", 5), 1, 1, 1},
   };
   for (const ParseCase& c : cases) {
-    const config::Values v = config::Parse(c.bytes);
-    EXPECT_EQ(v.sprache, c.sprache) << c.name;
-    EXPECT_EQ(v.comPort, c.comPort) << c.name;
-    EXPECT_EQ(v.druckModus, c.druckModus) << c.name;
+    const config::Settings v = config::Parse(c.bytes);
+    EXPECT_EQ(v.Sprache, c.sprache) << c.name;
+    EXPECT_EQ(v.ComPort, c.comPort) << c.name;
+    EXPECT_EQ(v.DruckModus, c.druckModus) << c.name;
   }
 }
 
 TEST_F(ConfigFileTest, BrokenFileStartsWithFallbacksWithoutAsking) {
   ASSERT_TRUE(PutFile(cfg(), "9\r\nCOM2\r\n"));
-  ASSERT_TRUE(config::LoadConfiguration(&warning));
-  EXPECT_EQ(Sprache, 1);
-  EXPECT_EQ(ComPort, 1);
-  EXPECT_EQ(DruckModus, 1);
+  ASSERT_TRUE(config::LoadConfiguration(&settings, &warning));
+  EXPECT_EQ(settings.Sprache, 1);
+  EXPECT_EQ(settings.ComPort, 1);
+  EXPECT_EQ(settings.DruckModus, 1);
   EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
 }
 
 TEST_F(ConfigFileTest, MissingOrUnreadableFileGivesDefaults) {
   ASSERT_TRUE(QDir().mkpath(root.hostPath("C:\\Programme\\Parlix")));
-  ASSERT_TRUE(config::LoadConfiguration(&warning));  // folder without file
-  EXPECT_EQ(Sprache, 1);
-  Sprache = 0;
+  ASSERT_TRUE(config::LoadConfiguration(&settings, &warning));  // folder without file
+  EXPECT_EQ(settings.Sprache, 1);
+  settings.Sprache = 0;
   ASSERT_TRUE(QDir().mkpath(cfg()));  // a folder where the file should be
-  ASSERT_TRUE(config::LoadConfiguration(&warning));
-  EXPECT_EQ(Sprache, 1);
-  EXPECT_EQ(ComPort, 1);
-  EXPECT_EQ(DruckModus, 1);
+  ASSERT_TRUE(config::LoadConfiguration(&settings, &warning));
+  EXPECT_EQ(settings.Sprache, 1);
+  EXPECT_EQ(settings.ComPort, 1);
+  EXPECT_EQ(settings.DruckModus, 1);
   EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
 }
 
@@ -115,22 +115,22 @@ TEST_F(ConfigFileTest, MissingOrUnreadableFileGivesDefaults) {
 TEST_F(ConfigFileTest, PipeOrOversizedFileGivesDefaults) {
   ASSERT_TRUE(QDir().mkpath(root.hostPath("C:\\Programme\\Parlix")));
   ASSERT_EQ(::mkfifo(QFile::encodeName(cfg()).constData(), 0600), 0);
-  ASSERT_TRUE(config::LoadConfiguration(&warning));
-  EXPECT_EQ(Sprache, 1);
-  EXPECT_EQ(ComPort, 1);
+  ASSERT_TRUE(config::LoadConfiguration(&settings, &warning));
+  EXPECT_EQ(settings.Sprache, 1);
+  EXPECT_EQ(settings.ComPort, 1);
   EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
-  EXPECT_EQ(config::ReadConfiguration().comPort, 1);
+  EXPECT_EQ(config::ReadConfiguration().ComPort, 1);
   // The end of the run puts a file in its place.
-  ComPort = 2;
-  config::StoreConfiguration();
+  settings.ComPort = 2;
+  config::StoreConfiguration(settings);
   EXPECT_TRUE(QFileInfo(cfg()).isFile());
-  EXPECT_EQ(config::ReadConfiguration().comPort, 2);
+  EXPECT_EQ(config::ReadConfiguration().ComPort, 2);
 
   ASSERT_TRUE(QFile::remove(cfg()));
   ASSERT_TRUE(PutFile(cfg(), "2\r\n3\r\n0\r\n"));
-  EXPECT_EQ(config::ReadConfiguration().comPort, 3);
+  EXPECT_EQ(config::ReadConfiguration().ComPort, 3);
   ASSERT_TRUE(PutFile(cfg(), "2\r\n3\r\n0\r\n" + QByteArray(4096, ' ')));
-  EXPECT_EQ(config::ReadConfiguration().comPort, 1);
+  EXPECT_EQ(config::ReadConfiguration().ComPort, 1);
 }
 
 TEST(ConfigFolder, ImpossibleFolderWarnsOnceNamingFolderAndReason) {
@@ -141,21 +141,21 @@ TEST(ConfigFolder, ImpossibleFolderWarnsOnceNamingFolderAndReason) {
     QString host = fresh.hostPath(blocker);
     while (host.endsWith('/')) host.chop(1);
     ASSERT_TRUE(PutFile(host, "in the way"));  // a file where a folder level belongs
-    Sprache = ComPort = DruckModus = 7;
+    config::Settings settings{7, 7, 7};
 
-    EXPECT_FALSE(config::LoadConfiguration(&warning));
+    EXPECT_FALSE(config::LoadConfiguration(&settings, &warning));
     EXPECT_TRUE(warning.contains(fresh.hostPath("C:\\Programme\\Parlix"))) << warning.toStdString();
     EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(strerror(EEXIST)))) << warning.toStdString();
-    EXPECT_EQ(Sprache, 1);
-    EXPECT_EQ(ComPort, 1);
-    EXPECT_EQ(DruckModus, 1);
+    EXPECT_EQ(settings.Sprache, 1);
+    EXPECT_EQ(settings.ComPort, 1);
+    EXPECT_EQ(settings.DruckModus, 1);
   }
 }
 
 TEST_F(ConfigFileTest, StoreFailureThrowsWithPathAndReason) {
   ASSERT_TRUE(QDir().mkpath(cfg()));  // the file's place is taken by a folder
   try {
-    config::StoreConfiguration();
+    config::StoreConfiguration(settings);
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(cfg() + ": ")) << e.what();

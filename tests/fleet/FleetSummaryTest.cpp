@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 
 #include "fleet/FleetSummary.h"
-#include "i18n/LanguageTables.h"
+#include "i18n/Texts.h"
 
 namespace {
 
@@ -63,9 +63,8 @@ MachineResult Cut(End end, int done, int total, const QString& what, const QStri
 class MachineOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(MachineOutcome, InWordsAndDetailLines) {
-  i18n::AssignStartSlots(1);
   EXPECT_EQ(OutcomeText(GetParam().result), GetParam().outcome);
-  EXPECT_EQ(DetailLines(GetParam().result).join('\n').toStdString(), GetParam().details.join('\n').toStdString());
+  EXPECT_EQ(DetailLines(GetParam().result, i18n::TextsFor(1)).join('\n').toStdString(), GetParam().details.join('\n').toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +128,7 @@ QList<MachineResult> AHall() {
 }
 
 TEST(FleetSummary, ATableReadAtAGlance) {
-  EXPECT_EQ(SummaryTable(AHall()).toStdString(),
+  EXPECT_EQ(SummaryTable(AHall(), i18n::TextsFor(1)).toStdString(),
             "MACHINE     DEVICE                   DIALECT  OUTCOME\n"
             "press-01    /dev/ttyUSB0             1        identical\n"
             "p2          COM3                     2        2 different\n"

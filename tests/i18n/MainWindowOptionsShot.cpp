@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     return answer;
   });
   TForm1 form;
-  new TForm2(&form);
+  new TForm2(form.Config, form.Texts, &form);
   form.show();
   RunEvents(800);
   form.SpeedButton9->click();

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "i18n/ui/TForm2.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "link/ui/TForm3.h"
 #include "platform/DataRoot.h"
 #include "print/ui/TForm4.h"
@@ -48,9 +48,9 @@ class OptionsTest : public WindowTest {
   TForm1& start(const QByteArray& cfg = {}) {
     if (!cfg.isEmpty()) writeCfg(cfg);
     TForm1& f = make();
-    new TForm2(&f);
-    new TForm3(f.Set, &f);
-    new TForm4(f.Set, &f);
+    new TForm2(f.Config, f.Texts, &f);
+    new TForm3(f.Config, f.Texts, f.Set, &f);
+    new TForm4(f.Config, f.Texts, f.Set, &f);
     return f;
   }
   // A click on the options button; `act` is what the user does while the dialog is open.
@@ -147,7 +147,7 @@ TEST_F(OptionsTest, FirstOpeningMarksTheCurrentChoicesAndTakesTheOptionsForms) {
     dialogs::ClearLog();
     TForm1& f = start(c.cfg);
     EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllBefore);
-    EXPECT_EQ(TxtTransmissionError.left(1), " ");
+    EXPECT_EQ(form->Texts.TxtTransmissionError.left(1), " ");
     bool wasOpen = false;
     openOptions([&](TForm2& d) {
       wasOpen = true;
@@ -160,9 +160,9 @@ TEST_F(OptionsTest, FirstOpeningMarksTheCurrentChoicesAndTakesTheOptionsForms) {
     });
     EXPECT_TRUE(wasOpen);
     EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllAfter);
-    EXPECT_EQ(TxtErrorListHeading.section(' ', -1), c.errorHeading);
-    EXPECT_EQ(TxtErrorListHeading.indexOf(Blanks(34)), 9);
-    EXPECT_FALSE(TxtTransmissionError.startsWith(' '));
+    EXPECT_EQ(form->Texts.TxtErrorListHeading.section(' ', -1), c.errorHeading);
+    EXPECT_EQ(form->Texts.TxtErrorListHeading.indexOf(Blanks(34)), 9);
+    EXPECT_FALSE(form->Texts.TxtTransmissionError.startsWith(' '));
     const auto modal = requests(dialogs::Request::Modal);
     ASSERT_EQ(modal.size(), 1u);
     EXPECT_EQ(modal[0].text, c.caption);
@@ -179,11 +179,11 @@ TEST_F(OptionsTest, OpeningAlsoMarksThePrintChoiceOfDruckModus) {
   for (const auto& [cfg, choice] : cases) {
     SCOPED_TRACE(cfg.constData());
     start(cfg);
-    const int mode = DruckModus;
+    const int mode = form->Config.DruckModus;
     openOptions();
     for (QRadioButton* b : {Form4->RadioButton1, Form4->RadioButton2, Form4->RadioButton3})
       EXPECT_EQ(b->isChecked(), b == Form4->*choice);
-    EXPECT_EQ(DruckModus, mode);
+    EXPECT_EQ(form->Config.DruckModus, mode);
     EXPECT_FALSE(Form4->isVisible());
   }
 }
@@ -193,7 +193,7 @@ TEST_F(OptionsTest, ItalianoSwitchesEveryTextAtOnceAndTheCloseBoxKeepsIt) {
   openOptions([&](TForm2& d) {
     d.RadioButton4->click();
     // All of it while the dialog is still open.
-    EXPECT_EQ(Sprache, 4);
+    EXPECT_EQ(form->Config.Sprache, 4);
     EXPECT_EQ(marked(d), (std::vector<int>{4, 6}));
     EXPECT_EQ(d.windowTitle(), "OPZIONI");
     EXPECT_EQ(d.RadioGroup1->title(), "LINGUA");
@@ -214,26 +214,27 @@ TEST_F(OptionsTest, ItalianoSwitchesEveryTextAtOnceAndTheCloseBoxKeepsIt) {
     EXPECT_EQ(f.Control->toolTip(), " PANNELLO DI COMANDO SELEZIONATO ");
     EXPECT_EQ(f.GroupBox3->title(), " APPUNTO ");
 
-    EXPECT_EQ(TxtNoFileLoaded, "NESSUN FILE CARICATO!");
-    EXPECT_EQ(TxtQuitQuestion, "ABBANDONARE PROGRAMMA?    FILE MEMORIZZATO?");
-    EXPECT_EQ(TxtValueOutOfLimits, " VALORE DEL PARAMETRO NON VALIDO");
-    EXPECT_EQ(TxtErrorListHeading, "PARAMETRO" + Blanks(34) + "ERRORE");
-    EXPECT_EQ(TxtCompareHeading, " PARAMETRO       PC           PANNELLO DI COMANDO ");
+    EXPECT_EQ(form->Texts.TxtNoFileLoaded, "NESSUN FILE CARICATO!");
+    EXPECT_EQ(form->Texts.TxtQuitQuestion, "ABBANDONARE PROGRAMMA?    FILE MEMORIZZATO?");
+    EXPECT_EQ(form->Texts.TxtValueOutOfLimits, " VALORE DEL PARAMETRO NON VALIDO");
+    EXPECT_EQ(form->Texts.TxtErrorListHeading, "PARAMETRO" + Blanks(34) + "ERRORE");
+    EXPECT_EQ(form->Texts.TxtCompareHeading, " PARAMETRO       PC           PANNELLO DI COMANDO ");
     // These two groups stay in the old language unless the choice sets them as well.
-    EXPECT_EQ(TxtCannotOpenFile, " IMPOSSIBILE APRIRE FILE!");
-    const std::pair<const QString*, const char*> printWords[] = {
-        {&TxtParamList, "LISTA DEI PARAMETRI"}, {&TxtPage, "PAGINA"},
-        {&TxtNum, "NUM"},                       {&TxtValue, "VALORE"},
-        {&TxtFunction, "FUNZIONE"},             {&TxtMin, "MIN"},
-        {&TxtMax, "MAX"},                       {&TxtDate, "DATA"},
-        {&TxtControl, "PANNELLO DI COMANDO"},   {&TxtFile, "FILE"},
-        {&TxtMemo, "APPUNTO"}};
-    for (const auto& [slot, text] : printWords) EXPECT_EQ(*slot, S(text));
-    EXPECT_TRUE(TxtTransferDone.isEmpty());  // the transfer window's own, at its showing
+    EXPECT_EQ(form->Texts.TxtCannotOpenFile, " IMPOSSIBILE APRIRE FILE!");
+    using i18n::Texts;
+    const std::pair<QString Texts::*, const char*> printWords[] = {
+        {&Texts::TxtParamList, "LISTA DEI PARAMETRI"}, {&Texts::TxtPage, "PAGINA"},
+        {&Texts::TxtNum, "NUM"},                       {&Texts::TxtValue, "VALORE"},
+        {&Texts::TxtFunction, "FUNZIONE"},             {&Texts::TxtMin, "MIN"},
+        {&Texts::TxtMax, "MAX"},                       {&Texts::TxtDate, "DATA"},
+        {&Texts::TxtControl, "PANNELLO DI COMANDO"},   {&Texts::TxtFile, "FILE"},
+        {&Texts::TxtMemo, "APPUNTO"}};
+    for (const auto& [slot, text] : printWords) EXPECT_EQ(form->Texts.*slot, S(text));
+    EXPECT_TRUE(form->Texts.TxtTransferDone.isEmpty());  // the transfer window's own, at its showing
 
     d.close();  // the close box
   });
-  EXPECT_EQ(Sprache, 4);
+  EXPECT_EQ(form->Config.Sprache, 4);
   EXPECT_EQ(f.SpeedButton6->text(), " APRIRE FILE ");
   EXPECT_EQ(Form2->windowTitle(), "OPZIONI");
   EXPECT_TRUE(requests(dialogs::Request::Message).empty());
@@ -244,7 +245,7 @@ TEST_F(OptionsTest, PortMovesAtOnceAndComFourReachesTheFileAtTheEnd) {
   ASSERT_TRUE(Form3->SerialPort1->Open());
   openOptions([&](TForm2& d) {
     d.RadioButton9->click();
-    EXPECT_EQ(ComPort, 4);
+    EXPECT_EQ(form->Config.ComPort, 4);
     EXPECT_EQ(marked(d), (std::vector<int>{1, 9}));
     TSerialPort& port = *Form3->SerialPort1;
     EXPECT_EQ(port.ComNumber(), 4);
@@ -264,7 +265,7 @@ TEST_F(OptionsTest, MarkingTheMarkedButtonsRunsNothing) {
   TForm1& f = start("2\r\n1\r\n1\r\n");
   openOptions();
   // Marks that the handlers would overwrite.
-  TxtNoAnswer = "untouched";
+  form->Texts.TxtNoAnswer = "untouched";
   f.SpeedButton3->setToolTip("untouched");
   Form2->setWindowTitle("untouched");
   int reopened = 0;
@@ -276,7 +277,7 @@ TEST_F(OptionsTest, MarkingTheMarkedButtonsRunsNothing) {
     d.RadioButton6->click();
     EXPECT_EQ(marked(d), (std::vector<int>{2, 6}));
   });
-  EXPECT_EQ(TxtNoAnswer, "untouched");
+  EXPECT_EQ(form->Texts.TxtNoAnswer, "untouched");
   EXPECT_EQ(f.SpeedButton3->toolTip(), "untouched");
   EXPECT_EQ(Form2->windowTitle(), "untouched");
   EXPECT_EQ(reopened, 0);
@@ -288,13 +289,13 @@ TEST_F(OptionsTest, MarkingTheMarkedButtonsRunsNothing) {
 TEST_F(OptionsTest, LanguageChosenWhileTheTransferWindowIsOpenLeavesItsTexts) {
   start();
   Form3->show();
-  i18n::AssignTransferSlots(1);  // as its showing did
+  i18n::AssignTransferSlots(form->Texts, 1);  // as its showing did
   const QString caption = Form3->windowTitle();
   openOptions([](TForm2& d) { d.RadioButton2->click(); });
-  EXPECT_EQ(TxtNoAnswer, "CONTROL DOES NOT ANSWER");
+  EXPECT_EQ(form->Texts.TxtNoAnswer, "CONTROL DOES NOT ANSWER");
   EXPECT_EQ(Form3->windowTitle(), caption);
-  EXPECT_EQ(TxtTransferDone, S(" DATENÜBERTRAGUNG BEENDET"));
-  EXPECT_EQ(TxtIdentical, S(" PC + STEUERUNG SIND IDENTISCH!"));
+  EXPECT_EQ(form->Texts.TxtTransferDone, S(" DATENÜBERTRAGUNG BEENDET"));
+  EXPECT_EQ(form->Texts.TxtIdentical, S(" PC + STEUERUNG SIND IDENTISCH!"));
 }
 
 TEST_F(OptionsTest, MissingDeviceShowsTheSerialErrorOnceAndTheDialogStaysInUse) {
@@ -307,13 +308,13 @@ TEST_F(OptionsTest, MissingDeviceShowsTheSerialErrorOnceAndTheDialogStaysInUse) 
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text, "Specified serial port doesn't exist.");
     EXPECT_EQ(errors[0].title, "Parlix PC Software");
-    EXPECT_EQ(ComPort, 3);
+    EXPECT_EQ(form->Config.ComPort, 3);
     EXPECT_EQ(Form3->SerialPort1->ComNumber(), 3);
     EXPECT_FALSE(Form3->SerialPort1->Open());
 
     // Still in use: a closed port only takes the number, the language still switches.
     d.RadioButton7->click();
-    EXPECT_EQ(ComPort, 2);
+    EXPECT_EQ(form->Config.ComPort, 2);
     EXPECT_EQ(Form3->SerialPort1->ComNumber(), 2);
     d.RadioButton5->click();
     EXPECT_EQ(d.windowTitle(), "OPCIONES");
@@ -373,7 +374,7 @@ TEST_F(OptionsTest, AdaptersAreListedAndBindingOneMovesTheOpenPortToIt) {
     d.Button1->click();
   });
   EXPECT_TRUE(requests(dialogs::Request::Message).empty());
-  EXPECT_EQ(ComPort, 2);
+  EXPECT_EQ(form->Config.ComPort, 2);
 }
 
 TEST_F(OptionsTest, BindingThatCannotBeWrittenShowsTheReason) {
@@ -418,20 +419,20 @@ TEST_F(OptionsTest, NothingPresentIsSaidAndARefreshFindsANewAdapter) {
 // Only a configuration edited by hand gets such values past the start.
 TEST_F(OptionsTest, ValuesOutsideTheRangesMarkNothingUntilAButtonIsChosen) {
   TForm1& f = start();
-  Sprache = 6;
-  ComPort = 9;
-  const QString heading = TxtErrorListHeading;
+  form->Config.Sprache = 6;
+  form->Config.ComPort = 9;
+  const QString heading = form->Texts.TxtErrorListHeading;
   openOptions([&](TForm2& d) {
     EXPECT_TRUE(marked(d).empty());
     EXPECT_EQ(d.windowTitle(), "OPTIONEN");
     EXPECT_EQ(d.RadioGroup1->title(), "SPRACHEINSTELLUNG");
     EXPECT_EQ(d.RadioGroup2->title(), "RadioGroup2");
-    EXPECT_EQ(TxtErrorListHeading, heading);
+    EXPECT_EQ(form->Texts.TxtErrorListHeading, heading);
     d.RadioButton3->click();
     d.RadioButton7->click();
   });
-  EXPECT_EQ(Sprache, 3);
-  EXPECT_EQ(ComPort, 2);
+  EXPECT_EQ(form->Config.Sprache, 3);
+  EXPECT_EQ(form->Config.ComPort, 2);
   EXPECT_EQ(f.SpeedButton8->text(), " IMPRIMER ");
 }
 
@@ -456,7 +457,7 @@ TEST_F(OptionsTest, OkAndTheCloseBoxEndTheModalRun) {
     EXPECT_TRUE(ended);
     EXPECT_FALSE(Form2->isVisible());
   }
-  EXPECT_EQ(Sprache, 1);
+  EXPECT_EQ(form->Config.Sprache, 1);
 }
 
 }  // namespace

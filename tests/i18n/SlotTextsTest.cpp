@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "i18n/LanguageTables.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 
 namespace {
+
+using i18n::Texts;
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
@@ -27,7 +29,7 @@ std::vector<int> BlankRuns(const QString& text) {
 }
 
 struct Expect {
-  QString* slot;
+  QString Texts::*slot;
   const char* name;
   QString text;
 };
@@ -37,158 +39,158 @@ std::vector<Expect> StartSlots(int lang) {
   switch (lang) {
     case 1:
       return {
-          {&TxtNoParamSelected, "NoParamSelected", S("KEIN PARAMETER AUSGEWÄHLT!")},
-          {&TxtNoFileLoaded, "NoFileLoaded", S("KEINE DATEI GELADEN!")},
-          {&TxtCannotOpenFile, "CannotOpenFile", S("FILE KANN NICHT GEÖFFNET WERDEN!")},
-          {&TxtQuitQuestion, "QuitQuestion", S("PROGRAMM BEENDEN?") + Blanks(4) + S("DATEI GESPEICHERT?")},
-          {&TxtValueOutOfLimits, "ValueOutOfLimits", S(" PARAMETERWERT UNZULÄSSIG")},
-          {&TxtNoAnswer, "NoAnswer", S("STEUERUNG ANTWORTET NICHT")},
-          {&TxtTransmissionError, "TransmissionError", S(" ÜBERTRAGUNGSFEHLER")},
-          {&TxtErrorListHeading, "ErrorListHeading", Blanks(1) + "PARAMETER" + Blanks(5) + "FEHLER"},
-          {&TxtParamNotPresent, "ParamNotPresent", S("PARAMETER NICHT VORHANDEN")},
-          {&TxtParamUnknown, "ParamUnknown", S("PARAMETER UNBEKANNT")},
-          {&TxtValueTooSmall, "ValueTooSmall", S("PARAMETERWERT ZU KLEIN")},
-          {&TxtValueTooBig, "ValueTooBig", S("PARAMETERWERT ZU GROSS")},
-          {&TxtValueInvalid, "ValueInvalid", S("PARAMETERWERT UNZULÄSSIG")},
-          {&TxtProgrammingMode, "ProgrammingMode", S("STEUERUNG IST IM PROGRAMMIER MODUS!")},
-          {&TxtFinishSeam, "FinishSeam", S("BITTE NAHT BEENDEN!")},
-          {&TxtCompareHeading, "CompareHeading",
+          {&Texts::TxtNoParamSelected, "NoParamSelected", S("KEIN PARAMETER AUSGEWÄHLT!")},
+          {&Texts::TxtNoFileLoaded, "NoFileLoaded", S("KEINE DATEI GELADEN!")},
+          {&Texts::TxtCannotOpenFile, "CannotOpenFile", S("FILE KANN NICHT GEÖFFNET WERDEN!")},
+          {&Texts::TxtQuitQuestion, "QuitQuestion", S("PROGRAMM BEENDEN?") + Blanks(4) + S("DATEI GESPEICHERT?")},
+          {&Texts::TxtValueOutOfLimits, "ValueOutOfLimits", S(" PARAMETERWERT UNZULÄSSIG")},
+          {&Texts::TxtNoAnswer, "NoAnswer", S("STEUERUNG ANTWORTET NICHT")},
+          {&Texts::TxtTransmissionError, "TransmissionError", S(" ÜBERTRAGUNGSFEHLER")},
+          {&Texts::TxtErrorListHeading, "ErrorListHeading", Blanks(1) + "PARAMETER" + Blanks(5) + "FEHLER"},
+          {&Texts::TxtParamNotPresent, "ParamNotPresent", S("PARAMETER NICHT VORHANDEN")},
+          {&Texts::TxtParamUnknown, "ParamUnknown", S("PARAMETER UNBEKANNT")},
+          {&Texts::TxtValueTooSmall, "ValueTooSmall", S("PARAMETERWERT ZU KLEIN")},
+          {&Texts::TxtValueTooBig, "ValueTooBig", S("PARAMETERWERT ZU GROSS")},
+          {&Texts::TxtValueInvalid, "ValueInvalid", S("PARAMETERWERT UNZULÄSSIG")},
+          {&Texts::TxtProgrammingMode, "ProgrammingMode", S("STEUERUNG IST IM PROGRAMMIER MODUS!")},
+          {&Texts::TxtFinishSeam, "FinishSeam", S("BITTE NAHT BEENDEN!")},
+          {&Texts::TxtCompareHeading, "CompareHeading",
            Blanks(1) + "PARAMETER" + Blanks(7) + "PC" + Blanks(11) + "STEUERUNG"},
-          {&TxtParamList, "ParamList", S("PARAMETERLISTE")},
-          {&TxtPage, "Page", S("SEITE")},
-          {&TxtNum, "Num", S("NUM")},
-          {&TxtValue, "Value", S("WERT")},
-          {&TxtFunction, "Function", S("FUNKTION")},
-          {&TxtMin, "Min", S("MIN")},
-          {&TxtMax, "Max", S("MAX")},
-          {&TxtDate, "Date", S("DATUM")},
-          {&TxtControl, "Control", S("STEUERUNG")},
-          {&TxtFile, "File", S("FILE")},
-          {&TxtMemo, "Memo", S("MEMO")},
+          {&Texts::TxtParamList, "ParamList", S("PARAMETERLISTE")},
+          {&Texts::TxtPage, "Page", S("SEITE")},
+          {&Texts::TxtNum, "Num", S("NUM")},
+          {&Texts::TxtValue, "Value", S("WERT")},
+          {&Texts::TxtFunction, "Function", S("FUNKTION")},
+          {&Texts::TxtMin, "Min", S("MIN")},
+          {&Texts::TxtMax, "Max", S("MAX")},
+          {&Texts::TxtDate, "Date", S("DATUM")},
+          {&Texts::TxtControl, "Control", S("STEUERUNG")},
+          {&Texts::TxtFile, "File", S("FILE")},
+          {&Texts::TxtMemo, "Memo", S("MEMO")},
       };
     case 2:
       return {
-          {&TxtNoParamSelected, "NoParamSelected", S("NO PARAMETER SELECTED!")},
-          {&TxtNoFileLoaded, "NoFileLoaded", S("NO FILE LOADED!")},
-          {&TxtCannotOpenFile, "CannotOpenFile", S("FILE CANNOT BE OPENED!")},
-          {&TxtQuitQuestion, "QuitQuestion", S("QUIT PROGRAM?") + Blanks(4) + S("FILE STORED?")},
-          {&TxtValueOutOfLimits, "ValueOutOfLimits", S(" PARAMETER VALUE INVALID")},
-          {&TxtNoAnswer, "NoAnswer", S("CONTROL DOES NOT ANSWER")},
-          {&TxtTransmissionError, "TransmissionError", S(" TRANSMISSION ERROR")},
-          {&TxtErrorListHeading, "ErrorListHeading", Blanks(1) + "PARAMETER" + Blanks(5) + "ERROR"},
-          {&TxtParamNotPresent, "ParamNotPresent", S("PARAMETER NON-EXISTENT")},
-          {&TxtParamUnknown, "ParamUnknown", S("PARAMETER UNKNOWN")},
-          {&TxtValueTooSmall, "ValueTooSmall", S("PARAMETER VALUE TOO LOW")},
-          {&TxtValueTooBig, "ValueTooBig", S("PARAMETER VALUE TOO HIGH")},
-          {&TxtValueInvalid, "ValueInvalid", S("PARAMETER VALUE INVALID")},
-          {&TxtProgrammingMode, "ProgrammingMode", S("CONTROL IS IN PROGRAMMING MODE!")},
-          {&TxtFinishSeam, "FinishSeam", S("PLEASE COMPLETE SEAM!")},
-          {&TxtCompareHeading, "CompareHeading",
+          {&Texts::TxtNoParamSelected, "NoParamSelected", S("NO PARAMETER SELECTED!")},
+          {&Texts::TxtNoFileLoaded, "NoFileLoaded", S("NO FILE LOADED!")},
+          {&Texts::TxtCannotOpenFile, "CannotOpenFile", S("FILE CANNOT BE OPENED!")},
+          {&Texts::TxtQuitQuestion, "QuitQuestion", S("QUIT PROGRAM?") + Blanks(4) + S("FILE STORED?")},
+          {&Texts::TxtValueOutOfLimits, "ValueOutOfLimits", S(" PARAMETER VALUE INVALID")},
+          {&Texts::TxtNoAnswer, "NoAnswer", S("CONTROL DOES NOT ANSWER")},
+          {&Texts::TxtTransmissionError, "TransmissionError", S(" TRANSMISSION ERROR")},
+          {&Texts::TxtErrorListHeading, "ErrorListHeading", Blanks(1) + "PARAMETER" + Blanks(5) + "ERROR"},
+          {&Texts::TxtParamNotPresent, "ParamNotPresent", S("PARAMETER NON-EXISTENT")},
+          {&Texts::TxtParamUnknown, "ParamUnknown", S("PARAMETER UNKNOWN")},
+          {&Texts::TxtValueTooSmall, "ValueTooSmall", S("PARAMETER VALUE TOO LOW")},
+          {&Texts::TxtValueTooBig, "ValueTooBig", S("PARAMETER VALUE TOO HIGH")},
+          {&Texts::TxtValueInvalid, "ValueInvalid", S("PARAMETER VALUE INVALID")},
+          {&Texts::TxtProgrammingMode, "ProgrammingMode", S("CONTROL IS IN PROGRAMMING MODE!")},
+          {&Texts::TxtFinishSeam, "FinishSeam", S("PLEASE COMPLETE SEAM!")},
+          {&Texts::TxtCompareHeading, "CompareHeading",
            Blanks(1) + "PARAMETER" + Blanks(7) + "PC" + Blanks(11) + "CONTROL"},
-          {&TxtParamList, "ParamList", S("LIST OF PARAMETERS")},
-          {&TxtPage, "Page", S("PAGE")},
-          {&TxtNum, "Num", S("NUM")},
-          {&TxtValue, "Value", S("VALUE")},
-          {&TxtFunction, "Function", S("FUNCTION")},
-          {&TxtMin, "Min", S("MIN")},
-          {&TxtMax, "Max", S("MAX")},
-          {&TxtDate, "Date", S("DATE")},
-          {&TxtControl, "Control", S("CONTROL")},
-          {&TxtFile, "File", S("FILE")},
-          {&TxtMemo, "Memo", S("MEMO")},
+          {&Texts::TxtParamList, "ParamList", S("LIST OF PARAMETERS")},
+          {&Texts::TxtPage, "Page", S("PAGE")},
+          {&Texts::TxtNum, "Num", S("NUM")},
+          {&Texts::TxtValue, "Value", S("VALUE")},
+          {&Texts::TxtFunction, "Function", S("FUNCTION")},
+          {&Texts::TxtMin, "Min", S("MIN")},
+          {&Texts::TxtMax, "Max", S("MAX")},
+          {&Texts::TxtDate, "Date", S("DATE")},
+          {&Texts::TxtControl, "Control", S("CONTROL")},
+          {&Texts::TxtFile, "File", S("FILE")},
+          {&Texts::TxtMemo, "Memo", S("MEMO")},
       };
     case 3:
       return {
-          {&TxtNoParamSelected, "NoParamSelected", S("AUCUN PARAMÈTRE N'EST SÉLECTIONNÉ!")},
-          {&TxtNoFileLoaded, "NoFileLoaded", S("AUCUN FICHIER N'EST CHARGÉ!")},
-          {&TxtCannotOpenFile, "CannotOpenFile", S("OUVRIR FICHIER IMPOSSIBLE!")},
-          {&TxtQuitQuestion, "QuitQuestion", S("TERMINER PROGRAMME?") + Blanks(4) + S("FICHIER MÉMORISÉ?")},
-          {&TxtValueOutOfLimits, "ValueOutOfLimits", S(" VALEUR DU PARAMÈTRE INADMISSIBLE")},
-          {&TxtNoAnswer, "NoAnswer", S("CONTRÔLE NE RÉPOND PAS")},
-          {&TxtTransmissionError, "TransmissionError", S(" ERREUR DE TRANSMISSION")},
-          {&TxtErrorListHeading, "ErrorListHeading", Blanks(1) + S("PARAMÈTRE") + Blanks(5) + "ERREUR"},
-          {&TxtParamNotPresent, "ParamNotPresent", S("PARAMÈTRE N'ÉXISTE PAS")},
-          {&TxtParamUnknown, "ParamUnknown", S("PARAMÈTRE NON RÉPERTORIÉ")},
-          {&TxtValueTooSmall, "ValueTooSmall", S("VALEUR DU PARAMÈTRE TROP BASSE")},
-          {&TxtValueTooBig, "ValueTooBig", S("VALEUR DU PARAMÈTRE TROP ÉLEVÉE")},
-          {&TxtValueInvalid, "ValueInvalid", S("VALEUR DU PARAMÈTRE INADMISSIBLE")},
-          {&TxtProgrammingMode, "ProgrammingMode", S("CONTRÔLE EST EN MODE DE PROGRAMMATION!")},
-          {&TxtFinishSeam, "FinishSeam", S("TERMINER LA COUTURE S.V.P.!")},
-          {&TxtCompareHeading, "CompareHeading",
+          {&Texts::TxtNoParamSelected, "NoParamSelected", S("AUCUN PARAMÈTRE N'EST SÉLECTIONNÉ!")},
+          {&Texts::TxtNoFileLoaded, "NoFileLoaded", S("AUCUN FICHIER N'EST CHARGÉ!")},
+          {&Texts::TxtCannotOpenFile, "CannotOpenFile", S("OUVRIR FICHIER IMPOSSIBLE!")},
+          {&Texts::TxtQuitQuestion, "QuitQuestion", S("TERMINER PROGRAMME?") + Blanks(4) + S("FICHIER MÉMORISÉ?")},
+          {&Texts::TxtValueOutOfLimits, "ValueOutOfLimits", S(" VALEUR DU PARAMÈTRE INADMISSIBLE")},
+          {&Texts::TxtNoAnswer, "NoAnswer", S("CONTRÔLE NE RÉPOND PAS")},
+          {&Texts::TxtTransmissionError, "TransmissionError", S(" ERREUR DE TRANSMISSION")},
+          {&Texts::TxtErrorListHeading, "ErrorListHeading", Blanks(1) + S("PARAMÈTRE") + Blanks(5) + "ERREUR"},
+          {&Texts::TxtParamNotPresent, "ParamNotPresent", S("PARAMÈTRE N'ÉXISTE PAS")},
+          {&Texts::TxtParamUnknown, "ParamUnknown", S("PARAMÈTRE NON RÉPERTORIÉ")},
+          {&Texts::TxtValueTooSmall, "ValueTooSmall", S("VALEUR DU PARAMÈTRE TROP BASSE")},
+          {&Texts::TxtValueTooBig, "ValueTooBig", S("VALEUR DU PARAMÈTRE TROP ÉLEVÉE")},
+          {&Texts::TxtValueInvalid, "ValueInvalid", S("VALEUR DU PARAMÈTRE INADMISSIBLE")},
+          {&Texts::TxtProgrammingMode, "ProgrammingMode", S("CONTRÔLE EST EN MODE DE PROGRAMMATION!")},
+          {&Texts::TxtFinishSeam, "FinishSeam", S("TERMINER LA COUTURE S.V.P.!")},
+          {&Texts::TxtCompareHeading, "CompareHeading",
            Blanks(1) + S("PARAMÈTRE") + Blanks(7) + "PC (OP)" + Blanks(7) + S("CONTRÔLE") + Blanks(1)},
-          {&TxtParamList, "ParamList", S("LISTE DES PARAMÈTRES")},
-          {&TxtPage, "Page", S("PAGE")},
-          {&TxtNum, "Num", S("NUM")},
-          {&TxtValue, "Value", S("VALEUR")},
-          {&TxtFunction, "Function", S("FONCTION")},
-          {&TxtMin, "Min", S("MIN")},
-          {&TxtMax, "Max", S("MAX")},
-          {&TxtDate, "Date", S("DATE")},
-          {&TxtControl, "Control", S("CONTRÔLE")},
-          {&TxtFile, "File", S("FICHIER")},
-          {&TxtMemo, "Memo", S("NOTE")},
+          {&Texts::TxtParamList, "ParamList", S("LISTE DES PARAMÈTRES")},
+          {&Texts::TxtPage, "Page", S("PAGE")},
+          {&Texts::TxtNum, "Num", S("NUM")},
+          {&Texts::TxtValue, "Value", S("VALEUR")},
+          {&Texts::TxtFunction, "Function", S("FONCTION")},
+          {&Texts::TxtMin, "Min", S("MIN")},
+          {&Texts::TxtMax, "Max", S("MAX")},
+          {&Texts::TxtDate, "Date", S("DATE")},
+          {&Texts::TxtControl, "Control", S("CONTRÔLE")},
+          {&Texts::TxtFile, "File", S("FICHIER")},
+          {&Texts::TxtMemo, "Memo", S("NOTE")},
       };
     case 4:
       return {
-          {&TxtNoParamSelected, "NoParamSelected", S("NESSUN PARAMETRO SELEZIONATO!")},
-          {&TxtNoFileLoaded, "NoFileLoaded", S("NESSUN FILE CARICATO!")},
-          {&TxtCannotOpenFile, "CannotOpenFile", S(" IMPOSSIBILE APRIRE FILE!")},
-          {&TxtQuitQuestion, "QuitQuestion", S("ABBANDONARE PROGRAMMA?") + Blanks(4) + S("FILE MEMORIZZATO?")},
-          {&TxtValueOutOfLimits, "ValueOutOfLimits", S(" VALORE DEL PARAMETRO NON VALIDO ")},
-          {&TxtNoAnswer, "NoAnswer", S("PANNELLO DI COMANDO NON RISPONDE")},
-          {&TxtTransmissionError, "TransmissionError", S(" ERRORE DI TRASMISSIONE DATI")},
-          {&TxtErrorListHeading, "ErrorListHeading", Blanks(1) + "PARAMETRO" + Blanks(5) + "ERRORE"},
-          {&TxtParamNotPresent, "ParamNotPresent", S("PARAMETRO NON ESISTE")},
-          {&TxtParamUnknown, "ParamUnknown", S("PARAMETRO SCONOSCIUTO")},
-          {&TxtValueTooSmall, "ValueTooSmall", S("VALORE DEL PARAMETRO TROPPO BASSO")},
-          {&TxtValueTooBig, "ValueTooBig", S("VALORE DEL PARAMETRO TROPPO ALTO")},
-          {&TxtValueInvalid, "ValueInvalid", S("VALORE DEL PARAMETRO NON VALIDO")},
-          {&TxtProgrammingMode, "ProgrammingMode", S("PANNELLO DI COMANDO È NEL MODO DI PROGRAMMAZIONE!")},
-          {&TxtFinishSeam, "FinishSeam", S("TERMINARE LA CUCITURA!")},
-          {&TxtCompareHeading, "CompareHeading",
+          {&Texts::TxtNoParamSelected, "NoParamSelected", S("NESSUN PARAMETRO SELEZIONATO!")},
+          {&Texts::TxtNoFileLoaded, "NoFileLoaded", S("NESSUN FILE CARICATO!")},
+          {&Texts::TxtCannotOpenFile, "CannotOpenFile", S(" IMPOSSIBILE APRIRE FILE!")},
+          {&Texts::TxtQuitQuestion, "QuitQuestion", S("ABBANDONARE PROGRAMMA?") + Blanks(4) + S("FILE MEMORIZZATO?")},
+          {&Texts::TxtValueOutOfLimits, "ValueOutOfLimits", S(" VALORE DEL PARAMETRO NON VALIDO ")},
+          {&Texts::TxtNoAnswer, "NoAnswer", S("PANNELLO DI COMANDO NON RISPONDE")},
+          {&Texts::TxtTransmissionError, "TransmissionError", S(" ERRORE DI TRASMISSIONE DATI")},
+          {&Texts::TxtErrorListHeading, "ErrorListHeading", Blanks(1) + "PARAMETRO" + Blanks(5) + "ERRORE"},
+          {&Texts::TxtParamNotPresent, "ParamNotPresent", S("PARAMETRO NON ESISTE")},
+          {&Texts::TxtParamUnknown, "ParamUnknown", S("PARAMETRO SCONOSCIUTO")},
+          {&Texts::TxtValueTooSmall, "ValueTooSmall", S("VALORE DEL PARAMETRO TROPPO BASSO")},
+          {&Texts::TxtValueTooBig, "ValueTooBig", S("VALORE DEL PARAMETRO TROPPO ALTO")},
+          {&Texts::TxtValueInvalid, "ValueInvalid", S("VALORE DEL PARAMETRO NON VALIDO")},
+          {&Texts::TxtProgrammingMode, "ProgrammingMode", S("PANNELLO DI COMANDO È NEL MODO DI PROGRAMMAZIONE!")},
+          {&Texts::TxtFinishSeam, "FinishSeam", S("TERMINARE LA CUCITURA!")},
+          {&Texts::TxtCompareHeading, "CompareHeading",
            Blanks(1) + "PARAMETRO" + Blanks(7) + "PC" + Blanks(11) + "PANNELLO DI COMANDO" + Blanks(1)},
-          {&TxtParamList, "ParamList", S("LISTA DEI PARAMETRI")},
-          {&TxtPage, "Page", S("PAGINA")},
-          {&TxtNum, "Num", S("NUM")},
-          {&TxtValue, "Value", S("VALORE")},
-          {&TxtFunction, "Function", S("FUNZIONE")},
-          {&TxtMin, "Min", S("MIN")},
-          {&TxtMax, "Max", S("MAX")},
-          {&TxtDate, "Date", S("DATA")},
-          {&TxtControl, "Control", S("PANNELLO DI COMANDO")},
-          {&TxtFile, "File", S("FILE")},
-          {&TxtMemo, "Memo", S("APPUNTO")},
+          {&Texts::TxtParamList, "ParamList", S("LISTA DEI PARAMETRI")},
+          {&Texts::TxtPage, "Page", S("PAGINA")},
+          {&Texts::TxtNum, "Num", S("NUM")},
+          {&Texts::TxtValue, "Value", S("VALORE")},
+          {&Texts::TxtFunction, "Function", S("FUNZIONE")},
+          {&Texts::TxtMin, "Min", S("MIN")},
+          {&Texts::TxtMax, "Max", S("MAX")},
+          {&Texts::TxtDate, "Date", S("DATA")},
+          {&Texts::TxtControl, "Control", S("PANNELLO DI COMANDO")},
+          {&Texts::TxtFile, "File", S("FILE")},
+          {&Texts::TxtMemo, "Memo", S("APPUNTO")},
       };
     case 5:
       return {
-          {&TxtNoParamSelected, "NoParamSelected", S("¡NINGÚN PARÁMETRO SELECCIONADO!")},
-          {&TxtNoFileLoaded, "NoFileLoaded", S("¡NINGÚN FICHERO CARGADO!")},
-          {&TxtCannotOpenFile, "CannotOpenFile", S("¡ IMPOSIBLE ABRIR FICHERO!")},
-          {&TxtQuitQuestion, "QuitQuestion", S("¿FINALIZAR PROGRAMA?") + Blanks(4) + S("¿FICHERO ALMACENADO?")},
-          {&TxtValueOutOfLimits, "ValueOutOfLimits", S(" VALOR DEL PARÁMETRO INVÁLIDO ")},
-          {&TxtNoAnswer, "NoAnswer", S("CONTROL NO RESPONDE")},
-          {&TxtTransmissionError, "TransmissionError", S(" ERROR DE TRANSFERENCIA")},
-          {&TxtErrorListHeading, "ErrorListHeading", Blanks(1) + S("PARÁMETRO") + Blanks(5) + "ERROR"},
-          {&TxtParamNotPresent, "ParamNotPresent", S("PARÁMETRO NO EXISTE")},
-          {&TxtParamUnknown, "ParamUnknown", S("PARÁMETRO DESCONOCIDO")},
-          {&TxtValueTooSmall, "ValueTooSmall", S("VALOR DEL PARÁMETRO DEMASIADO BAJO")},
-          {&TxtValueTooBig, "ValueTooBig", S("VALOR DEL PARÁMETRO DEMASIADO ALTO")},
-          {&TxtValueInvalid, "ValueInvalid", S("VALOR DEL PARÁMETRO INVÁLIDO")},
-          {&TxtProgrammingMode, "ProgrammingMode", S("¡CONTROL ESTÁ EN EL MODO DE PROGRAMACIÓN!")},
-          {&TxtFinishSeam, "FinishSeam", S("¡POR FAVOR, FINALIZAR LA COSTURA!")},
-          {&TxtCompareHeading, "CompareHeading",
+          {&Texts::TxtNoParamSelected, "NoParamSelected", S("¡NINGÚN PARÁMETRO SELECCIONADO!")},
+          {&Texts::TxtNoFileLoaded, "NoFileLoaded", S("¡NINGÚN FICHERO CARGADO!")},
+          {&Texts::TxtCannotOpenFile, "CannotOpenFile", S("¡ IMPOSIBLE ABRIR FICHERO!")},
+          {&Texts::TxtQuitQuestion, "QuitQuestion", S("¿FINALIZAR PROGRAMA?") + Blanks(4) + S("¿FICHERO ALMACENADO?")},
+          {&Texts::TxtValueOutOfLimits, "ValueOutOfLimits", S(" VALOR DEL PARÁMETRO INVÁLIDO ")},
+          {&Texts::TxtNoAnswer, "NoAnswer", S("CONTROL NO RESPONDE")},
+          {&Texts::TxtTransmissionError, "TransmissionError", S(" ERROR DE TRANSFERENCIA")},
+          {&Texts::TxtErrorListHeading, "ErrorListHeading", Blanks(1) + S("PARÁMETRO") + Blanks(5) + "ERROR"},
+          {&Texts::TxtParamNotPresent, "ParamNotPresent", S("PARÁMETRO NO EXISTE")},
+          {&Texts::TxtParamUnknown, "ParamUnknown", S("PARÁMETRO DESCONOCIDO")},
+          {&Texts::TxtValueTooSmall, "ValueTooSmall", S("VALOR DEL PARÁMETRO DEMASIADO BAJO")},
+          {&Texts::TxtValueTooBig, "ValueTooBig", S("VALOR DEL PARÁMETRO DEMASIADO ALTO")},
+          {&Texts::TxtValueInvalid, "ValueInvalid", S("VALOR DEL PARÁMETRO INVÁLIDO")},
+          {&Texts::TxtProgrammingMode, "ProgrammingMode", S("¡CONTROL ESTÁ EN EL MODO DE PROGRAMACIÓN!")},
+          {&Texts::TxtFinishSeam, "FinishSeam", S("¡POR FAVOR, FINALIZAR LA COSTURA!")},
+          {&Texts::TxtCompareHeading, "CompareHeading",
            Blanks(1) + S("PARÁMETRO") + Blanks(3) + "ORDENADOR" + Blanks(1) + "CONTROL"},
-          {&TxtParamList, "ParamList", S("LISTA DE PARÁMETROS")},
-          {&TxtPage, "Page", S("PÁGINA")},
-          {&TxtNum, "Num", S("NÚM")},
-          {&TxtValue, "Value", S("VALOR")},
-          {&TxtFunction, "Function", S("FUNCIÓN")},
-          {&TxtMin, "Min", S("MÍN")},
-          {&TxtMax, "Max", S("MÁX")},
-          {&TxtDate, "Date", S("FECHA")},
-          {&TxtControl, "Control", S("CONTROL")},
-          {&TxtFile, "File", S("FICHERO")},
-          {&TxtMemo, "Memo", S("APUNTE")},
+          {&Texts::TxtParamList, "ParamList", S("LISTA DE PARÁMETROS")},
+          {&Texts::TxtPage, "Page", S("PÁGINA")},
+          {&Texts::TxtNum, "Num", S("NÚM")},
+          {&Texts::TxtValue, "Value", S("VALOR")},
+          {&Texts::TxtFunction, "Function", S("FUNCIÓN")},
+          {&Texts::TxtMin, "Min", S("MÍN")},
+          {&Texts::TxtMax, "Max", S("MÁX")},
+          {&Texts::TxtDate, "Date", S("FECHA")},
+          {&Texts::TxtControl, "Control", S("CONTROL")},
+          {&Texts::TxtFile, "File", S("FICHERO")},
+          {&Texts::TxtMemo, "Memo", S("APUNTE")},
       };
   }
   return {};
@@ -212,47 +214,46 @@ OptionsForms OptionsFormsOf(int lang) {
 }
 
 // The slots a language choice in the options dialog leaves alone.
-bool OptionsLeavesAlone(const QString* slot) {
-  for (const QString* s : {&TxtCannotOpenFile, &TxtPage, &TxtNum, &TxtValue, &TxtFunction, &TxtMin,
-                           &TxtMax, &TxtDate, &TxtControl, &TxtFile, &TxtMemo})
+bool OptionsLeavesAlone(QString Texts::*slot) {
+  for (QString Texts::*s : {&Texts::TxtCannotOpenFile, &Texts::TxtPage, &Texts::TxtNum, &Texts::TxtValue, &Texts::TxtFunction, &Texts::TxtMin,
+                           &Texts::TxtMax, &Texts::TxtDate, &Texts::TxtControl, &Texts::TxtFile, &Texts::TxtMemo})
     if (s == slot) return true;
   return false;
 }
 
-std::vector<QString*> AllSlots() {
-  return {&TxtNoParamSelected, &TxtNoFileLoaded, &TxtCannotOpenFile, &TxtQuitQuestion,
-          &TxtValueOutOfLimits, &TxtNoAnswer, &TxtTransmissionError, &TxtErrorListHeading,
-          &TxtParamNotPresent, &TxtParamUnknown, &TxtValueTooSmall, &TxtValueTooBig,
-          &TxtValueInvalid, &TxtProgrammingMode, &TxtFinishSeam, &TxtCompareHeading,
-          &TxtParamList, &TxtPage, &TxtNum, &TxtValue, &TxtFunction, &TxtMin, &TxtMax,
-          &TxtDate, &TxtControl, &TxtFile, &TxtMemo, &TxtTransferDone, &TxtIdentical,
-          &TxtNotIdentical};
+std::vector<QString Texts::*> AllSlots() {
+  return {&Texts::TxtNoParamSelected, &Texts::TxtNoFileLoaded, &Texts::TxtCannotOpenFile, &Texts::TxtQuitQuestion,
+          &Texts::TxtValueOutOfLimits, &Texts::TxtNoAnswer, &Texts::TxtTransmissionError, &Texts::TxtErrorListHeading,
+          &Texts::TxtParamNotPresent, &Texts::TxtParamUnknown, &Texts::TxtValueTooSmall, &Texts::TxtValueTooBig,
+          &Texts::TxtValueInvalid, &Texts::TxtProgrammingMode, &Texts::TxtFinishSeam, &Texts::TxtCompareHeading,
+          &Texts::TxtParamList, &Texts::TxtPage, &Texts::TxtNum, &Texts::TxtValue, &Texts::TxtFunction, &Texts::TxtMin, &Texts::TxtMax,
+          &Texts::TxtDate, &Texts::TxtControl, &Texts::TxtFile, &Texts::TxtMemo, &Texts::TxtTransferDone, &Texts::TxtIdentical,
+          &Texts::TxtNotIdentical};
 }
 
 class Slots : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override { i18n::ClearTextSlots(); }
-  void TearDown() override { i18n::ClearTextSlots(); }
+  Texts t;
 };
 
 TEST_P(Slots, StartFillsTheTwentySevenSlots) {
   const int lang = GetParam();
   const auto expected = StartSlots(lang);
   ASSERT_EQ(expected.size(), 27u);
-  i18n::AssignStartSlots(lang);
-  for (const Expect& e : expected) EXPECT_EQ(*e.slot, e.text) << "lang " << lang << " " << e.name;
-  EXPECT_TRUE(TxtTransferDone.isEmpty());
-  EXPECT_TRUE(TxtIdentical.isEmpty());
-  EXPECT_TRUE(TxtNotIdentical.isEmpty());
+  i18n::AssignStartSlots(t, lang);
+  for (const Expect& e : expected) EXPECT_EQ(t.*e.slot, e.text) << "lang " << lang << " " << e.name;
+  EXPECT_TRUE(t.TxtTransferDone.isEmpty());
+  EXPECT_TRUE(t.TxtIdentical.isEmpty());
+  EXPECT_TRUE(t.TxtNotIdentical.isEmpty());
 }
 
 // Started in German, then language lang chosen in the options dialog: sixteen slots
 // speak lang in their options forms, the other eleven keep German.
 TEST_P(Slots, OptionsChoiceSetsSixteenSlots) {
   const int lang = GetParam();
-  i18n::AssignStartSlots(1);
+  i18n::AssignStartSlots(t, 1);
   const auto german = StartSlots(1);
-  i18n::AssignOptionsSlots(lang);
+  i18n::AssignOptionsSlots(t, lang);
   const OptionsForms forms = OptionsFormsOf(lang);
   int changed = 0;
   for (const Expect& e : StartSlots(lang)) {
@@ -262,41 +263,41 @@ TEST_P(Slots, OptionsChoiceSetsSixteenSlots) {
         if (g.slot == e.slot) want = g.text;
     } else {
       ++changed;
-      if (e.slot == &TxtTransmissionError) want = forms.transmissionError;
-      if (e.slot == &TxtErrorListHeading) want = forms.errorListHeading;
-      if (e.slot == &TxtValueOutOfLimits) want = forms.valueOutOfLimits;
+      if (e.slot == &Texts::TxtTransmissionError) want = forms.transmissionError;
+      if (e.slot == &Texts::TxtErrorListHeading) want = forms.errorListHeading;
+      if (e.slot == &Texts::TxtValueOutOfLimits) want = forms.valueOutOfLimits;
     }
-    EXPECT_EQ(*e.slot, want) << "lang " << lang << " " << e.name;
+    EXPECT_EQ(t.*e.slot, want) << "lang " << lang << " " << e.name;
   }
   EXPECT_EQ(changed, 16);
-  EXPECT_TRUE(TxtTransferDone.isEmpty());
+  EXPECT_TRUE(t.TxtTransferDone.isEmpty());
 }
 
 TEST_P(Slots, OptionsChoiceOnEmptySlotsTouchesOnlyItsSixteen) {
   const int lang = GetParam();
-  i18n::AssignOptionsSlots(lang);
+  i18n::AssignOptionsSlots(t, lang);
   int filled = 0;
-  for (const QString* slot : AllSlots()) filled += slot->isEmpty() ? 0 : 1;
+  for (QString Texts::*slot : AllSlots()) filled += (t.*slot).isEmpty() ? 0 : 1;
   EXPECT_EQ(filled, 16);
-  EXPECT_TRUE(TxtCannotOpenFile.isEmpty());
-  EXPECT_TRUE(TxtPage.isEmpty());
-  EXPECT_TRUE(TxtMemo.isEmpty());
+  EXPECT_TRUE(t.TxtCannotOpenFile.isEmpty());
+  EXPECT_TRUE(t.TxtPage.isEmpty());
+  EXPECT_TRUE(t.TxtMemo.isEmpty());
 }
 
 // What the options dialog adds to its sixteen: the eleven it would leave in the start
 // language, in their one form; nothing else changes.
 TEST_P(Slots, FileMessageAndPrintWordsFollowAChoiceToo) {
   const int lang = GetParam();
-  i18n::AssignStartSlots(1);
+  i18n::AssignStartSlots(t, 1);
   const auto german = StartSlots(1);
-  i18n::AssignFileAndPrintWordSlots(lang);
+  i18n::AssignFileAndPrintWordSlots(t, lang);
   const auto wanted = StartSlots(lang);
   for (size_t i = 0; i < wanted.size(); ++i) {
-    const bool follows = OptionsLeavesAlone(wanted[i].slot) || wanted[i].slot == &TxtParamList;
-    EXPECT_EQ(*wanted[i].slot, follows ? wanted[i].text : german[i].text)
+    const bool follows = OptionsLeavesAlone(wanted[i].slot) || wanted[i].slot == &Texts::TxtParamList;
+    EXPECT_EQ(t.*wanted[i].slot, follows ? wanted[i].text : german[i].text)
         << "lang " << lang << " " << wanted[i].name;
   }
-  EXPECT_TRUE(TxtTransferDone.isEmpty());
+  EXPECT_TRUE(t.TxtTransferDone.isEmpty());
 }
 
 TEST_P(Slots, TransferStatusTexts) {
@@ -321,93 +322,97 @@ TEST_P(Slots, TransferStatusTexts) {
        "TRANSFERENCIA DE DATOS INTERRUMPIDA"},
   };
   const Status& e = expected[lang - 1];
-  i18n::AssignTransferSlots(lang);
+  i18n::AssignTransferSlots(t, lang);
   EXPECT_EQ(i18n::TransferCaption(lang), S(e.caption));
-  EXPECT_EQ(TxtTransferDone, S(e.done));
-  EXPECT_EQ(TxtIdentical, S(e.same));
-  EXPECT_EQ(TxtNotIdentical, S(e.differ));
+  EXPECT_EQ(t.TxtTransferDone, S(e.done));
+  EXPECT_EQ(t.TxtIdentical, S(e.same));
+  EXPECT_EQ(t.TxtNotIdentical, S(e.differ));
   // The window's own text for a command cut short; no slot.
   EXPECT_EQ(i18n::TransferStoppedText(lang), S(e.stopped));
   int filled = 0;
-  for (const QString* slot : AllSlots()) filled += slot->isEmpty() ? 0 : 1;
+  for (QString Texts::*slot : AllSlots()) filled += (t.*slot).isEmpty() ? 0 : 1;
   EXPECT_EQ(filled, 3);
 }
 
 // The runs of blanks counted one by one, in every language.
 TEST_P(Slots, CountedRunsOfBlanks) {
   const int lang = GetParam();
-  i18n::AssignStartSlots(lang);
-  EXPECT_EQ(TxtQuitQuestion.count(Blanks(4)), 1);
-  EXPECT_EQ(TxtQuitQuestion.count(Blanks(5)), 0);
-  EXPECT_FALSE(TxtQuitQuestion.startsWith(' '));
-  EXPECT_EQ(BlankRuns(TxtErrorListHeading), (std::vector<int>{1, 5}));
+  i18n::AssignStartSlots(t, lang);
+  EXPECT_EQ(t.TxtQuitQuestion.count(Blanks(4)), 1);
+  EXPECT_EQ(t.TxtQuitQuestion.count(Blanks(5)), 0);
+  EXPECT_FALSE(t.TxtQuitQuestion.startsWith(' '));
+  EXPECT_EQ(BlankRuns(t.TxtErrorListHeading), (std::vector<int>{1, 5}));
   const std::vector<int> compareRuns[] = {
       {1, 7, 11}, {1, 7, 11}, {1, 7, 1, 7, 1}, {1, 7, 11, 1, 1, 1}, {1, 3, 1}};
-  EXPECT_EQ(BlankRuns(TxtCompareHeading), compareRuns[lang - 1]);
+  EXPECT_EQ(BlankRuns(t.TxtCompareHeading), compareRuns[lang - 1]);
 
-  i18n::AssignOptionsSlots(lang);
-  EXPECT_EQ(BlankRuns(TxtErrorListHeading), (std::vector<int>{34}));
-  EXPECT_EQ(TxtErrorListHeading.size(), 9 + 34 + TxtErrorListHeading.section(' ', -1).size());
-  EXPECT_FALSE(TxtTransmissionError.startsWith(' '));
-  EXPECT_EQ(TxtQuitQuestion.count(Blanks(4)), 1);
+  i18n::AssignOptionsSlots(t, lang);
+  EXPECT_EQ(BlankRuns(t.TxtErrorListHeading), (std::vector<int>{34}));
+  EXPECT_EQ(t.TxtErrorListHeading.size(), 9 + 34 + t.TxtErrorListHeading.section(' ', -1).size());
+  EXPECT_FALSE(t.TxtTransmissionError.startsWith(' '));
+  EXPECT_EQ(t.TxtQuitQuestion.count(Blanks(4)), 1);
+}
+
+// parlix-cli speaks the start-up forms and the transfer status texts of its language.
+TEST_P(Slots, TextsOfALanguageAreItsStartFormsAndTransferTexts) {
+  const int lang = GetParam();
+  i18n::AssignStartSlots(t, lang);
+  i18n::AssignTransferSlots(t, lang);
+  for (QString Texts::*slot : AllSlots()) EXPECT_EQ(i18n::TextsFor(lang).*slot, t.*slot) << lang;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Slots, ::testing::Values(1, 2, 3, 4, 5));
 
 TEST(SlotRules, NothingOutsideOneToFive) {
+  Texts t;
   for (int lang : {0, 6, -1, 100}) {
-    for (QString* slot : AllSlots()) *slot = QStringLiteral("untouched");
-    i18n::AssignStartSlots(lang);
-    i18n::AssignOptionsSlots(lang);
-    i18n::AssignTransferSlots(lang);
-    i18n::AssignFileAndPrintWordSlots(lang);
-    for (const QString* slot : AllSlots()) EXPECT_EQ(*slot, "untouched") << lang;
+    for (QString Texts::*slot : AllSlots()) t.*slot = QStringLiteral("untouched");
+    i18n::AssignStartSlots(t, lang);
+    i18n::AssignOptionsSlots(t, lang);
+    i18n::AssignTransferSlots(t, lang);
+    i18n::AssignFileAndPrintWordSlots(t, lang);
+    for (QString Texts::*slot : AllSlots()) EXPECT_EQ(t.*slot, "untouched") << lang;
+    for (QString Texts::*slot : AllSlots()) EXPECT_TRUE((i18n::TextsFor(lang).*slot).isEmpty()) << lang;
   }
-  i18n::ClearTextSlots();
-  for (const QString* slot : AllSlots()) EXPECT_TRUE(slot->isEmpty());
 }
 
 TEST(SlotRules, FrenchChosenInOptionsKeepsTheGermanLastWord) {
-  i18n::ClearTextSlots();
-  i18n::AssignStartSlots(3);
-  EXPECT_EQ(TxtErrorListHeading, S(" PARAMÈTRE     ERREUR"));
-  i18n::AssignOptionsSlots(3);
-  EXPECT_EQ(TxtErrorListHeading, S("PARAMÈTRE") + Blanks(34) + "FEHLER");
-  i18n::ClearTextSlots();
+  Texts t;
+  i18n::AssignStartSlots(t, 3);
+  EXPECT_EQ(t.TxtErrorListHeading, S(" PARAMÈTRE     ERREUR"));
+  i18n::AssignOptionsSlots(t, 3);
+  EXPECT_EQ(t.TxtErrorListHeading, S("PARAMÈTRE") + Blanks(34) + "FEHLER");
 }
 
 // German start, then the options dialog opened without a choice: its handler re-applies
 // German in the options forms.
 TEST(SlotRules, GermanOptionsForms) {
-  i18n::ClearTextSlots();
-  i18n::AssignStartSlots(1);
-  EXPECT_EQ(TxtErrorListHeading, " PARAMETER     FEHLER");
-  i18n::AssignOptionsSlots(1);
-  EXPECT_EQ(TxtErrorListHeading, "PARAMETER                                  FEHLER");
-  EXPECT_EQ(TxtTransmissionError, S("ÜBERTRAGUNGSFEHLER"));
-  i18n::ClearTextSlots();
+  Texts t;
+  i18n::AssignStartSlots(t, 1);
+  EXPECT_EQ(t.TxtErrorListHeading, " PARAMETER     FEHLER");
+  i18n::AssignOptionsSlots(t, 1);
+  EXPECT_EQ(t.TxtErrorListHeading, "PARAMETER                                  FEHLER");
+  EXPECT_EQ(t.TxtTransmissionError, S("ÜBERTRAGUNGSFEHLER"));
 }
 
 TEST(SlotRules, ItalianOutOfLimitsLosesItsTrailingBlank) {
-  i18n::ClearTextSlots();
-  i18n::AssignStartSlots(4);
-  EXPECT_TRUE(TxtValueOutOfLimits.endsWith(' '));
-  i18n::AssignOptionsSlots(4);
-  EXPECT_EQ(TxtValueOutOfLimits, " VALORE DEL PARAMETRO NON VALIDO");
-  i18n::AssignOptionsSlots(5);
-  EXPECT_EQ(TxtValueOutOfLimits, S(" VALOR DEL PARÁMETRO INVÁLIDO "));
-  i18n::ClearTextSlots();
+  Texts t;
+  i18n::AssignStartSlots(t, 4);
+  EXPECT_TRUE(t.TxtValueOutOfLimits.endsWith(' '));
+  i18n::AssignOptionsSlots(t, 4);
+  EXPECT_EQ(t.TxtValueOutOfLimits, " VALORE DEL PARAMETRO NON VALIDO");
+  i18n::AssignOptionsSlots(t, 5);
+  EXPECT_EQ(t.TxtValueOutOfLimits, S(" VALOR DEL PARÁMETRO INVÁLIDO "));
 }
 
 // A choice while the transfer window is open leaves its status slots as they were.
 TEST(SlotRules, OptionsChoiceLeavesTransferSlots) {
-  i18n::ClearTextSlots();
-  i18n::AssignStartSlots(1);
-  i18n::AssignTransferSlots(1);
-  i18n::AssignOptionsSlots(2);
-  EXPECT_EQ(TxtTransferDone, S(" DATENÜBERTRAGUNG BEENDET"));
-  EXPECT_EQ(TxtNoAnswer, "CONTROL DOES NOT ANSWER");
-  i18n::ClearTextSlots();
+  Texts t;
+  i18n::AssignStartSlots(t, 1);
+  i18n::AssignTransferSlots(t, 1);
+  i18n::AssignOptionsSlots(t, 2);
+  EXPECT_EQ(t.TxtTransferDone, S(" DATENÜBERTRAGUNG BEENDET"));
+  EXPECT_EQ(t.TxtNoAnswer, "CONTROL DOES NOT ANSWER");
 }
 
 }  // namespace

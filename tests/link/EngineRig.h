@@ -14,6 +14,7 @@
 
 #include "support/LinkTestUtil.h"
 #include "i18n/LanguageTables.h"
+#include "i18n/Texts.h"
 #include "link/TransferEngine.h"
 #include "link/WireFrames.h"
 #include "params/ParameterSet.h"
@@ -144,9 +145,7 @@ inline std::vector<Row> Rows(int n) {
 
 class EngineRig {
  public:
-  EngineRig() : engine(set, port, timer, view) {
-    i18n::AssignStartSlots(1);
-    i18n::AssignTransferSlots(1);
+  EngineRig() : engine(set, texts, port, timer, view) {
     view.onClose = [this] { engine.FormClose(); };
   }
 
@@ -197,6 +196,7 @@ class EngineRig {
   }
 
   ParameterSet set;  // the rig's own
+  i18n::Texts texts = i18n::TextsFor(1);
   RecordingPort port;
   ManualTimer timer;
   RecordingView view;

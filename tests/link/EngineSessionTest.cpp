@@ -97,8 +97,7 @@ TEST(EngineSession, EachRowsOutcomeAndTheResult) {
     control.setValue("003", 30);
     EngineRig rig;
     LoadTable(rig.set, Rows(4));
-    i18n::AssignStartSlots(lang);
-    i18n::AssignTransferSlots(lang);
+    rig.texts = i18n::TextsFor(lang);
     rig.Assume(2, true);
 
     rig.Start(TransferCommands::Compare);
@@ -138,8 +137,6 @@ TEST(EngineSession, EachRowsOutcomeAndTheResult) {
     EXPECT_EQ(s.Result, CommandResult::Stopped);
     EXPECT_EQ(Kinds(s.Outcomes), (QList<std::pair<QByteArray, Kind>>{{"001", Kind::Stopped}}));
   }
-  i18n::AssignStartSlots(1);
-  i18n::AssignTransferSlots(1);
 }
 
 }  // namespace

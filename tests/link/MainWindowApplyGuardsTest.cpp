@@ -117,11 +117,11 @@ TEST_F(ApplyGuards, APortChangeOrALinkResetEndsTheChanceToApply) {
   const Case cases[] = {
       {"COM2 chosen in the options dialog",
        [this] {
-         new TForm2(form.get());
+         new TForm2(form->Config, form->Texts, form.get());
          script.pushResult(1);
          form->SpeedButton9->click();  // the dialog hands its port choice to the engine
          Form2->RadioButton7->click();
-         EXPECT_EQ(ComPort, 2);
+         EXPECT_EQ(form->Config.ComPort, 2);
        }},
       {"Escape on the main window", [this] { QTest::keyClick(form->StringGrid1, Qt::Key_Escape); }},
   };

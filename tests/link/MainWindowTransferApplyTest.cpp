@@ -182,7 +182,7 @@ TEST_F(ApplyWindow, TextsFollowTheLanguage) {
   EXPECT_EQ(form3->WriteMarkedButton->text(), S(" COMPUTADORA -> CONTROL "));
   EXPECT_EQ(form3->TakeMarkedButton->toolTip(), S(" PARÁMETROS MARCADOS DEL CONTROL -> COMPUTADORA "));
   const QString heading = form3->Label5->text();
-  new TForm2(form.get());
+  new TForm2(form->Config, form->Texts, form.get());
   Form2->RadioButton3Click();
   EXPECT_EQ(form3->WriteMarkedButton->text(), S(" COMPUTADORA -> CONTROL "));
   EXPECT_EQ(form3->MarkAllButton->text(), S(" TODOS "));

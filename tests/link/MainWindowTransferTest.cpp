@@ -167,7 +167,7 @@ TEST_F(TransferWindow, CaptionAndResultTextsFollowTheLanguage) {
   EXPECT_EQ(form3->Label1->text(), S(" DATA TRANSMISSION COMPLETED"));
   clickOk();
 
-  Sprache = 5;  // as the options dialog leaves it
+  form->Config.Sprache = 5;  // as the options dialog leaves it
   run(form->SpeedButton5);
   EXPECT_EQ(form3->windowTitle(), S("TRANSFERENCIA DE DATOS"));
   EXPECT_EQ(form3->Label1->text(), S("¡COMPUTADORA + CONTROL SON IDENTICOS!"));

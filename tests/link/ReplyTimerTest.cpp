@@ -10,8 +10,6 @@
 namespace {
 
 TEST(ReplyTimer, AReplyAt480MsIsTakenNotRepeated) {
-  i18n::AssignStartSlots(1);
-  i18n::AssignTransferSlots(1);
   ParameterSet set;
   LoadTable(set, Rows(3));
   RecordingPort port;
@@ -19,7 +17,7 @@ TEST(ReplyTimer, AReplyAt480MsIsTakenNotRepeated) {
   timer1.setInterval(500);
   QtReplyTimer timer(&timer1);
   RecordingView view;
-  TransferEngine engine(set, port, timer, view);
+  TransferEngine engine(set, i18n::TextsFor(1), port, timer, view);
   QObject::connect(&timer1, &QTimer::timeout, [&] { engine.Timer1Timer(); });
   engine.AssumeLink(0, true);
   SimBehaviour b;

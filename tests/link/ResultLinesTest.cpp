@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "i18n/LanguageTables.h"
+#include "i18n/Texts.h"
 #include "link/ResultLines.h"
 
 namespace {
@@ -9,8 +10,8 @@ QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
 class ResultLines : public ::testing::Test {
  protected:
-  void SetUp() override { i18n::AssignStartSlots(1); }
-  void TearDown() override { i18n::ClearTextSlots(); }
+  void SetUp() override { i18n::AssignStartSlots(texts, 1); }
+  i18n::Texts texts;
 };
 
 TEST_F(ResultLines, BlanksBySizeOfTheValue) {
@@ -44,30 +45,29 @@ TEST_F(ResultLines, CompareDecision) {
 }
 
 TEST_F(ResultLines, ErrorLines) {
-  EXPECT_EQ(SingleErrorLine("100", "   25", 0, 0), "100 =    25" + Blanks(18) + "PARAMETER NICHT VORHANDEN");
-  EXPECT_EQ(SingleErrorLine("100", "   25", 1, 3), "100 =    25" + Blanks(18) + "PARAMETER NICHT VORHANDEN");
-  EXPECT_EQ(SingleErrorLine("100", "   25", 2, 3), "100 =    25" + Blanks(16) + "PARAMETERWERT ZU GROSS");
-  EXPECT_EQ(SingleErrorLine("100", "   25", 2, 7), "100 =    25" + Blanks(16) + QString::fromUtf8("PARAMETERWERT UNZULÄSSIG"));
-  EXPECT_EQ(SingleErrorLine("100", "   25", 2, 2), "100 =    25" + Blanks(12) + "PARAMETERWERT ZU KLEIN");
-  EXPECT_EQ(AllErrorLine("100", "  250", 2, 2), "100 =   250" + Blanks(14) + "PARAMETERWERT ZU KLEIN");
-  EXPECT_EQ(AllErrorLine("100", " 2500", 0, 0), "100 =  2500" + Blanks(13) + "PARAMETER NICHT VORHANDEN");
-  EXPECT_EQ(RefusalLine(4), "STEUERUNG IST IM PROGRAMMIER MODUS!");
-  EXPECT_EQ(RefusalLine(5), "BITTE NAHT BEENDEN!");
+  EXPECT_EQ(SingleErrorLine(texts, "100", "   25", 0, 0), "100 =    25" + Blanks(18) + "PARAMETER NICHT VORHANDEN");
+  EXPECT_EQ(SingleErrorLine(texts, "100", "   25", 1, 3), "100 =    25" + Blanks(18) + "PARAMETER NICHT VORHANDEN");
+  EXPECT_EQ(SingleErrorLine(texts, "100", "   25", 2, 3), "100 =    25" + Blanks(16) + "PARAMETERWERT ZU GROSS");
+  EXPECT_EQ(SingleErrorLine(texts, "100", "   25", 2, 7), "100 =    25" + Blanks(16) + QString::fromUtf8("PARAMETERWERT UNZULÄSSIG"));
+  EXPECT_EQ(SingleErrorLine(texts, "100", "   25", 2, 2), "100 =    25" + Blanks(12) + "PARAMETERWERT ZU KLEIN");
+  EXPECT_EQ(AllErrorLine(texts, "100", "  250", 2, 2), "100 =   250" + Blanks(14) + "PARAMETERWERT ZU KLEIN");
+  EXPECT_EQ(AllErrorLine(texts, "100", " 2500", 0, 0), "100 =  2500" + Blanks(13) + "PARAMETER NICHT VORHANDEN");
+  EXPECT_EQ(RefusalLine(texts, 4), "STEUERUNG IST IM PROGRAMMIER MODUS!");
+  EXPECT_EQ(RefusalLine(texts, 5), "BITTE NAHT BEENDEN!");
 }
 
 TEST_F(ResultLines, ErrorNumberWithoutTextInEachLanguage) {
   const std::pair<int, const char*> cases[] = {
       {1, "FEHLER 10"}, {2, "ERROR 10"}, {3, "ERREUR 10"}, {4, "ERRORE 10"}, {5, "ERROR 10"}};
   for (const auto& [lang, text] : cases) {
-    i18n::AssignStartSlots(lang);
-    EXPECT_EQ(RefusalText(10), QString::fromUtf8(text)) << lang;
+    i18n::AssignStartSlots(texts, lang);
+    EXPECT_EQ(RefusalText(texts, 10), QString::fromUtf8(text)) << lang;
   }
-  i18n::AssignStartSlots(1);
-  EXPECT_EQ(RefusalText(0), "FEHLER 0");
-  EXPECT_EQ(RefusalText(-1), "FEHLER ?");
-  EXPECT_EQ(AllErrorLine("100", "    7", 2, 6), "100 =     7" + Blanks(16) + "FEHLER 6");
-  i18n::ClearTextSlots();
-  EXPECT_EQ(RefusalText(10), "10");
+  i18n::AssignStartSlots(texts, 1);
+  EXPECT_EQ(RefusalText(texts, 0), "FEHLER 0");
+  EXPECT_EQ(RefusalText(texts, -1), "FEHLER ?");
+  EXPECT_EQ(AllErrorLine(texts, "100", "    7", 2, 6), "100 =     7" + Blanks(16) + "FEHLER 6");
+  EXPECT_EQ(RefusalText(i18n::Texts(), 10), "10");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ struct LoggedRig {
   ScopedDataRoot root;
   EngineRig rig;
   ServiceLog log;
-  ServiceRecorder recorder{QStringLiteral("window")};
+  ServiceRecorder recorder{QStringLiteral("window"), rig.texts};
 };
 
 TEST(ServiceLog, ReadAllWriteOneAndCompareLeaveThreeRecordsWithTheirValues) {

@@ -108,7 +108,7 @@ TEST_F(Shows, LanguageChosenWhileTheWindowIsOpenWaitsForTheNextCommand) {
   SimControl& control = startControl({}, set);
   control.setValue("102", 22);
   makeWindows();
-  new TForm2(form.get());
+  new TForm2(form->Config, form->Texts, form.get());
   open(set);
   const auto shown = [&] {
     return WindowTexts{form3->windowTitle(), form3->Label1->text(), form3->Label5->text(),
@@ -132,7 +132,7 @@ TEST_F(Shows, LanguageChosenWhileTheWindowIsOpenWaitsForTheNextCommand) {
     return dialogs::Answer{0, {}, QDialog::Accepted};
   });
   form->SpeedButton9->click();
-  ASSERT_EQ(Sprache, 2);
+  ASSERT_EQ(form->Config.Sprache, 2);
   EXPECT_TRUE(optionsOnTop) << "the options dialog opens above the transfer window";
   EXPECT_EQ(form->SpeedButton6->text(), " OPEN FILE ");
   EXPECT_EQ(shown(), german);

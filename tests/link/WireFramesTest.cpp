@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LinkTestUtil.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "link/ControlErrors.h"
 #include "link/WireFrames.h"
 
@@ -185,34 +185,36 @@ TEST(WireFrames, RefusalCode) {
 }
 
 TEST(ControlErrors, KnownNumbersNameTheirSlots) {
-  TxtParamUnknown = "PARAMETER UNBEKANNT";
-  TxtValueTooSmall = "PARAMETERWERT ZU KLEIN";
-  TxtValueTooBig = "PARAMETERWERT ZU GROSS";
-  TxtProgrammingMode = "STEUERUNG IST IM PROGRAMMIER MODUS!";
-  TxtFinishSeam = "BITTE NAHT BEENDEN!";
-  TxtValueInvalid = QString::fromUtf8("PARAMETERWERT UNZULÄSSIG");
+  i18n::Texts texts;
+  texts.TxtParamUnknown = "PARAMETER UNBEKANNT";
+  texts.TxtValueTooSmall = "PARAMETERWERT ZU KLEIN";
+  texts.TxtValueTooBig = "PARAMETERWERT ZU GROSS";
+  texts.TxtProgrammingMode = "STEUERUNG IST IM PROGRAMMIER MODUS!";
+  texts.TxtFinishSeam = "BITTE NAHT BEENDEN!";
+  texts.TxtValueInvalid = QString::fromUtf8("PARAMETERWERT UNZULÄSSIG");
+  using i18n::Texts;
   const struct {
     int number;
-    const QString* slot;
+    QString Texts::*slot;
     bool stops;
   } cases[] = {
-      {1, &TxtParamUnknown, false},   {2, &TxtValueTooSmall, false}, {3, &TxtValueTooBig, false},
-      {4, &TxtProgrammingMode, true}, {5, &TxtFinishSeam, true},     {7, &TxtValueInvalid, false},
-      {0, nullptr, false},            {6, nullptr, false},           {10, nullptr, false},
-      {-1, nullptr, false},
+      {1, &Texts::TxtParamUnknown, false},   {2, &Texts::TxtValueTooSmall, false},
+      {3, &Texts::TxtValueTooBig, false},    {4, &Texts::TxtProgrammingMode, true},
+      {5, &Texts::TxtFinishSeam, true},      {7, &Texts::TxtValueInvalid, false},
+      {0, nullptr, false},                   {6, nullptr, false},
+      {10, nullptr, false},                  {-1, nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     EXPECT_EQ(ErrorTextSlot(c.number), c.slot);
-    EXPECT_EQ(ErrorText(c.number), c.slot ? *c.slot : QString());
+    EXPECT_EQ(ErrorText(texts, c.number), c.slot ? texts.*c.slot : QString());
     EXPECT_EQ(ErrorStopsTransfer(c.number), c.stops);
   }
-  // The text follows the language current when it is read.
-  TxtFinishSeam = "PLEASE FINISH SEAM!";
-  EXPECT_EQ(ErrorText(5), "PLEASE FINISH SEAM!");
-  for (QString* s : {&TxtParamUnknown, &TxtValueTooSmall, &TxtValueTooBig, &TxtProgrammingMode,
-                     &TxtFinishSeam, &TxtValueInvalid})
-    s->clear();
+  // The text is that of the texts it is read from.
+  i18n::Texts english = texts;
+  english.TxtFinishSeam = "PLEASE FINISH SEAM!";
+  EXPECT_EQ(ErrorText(english, 5), "PLEASE FINISH SEAM!");
+  EXPECT_EQ(ErrorText(texts, 5), "BITTE NAHT BEENDEN!");
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST_F(EditStateWindow, QuittingWithChangesAsksTheirQuestionWithoutThemThePartsO
 }
 
 TEST_F(EditStateWindow, TheQuestionsAndTheCountFollowTheLanguage) {
-  Sprache = 5;  // as the options dialog leaves it
+  form->Config.Sprache = 5;  // as the options dialog leaves it
   edit(1, "12");
   EXPECT_EQ(count(), QString::fromUtf8("* MODIFICADOS: 1"));
   script.pushButton(1);
@@ -204,7 +204,7 @@ TEST_F(EditStateWindow, TheQuestionsAndTheCountFollowTheLanguage) {
 
 // Ctrl+O, Ctrl+S and Ctrl+P do what the toolbar buttons do: the same dialogs, the same end.
 TEST_F(EditStateWindow, ShortcutsDoWhatTheirButtonsDo) {
-  auto* form4 = new TForm4(form->Set, form.get());
+  auto* form4 = new TForm4(form->Config, form->Texts, form->Set, form.get());
   const auto asked = [](size_t i) {
     const dialogs::Request& r = dialogs::Log().at(i);
     return std::make_tuple(int(r.type), r.directory, r.filter);

@@ -299,8 +299,8 @@ TEST_F(EditTest, CommentFieldTakesOnlyWhatCodePage850Holds) {
 TEST_F(EditTest, EscapeSelectsRowOneAndResetsTheLink) {
   PtyPort com1;
   com1.LinkAs(1);
-  ComPort = 1;
-  auto* f3 = new TForm3(form->Set, form.get());
+  form->Config.ComPort = 1;
+  auto* f3 = new TForm3(form->Config, form->Texts, form->Set, form.get());
   f3->Engine().AssumeLink(2, true);
   typeValue(3, "12");
   press(Qt::Key_Escape);
@@ -323,11 +323,11 @@ TEST_F(EditTest, EscapeReopensThePortOfTheSettings) {
   PtyPort com1, com2;
   com1.LinkAs(1);
   com2.LinkAs(2);
-  ComPort = 1;
-  auto* transfer = new TForm3(form->Set, form.get());
+  form->Config.ComPort = 1;
+  auto* transfer = new TForm3(form->Config, form->Texts, form->Set, form.get());
   ASSERT_TRUE(transfer->SerialPort1->Open());
   transfer->SerialPort1->SetOpen(false);
-  ComPort = 2;
+  form->Config.ComPort = 2;
   clickRow(4);
   press(Qt::Key_Escape);
   EXPECT_TRUE(transfer->SerialPort1->Open());
@@ -339,11 +339,11 @@ TEST_F(EditTest, EscapeReopensThePortOfTheSettings) {
 TEST_F(EditTest, EscapeWithTheDeviceMissingReportsItAndEditingGoesOn) {
   PtyPort com1;
   com1.LinkAs(1);
-  ComPort = 1;
-  auto* transfer = new TForm3(form->Set, form.get());
+  form->Config.ComPort = 1;
+  auto* transfer = new TForm3(form->Config, form->Texts, form->Set, form.get());
   transfer->SerialPort1->SetOpen(false);
   LinkMissing(3);
-  ComPort = 3;
+  form->Config.ComPort = 3;
   script.pushButton(0);
   clickRow(4);
   press(Qt::Key_Escape);

@@ -24,7 +24,6 @@
 class ParamWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Sprache = ComPort = DruckModus = 0;
     form = std::make_unique<TForm1>();
     form->show();
     QApplication::setActiveWindow(form.get());

@@ -39,7 +39,7 @@ TEST(DataRoot, PortLinkOrTtyS) {
 }
 
 // Without a link COMn is ttyS<n-1> of the device folder; --device of parlix-cli makes every
-// number name one device, links or not.
+// number of its run name one device, links or not.
 TEST(DataRoot, DeviceFolderAndOneDeviceForEveryPort) {
   ScopedDataRoot root;
   {
@@ -50,10 +50,10 @@ TEST(DataRoot, DeviceFolderAndOneDeviceForEveryPort) {
   EXPECT_EQ(platform::DeviceFolder(), "/dev");
   ASSERT_TRUE(QDir().mkpath(root.path() + "/dosdevices"));
   ASSERT_TRUE(QFile::link("/dev/pts/77", root.path() + "/dosdevices/com3"));
-  platform::UseDeviceForEveryPort("/dev/serial/by-id/usb-X-if00-port0");
-  EXPECT_EQ(platform::PortDevicePath(3), "/dev/serial/by-id/usb-X-if00-port0");
-  EXPECT_EQ(platform::PortDevicePath(1), "/dev/serial/by-id/usb-X-if00-port0");
-  platform::UseDeviceForEveryPort({});
+  const QString chosen = "/dev/serial/by-id/usb-X-if00-port0";
+  EXPECT_EQ(platform::PortDevicePath(3, chosen), chosen);
+  EXPECT_EQ(platform::PortDevicePath(1, chosen), chosen);
+  EXPECT_EQ(platform::PortDevicePath(3, {}), "/dev/pts/77");
   EXPECT_EQ(platform::PortDevicePath(3), "/dev/pts/77");
   EXPECT_EQ(platform::PortDevicePath(1), "/dev/ttyS0");
 }

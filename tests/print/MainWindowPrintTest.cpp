@@ -13,7 +13,6 @@
 
 #include "PdfText.h"
 #include "PrintDialogAnswer.h"
-#include "config/StartTime.h"
 #include "platform/DataRoot.h"
 #include "print/ui/TForm4.h"
 #include "support/MainWindowFixture.h"
@@ -25,7 +24,7 @@ class MainWindowPrintTest : public WindowTest {
   TForm1& makeWithPrintDialog(const QByteArray& cfg) {
     writeCfg(cfg);
     TForm1& f = make();
-    new TForm4(f.Set, &f);
+    new TForm4(f.Config, f.Texts, f.Set, &f);
     f.show();
     QApplication::setActiveWindow(&f);
     return f;
@@ -70,7 +69,8 @@ TEST_F(MainWindowPrintTest, PrintsTheOpenedFileWithTheMemoAsItStands) {
   const PdfText text = ReadPdf(pdf);
   ASSERT_GE(text.pages, 2);
   const QString first = text.pageText(0);
-  EXPECT_TRUE(first.contains(StartZeit)) << first.toStdString();
+  ASSERT_FALSE(f.StartZeit.isEmpty());
+  EXPECT_TRUE(first.contains(f.StartZeit)) << first.toStdString();
   EXPECT_TRUE(first.contains(f.Control->text())) << first.toStdString();
   EXPECT_TRUE(first.contains(path)) << first.toStdString();
   EXPECT_TRUE(first.contains(QString::fromUtf8("DEMO-PARAMETERSATZ FÜR DEN SIMULIERTEN NÄHANTRIEB")));

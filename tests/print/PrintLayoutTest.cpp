@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "config/Settings.h"
-#include "config/StartTime.h"
+#include "i18n/Texts.h"
 #include "i18n/LanguageTables.h"
 #include "print/PrintLayout.h"
 #include "PrintTable.h"
@@ -372,21 +372,19 @@ TEST_F(PrintLayoutTest, MemoLinesWiderThanThePageGoOnTheNextLine) {
   EXPECT_TRUE(TextAt(pages[0], 200, 650)->text.endsWith("WORT"));
 }
 
-TEST(SharedPrintInputs, TakesSlotsPrintOptionAndStartTime) {
-  i18n::AssignStartSlots(5);
-  DruckModus = 2;
-  StartZeit = "07:05:00";
-  const print::PrintInputs in = print::SharedPrintInputs();
+TEST(SharedPrintInputs, TakesTheWordsAndThePrintOption) {
+  i18n::Texts texts;
+  i18n::AssignStartSlots(texts, 5);
+  config::Settings settings;
+  settings.DruckModus = 2;
+  const print::PrintInputs in = print::SharedPrintInputs(settings, texts);
   EXPECT_EQ(in.mode, 2);
-  EXPECT_EQ(in.startTime, "07:05:00");
+  EXPECT_TRUE(in.startTime.isEmpty()) << "the main window's";
   EXPECT_EQ(in.words.paramList, QString::fromUtf8("LISTA DE PARÁMETROS"));
   EXPECT_EQ(in.words.page, QString::fromUtf8("PÁGINA"));
   EXPECT_EQ(in.words.num, QString::fromUtf8("NÚM"));
   EXPECT_EQ(in.words.memo, "APUNTE");
   EXPECT_EQ(in.words.control, "CONTROL");
-  i18n::ClearTextSlots();
-  DruckModus = 0;
-  StartZeit.clear();
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include "PdfText.h"
 #include "PrintTable.h"
+#include "config/Settings.h"
 #include "i18n/LanguageTables.h"
+#include "i18n/Texts.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
 #include "platform/Cp850.h"
@@ -44,9 +46,9 @@ class PrintPdfTest : public ::testing::Test {
   double Y(int units) const { return top + units * 72.0 / 254; }
 
   print::PrintInputs Inputs(int lang, int mode) {
-    i18n::AssignStartSlots(lang);
-    print::PrintInputs in = print::SharedPrintInputs();
-    i18n::ClearTextSlots();
+    i18n::Texts texts;
+    i18n::AssignStartSlots(texts, lang);
+    print::PrintInputs in = print::SharedPrintInputs(config::Settings(), texts);
     in.mode = mode;
     in.startTime = "14:03:59";
     in.control = "QM52 DEMO V2.10";

@@ -17,7 +17,7 @@
 #include "PrintTable.h"
 #include "config/Settings.h"
 #include "i18n/LanguageTables.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "platform/ui/Dialogs.h"
 #include "print/ui/TForm4.h"
 
@@ -26,11 +26,11 @@ namespace {
 class TForm4Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    Sprache = 1;
-    DruckModus = 1;
-    i18n::AssignStartSlots(1);
+    settings.Sprache = 1;
+    settings.DruckModus = 1;
+    i18n::AssignStartSlots(texts, 1);
     FillTable(Rows(3, {1}));
-    form = std::make_unique<TForm4>(PrintedSet());
+    form = std::make_unique<TForm4>(settings, texts, PrintedSet());
     form->MainWindowInputs = [](print::PrintInputs& in) {
       in.control = "QM52 DEMO V2.10";
       in.file = "/tmp/QM52DEMO.PAR";
@@ -40,8 +40,6 @@ class TForm4Test : public ::testing::Test {
   void TearDown() override {
     form.reset();
     ClearTable();
-    i18n::ClearTextSlots();
-    Sprache = DruckModus = 0;
   }
 
   QRadioButton* marked() const {
@@ -60,6 +58,8 @@ class TForm4Test : public ::testing::Test {
 
   QTemporaryDir dir;
   QString pdf = dir.filePath("liste.pdf");
+  config::Settings settings;
+  i18n::Texts texts;
   std::unique_ptr<TForm4> form;
 };
 
@@ -86,17 +86,17 @@ TEST_F(TForm4Test, ActivationMarksTheChoiceOfThePrintOption) {
                                                   {-1, nullptr}, {1, form->RadioButton1}};
   for (const auto& [mode, button] : cases) {
     SCOPED_TRACE(mode);
-    DruckModus = mode;
+    settings.DruckModus = mode;
     form->FormActivate();
     EXPECT_EQ(marked(), button);
-    EXPECT_EQ(DruckModus, mode);
+    EXPECT_EQ(settings.DruckModus, mode);
   }
 }
 
 TEST_F(TForm4Test, ShowingTheWindowActivatesIt) {
-  DruckModus = 2;
-  Sprache = 2;
-  i18n::AssignStartSlots(2);
+  settings.DruckModus = 2;
+  settings.Sprache = 2;
+  i18n::AssignStartSlots(texts, 2);
   form->show();
   QApplication::setActiveWindow(form.get());
   EXPECT_EQ(marked(), form->RadioButton3);
@@ -106,12 +106,12 @@ TEST_F(TForm4Test, ShowingTheWindowActivatesIt) {
 TEST_F(TForm4Test, ActivationPutsTheTextsOfTheLanguage) {
   for (int lang = 1; lang <= 5; ++lang) {
     SCOPED_TRACE(lang);
-    Sprache = lang;
-    i18n::AssignStartSlots(lang);
+    settings.Sprache = lang;
+    i18n::AssignStartSlots(texts, lang);
     form->FormActivate();
     const i18n::PrintTexts t = i18n::PrintDialogTexts(lang);
     EXPECT_EQ(form->windowTitle(), t.caption);
-    EXPECT_EQ(form->RadioGroup1->title(), TxtParamList);
+    EXPECT_EQ(form->RadioGroup1->title(), texts.TxtParamList);
     EXPECT_EQ(form->RadioButton1->text(), t.withMemo);
     EXPECT_EQ(form->RadioButton2->text(), t.withoutMemo);
     EXPECT_EQ(form->RadioButton3->text(), t.memoOnly);
@@ -119,11 +119,11 @@ TEST_F(TForm4Test, ActivationPutsTheTextsOfTheLanguage) {
   EXPECT_EQ(form->windowTitle(), "IMPRIMIR");
   EXPECT_EQ(form->RadioButton3->text(), QString::fromUtf8("SÓLO APUNTE"));
   // The frame follows the slot as it stands at the activation.
-  TxtParamList = "LISTA";
+  texts.TxtParamList = "LISTA";
   form->FormActivate();
   EXPECT_EQ(form->RadioGroup1->title(), "LISTA");
   // Outside 1..5 nothing changes.
-  Sprache = 6;
+  settings.Sprache = 6;
   form->FormActivate();
   EXPECT_EQ(form->windowTitle(), "IMPRIMIR");
 }
@@ -134,7 +134,7 @@ TEST_F(TForm4Test, ChoicesSetThePrintOption) {
       {form->RadioButton3, 2}, {form->RadioButton2, 0}, {form->RadioButton1, 1}};
   for (const auto& [button, mode] : clicks) {
     button->click();
-    EXPECT_EQ(DruckModus, mode);
+    EXPECT_EQ(settings.DruckModus, mode);
     EXPECT_EQ(marked(), button);
   }
 }
@@ -144,7 +144,7 @@ TEST_F(TForm4Test, CloseBoxHidesTheDialog) {
   form->RadioButton3->click();
   form->close();
   EXPECT_TRUE(form->isHidden());
-  EXPECT_EQ(DruckModus, 2);
+  EXPECT_EQ(settings.DruckModus, 2);
 }
 
 TEST_F(TForm4Test, WithoutAFileNothingIsPrinted) {
@@ -175,7 +175,7 @@ TEST_F(TForm4Test, OkPrintsTheListInTheChosenOption) {
   for (const auto& [mode, pages] : cases) {
     SCOPED_TRACE(mode);
     QFile::remove(pdf);
-    DruckModus = mode;
+    settings.DruckModus = mode;
     PrintDialogAnswer answer(pdf, QDialog::Accepted);
     showAndPrint();
     EXPECT_TRUE(answer.requests(dialogs::Request::Message).empty());

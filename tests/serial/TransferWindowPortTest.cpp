@@ -15,18 +15,17 @@ namespace {
 
 class TransferWindowPort : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ComPort = 2;
-  }
   ScopedDataRoot root;
   DialogScript script;
+  config::Settings settings{1, 2, 1};
+  i18n::Texts texts;
   ParameterSet set;
 };
 
 TEST_F(TransferWindowPort, CreationOpensTheConfiguredPortWithItsLights) {
   PtyPort pty;
   pty.LinkAs(2);
-  TForm3 form(set);
+  TForm3 form(settings, texts, set);
   EXPECT_EQ(form.Engine().Link().LinkKind, 0);
   ASSERT_TRUE(form.SerialPort1->Open());
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
@@ -49,7 +48,7 @@ TEST_F(TransferWindowPort, CreationOpensTheConfiguredPortWithItsLights) {
 TEST_F(TransferWindowPort, MissingPortIsReportedAndStartUpGoesOn) {
   LinkMissing(2);
   script.pushButton(0);
-  TForm3 form(set);
+  TForm3 form(settings, texts, set);
   EXPECT_FALSE(form.SerialPort1->Open());
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
   // The box follows once the events run, so that a main window can be shown first.

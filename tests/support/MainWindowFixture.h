@@ -13,18 +13,11 @@
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
-// A fresh data root, scripted dialogs, empty settings and slots; the main window is made
-// by the test, after it has prepared the configuration file.
+// A fresh data root and scripted dialogs; the main window (with its own settings and
+// texts) is made by the test, after it has prepared the configuration file.
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Sprache = ComPort = DruckModus = 0;
-    i18n::ClearTextSlots();
-  }
-  void TearDown() override {
-    form.reset();
-    i18n::ClearTextSlots();
-  }
+  void TearDown() override { form.reset(); }
 
   QString cfgPath() const { return root.hostPath(config::FilePath()); }
   void writeCfg(const QByteArray& bytes) {

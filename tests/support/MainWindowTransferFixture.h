@@ -15,7 +15,7 @@
 #include "app/TForm1.h"
 #include "config/Settings.h"
 #include "i18n/LanguageTables.h"
-#include "i18n/TextSlots.h"
+#include "i18n/Texts.h"
 #include "link/ui/TForm3.h"
 #include "link/WireFrames.h"
 #include "params/ParameterSet.h"
@@ -67,14 +67,11 @@ inline QByteArray ControlFor(int dialect) { return dialect == 1 ? "QM52 V1.0" : 
 class TransferWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    Sprache = ComPort = DruckModus = 0;
-    i18n::ClearTextSlots();
     InstallSerialWindowHooks();
   }
   void TearDown() override {
     form.reset();  // the transfer window belongs to the main window
     sim.reset();
-    i18n::ClearTextSlots();
   }
 
   // The simulated control on COM1, holding the values of `set`.
@@ -90,7 +87,7 @@ class TransferWindow : public ::testing::Test {
   void makeWindows(const QByteArray& cfg = "1\r\n1\r\n1\r\n") {
     ASSERT_TRUE(PutFile(root.hostPath(QStringLiteral("C:\\Programme\\Parlix\\parlix.cfg")), cfg));
     form = std::make_unique<TForm1>();
-    form3 = new TForm3(form->Set, form.get());
+    form3 = new TForm3(form->Config, form->Texts, form->Set, form.get());
     form->show();
     QApplication::setActiveWindow(form.get());
   }

@@ -1,3 +1,0 @@
-#include "config/StartTime.h"
-
-QString StartZeit;
