@@ -82,6 +82,7 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   job.backup = o.backup;
   job.fileName = QFileInfo(o.file).absoluteFilePath();
   job.texts = &texts;
+  job.keepRows = o.json;
   if (!LoadParamFile(o.file, &job.file, &why)) {
     Say(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;

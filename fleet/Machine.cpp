@@ -69,7 +69,7 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
       result_.snapshot = record.snapshot;
     }
     if (record.result == CommandResult::PortError && portError_.isEmpty()) portError_ = ErrorBoxText(record.error);
-    result_.phases.append(CommandJson(record, engine_.State(), *job_.texts));
+    if (job_.keepRows) result_.phases.append(CommandJson(record, engine_.State(), *job_.texts));
     records_.push_back(record);
   };
 }

@@ -25,6 +25,7 @@ struct FleetJob {
   QString fileName;     // the set's file, as the records name it
   ParamFile file;       // the set as read; each machine works on its own copy
   const i18n::Texts* texts = nullptr;  // the run's language; outlives the machines
+  bool keepRows = false;  // every row's outcome of every command into the result, for --json
 };
 
 // One machine of a fleet run: its name and device, its own copy of the set, its own engine,
