@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
 class QToolButton;
+class TForm3;
 struct ServiceRecord;
 
 // The main window. Its widgets carry the designer's names and are public, so that the
@@ -145,6 +147,9 @@ class TForm1 : public QWidget {
   void SpeedButton3Click();
   void SpeedButton4Click();
   void SpeedButton5Click();
+  // Hands the transfer window what it needs of this window (the request of a command, the
+  // grid's value cells, the end of a command, pending edits, the animation); once for each.
+  void HookUpTransferWindow(TForm3& transfer);
   // A transfer command has ended, its record not yet kept: the values it read become one
   // undo step, a read-all or compare keeps its snapshot (handlers/MainWindowCommandEnd.cpp).
   void TransferCommandEnded(ServiceRecord& record);
@@ -172,6 +177,7 @@ class TForm1 : public QWidget {
   void BuildTimers();
 
   bool startupDone_ = false;
+  QPointer<TForm3> hookedTransfer_;
   // False when the configuration folder could neither be found nor created.
   bool configStorable_ = true;
 };

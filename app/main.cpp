@@ -4,7 +4,7 @@
 #include "about/ui/TCopyRight.h"
 #include "app/Application.h"
 #include "app/TForm1.h"
-#include "i18n/FixedTexts.h"
+#include "platform/BoxTexts.h"
 #include "i18n/ui/TForm2.h"
 #include "link/ui/TForm3.h"
 #include "print/ui/TForm4.h"
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   // so that it is on screen while they are built. Its timer ends it.
   QPointer<TCopyRight> splash = ShowSplash();
 
-  TApplication::setApplicationName(i18n::fixed::ApplicationTitle());
+  TApplication::setApplicationName(ApplicationTitle());
   // The port asks through the window layer: its selection dialog and the error box.
   InstallSerialWindowHooks();
 

@@ -6,15 +6,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "cli/CliArguments.h"
+#include "cli/CliRun.h"
 #include "cli/StopSignals.h"
 #include "config/ConfigFile.h"
 #include "fleet/FleetRun.h"
 #include "fleet/FleetSummary.h"
 #include "fleet/MachinesFile.h"
 #include "i18n/Texts.h"
-#include "link/ValueConversion.h"
-#include "params/SetFiles.h"
 #include "platform/FileStore.h"
 
 namespace {
@@ -83,17 +84,15 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   job.fileName = QFileInfo(o.file).absoluteFilePath();
   job.texts = &texts;
   job.keepRows = o.json;
-  if (!LoadParamFile(o.file, &job.file, &why)) {
+  if (!cli::LoadFile(o.file, &job.file, &why)) {
     Say(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;
   }
   // Nothing goes to any control that it would not hold as it stands.
   if (job.command == TransferCommands::WriteAll) {
-    ParameterSet set;
-    set.TakeOver(job.file);
-    QList<int> rows;
-    for (int r = set.FirstParamRow(); r != 0; r = set.NextParamRow(r)) rows << r;
-    const QStringList unwritable = UnwritableValues(set, rows);
+    auto set = std::make_unique<ParameterSet>();
+    set->TakeOver(job.file);
+    const QStringList unwritable = cli::UnwritableValues(*set, cli::AllParamRows(*set));
     if (!unwritable.isEmpty()) {
       Say(err, QStringLiteral("parlix-cli: %1: nothing sent to any machine; these values cannot be written: %2")
                    .arg(o.file, unwritable.join(QStringLiteral(", "))));

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 #include "platform/DataRoot.h"
 
 namespace {
@@ -66,7 +66,7 @@ void CliTransfer::Interrupted(int signal) {
 }
 
 CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QString& control,
-                           const std::function<bool(TransferEngine&)>& then) {
+                           const std::function<bool(TransferEngine&)>& then, ParameterSet* into) {
   end_ = CliRunEnd();
   CommandRequest request;
   request.command = command;
@@ -75,6 +75,7 @@ CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QStr
   request.comPort = comPort_;
   request.fileName = fileName_;
   request.device = device_;
+  request.set = into;
 
   QEventLoop loop;
   loop_ = &loop;
@@ -91,6 +92,7 @@ CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QStr
   loop_ = nullptr;
 
   if (end_.kind == CliRunEnd::Ended && view_.noAnswer()) end_.kind = CliRunEnd::NoAnswer;
+  differences_ = engine_.State().Differences;
   // OK: the window closes, which ends the command and closes the port.
   if (engine_.Link().TransferBusy) Guard([&] { engine_.OKClick(); });
   if (engine_.Link().TransferBusy) Guard([&] { engine_.FormClose(); });

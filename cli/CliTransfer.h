@@ -44,9 +44,10 @@ class CliTransfer {
   // Runs `command` until it ends, the control does not answer, the port fails or the run
   // is stopped (Ctrl-C, SIGTERM, SIGHUP). The port is closed afterwards. When `then` is
   // given it is called once the command has ended well, before the window's OK: a command
-  // it starts on the engine (true) runs to its end too.
+  // it starts on the engine (true) runs to its end too. `into`, when given, is the set the
+  // command works on instead of the run's.
   CliRunEnd Run(TransferCommands command, int selectedRow, const QString& control,
-                const std::function<bool(TransferEngine&)>& then = {});
+                const std::function<bool(TransferEngine&)>& then = {}, ParameterSet* into = nullptr);
   ConsoleView& view() { return view_; }
   ParameterSet& set() { return set_; }
   const i18n::Texts& texts() const { return texts_; }
@@ -54,6 +55,11 @@ class CliTransfer {
   const QString& PortLabel() const { return portLabel_; }
   // The last command's outcomes and result.
   const TransferEngineState& state() const { return engine_.State(); }
+  // The differences of the last compare as they stood when its window closed (settled or not,
+  // each with its line as listed then).
+  const QList<CompareDifference>& differences() const { return differences_; }
+  // The dialect the link speaks now.
+  int Dialect() const { return engine_.Link().LinkKind; }
   // The parameter file the commands work with, as the service log names it.
   void SetFileName(const QString& fileName) { fileName_ = fileName; }
   // The service log's records of the commands run so far, each with what the window would
@@ -82,6 +88,7 @@ class CliTransfer {
   QtReplyTimer timer_;
   ConsoleView view_;
   TransferEngine engine_;
+  QList<CompareDifference> differences_;
   QEventLoop* loop_ = nullptr;
   CliRunEnd end_;
   StopSignals stops_{[this](int signal) { Interrupted(signal); }};

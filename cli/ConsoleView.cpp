@@ -27,7 +27,6 @@ void ConsoleView::SetProgress(int position) {
 void ConsoleView::ClearResultLines() {
   lines_.clear();
   differenceLines_.clear();
-  settled_.clear();
 }
 
 void ConsoleView::ShowOk(bool visible) {

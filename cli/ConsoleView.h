@@ -27,7 +27,6 @@ class ConsoleView : public TransferView {
   void ClearResultLines() override;
   void AddResultLine(const QString& line) override { lines_ << line; }
   void DifferenceListed(int index) override { differenceLines_[index] = int(lines_.size()) - 1; }
-  void DifferenceSettled(int index) override { settled_ << index; }
   void DifferenceLineChanged(int index, const QString& line) override { lines_[differenceLines_[index]] = line; }
   void SetHeading(const QString& text) override { heading_ = text; }
   void ShowResultPanel() override { panelShown_ = true; }
@@ -36,9 +35,6 @@ class ConsoleView : public TransferView {
   void CloseWindow() override;
 
   const QStringList& lines() const { return lines_; }
-  // Line of each difference of the last compare, and the differences settled since.
-  const QMap<int, int>& differenceLines() const { return differenceLines_; }
-  const QList<int>& settled() const { return settled_; }
   QString status() const { return status_; }
   // The heading as the window shows it: only with the result panel.
   QString shownHeading() const { return panelShown_ ? heading_ : QString(); }
@@ -53,8 +49,7 @@ class ConsoleView : public TransferView {
   FILE* progress_;
   QElapsedTimer clock_;
   QStringList lines_;
-  QMap<int, int> differenceLines_;
-  QList<int> settled_;
+  QMap<int, int> differenceLines_;  // difference index -> its line
   QString heading_;
   QString status_;
   bool panelShown_ = false;

@@ -4,12 +4,12 @@
 #include <exception>
 
 #include "fleet/FleetSummary.h"
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 #include "link/CommandJson.h"
 #include "link/ResultLines.h"
 #include "link/Snapshots.h"
 #include "platform/Cp850.h"
-#include "params/SetFiles.h"
+#include "platform/FileStore.h"
 
 namespace {
 
@@ -296,7 +296,7 @@ void Machine::Finish(MachineResult::End end, int status) {
 bool Machine::StoreOut(QString* why) {
   const QString path = job_.outDir + QLatin1Char('/') + result_.machine.name + QStringLiteral(".par");
   QString reason;
-  if (!StoreParameterSet(set_, path, job_.file.control, job_.file.memo, &reason)) {
+  if (!StoreFileSafely(path, WriteParamFile(set_.Store(job_.file.control, job_.file.memo)), &reason)) {
     *why = QStringLiteral("%1: %2").arg(path, reason);
     return false;
   }

@@ -5,7 +5,6 @@
 namespace i18n::fixed {
 
 inline QString MainWindowCaption() { return QStringLiteral("PARLIX PC Software"); }
-inline QString ApplicationTitle() { return QStringLiteral("Parlix PC Software"); }
 inline QString VersionLabel() { return QStringLiteral("Version XP 1.0"); }
 
 // Asked before a file is overwritten. The path follows "Die Datei" without a blank.
@@ -19,13 +18,5 @@ inline QString PortButtonCaption(int port) {
   return port >= 1 && port <= 4 ? QStringLiteral("COM%1").arg(port) : QString();
 }
 inline QString OkCaption() { return QStringLiteral("OK"); }
-
-// Serial port selection dialog.
-inline QString PortDialogCaption() { return QStringLiteral("Select Port"); }
-inline QString PortDialogInvalid() {
-  return QStringLiteral("The configured serial port is not valid.");
-}
-inline QString PortDialogChoose() { return QStringLiteral("Please choose another port."); }
-inline QString CancelCaption() { return QStringLiteral("Cancel"); }
 
 }  // namespace i18n::fixed

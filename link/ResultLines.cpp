@@ -74,3 +74,8 @@ QString AllErrorLine(const i18n::Texts& texts, const QByteArray& num, const QByt
 }
 
 QString RefusalLine(const i18n::Texts& texts, int errorNumber) { return RefusalText(texts, errorNumber); }
+
+QString AllErrorLineOf(const i18n::Texts& texts, const RowOutcome& refused, int dialect) {
+  if (refused.stopsTransfer) return RefusalLine(texts, refused.code);
+  return AllErrorLine(texts, refused.num, refused.pc, dialect == 2 ? 2 : 0, refused.code);
+}

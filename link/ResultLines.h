@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "i18n/Texts.h"
+#include "link/LinkState.h"
 
 // The lines of the transfer window's result list, built from a row's texts and the texts of
 // a language (`texts`). num = ParNum, wert = ParWert as stored, received = the received
@@ -40,3 +41,8 @@ QString AllErrorLine(const i18n::Texts& texts, const QByteArray& num, const QByt
 
 // Refusal of dialect 2 with error number 4 or 5: its text alone.
 QString RefusalLine(const i18n::Texts& texts, int errorNumber);
+
+// The line a refused row of an all-parameter command in `dialect` is listed with: the
+// refusal's text alone when it stopped the command, else AllErrorLine of its number, value
+// and error number.
+QString AllErrorLineOf(const i18n::Texts& texts, const RowOutcome& refused, int dialect);

@@ -23,7 +23,7 @@ QList<int> TransferEngine::UnsettledInTableOrder(const QList<int>& marked) const
     if (i < 0 || i >= s_.Differences.size() || out.contains(i)) continue;
     const CompareDifference& d = s_.Differences[i];
     // The table may have changed under the open window (another file opened).
-    if (!d.settled && d.row <= set_.EntryCount() && set_.ParNum[d.row] == d.num) out << i;
+    if (!d.settled && d.row <= set_->EntryCount() && set_->ParNum[d.row] == d.num) out << i;
   }
   std::sort(out.begin(), out.end(), [this](int a, int b) {
     return s_.Differences[a].row < s_.Differences[b].row;
@@ -57,7 +57,7 @@ void TransferEngine::StartMarkedWrites() {
   s_.ApplyAt = 0;
   s_.ApplyReading = false;
   s_.ReadRequest = false;
-  view_.SetProgressRange(0, set_.EntryCount());
+  view_.SetProgressRange(0, set_->EntryCount());
   s_.TransferCursor = s_.Differences[s_.ApplyRows[0]].row;
   BuildFrame(s_.TransferCursor);
   SendFrame();
@@ -79,7 +79,7 @@ bool TransferEngine::StartReadingBack() {
 void TransferEngine::ReadBack(const QByteArray& text) {
   const int index = s_.ApplyRows[s_.ApplyAt];
   CompareDifference& d = s_.Differences[index];
-  if (!ValuesDiffer(set_.ParWert[d.row], text)) {
+  if (!ValuesDiffer(set_->ParWert[d.row], text)) {
     Record(RowOutcome::Kind::Same, d.row, text);
     d.settled = true;
     view_.DifferenceSettled(index);
@@ -88,7 +88,7 @@ void TransferEngine::ReadBack(const QByteArray& text) {
   // The control holds yet another value: the line and a later take show that one.
   Record(RowOutcome::Kind::Different, d.row, text);
   d.received = text;
-  d.line = DifferenceLine(set_.ParNum[d.row], set_.ParWert[d.row], text);
+  d.line = DifferenceLine(set_->ParNum[d.row], set_->ParWert[d.row], text);
   view_.DifferenceLineChanged(index, d.line);
 }
 
@@ -111,7 +111,7 @@ int TransferEngine::TakeMarkedDifferences(const QList<int>& marked) {
 void TransferEngine::RefreshLines(const QList<int>& indexes) {
   for (int index : indexes) {
     CompareDifference& d = s_.Differences[index];
-    const QString line = DifferenceLine(set_.ParNum[d.row], set_.ParWert[d.row], d.received);
+    const QString line = DifferenceLine(set_->ParNum[d.row], set_->ParWert[d.row], d.received);
     if (line == d.line) continue;
     d.line = line;
     view_.DifferenceLineChanged(index, line);

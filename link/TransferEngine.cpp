@@ -29,13 +29,14 @@ QString CurrentErrorText() {
 
 TransferEngine::TransferEngine(ParameterSet& set, const i18n::Texts& texts, TransferPort& port, ReplyTimer& timer,
                                TransferView& view)
-    : set_(set), texts_(texts), port_(port), timer_(timer), view_(view) {}
+    : own_(set), set_(&set), texts_(texts), port_(port), timer_(timer), view_(view) {}
 
 // ---- inputs ----
 
 void TransferEngine::FormActivate(const CommandRequest& request) {
   if (link_.TransferBusy) return;
   link_.TransferBusy = true;
+  set_ = request.set ? request.set : &own_;
   Guarded([&] {
     s_.RequestRow = request.selectedRow;
     s_.Control = request.control;
@@ -87,7 +88,7 @@ void TransferEngine::ActOn(ReplyClass c) {
     case ReplyClass::ValueShort: {
       const int row = RowInHand();
       // Dialects 1 and 2 read alike: the value is read in the dialect this reply confirms.
-      const QByteArray text = ReceivedValueText(c, s_.RxBuffer, set_, row, KindOnPositive());
+      const QByteArray text = ReceivedValueText(c, s_.RxBuffer, *set_, row, KindOnPositive());
       if (text.isEmpty()) return;  // no value to take: the time-out repeats the frame
       TakeValue(row, text);
       PositiveReply();
@@ -173,7 +174,7 @@ void TransferEngine::StartCommand() {
     case TransferCommands::WriteOne:
     case TransferCommands::ReadOne:
       s_.ReadRequest = command == TransferCommands::ReadOne;
-      if (!IsParamRow(set_, s_.RequestRow)) {
+      if (!IsParamRow(*set_, s_.RequestRow)) {
         EndAtOnce(QString(), CommandResult::NothingToDo);
         return;
       }
@@ -187,8 +188,8 @@ void TransferEngine::StartCommand() {
     case TransferCommands::WriteAll:
     case TransferCommands::ReadAll:
       s_.ReadRequest = command != TransferCommands::WriteAll;
-      view_.SetProgressRange(0, set_.EntryCount());
-      s_.TransferCursor = set_.FirstParamRow();
+      view_.SetProgressRange(0, set_->EntryCount());
+      s_.TransferCursor = set_->FirstParamRow();
       if (s_.TransferCursor == 0) {
         EndAtOnce(texts_.TxtTransferDone, CommandResult::Done);
         return;
@@ -210,7 +211,7 @@ void TransferEngine::BuildFrame(int row) {
   s_.RefusalRepeats = 0;
   s_.TimeoutRetries = 0;
   s_.AllMode = IsAllCommand(link_.RunningOp);
-  s_.TxFrame = BuildRequest(link_.LinkKind, s_.ReadRequest, set_.ParNum[row], SendValueOf(set_, row, link_.LinkKind));
+  s_.TxFrame = BuildRequest(link_.LinkKind, s_.ReadRequest, set_->ParNum[row], SendValueOf(*set_, row, link_.LinkKind));
   s_.Previous = s_.Current;
   s_.Current = SentFrame();
   s_.Current.number = s_.TxFrame.mid(link_.LinkKind == 0 ? 4 : 6, 3);
@@ -316,7 +317,7 @@ void TransferEngine::SendFrame() {
   }
   port_.DiscardOutput();
   port_.DiscardInput();
-  view_.SetStatus(platform::DecodeCp850(set_.ParNum[RowInHand()]));
+  view_.SetStatus(platform::DecodeCp850(set_->ParNum[RowInHand()]));
   std::fill_n(s_.RxBuffer.begin(), 100, '0');
   timer_.Start();
   s_.RxCount = 0;
@@ -331,7 +332,7 @@ bool TransferEngine::NextRow() {
     s_.TransferCursor = s_.Differences[s_.ApplyRows[s_.ApplyAt]].row;
     return true;
   }
-  s_.TransferCursor = set_.NextParamRow(s_.TransferCursor);
+  s_.TransferCursor = set_->NextParamRow(s_.TransferCursor);
   return s_.TransferCursor != 0;
 }
 
@@ -355,12 +356,12 @@ int TransferEngine::RowInHand() const { return s_.AllMode ? s_.TransferCursor : 
 void TransferEngine::TakeValue(int row, const QByteArray& text) {
   if (s_.CompareMode) {
     // A compare leaves the table as it is.
-    if (ValuesDiffer(set_.ParWert[row], text)) {
+    if (ValuesDiffer(set_->ParWert[row], text)) {
       s_.DifferenceFound = true;
       Record(RowOutcome::Kind::Different, row, text);
-      const QString line = DifferenceLine(set_.ParNum[row], set_.ParWert[row], text);
+      const QString line = DifferenceLine(set_->ParNum[row], set_->ParWert[row], text);
       view_.AddResultLine(line);
-      s_.Differences.append({row, set_.ParNum[row], text, line, false});
+      s_.Differences.append({row, set_->ParNum[row], text, line, false});
       view_.DifferenceListed(int(s_.Differences.size()) - 1);
     } else {
       Record(RowOutcome::Kind::Same, row, text);
@@ -378,8 +379,8 @@ void TransferEngine::TakeValue(int row, const QByteArray& text) {
 // What a read does with a value: into ParWert and the grid; also what taking it does.
 void TransferEngine::StoreValue(int row, const QByteArray& text) {
   Record(RowOutcome::Kind::Read, row, text.left(5));
-  set_.ParWert[row] = text.left(5);
-  view_.ValueStored(row, set_.ParWert[row]);
+  set_->ParWert[row] = text.left(5);
+  view_.ValueStored(row, set_->ParWert[row]);
 }
 
 int TransferEngine::KindOnPositive() const {
@@ -437,7 +438,7 @@ void TransferEngine::NegativeReply() {
   if (dialect2 && ErrorStopsTransfer(error)) {
     Record(RowOutcome::Kind::Refused, row, {}, error);
     s_.Outcomes.last().stopsTransfer = true;
-    ListError(RefusalLine(texts_, error));
+    ListError(AllErrorLineOf(texts_, s_.Outcomes.last(), kind));
     view_.SetHeading(texts_.TxtTransmissionError);
     view_.ShowResultPanel();
     view_.ShowOk(true);
@@ -445,7 +446,7 @@ void TransferEngine::NegativeReply() {
     return;
   }
   Record(RowOutcome::Kind::Refused, row, {}, error);
-  ListError(AllErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], dialect2 ? 2 : 0, error));
+  ListError(AllErrorLineOf(texts_, s_.Outcomes.last(), kind));
   // A refused write is not read back: its difference line stays as it is.
   if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading)
     s_.ApplyRows.removeAt(s_.ApplyAt--);
@@ -464,12 +465,12 @@ void TransferEngine::FinalRefusalOfSingle(Operation op) {
       ListError(RefusalLine(texts_, error));
       view_.SetHeading(texts_.TxtTransmissionError);
     } else {
-      ListError(SingleErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], 2, error));
+      ListError(SingleErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], 2, error));
       view_.SetHeading(texts_.TxtErrorListHeading);
     }
   } else {
     Record(RowOutcome::Kind::Refused, row);
-    ListError(SingleErrorLine(texts_, set_.ParNum[row], set_.ParWert[row], 0, 0));
+    ListError(SingleErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], 0, 0));
     view_.SetHeading(texts_.TxtErrorListHeading);
   }
   view_.ShowResultPanel();
@@ -552,8 +553,8 @@ RowOutcome OutcomeOf(const ParameterSet& set, RowOutcome::Kind kind, int row, co
 }
 
 void TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
-  RowOutcome o = OutcomeOf(set_, kind, row, control, code);
-  if (kind == RowOutcome::Kind::Read) o.outsideLimits = OutsideLimits(set_, row, control);
+  RowOutcome o = OutcomeOf(*set_, kind, row, control, code);
+  if (kind == RowOutcome::Kind::Read) o.outsideLimits = OutsideLimits(*set_, row, control);
   s_.Outcomes.append(o);
   if (recorder_) recorder_->RowDone(o);
 }
@@ -570,7 +571,7 @@ void TransferEngine::EndCommand(CommandResult result, const QString& error) {
   s_.CommandOpen = false;
   // The row in hand when the command was cut short.
   const int row = RowInHand();
-  if (walking && IsParamRow(set_, row)) {
+  if (walking && IsParamRow(*set_, row)) {
     if (result == CommandResult::NoAnswer) Record(RowOutcome::Kind::NotAnswered, row);
     if (result == CommandResult::Stopped || result == CommandResult::PortError) Record(RowOutcome::Kind::Stopped, row);
   }

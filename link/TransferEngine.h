@@ -17,6 +17,7 @@ struct CommandRequest {
   int comPort = 1;      // ComPort
   QString fileName;     // the parameter file in the window, for the service log
   QString device;       // the device comPort stands for in this run (--device); empty: its link
+  ParameterSet* set = nullptr;  // the set this command works on; none: the engine's own
 };
 
 // A difference line of the last compare: the row and its number, the value text received for it (what a
@@ -94,8 +95,8 @@ RowOutcome OutcomeOf(const ParameterSet& set, RowOutcome::Kind kind, int row, co
 // off, RunningOp 0, OK shown, port closed) and is raised again, once, to the caller.
 class TransferEngine {
  public:
-  // Works on `set` and speaks `texts`, which outlive the engine; two engines share nothing
-  // else.
+  // Works on `set` (unless a command names another) and speaks `texts`, which outlive the
+  // engine; two engines share nothing else.
   TransferEngine(ParameterSet& set, const i18n::Texts& texts, TransferPort& port, ReplyTimer& timer,
                  TransferView& view);
   TransferEngine(const TransferEngine&) = delete;
@@ -180,7 +181,8 @@ class TransferEngine {
   void EndWithoutAnswer();
   void EndAfterPortError();
 
-  ParameterSet& set_;
+  ParameterSet& own_;
+  ParameterSet* set_;  // the set of the command in hand, or of the last one
   const i18n::Texts& texts_;
   TransferPort& port_;
   ReplyTimer& timer_;

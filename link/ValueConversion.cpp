@@ -220,10 +220,3 @@ QString UnwritableValue(const ParameterSet& set, int entry, const LinkSession& l
   if (writable) return QString();
   return Named(set, entry, row.wert);
 }
-
-QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows) {
-  QStringList problems;
-  for (int r : rows)
-    if (const QString problem = UnwritableValue(set, r); !problem.isEmpty()) problems << problem;
-  return problems;
-}

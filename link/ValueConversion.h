@@ -67,8 +67,6 @@ QList<int> WriteKinds(const LinkSession& link);
 // same switch state or number. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that
 // names it. A link not yet used (parlix-cli's) is unconfirmed.
 QString UnwritableValue(const ParameterSet& set, int entry, const LinkSession& link = LinkSession());
-// The messages of those of `rows` that cannot be written, in order; empty when all can.
-QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows);
 
 // Empty when `text`, a value text received for the entry, is a switch text or a whole
 // number within the entry's limits; else `NUM = "VALUE" (limits MIN .. MAX)`.

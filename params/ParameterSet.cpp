@@ -60,6 +60,11 @@ void ParameterSet::TakeOver(const ParamFile& file) {
   FileLoaded = true;
 }
 
+ParamFile ParameterSet::Store(const QByteArray& control, const std::vector<QByteArray>& memo) {
+  ForEachEntry([this](int i) { ParWert[i] = StoredValue(i); });
+  return ToFile(control, memo);
+}
+
 ParamFile ParameterSet::ToFile(const QByteArray& control, const std::vector<QByteArray>& memo) const {
   ParamFile file;
   const int n = std::min(EntryCount(), kMaxEntries);

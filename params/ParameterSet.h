@@ -69,4 +69,7 @@ class ParameterSet {
   // Entries 1..N with their comments, plus the control line and memo lines given. The
   // values are ParWert as it stands.
   ParamFile ToFile(const QByteArray& control, const std::vector<QByteArray>& memo) const;
+  // Storing: every value takes the form StoredValue gives it, here in the set too, and the
+  // set becomes the file to write.
+  ParamFile Store(const QByteArray& control, const std::vector<QByteArray>& memo);
 };

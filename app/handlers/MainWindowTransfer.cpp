@@ -45,24 +45,32 @@ void StartTransfer(TForm1& f, TransferCommands command) {
   // Write-all pauses the status animation; closing the transfer window resumes it.
   if (command == TransferCommands::WriteAll) f.Timer1->stop();
 
-  Form3->OnCommandRequest = [&f, command] {
-    return CommandRequest{command, f.StringGrid1->Row(), f.Control->text(), f.Config.ComPort, f.AktFile->text()};
-  };
-  Form3->OnValueStored = [&f](int row, const QByteArray& text) {
-    f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
-    // A value typed and stored before must not come back over the one just brought in
-    // when the field is left; one still being typed stays.
-    if (row == f.StringGrid1->Row() && !f.AktParWert->isModified()) f.AktParWert->clear();
-    f.ShowRowState(row);
-  };
-  Form3->OnCommandEnded = [&f](ServiceRecord& record) { f.TransferCommandEnded(record); };
-  Form3->CommitPendingEdit = [&f] { return f.CommitPendingEdit(); };
-  Form3->OnFormClose = [&f] { f.Timer1->start(); };
+  f.HookUpTransferWindow(*Form3);
   Form3->PrepareFor(command);
   Form3->show();
 }
 
 }  // namespace
+
+// What the transfer window needs of this window, given once to each transfer window.
+void TForm1::HookUpTransferWindow(TForm3& transfer) {
+  if (hookedTransfer_ == &transfer) return;
+  hookedTransfer_ = &transfer;
+  transfer.OnCommandRequest = [this] {
+    return CommandRequest{TransferCommands::None, StringGrid1->Row(), Control->text(), Config.ComPort,
+                          AktFile->text()};
+  };
+  transfer.OnValueStored = [this](int row, const QByteArray& text) {
+    StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
+    // A value typed and stored before must not come back over the one just brought in
+    // when the field is left; one still being typed stays.
+    if (row == StringGrid1->Row() && !AktParWert->isModified()) AktParWert->clear();
+    ShowRowState(row);
+  };
+  transfer.OnCommandEnded = [this](ServiceRecord& record) { TransferCommandEnded(record); };
+  transfer.CommitPendingEdit = [this] { return CommitPendingEdit(); };
+  transfer.OnFormClose = [this] { Timer1->start(); };
+}
 
 void TForm1::SpeedButton1Click() { StartTransfer(*this, TransferCommands::WriteAll); }
 void TForm1::SpeedButton2Click() { StartTransfer(*this, TransferCommands::WriteOne); }

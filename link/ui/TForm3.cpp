@@ -217,6 +217,7 @@ TForm3::~TForm3() {
 }
 
 void TForm3::PrepareFor(TransferCommands command) {
+  command_ = command;
   Panel3->hide();
   for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->hide();
   const bool toControl = command == TransferCommands::WriteOne || command == TransferCommands::WriteAll;
@@ -305,6 +306,7 @@ void TForm3::TakeMarkedClick() {
 void TForm3::FormActivate() {
   DeliverReportingPortErrors(*SerialPort1, [this] {
     CommandRequest request = OnCommandRequest ? OnCommandRequest() : CommandRequest{};
+    request.command = command_;
     request.comPort = settings_.ComPort;
     engine_->FormActivate(request);
     return true;

@@ -50,7 +50,7 @@ class TForm3 : public QDialog, private TransferView {
   QPushButton* WriteMarkedButton;
   QPushButton* TakeMarkedButton;
 
-  // Set by the main window: the selected row, control designation and file of a command, a value
+  // Set by the main window, once: the selected row, control designation and file of a command, a value
   // that the engine stored into ParWert (for the grid), the end of a command before its record
   // is kept (Engine().State() tells what it did), and the window's close.
   std::function<CommandRequest()> OnCommandRequest;
@@ -62,7 +62,7 @@ class TForm3 : public QDialog, private TransferView {
   std::function<bool()> CommitPendingEdit;
 
   // Before the window is shown for a command: result panel hidden, the direction picture
-  // of the command (PC to control for writes).
+  // of the command (PC to control for writes); its activation then starts `command`.
   void PrepareFor(TransferCommands command);
 
   TransferEngine& Engine() { return *engine_; }
@@ -126,6 +126,7 @@ class TForm3 : public QDialog, private TransferView {
   QMap<int, QListWidgetItem*> differenceItems_;  // difference index -> its line
   QString linkChangedText_;  // the status once the differences are withdrawn
   int commandLanguage_ = 0;  // Sprache when the command in hand began
+  TransferCommands command_ = TransferCommands::None;  // the one prepared for
 };
 
 extern TForm3* Form3;

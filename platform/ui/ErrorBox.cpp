@@ -1,11 +1,10 @@
 #include "platform/ui/ErrorBox.h"
 
-#include "i18n/ErrorText.h"
-#include "i18n/FixedTexts.h"
+#include "platform/BoxTexts.h"
 #include "platform/ui/Dialogs.h"
 
 void ShowErrorBox(const QString& message, const QString& detail) {
-  dialogs::Error(ErrorBoxText(message), i18n::fixed::ApplicationTitle(), detail);
+  dialogs::Error(ErrorBoxText(message), ApplicationTitle(), detail);
 }
 
 void ShowErrorBox(const std::exception& error, const QString& detail) {

@@ -11,12 +11,11 @@
 #include <utility>
 
 #include "platform/ui/Fonts.h"
-#include "i18n/FixedTexts.h"
 #include "platform/DataRoot.h"
 #include "serial/PortDevice.h"
 
 TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(i18n::fixed::PortDialogCaption());
+  setWindowTitle(CaptionText());
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFont(FormFont());
@@ -27,13 +26,13 @@ TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent) {
   Bevel1 = new QFrame(this);
   Bevel1->setFrameShape(QFrame::Box);
   Bevel1->setFrameShadow(QFrame::Sunken);
-  Label1 = new QLabel(i18n::fixed::PortDialogInvalid(), this);
-  Label2 = new QLabel(i18n::fixed::PortDialogChoose(), this);
+  Label1 = new QLabel(InvalidText(), this);
+  Label2 = new QLabel(ChooseText(), this);
   PortsComboBox = new QComboBox(this);
   PortsComboBox->setEditable(false);
-  OkBtn = new QPushButton(i18n::fixed::OkCaption(), this);
+  OkBtn = new QPushButton(OkText(), this);
   OkBtn->setDefault(true);
-  AbortBtn = new QPushButton(i18n::fixed::CancelCaption(), this);
+  AbortBtn = new QPushButton(CancelText(), this);
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(AbortBtn, &QPushButton::clicked, this, &QDialog::reject);
   LayOut();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QString>
 #include <vector>
 
 class QComboBox;
@@ -16,6 +17,13 @@ class TComSelectForm : public QDialog {
   static constexpr int kHighestPort = 50;
 
   explicit TComSelectForm(QWidget* parent = nullptr);
+
+  // Its texts, the same in every language.
+  static QString CaptionText() { return QStringLiteral("Select Port"); }
+  static QString InvalidText() { return QStringLiteral("The configured serial port is not valid."); }
+  static QString ChooseText() { return QStringLiteral("Please choose another port."); }
+  static QString OkText() { return QStringLiteral("OK"); }
+  static QString CancelText() { return QStringLiteral("Cancel"); }
 
   // The chosen port number (the entry's text from its fourth character on); 0 when the
   // list is empty.

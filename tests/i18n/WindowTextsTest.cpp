@@ -243,7 +243,6 @@ TEST(WindowRules, EnglishReadAllHintChangesWithTheOptionsDialog) {
 TEST(FixedTexts, LanguageIndependent) {
   using namespace i18n::fixed;
   EXPECT_EQ(MainWindowCaption(), "PARLIX PC Software");
-  EXPECT_EQ(ApplicationTitle(), "Parlix PC Software");
   EXPECT_EQ(VersionLabel(), "Version XP 1.0");
   EXPECT_EQ(OverwriteQuestion("C:\\vivozazi\\a.txt"),
             S("Die DateiC:\\vivozazi\\a.txt existiert bereits. Überschreiben?"));
@@ -251,9 +250,6 @@ TEST(FixedTexts, LanguageIndependent) {
   EXPECT_EQ(PortButtonCaption(4), "COM4");
   EXPECT_TRUE(PortButtonCaption(0).isEmpty());
   EXPECT_TRUE(PortButtonCaption(5).isEmpty());
-  EXPECT_EQ(PortDialogCaption(), "Select Port");
-  EXPECT_EQ(PortDialogInvalid(), "The configured serial port is not valid.");
-  EXPECT_EQ(PortDialogChoose(), "Please choose another port.");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/ui/ErrorBox.h"
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"
 

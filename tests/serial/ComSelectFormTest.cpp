@@ -9,7 +9,7 @@
 
 #include "support/PtyPort.h"
 #include "serial/ui/ComSelectForm.h"
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 #include "serial/SerialPort.h"
 #include "serial/ui/WindowHooks.h"
 #include "support/DialogScript.h"
@@ -46,6 +46,10 @@ TEST_F(ComSelectFormTest, ListsExistingAndHeldPortsButNotMissingOnes) {
   ForeignHolder holder(held7.SlavePath());
   TComSelectForm form;
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Select Port"));
+  EXPECT_EQ(form.Label1->text(), QStringLiteral("The configured serial port is not valid."));
+  EXPECT_EQ(form.Label2->text(), QStringLiteral("Please choose another port."));
+  EXPECT_EQ(form.OkBtn->text(), QStringLiteral("OK"));
+  EXPECT_EQ(form.AbortBtn->text(), QStringLiteral("Cancel"));
   EXPECT_EQ(Entries(form), (QStringList{"COM3", "COM7"}));
   EXPECT_EQ(form.PortsComboBox->currentIndex(), 0);
   EXPECT_EQ(form.SelectedPort(), 3);

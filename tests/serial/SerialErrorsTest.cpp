@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <new>
 
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 #include "serial/Rings.h"
 #include "serial/SerialErrors.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "SerialPortFixture.h"
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 
 namespace {
 

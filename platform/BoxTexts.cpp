@@ -1,4 +1,4 @@
-#include "i18n/ErrorText.h"
+#include "platform/BoxTexts.h"
 
 QString ErrorBoxText(const QString& message) {
   if (!message.isEmpty() && message.back() > QChar('.')) return message + '.';

@@ -1,0 +1,99 @@
+// parlix-cli apply, and the snapshots of the control that --backup relies on.
+#include "cli/CliRun.h"
+#include "link/ResultLines.h"
+#include "link/ServiceLog.h"
+#include "link/Snapshots.h"
+
+namespace cli {
+
+int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
+          const std::function<int()>& beforeWrites, FILE* out, FILE* err) {
+  const auto chosenRow = [&rows](int row) { return rows.isEmpty() || rows.contains(row); };
+  QList<int> chosen;
+  QList<int> chosenRows;
+  bool compared = false;
+  QList<RowOutcome> outcomes;  // the compare's, then the apply's
+  int heldBack = ExitDone;
+  const CliRunEnd end = link.Run(TransferCommands::Compare, 0, control, [&](TransferEngine& engine) {
+    PrintOutcome(link, out);
+    compared = true;
+    outcomes = engine.State().Outcomes;
+    const QList<CompareDifference>& differences = engine.State().Differences;
+    for (int i = 0; i < differences.size(); ++i)
+      if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;
+    if (chosen.isEmpty()) return false;
+    if (beforeWrites) heldBack = beforeWrites();
+    return heldBack == ExitDone && engine.WriteMarkedDifferences(chosen);
+  });
+  if (end.kind != CliRunEnd::Ended) {
+    const bool writing = compared && !chosen.isEmpty();
+    return FailureOf(link, end, err,
+                     writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
+  }
+  if (heldBack != ExitDone) return heldBack;
+  if (!compared) {
+    PrintOutcome(link, out);
+    return ExitDifferences;
+  }
+  bool stopped = false;
+  if (!chosen.isEmpty()) {
+    // The apply's own refusals, then what still differs of the chosen rows.
+    const TransferEngineState& state = link.state();
+    for (const RowOutcome& o : state.Outcomes)
+      if (o.kind == RowOutcome::Kind::Refused) Print(out, AllErrorLineOf(link.texts(), o, link.Dialect()));
+    for (int i : chosen)
+      if (!link.differences()[i].settled) Print(out, link.differences()[i].line);
+    const ConsoleView& view = link.view();
+    if (!view.shownHeading().isEmpty()) Print(out, view.shownHeading());
+    if (!view.status().isEmpty()) Print(out, view.status());
+    outcomes += state.Outcomes;
+    stopped = state.Result == CommandResult::StoppedByControl;
+  }
+
+  if (stopped) return ExitStopped;
+  QList<int> matched;
+  for (const RowOutcome& o : outcomes) {
+    if (o.stopsTransfer) return ExitStopped;
+    if (o.kind == RowOutcome::Kind::Refused && chosenRow(o.row)) return ExitDifferences;
+    if (o.kind == RowOutcome::Kind::Same) matched << o.row;
+  }
+  // Each chosen difference must have been read back as the PC holds it.
+  for (int row : chosenRows)
+    if (!matched.contains(row)) return ExitDifferences;
+  return ExitDone;
+}
+
+void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err) {
+  link.onRecord = [&link, &file, &run, err](ServiceRecord& record) {
+    QString reason;
+    if (KeepSnapshotOf(record, link.state(), link.set(), file.control, file.memo, &reason)) {
+      run = {record.snapshot, {}};
+      return;
+    }
+    run = {{}, reason};
+    Print(err, QStringLiteral("parlix-cli: %1").arg(SnapshotFailureText(reason)));
+  };
+}
+
+int BackupKept(const RunSnapshots& run, FILE* err) {
+  if (!run.last.isEmpty()) {
+    Print(err, QStringLiteral("parlix-cli: the control's values before writing: %1").arg(run.last));
+    return ExitDone;
+  }
+  if (!run.failed.isEmpty()) {
+    Print(err, QStringLiteral("parlix-cli: no snapshot of the control; nothing written"));
+    return ExitFileOrPort;
+  }
+  Print(err, QStringLiteral("parlix-cli: the control did not give every value; nothing written"));
+  return ExitDifferences;
+}
+
+int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, FILE* out, FILE* err) {
+  const CliRunEnd end = link.Run(TransferCommands::Compare, 0, control);
+  if (end.kind != CliRunEnd::Ended) return FailureOf(link, end, err);
+  const int status = BackupKept(run, err);
+  if (status == ExitDifferences) PrintOutcome(link, out);
+  return status;
+}
+
+}  // namespace cli

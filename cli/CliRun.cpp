@@ -1,0 +1,139 @@
+#include "cli/CliRun.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "cli/StopSignals.h"
+#include "link/ServiceLog.h"
+#include "link/ValueConversion.h"
+#include "params/ParameterSet.h"
+#include "platform/FileStore.h"
+
+namespace cli {
+
+namespace {
+
+bool Failed(const RowOutcome& o) {
+  return o.kind == RowOutcome::Kind::Refused || o.kind == RowOutcome::Kind::Different;
+}
+
+int CountOf(const TransferEngineState& state, RowOutcome::Kind kind) {
+  return int(std::count_if(state.Outcomes.begin(), state.Outcomes.end(),
+                           [kind](const RowOutcome& o) { return o.kind == kind; }));
+}
+
+}  // namespace
+
+void Print(FILE* f, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
+  fputc('\n', f);
+}
+
+bool LoadFile(const QString& path, ParamFile* file, QString* why) {
+  QByteArray bytes;
+  if (!ReadWholeFile(path, &bytes, why, kMaxParamFileBytes)) return false;
+  ParamFileError error;
+  if (!ReadParamFile(bytes, file, &error)) {
+    *why = error.describe();
+    return false;
+  }
+  return true;
+}
+
+int RowOfNumber(const ParameterSet& set, const QString& num, QString* why) {
+  bool digits = !num.isEmpty() && num.size() <= 3;
+  for (QChar c : num) digits = digits && c.isDigit();
+  if (!digits) {
+    *why = QStringLiteral("\"%1\" is no parameter number (up to three digits)").arg(num);
+    return 0;
+  }
+  const QByteArray wanted = num.toLatin1();
+  int row = 0;
+  set.ForEachEntry([&](int i) {
+    if (!row && !set.IsHeadingRow(i) && set.ParNum[i].trimmed() == wanted) row = i;
+  });
+  if (!row) *why = QStringLiteral("the file has no parameter %1").arg(num);
+  return row;
+}
+
+QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows) {
+  QStringList problems;
+  for (int r : rows)
+    if (const QString problem = UnwritableValue(set, r); !problem.isEmpty()) problems << problem;
+  return problems;
+}
+
+QList<int> AllParamRows(const ParameterSet& set) {
+  QList<int> rows;
+  for (int r = set.FirstParamRow(); r != 0; r = set.NextParamRow(r)) rows << r;
+  return rows;
+}
+
+void PrintOutcome(CliTransfer& link, FILE* out) {
+  const ConsoleView& view = link.view();
+  for (const QString& line : view.lines()) Print(out, line);
+  if (!view.shownHeading().isEmpty()) Print(out, view.shownHeading());
+  const CommandResult result = link.state().Result;
+  if (result == CommandResult::Done || result == CommandResult::Identical || result == CommandResult::NotIdentical)
+    Print(out, view.status());
+}
+
+void WarnOutsideLimits(const TransferEngineState& state, FILE* err) {
+  for (const RowOutcome& o : state.Outcomes)
+    if (!o.outsideLimits.isEmpty())
+      Print(err, QStringLiteral("parlix-cli: warning: the control holds %1").arg(o.outsideLimits));
+}
+
+int StatusOf(const TransferEngineState& state) {
+  if (state.Result == CommandResult::StoppedByControl) return ExitStopped;
+  if (state.Result == CommandResult::NotIdentical) return ExitDifferences;
+  for (const RowOutcome& o : state.Outcomes)
+    if (Failed(o)) return ExitDifferences;
+  return ExitDone;
+}
+
+QString WrittenSoFar(const TransferEngineState& state, qsizetype asked) {
+  return QStringLiteral("%1 of %2 parameters written")
+      .arg(CountOf(state, RowOutcome::Kind::Written))
+      .arg(asked);
+}
+
+int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written) {
+  switch (end.kind) {
+    case CliRunEnd::Ended: return ExitDone;
+    case CliRunEnd::NoAnswer:
+      Print(err, link.texts().TxtNoAnswer);
+      if (!written.isEmpty())
+        Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering").arg(written));
+      return ExitNoAnswer;
+    case CliRunEnd::PortError:
+      Print(err, QStringLiteral("parlix-cli: %1: %2").arg(link.PortLabel(), end.error));
+      if (!written.isEmpty()) Print(err, QStringLiteral("parlix-cli: %1 before the port failed").arg(written));
+      return ExitFileOrPort;
+    case CliRunEnd::Interrupted:
+      Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2")
+                     .arg(StopSignalName(end.signal), written.isEmpty() ? QStringLiteral("nothing stored")
+                                                                    : written + QStringLiteral(" before the stop")));
+      return ExitInterrupted;
+  }
+  return ExitFileOrPort;
+}
+
+int CheckOutput(int status, FILE* out, FILE* err) {
+  errno = 0;
+  if (fflush(out) == 0 && !ferror(out)) return status;
+  Print(err, QStringLiteral("parlix-cli: standard output: %1").arg(SystemReason(errno ? errno : EIO)));
+  return ExitFileOrPort;
+}
+
+void KeepRecords(CliTransfer& link, int status, FILE* err) {
+  ServiceLog log;
+  log.onFailure = [err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
+  for (ServiceRecord& record : link.TakeRecords()) {
+    record.exitStatus = status;
+    log.Keep(record);
+  }
+}
+
+}  // namespace cli

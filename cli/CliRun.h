@@ -1,0 +1,73 @@
+#pragma once
+// What the commands of one parlix-cli run share, and the command families, each in a file
+// of its own: the check of a file (CliCheck.cpp), reading and writing with --verify and
+// OUT (CliReadWrite.cpp), applying a compare and the snapshots of --backup (CliApply.cpp).
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <functional>
+
+#include "cli/CliArguments.h"
+#include "cli/CliTransfer.h"
+#include "params/ParamFile.h"
+
+class ParameterSet;
+
+namespace cli {
+
+void Print(FILE* f, const QString& text);
+
+// The parameter file as the program opens it; false with the reason in *why.
+bool LoadFile(const QString& path, ParamFile* file, QString* why);
+// NUM as the file writes it; a heading, an unknown or a malformed number is no row.
+int RowOfNumber(const ParameterSet& set, const QString& num, QString* why);
+// The rows whose values the control would not hold as they stand, named.
+QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows);
+QList<int> AllParamRows(const ParameterSet& set);
+
+// The outcome lines of one command as the window shows them: the list, the heading of the
+// result panel, the final status text where the command reached its end.
+void PrintOutcome(CliTransfer& link, FILE* out);
+// A value read is stored as the control sent it; one outside its row's limits is named.
+void WarnOutsideLimits(const TransferEngineState& state, FILE* err);
+// 0 for a clean end, 1 for a refused row or a difference, 4 when the control stopped it.
+int StatusOf(const TransferEngineState& state);
+// How far the write in `state` came before it was cut short: "3 of 6 parameters written".
+QString WrittenSoFar(const TransferEngineState& state, qsizetype asked);
+// A run that did not end well; `written` says how far a write came (WrittenSoFar).
+int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written = {});
+// Results that did not reach standard output make the run a failure, not a silent success.
+int CheckOutput(int status, FILE* out, FILE* err);
+// Each command of this run into the service log, with the run's exit status.
+void KeepRecords(CliTransfer& link, int status, FILE* err);
+
+// check FILE: whether the file reads and every value can be written.
+int Check(const CliOptions& o, FILE* out, FILE* err);
+
+// After the first command of read-all, write-all, compare, read or write has ended well:
+// OUT stored, --verify run; the exit status. `asked`: the rows the first command was to
+// transfer; `written`: how far it wrote.
+int Finish(const CliOptions& o, CliTransfer& link, TransferCommands command, int row, qsizetype asked,
+           const QString& written, const ParamFile& file, const QString& control, FILE* out, FILE* err);
+
+// What became of the snapshot of the last command: each read-all and compare keeps one.
+struct RunSnapshots {
+  QString last;    // the one it left; empty for none
+  QString failed;  // why it could not be stored
+};
+// Each read-all and compare of the run keeps its snapshot; one that cannot be stored is said
+// on standard error.
+void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err);
+// --backup: ExitDone when the read just ended left its snapshot; nothing may be written
+// otherwise.
+int BackupKept(const RunSnapshots& run, FILE* err);
+// write-all --backup: one read of every row first, as a compare, which leaves the set as
+// FILE has it.
+int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, FILE* out, FILE* err);
+// apply: compare, then write the differing rows among `rows` (all when empty) and read them
+// back. beforeWrites, when given, may hold the writes back with an exit status.
+int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
+          const std::function<int()>& beforeWrites, FILE* out, FILE* err);
+
+}  // namespace cli
