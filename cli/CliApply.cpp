@@ -18,6 +18,8 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
     PrintOutcome(link, out);
     compared = true;
     outcomes = engine.State().Outcomes;
+    // The control stopped the compare (programming mode, seam not finished): nothing is written.
+    if (engine.State().Result == CommandResult::StoppedByControl) return false;
     const QList<CompareDifference>& differences = engine.State().Differences;
     for (int i = 0; i < differences.size(); ++i)
       if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;
@@ -28,7 +30,8 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
   if (end.kind != CliRunEnd::Ended) {
     const bool writing = compared && !chosen.isEmpty();
     return FailureOf(link, end, err,
-                     writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"));
+                     writing ? WrittenSoFar(link.state(), chosen.size()) : QStringLiteral("no parameter written"),
+                     InFlight(link.state()));
   }
   if (heldBack != ExitDone) return heldBack;
   if (!compared) {

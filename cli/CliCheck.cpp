@@ -25,7 +25,7 @@ int Check(const CliOptions& o, FILE* out, FILE* err) {
   Print(out, QStringLiteral("control:    %1").arg(control));
   Print(out, QStringLiteral("dialect:    %1").arg(KindForDesignation(control)));
   Print(out, QStringLiteral("readable:   yes"));
-  const QStringList unwritable = UnwritableValues(*set, AllParamRows(*set));
+  const QStringList unwritable = UnwritableValues(*set, AllParamRows(*set), control);
   if (unwritable.isEmpty()) {
     Print(out, QStringLiteral("values:     every value can be written"));
     return ExitDone;

@@ -56,7 +56,8 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne ||
       o.command == CliOptions::Apply) {
     const QStringList unwritable =
-        UnwritableValues(*set, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(*set));
+        UnwritableValues(*set, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(*set),
+                         platform::DecodeCp850(file.control));
     if (!unwritable.isEmpty()) {
       Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
                      .arg(o.file, unwritable.join(QStringLiteral(", "))));
@@ -98,8 +99,10 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     const qsizetype asked = row ? 1 : AllParamRows(*set).size();
     const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne;
     const QString written = writes ? WrittenSoFar(link.state(), asked) : QString();
-    status = FailureOf(link, end, err, written);
-    if (end.kind == CliRunEnd::Ended) {
+    status = FailureOf(link, end, err, written, InFlight(link.state()));
+    if (end.kind == CliRunEnd::Ended && (status = NothingWritten(o, link, err)) != ExitDone) {
+      // Nothing was written; the message says why.
+    } else if (end.kind == CliRunEnd::Ended) {
       PrintOutcome(link, out);
       status = Finish(o, link, command, row, asked, written, file, control, out, err);
     }

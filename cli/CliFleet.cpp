@@ -16,6 +16,7 @@
 #include "fleet/FleetSummary.h"
 #include "fleet/MachinesFile.h"
 #include "i18n/Texts.h"
+#include "platform/Cp850.h"
 #include "platform/FileStore.h"
 
 namespace {
@@ -92,7 +93,8 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   if (job.command == TransferCommands::WriteAll) {
     auto set = std::make_unique<ParameterSet>();
     set->TakeOver(job.file);
-    const QStringList unwritable = cli::UnwritableValues(*set, cli::AllParamRows(*set));
+    const QStringList unwritable =
+        cli::UnwritableValues(*set, cli::AllParamRows(*set), platform::DecodeCp850(job.file.control));
     if (!unwritable.isEmpty()) {
       Say(err, QStringLiteral("parlix-cli: %1: nothing sent to any machine; these values cannot be written: %2")
                    .arg(o.file, unwritable.join(QStringLiteral(", "))));

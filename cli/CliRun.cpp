@@ -1,4 +1,5 @@
 #include "cli/CliRun.h"
+#include "platform/Cp850.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,10 +58,11 @@ int RowOfNumber(const ParameterSet& set, const QString& num, QString* why) {
   return row;
 }
 
-QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows) {
+QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows, const QString& control) {
   QStringList problems;
+  const int kind = WriteKind(LinkSession(), control);
   for (int r : rows)
-    if (const QString problem = UnwritableValue(set, r); !problem.isEmpty()) problems << problem;
+    if (const QString problem = UnwritableValue(set, r, kind); !problem.isEmpty()) problems << problem;
   return problems;
 }
 
@@ -99,22 +101,50 @@ QString WrittenSoFar(const TransferEngineState& state, qsizetype asked) {
       .arg(asked);
 }
 
-int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written) {
+QString InFlight(const TransferEngineState& state) {
+  for (const RowOutcome& o : state.Outcomes)
+    if (o.inFlight)
+      return QStringLiteral("; parameter %1 may have reached the control").arg(platform::DecodeCp850(o.num).trimmed());
+  return {};
+}
+
+int NothingWritten(const CliOptions& o, CliTransfer& link, FILE* err) {
+  const CommandResult result = link.state().Result;
+  if (result == CommandResult::NotWritable) {
+    Print(err, QStringLiteral("parlix-cli: %1: nothing written; these values cannot be written in dialect %2: %3")
+                   .arg(o.file)
+                   .arg(link.Dialect())
+                   .arg(link.view().unwritable().join(QStringLiteral(", "))));
+    return ExitFileOrPort;
+  }
+  if (result == CommandResult::WrongDialect) {
+    Print(err, QStringLiteral("parlix-cli: %1: nothing written; the control answers as a dialect-2 control, but "
+                              "the file's control line names dialect 1 (QM50 or QM52)")
+                   .arg(o.file));
+    return ExitFileOrPort;
+  }
+  return ExitDone;
+}
+
+int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written,
+              const QString& inFlight) {
   switch (end.kind) {
     case CliRunEnd::Ended: return ExitDone;
     case CliRunEnd::NoAnswer:
       Print(err, link.texts().TxtNoAnswer);
       if (!written.isEmpty())
-        Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering").arg(written));
+        Print(err, QStringLiteral("parlix-cli: %1 before the control stopped answering%2").arg(written, inFlight));
       return ExitNoAnswer;
     case CliRunEnd::PortError:
       Print(err, QStringLiteral("parlix-cli: %1: %2").arg(link.PortLabel(), end.error));
-      if (!written.isEmpty()) Print(err, QStringLiteral("parlix-cli: %1 before the port failed").arg(written));
+      if (!written.isEmpty())
+        Print(err, QStringLiteral("parlix-cli: %1 before the port failed%2").arg(written, inFlight));
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
-      Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2")
-                     .arg(StopSignalName(end.signal), written.isEmpty() ? QStringLiteral("nothing stored")
-                                                                    : written + QStringLiteral(" before the stop")));
+      Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2%3")
+                     .arg(StopSignalName(end.signal),
+                          written.isEmpty() ? QStringLiteral("nothing stored") : written + QStringLiteral(" before the stop"),
+                          inFlight));
       return ExitInterrupted;
   }
   return ExitFileOrPort;

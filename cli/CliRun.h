@@ -23,7 +23,9 @@ bool LoadFile(const QString& path, ParamFile* file, QString* why);
 // NUM as the file writes it; a heading, an unknown or a malformed number is no row.
 int RowOfNumber(const ParameterSet& set, const QString& num, QString* why);
 // The rows whose values the control would not hold as they stand, named.
-QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows);
+// Checked for the dialect the control line names; a write checks again for the dialect its
+// first read finds.
+QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows, const QString& control);
 QList<int> AllParamRows(const ParameterSet& set);
 
 // The outcome lines of one command as the window shows them: the list, the heading of the
@@ -35,8 +37,15 @@ void WarnOutsideLimits(const TransferEngineState& state, FILE* err);
 int StatusOf(const TransferEngineState& state);
 // How far the write in `state` came before it was cut short: "3 of 6 parameters written".
 QString WrittenSoFar(const TransferEngineState& state, qsizetype asked);
-// A run that did not end well; `written` says how far a write came (WrittenSoFar).
-int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written = {});
+// The row whose write frame went out unanswered when the run was cut short: the control
+// may have taken it. "; parameter 105 may have reached the control", or empty.
+QString InFlight(const TransferEngineState& state);
+// A write that found the dialect and wrote nothing: why, on standard error; 0 when it did not.
+int NothingWritten(const CliOptions& o, CliTransfer& link, FILE* err);
+// A run that did not end well; `written` says how far a write came (WrittenSoFar),
+// `inFlight` which row may have reached the control (InFlight).
+int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written = {},
+              const QString& inFlight = {});
 // Results that did not reach standard output make the run a failure, not a silent success.
 int CheckOutput(int status, FILE* out, FILE* err);
 // Each command of this run into the service log, with the run's exit status.

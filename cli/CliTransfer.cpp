@@ -27,9 +27,8 @@ void CliTransfer::Guard(Fn fn) {
 
 CliTransfer::CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPort, const QString& device,
                          FILE* progress)
-    : set_(set), texts_(texts), comPort_(comPort), device_(device), portLink_(&port_), timer_(&timer1_),
-      view_(progress), engine_(set_, texts_, portLink_, timer_, view_) {
-  timer1_.setInterval(500);
+    : set_(set), texts_(texts), comPort_(comPort), device_(device), portLink_(&port_),
+      timer_(MakeReplyTimer(&timer1_)), view_(progress), engine_(set_, texts_, portLink_, *timer_, view_) {
   // A headless program never asks for a port: a missing one is an error.
   port_.SetPromptForPort(false);
   port_.SetDevice(device_);

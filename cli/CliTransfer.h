@@ -85,7 +85,7 @@ class CliTransfer {
   TSerialPort port_;
   SerialTransferPort portLink_;
   QTimer timer1_;  // the window's Timer1: 500 ms
-  QtReplyTimer timer_;
+  std::unique_ptr<ReplyTimer> timer_;
   ConsoleView view_;
   TransferEngine engine_;
   QList<CompareDifference> differences_;

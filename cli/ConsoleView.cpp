@@ -5,6 +5,8 @@ ConsoleView::ConsoleView(FILE* progress) : progress_(progress) {}
 void ConsoleView::CommandStarting() {
   ended_ = false;
   noAnswer_ = false;
+  unwritable_.clear();
+  dialectMismatch_ = false;
   panelShown_ = false;
   heading_.clear();
   status_.clear();

@@ -33,6 +33,12 @@ class ConsoleView : public TransferView {
   void ShowOk(bool visible) override;
   void NoAnswer() override { noAnswer_ = true; }
   void CloseWindow() override;
+  void ValuesNotWritable(const QStringList& problems) override { unwritable_ = problems; }
+  void DialectMismatch() override { dialectMismatch_ = true; }
+  // The values the dialect found cannot carry, and whether the control's dialect contradicts
+  // the control line, as the last command found.
+  const QStringList& unwritable() const { return unwritable_; }
+  bool dialectMismatch() const { return dialectMismatch_; }
 
   const QStringList& lines() const { return lines_; }
   QString status() const { return status_; }
@@ -55,6 +61,8 @@ class ConsoleView : public TransferView {
   bool panelShown_ = false;
   bool ended_ = false;
   bool noAnswer_ = false;
+  QStringList unwritable_;
+  bool dialectMismatch_ = false;
   int position_ = 0;
   int maximum_ = 0;
   bool progressDrawn_ = false;

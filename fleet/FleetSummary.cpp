@@ -23,6 +23,7 @@ QString OutcomeWord(const MachineResult& r) {
     case End::NoAnswer: return QStringLiteral("no-answer");
     case End::PortError: return QStringLiteral("port-error");
     case End::FileError: return QStringLiteral("file-error");
+    case End::NothingWritten: return QStringLiteral("nothing-written");
     case End::Interrupted: return QStringLiteral("interrupted");
   }
   return {};
@@ -35,6 +36,12 @@ QString HowFar(const MachineResult& r) {
   return QStringLiteral("%1 of %2 parameters %3").arg(r.done).arg(r.total).arg(r.doneWhat);
 }
 
+// "; parameter 105 may have reached the control" for a write cut short with a frame unanswered.
+QString InFlight(const MachineResult& r) {
+  return r.inFlight.isEmpty() ? QString()
+                              : QStringLiteral("; parameter %1 may have reached the control").arg(r.inFlight);
+}
+
 QString Pad(const QString& text, qsizetype width) { return text.leftJustified(width, QLatin1Char(' ')); }
 
 QString DialectText(const MachineResult& r) {
@@ -42,8 +49,9 @@ QString DialectText(const MachineResult& r) {
 }
 
 // The order the closing count names outcomes in, worst last.
-const End kCountOrder[] = {End::Done,     End::Identical, End::Faults,    End::StoppedByControl, End::NoAnswer,
-                           End::PortError, End::FileError, End::Interrupted, End::NotStarted};
+const End kCountOrder[] = {End::Done,      End::Identical, End::Faults,         End::StoppedByControl,
+                           End::NoAnswer,  End::PortError, End::FileError,      End::NothingWritten,
+                           End::Interrupted, End::NotStarted};
 
 }  // namespace
 
@@ -68,6 +76,7 @@ QString OutcomeText(const MachineResult& r) {
     case End::NoAnswer: return QStringLiteral("no answer");
     case End::PortError: return QStringLiteral("port error");
     case End::FileError: return QStringLiteral("file error");
+    case End::NothingWritten: return QStringLiteral("nothing written");
     case End::Interrupted: return QStringLiteral("interrupted");
   }
   return {};
@@ -92,13 +101,13 @@ QStringList DetailLines(const MachineResult& r, const i18n::Texts& texts) {
   const QString howFar = HowFar(r);
   switch (r.end) {
     case End::NoAnswer:
-      if (!howFar.isEmpty()) lines << howFar + QStringLiteral(" before the control stopped answering");
+      if (!howFar.isEmpty()) lines << howFar + QStringLiteral(" before the control stopped answering") + InFlight(r);
       break;
     case End::PortError:
-      if (!howFar.isEmpty()) lines << howFar + QStringLiteral(" before the port failed");
+      if (!howFar.isEmpty()) lines << howFar + QStringLiteral(" before the port failed") + InFlight(r);
       break;
     case End::Interrupted:
-      if (!howFar.isEmpty()) lines << howFar + QStringLiteral(" before the stop");
+      if (!howFar.isEmpty()) lines << howFar + QStringLiteral(" before the stop") + InFlight(r);
       break;
     default: break;
   }
@@ -154,6 +163,7 @@ QJsonObject MachineJson(const MachineResult& r) {
                 {"phases", r.phases}};
   if (!r.detail.isEmpty()) o["error"] = r.detail;
   if (!r.notes.isEmpty()) o["notes"] = QJsonArray::fromStringList(r.notes);
+  if (!r.inFlight.isEmpty()) o["inFlight"] = r.inFlight.toInt();
   o["out"] = r.out.isEmpty() ? QJsonValue() : QJsonValue(r.out);
   o["snapshot"] = r.snapshot.isEmpty() ? QJsonValue() : QJsonValue(r.snapshot);
   return o;

@@ -182,6 +182,8 @@ void Machine::StepEnded(CommandResult result) {
   if (engine_.Link().TransferBusy) Guard([&] { engine_.OKClick(); });
   if (engine_.Link().TransferBusy) Guard([&] { engine_.FormClose(); });
   if (step_ == Step::Main) result_.done = DistinctDone(engine_.State());
+  for (const RowOutcome& o : engine_.State().Outcomes)
+    if (o.inFlight) result_.inFlight = platform::DecodeCp850(o.num).trimmed();
   const TransferEngineState& state = engine_.State();
   switch (result) {
     case CommandResult::NoAnswer:
@@ -191,6 +193,17 @@ void Machine::StepEnded(CommandResult result) {
       for (const RowOutcome& o : state.Outcomes)
         if (o.stopsTransfer) result_.detail = RefusalText(*job_.texts, o.code).trimmed();
       Finish(MachineResult::End::StoppedByControl, ExitStopped);
+      return;
+    case CommandResult::NotWritable:
+      result_.detail = QStringLiteral("nothing written; these values cannot be written in dialect %1: %2")
+                           .arg(engine_.Link().LinkKind)
+                           .arg(unwritable_.join(QStringLiteral(", ")));
+      Finish(MachineResult::End::NothingWritten, ExitFileOrPort);
+      return;
+    case CommandResult::WrongDialect:
+      result_.detail = QStringLiteral("nothing written; the control answers as a dialect-2 control, but the "
+                                      "file's control line names dialect 1 (QM50 or QM52)");
+      Finish(MachineResult::End::NothingWritten, ExitFileOrPort);
       return;
     default: break;
   }

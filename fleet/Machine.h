@@ -83,6 +83,7 @@ class Machine : private TransferView, private TransferRecorder {
   void ShowResultPanel() override {}
   void ShowOk(bool) override {}
   void NoAnswer() override {}
+  void ValuesNotWritable(const QStringList& problems) override { unwritable_ = problems; }
   void CloseWindow() override;
   void CommandEnded(CommandResult result) override;
 
@@ -112,4 +113,5 @@ class Machine : private TransferView, private TransferRecorder {
   bool stopping_ = false;
   QString portError_;
   QString snapshotFailure_;
+  QStringList unwritable_;  // of the write the dialect found refused
 };

@@ -20,6 +20,7 @@ struct MachineResult {
     NoAnswer,
     PortError,         // the port missing, busy, gone or dropped
     FileError,         // OUT or the backup snapshot could not be stored
+    NothingWritten,    // the set does not suit this control (its dialect): nothing was sent
     Interrupted,       // Ctrl-C, SIGTERM or SIGHUP while it ran
   };
   MachineEntry machine;
@@ -38,6 +39,7 @@ struct MachineResult {
   int done = 0;
   int total = 0;
   QString doneWhat;
+  QString inFlight;  // a write cut short: the number whose frame went out unanswered
   QString out;       // read-all: the file stored; empty when none was
   QString snapshot;  // the snapshot the last read or compare left
   QJsonArray phases;  // one object per command run (CommandJson)

@@ -80,6 +80,12 @@ QString DesignTransferCaption();
 // Status line of the transfer window when a command was cut short (Escape, a port error),
 // in the manner of TxtTransferDone; empty outside 1..5.
 QString TransferStoppedText(int lang);
+// The line under it naming the row whose write frame went out unanswered (the control may
+// hold its value): "PARAMETER 105 KANN DIE STEUERUNG ERREICHT HABEN"; empty outside 1..5.
+QString RowInFlightText(int lang, const QString& num);
+// Error box text: the control answers as a dialect-2 control where the file's control line
+// names dialect 1 (QM50, QM52); nothing was written. Empty outside 1..5.
+QString DialectMismatchText(int lang);
 
 // The buttons under the transfer window's result list after a compare with differences:
 // mark every difference, write the marked rows to the control, take the control's values of

@@ -54,6 +54,21 @@ const char* const kTransferStopped[5] = {
     "TRANSFERENCIA DE DATOS INTERRUMPIDA",
 };
 
+// The row whose write went out unanswered when a transfer stopped; %1 is its number.
+const char* const kRowInFlight[5] = {
+    "PARAMETER %1 KANN DIE STEUERUNG ERREICHT HABEN", "PARAMETER %1 MAY HAVE REACHED THE CONTROL",
+    "LE PARAMÈTRE %1 A PU ATTEINDRE LE CONTRÔLE", "IL PARAMETRO %1 PUÒ AVER RAGGIUNTO IL PANNELLO DI COMANDO",
+    "EL PARÁMETRO %1 PUEDE HABER LLEGADO AL CONTROL",
+};
+
+const char* const kDialectMismatch[5] = {
+    "STEUERUNG PASST NICHT ZUR DATEI (QM50/QM52)! NICHTS GESCHRIEBEN.",
+    "CONTROL DOES NOT MATCH THE FILE (QM50/QM52)! NOTHING WRITTEN.",
+    "CONTRÔLE NE CORRESPOND PAS AU FICHIER (QM50/QM52)! RIEN ÉCRIT.",
+    "PANNELLO DI COMANDO NON CORRISPONDE AL FILE (QM50/QM52)! NULLA SCRITTO.",
+    "¡CONTROL NO CORRESPONDE AL FICHERO (QM50/QM52)! NADA ESCRITO.",
+};
+
 // Caption and hint of: mark all, write marked, take marked, in the manner of the main
 // window's transfer buttons, whose directions they share; then the status line once the
 // link has changed since the compare.
@@ -140,6 +155,12 @@ QString DesignTransferCaption() { return U("DATENÜBERTRAGUNG"); }
 QString TransferStoppedText(int lang) {
   return IsLanguage(lang) ? U(kTransferStopped[lang - 1]) : QString();
 }
+
+QString RowInFlightText(int lang, const QString& num) {
+  return IsLanguage(lang) ? U(kRowInFlight[lang - 1]).arg(num) : QString();
+}
+
+QString DialectMismatchText(int lang) { return IsLanguage(lang) ? U(kDialectMismatch[lang - 1]) : QString(); }
 
 QString LanguageButtonCaption(int lang) {
   return IsLanguage(lang) ? U(kLanguageButton[lang - 1]) : QString();

@@ -20,6 +20,8 @@ QString ResultWord(CommandResult result) {
     case CommandResult::NoAnswer: return QStringLiteral("no-answer");
     case CommandResult::PortError: return QStringLiteral("port-error");
     case CommandResult::Stopped: return QStringLiteral("stopped");
+    case CommandResult::NotWritable: return QStringLiteral("not-writable");
+    case CommandResult::WrongDialect: return QStringLiteral("wrong-dialect");
     case CommandResult::None: break;
   }
   return QStringLiteral("none");
@@ -59,6 +61,11 @@ QJsonObject RowJson(const RowOutcome& o, int dialect, const i18n::Texts& texts) 
       row["text"] = RefusalTextIn(texts, dialect, o.code).trimmed();
       if (o.stopsTransfer) row["stops"] = true;
       break;
+    case RowOutcome::Kind::Stopped:
+    case RowOutcome::Kind::NotAnswered:
+      // Its write went out unanswered: the control may hold the value.
+      if (o.inFlight) row["inFlight"] = true;
+      break;
     default: break;
   }
   return row;
@@ -74,5 +81,7 @@ QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& 
                       {"result", ResultWord(state.Result)},
                       {"rows", rows}};
   if (!record.error.isEmpty()) command["error"] = record.error;
+  for (const RowOutcome& o : state.Outcomes)
+    if (o.inFlight) command["inFlight"] = Number(o.num);
   return command;
 }

@@ -81,6 +81,10 @@ struct RowOutcome {
   // Read: the value stored is no whole number within the row's limits, nor a switch text;
   // the text names it as `NUM = "VALUE" (limits MIN .. MAX)`.
   QString outsideLimits;
+  // The line the result list shows for it (an error or difference line); empty for none.
+  QString line;
+  // Stopped or NotAnswered: its write frame went out unanswered, so the control may hold it.
+  bool inFlight = false;
 };
 
 // How a command ended, as data.
@@ -95,4 +99,6 @@ enum class CommandResult {
   NoAnswer,
   PortError,
   Stopped,       // window closed, link reset or Ctrl-C before the end
+  NotWritable,   // a value cannot be written in the dialect found: nothing written
+  WrongDialect,  // the control answers in a dialect the file's control line rules out
 };

@@ -16,12 +16,22 @@ void SerialTransferPort::SetOpen(bool open) { port_->SetOpen(open); }
 
 void SerialTransferPort::SetComNumber(int number) { port_->SetComNumber(static_cast<uint16_t>(number)); }
 
-QtReplyTimer::QtReplyTimer(QTimer* timer) : timer_(timer) { timer_->setTimerType(Qt::PreciseTimer); }
+QtReplyTimer::QtReplyTimer(QTimer* timer) : timer_(timer) {
+  timer_->setTimerType(Qt::PreciseTimer);
+  timer_->setInterval(kReplyIntervalMs);
+  clock_.start();
+}
+
+std::unique_ptr<ReplyTimer> MakeReplyTimer(QTimer* timer) { return std::make_unique<QtReplyTimer>(timer); }
 
 void QtReplyTimer::Start() {
   // A repeat after a first refusal keeps the interval of the first send.
-  if (!timer_->isActive()) timer_->start();
+  if (!timer_->isActive()) timer_->start(kReplyIntervalMs);
 }
+
+void QtReplyTimer::StartFor(int ms) { timer_->start(ms); }
+
+int64_t QtReplyTimer::NowUs() const { return clock_.nsecsElapsed() / 1000; }
 
 void QtReplyTimer::Stop() { timer_->stop(); }
 

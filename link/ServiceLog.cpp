@@ -57,6 +57,9 @@ QString Outcome(const ServiceRecord& r) {
     case CommandResult::Stopped:
       return QStringLiteral("stopped before its end (window closed, link reset or changed, Ctrl-C, "
                             "SIGTERM or SIGHUP)");
+    case CommandResult::NotWritable: return QStringLiteral("nothing written: values that cannot be written in this dialect");
+    case CommandResult::WrongDialect:
+      return QStringLiteral("nothing written: the control answers in dialect 2, the file's control line names dialect 1");
     default: break;
   }
   return QStringLiteral("nothing to transfer");
@@ -212,6 +215,11 @@ void ServiceRecorder::RowDone(const RowOutcome& o) {
       break;
     case RowOutcome::Kind::Different:
       record_.values << QStringLiteral("differs  %1  PC %2  control %3").arg(Text(o.num), Text(o.pc), Text(o.control));
+      break;
+    case RowOutcome::Kind::Stopped:
+    case RowOutcome::Kind::NotAnswered:
+      if (o.inFlight)
+        record_.values << QStringLiteral("inflight %1  %2  (may have reached the control)").arg(Text(o.num), Text(o.pc));
       break;
     // A refusal has its error line; the rest leave nothing to read.
     default: break;

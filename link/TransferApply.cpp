@@ -9,6 +9,9 @@
 
 bool TransferEngine::CanApplyDifferences() const {
   if (link_.RunningOp != Operation::None || !link_.TransferBusy || s_.DifferencesWithdrawn) return false;
+  // The control stopped the transfer (programming mode, seam not finished): nothing more
+  // goes to it, nor comes from it.
+  if (s_.Result == CommandResult::StoppedByControl) return false;
   return AnyUnsettled();
 }
 
@@ -65,6 +68,9 @@ void TransferEngine::StartMarkedWrites() {
 
 // False when every write was refused: nothing to read back.
 bool TransferEngine::StartReadingBack() {
+  // An answer nothing owed may have put a refusal on the wrong row: every chosen row is
+  // read back.
+  if (s_.SurplusThrough >= 0) s_.ApplyRows = s_.ApplyChosen;
   if (s_.ApplyRows.isEmpty()) return false;
   s_.ApplyReading = true;
   s_.ApplyAt = 0;

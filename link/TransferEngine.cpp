@@ -59,37 +59,56 @@ void TransferEngine::SerialPort1DataAvail(const QByteArray& bytes) {
   // Nothing was asked: an idle line's bytes are no reply.
   if (link_.RunningOp == Operation::None) return;
   Guarded([&] {
-    for (char b : bytes) {
-      s_.RxBuffer[s_.RxCount] = b;
-      if (++s_.RxCount == TransferEngineState::kRxBufferSize) s_.RxCount = 0;
-    }
-    while (s_.Holding) {
-      const FoundReply owed = FindReply(s_.Previous);
-      if (owed.cls == ReplyClass::Nothing) return;
-      DropBytes(owed.length);
-      if (++s_.Previous.replies >= s_.Previous.sends) ReleaseHeldFrame();
-    }
-    const FoundReply found = FindReply(s_.Current);
-    if (found.cls == ReplyClass::Nothing) return;
-    ++s_.Current.replies;
-    const int sent = s_.FramesSent;
-    ActOn(found.cls);
-    // A reply that led to no frame is used up; later bytes are read behind it.
-    if (s_.FramesSent == sent && link_.RunningOp != Operation::None) DropBytes(found.length);
+    matcher_.Take(bytes, timer_.NowUs());
+    TakeDecisions();
   });
 }
 
-void TransferEngine::ActOn(ReplyClass c) {
-  switch (c) {
+// Every reply the bytes hold, in turn: one that comes in the same batch behind an answer
+// is judged against what was sent meanwhile.
+void TransferEngine::TakeDecisions() {
+  while (link_.RunningOp != Operation::None) {
+    const ReplyMatcher::Decision d = matcher_.Next();
+    switch (d.verdict) {
+      case ReplyMatcher::Verdict::None: return;
+      case ReplyMatcher::Verdict::Owed:
+        if (s_.Holding && matcher_.Owed() == 0) ReleaseHeldFrame();
+        break;
+      case ReplyMatcher::Verdict::Surplus: SurplusSeen(); break;
+      case ReplyMatcher::Verdict::Answer:
+        s_.LongestReplyUs = std::max(s_.LongestReplyUs, timer_.NowUs() - s_.LastSendUs);
+        ActOn(d);
+        break;
+    }
+  }
+}
+
+void TransferEngine::ActOn(const ReplyMatcher::Decision& d) {
+  // A refusal of the dialect-1/2 form before the dialect is confirmed: the file's
+  // designation tells which of the two.
+  if (d.form == ReplyForm::Refusal && !link_.KindConfirmed && link_.LinkKind != 0)
+    link_.LinkKind = KindForDesignation(s_.Control);
+  s_.LastReply = d.bytes;
+  s_.RowInFlight = 0;
+  switch (d.cls) {
     case ReplyClass::Value1:
     case ReplyClass::Value2:
     case ReplyClass::Value3:
     case ReplyClass::Value4:
     case ReplyClass::ValueShort: {
+      if (s_.Probing) {
+        ProbeAnswered(d.cls);
+        return;
+      }
       const int row = RowInHand();
       // Dialects 1 and 2 read alike: the value is read in the dialect this reply confirms.
-      const QByteArray text = ReceivedValueText(c, s_.RxBuffer, *set_, row, KindOnPositive());
+      const QByteArray text = ReceivedValueText(d.cls, d.bytes, *set_, row, KindOnPositive());
       if (text.isEmpty()) return;  // no value to take: the time-out repeats the frame
+      if (s_.Verifying) {
+        timer_.Stop();
+        Verified(row, text, false, 0);
+        return;
+      }
       TakeValue(row, text);
       PositiveReply();
       break;
@@ -104,8 +123,11 @@ void TransferEngine::Timer1Timer() {
   timer_.Stop();
   if (link_.RunningOp == Operation::None) return;
   Guarded([&] {
-    if (s_.Holding) {
+    if (s_.Settling) {
+      Settled();
+    } else if (s_.Holding) {
       // The owed replies did not come within one more time-out: they are taken as lost.
+      matcher_.ForgetOwed();
       ReleaseHeldFrame();
     } else if (s_.TimeoutRetries > 5) {
       EndWithoutAnswer();
@@ -143,7 +165,6 @@ void TransferEngine::ResetLink(int comPort) {
   link_.LinkKind = 0;
   link_.KindConfirmed = false;
   EndCommand(CommandResult::Stopped);
-  s_.RxCount = 0;
   Guarded([&] {
     // Closed first, so that an adapter plugged in again is opened afresh.
     port_.SetOpen(false);
@@ -165,15 +186,27 @@ void TransferEngine::AssumeLink(int kind, bool confirmed) {
 // ---- steps ----
 
 void TransferEngine::StartCommand() {
-  // Replies owed to a frame of another command or dialect are told apart by their form.
-  s_.Current = SentFrame();
   s_.Holding = false;
+  s_.Settling = false;
+  s_.Verifying = false;
+  s_.WalkFrom = int(s_.Outcomes.size());
+  s_.SurplusThrough = -1;
+  s_.SurplusRow = 0;
+  s_.LongestReplyUs = 0;
+  // Answers owed to a frame of another dialect cannot answer this one; a late one is judged
+  // as any other.
+  matcher_.Advance();
+  matcher_.ForgetOwed();
   const TransferCommands command = link_.TransferCommand;
   link_.RunningOp = OperationFor(command, link_.LinkKind);
+  // Unconfirmed, a write first finds the dialect with a read of its first row: no write
+  // goes out in a dialect the control may not speak.
+  const bool writes = command == TransferCommands::WriteOne || command == TransferCommands::WriteAll;
+  s_.Probing = writes && !link_.KindConfirmed;
   switch (command) {
     case TransferCommands::WriteOne:
     case TransferCommands::ReadOne:
-      s_.ReadRequest = command == TransferCommands::ReadOne;
+      s_.ReadRequest = command == TransferCommands::ReadOne || s_.Probing;
       if (!IsParamRow(*set_, s_.RequestRow)) {
         EndAtOnce(QString(), CommandResult::NothingToDo);
         return;
@@ -187,7 +220,7 @@ void TransferEngine::StartCommand() {
       [[fallthrough]];
     case TransferCommands::WriteAll:
     case TransferCommands::ReadAll:
-      s_.ReadRequest = command != TransferCommands::WriteAll;
+      s_.ReadRequest = command != TransferCommands::WriteAll || s_.Probing;
       view_.SetProgressRange(0, set_->EntryCount());
       s_.TransferCursor = set_->FirstParamRow();
       if (s_.TransferCursor == 0) {
@@ -212,117 +245,44 @@ void TransferEngine::BuildFrame(int row) {
   s_.TimeoutRetries = 0;
   s_.AllMode = IsAllCommand(link_.RunningOp);
   s_.TxFrame = BuildRequest(link_.LinkKind, s_.ReadRequest, set_->ParNum[row], SendValueOf(*set_, row, link_.LinkKind));
-  s_.Previous = s_.Current;
-  s_.Current = SentFrame();
-  s_.Current.number = s_.TxFrame.mid(link_.LinkKind == 0 ? 4 : 6, 3);
-  s_.Current.read = s_.ReadRequest;
-}
-
-// How replies are matched to frames (a late reply must never answer a later frame):
-// - A value reply answers only a read, and only when it echoes the frame's number; an
-//   acceptance or acknowledgement answers only a write; the dialect-0 forms (short value
-//   reply, F0 06, F0 15) only a frame of dialect 0.
-// - The first answer to come decides the frame. Every repeat of a frame asks once more, so
-//   after a time-out and a repeat more answers may be on their way: the next frame is held
-//   back until each send of the frame before has had its answer, or one more time-out has
-//   passed. Answers to the frame before that come meanwhile are used up, not taken. A reply
-//   that comes later still (over two time-outs after its request) is taken as lost: an
-//   acknowledgement carries nothing to tell it from the next frame's.
-// - Bytes in front of a reply are stray (the rest of an earlier frame, noise) and dropped;
-//   behind stray bytes only a whole frame counts, with its checksum right, and the two-byte
-//   acknowledgements only right behind a whole frame. A whole frame that answers nothing
-//   asked is dropped like stray bytes. The rest of an acceptance or refusal that was taken
-//   on its first bytes is a whole frame's end: a reply right behind it counts as at the start.
-TransferEngine::FoundReply TransferEngine::FindReply(const SentFrame& frame) {
-  const int kind = RefusalDialect(link_.LinkKind, link_.KindConfirmed, s_.Control);
-  const int restEnd = RestOfUnfinished();
-  bool afterWhole = true;  // the start of the buffer is a frame's boundary
-  for (int at = restEnd; at < s_.RxCount;) {
-    const QByteArray bytes = at == 0 ? s_.RxBuffer : s_.RxBuffer.mid(at) + QByteArray(at, '0');
-    const int have = s_.RxCount - at;
-    const int whole = WholeFrameLength(bytes, 0, have);
-    Reply reply;
-    if (at == restEnd) {
-      // At the start as the recogniser reads it; a whole frame with bytes behind it too.
-      reply = ClassifyReply(bytes, have, kind);
-      if (reply.cls == ReplyClass::Nothing && whole > 0) reply = ClassifyReply(bytes, whole, kind);
-    } else if (whole > 2 || (whole == 2 && afterWhole)) {
-      reply = ClassifyReply(bytes, whole, kind);
-    }
-    // A refusal of the dialect-1/2 form before the dialect is confirmed sets the dialect by
-    // the file's designation, whether or not it is complete yet.
-    if (reply.form == ReplyForm::Refusal && (at == restEnd || reply.cls != ReplyClass::Nothing)) link_.LinkKind = kind;
-    if (reply.cls != ReplyClass::Nothing && Answers(reply, bytes, frame)) {
-      DropBytes(at);
-      s_.Unfinished = whole > 0 ? QByteArray() : s_.RxBuffer.left(have);
-      return {reply.cls, whole > 0 ? whole : have};
-    }
-    if (reply.cls == ReplyClass::Nothing && MayBecomeFrame(bytes, 0, have)) return {};
-    afterWhole = whole > 0 && reply.cls != ReplyClass::Nothing;
-    at += afterWhole ? whole : 1;
-  }
-  return {};
-}
-
-// Where the rest of the unfinished reply ends in the buffer: at its ETX and a checksum that
-// is right over the whole frame; 0 when it is not there.
-int TransferEngine::RestOfUnfinished() const {
-  if (s_.Unfinished.isEmpty()) return 0;
-  for (int etx = 0; etx + 1 < s_.RxCount && s_.Unfinished.size() + etx + 2 <= 32; ++etx) {
-    if (s_.RxBuffer[etx] != wire::ETX) continue;
-    const QByteArray frame = s_.Unfinished + s_.RxBuffer.left(etx + 2);
-    if (uint8_t(frame.back()) == XorChecksum(frame, 1, int(frame.size()) - 2)) return etx + 2;
-  }
-  return 0;
-}
-
-bool TransferEngine::Answers(const Reply& reply, const QByteArray& bytes, const SentFrame& frame) const {
-  const bool dialect0Form =
-      reply.form == ReplyForm::ShortValue || reply.form == ReplyForm::Ack || reply.form == ReplyForm::Nak;
-  if (dialect0Form && link_.LinkKind != 0) return false;
-  switch (reply.cls) {
-    case ReplyClass::Value1:
-    case ReplyClass::Value2:
-    case ReplyClass::Value3:
-    case ReplyClass::Value4:
-    case ReplyClass::ValueShort: return frame.read && EchoedNumber(bytes, reply.form) == frame.number;
-    case ReplyClass::Positive: return !frame.read;
-    case ReplyClass::Negative: return true;
-    case ReplyClass::Nothing: break;
-  }
-  return false;
-}
-
-// The receive buffer without its first n bytes; the unreceived part keeps its filler.
-void TransferEngine::DropBytes(int n) {
-  n = std::min(n, s_.RxCount);
-  if (n <= 0) return;
-  s_.RxBuffer = s_.RxBuffer.mid(n) + QByteArray(n, '0');
-  s_.RxCount -= n;
+  s_.SendsOfFrame = 0;
+  // Sends of the frame before that have no answer yet owe one from now on.
+  matcher_.Advance();
 }
 
 void TransferEngine::ReleaseHeldFrame() {
   s_.Holding = false;
-  s_.Previous = SentFrame();
   timer_.Stop();
   SendFrame();
 }
 
+// Queued bytes are never discarded here: a frame handed to the port goes out, and bytes that
+// came in are judged, not thrown away.
 void TransferEngine::SendFrame() {
-  if (s_.Current.sends == 0 && s_.Previous.Owed() > 0 && !s_.Holding) {
+  const bool repeat = s_.SendsOfFrame > 0;
+  if (!repeat && matcher_.Owed() > 0 && !s_.Holding) {
     s_.Holding = true;
     timer_.Stop();
     timer_.Start();
     return;
   }
-  port_.DiscardOutput();
-  port_.DiscardInput();
   view_.SetStatus(platform::DecodeCp850(set_->ParNum[RowInHand()]));
-  std::fill_n(s_.RxBuffer.begin(), 100, '0');
   timer_.Start();
-  s_.RxCount = 0;
-  ++s_.Current.sends;
-  ++s_.FramesSent;
+  const int64_t now = timer_.NowUs();
+  s_.LastSendUs = now;
+  if (repeat) {
+    matcher_.Resent(now);
+  } else {
+    FrameOut frame;
+    frame.number = s_.TxFrame.mid(link_.LinkKind == 0 ? 4 : 6, 3);
+    frame.read = s_.ReadRequest;
+    frame.dialect0 = link_.LinkKind == 0;
+    frame.refusalKind = RefusalDialect(link_.LinkKind, link_.KindConfirmed, s_.Control);
+    frame.length = int(s_.TxFrame.size());
+    matcher_.Sent(frame, now);
+  }
+  ++s_.SendsOfFrame;
+  if (!s_.ReadRequest) s_.RowInFlight = RowInHand();
   port_.Send(s_.TxFrame);
 }
 
@@ -340,10 +300,12 @@ bool TransferEngine::NextRow() {
 void TransferEngine::NextFrameOrFinish(Operation op, bool afterRefusal) {
   if (!NextRow()) {
     if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading && StartReadingBack()) return;
-    if (afterRefusal)
-      FinishAfterRefusal(op);
-    else
-      FinishAfterPositive(op);
+    SettleThen([this, op, afterRefusal] {
+      if (afterRefusal)
+        FinishAfterRefusal(op);
+      else
+        FinishAfterPositive(op);
+    });
     return;
   }
   s_.ReadRequest = IsReadAll(link_.RunningOp);
@@ -358,8 +320,8 @@ void TransferEngine::TakeValue(int row, const QByteArray& text) {
     // A compare leaves the table as it is.
     if (ValuesDiffer(set_->ParWert[row], text)) {
       s_.DifferenceFound = true;
-      Record(RowOutcome::Kind::Different, row, text);
       const QString line = DifferenceLine(set_->ParNum[row], set_->ParWert[row], text);
+      Record(RowOutcome::Kind::Different, row, text).line = line;
       view_.AddResultLine(line);
       s_.Differences.append({row, set_->ParNum[row], text, line, false});
       view_.DifferenceListed(int(s_.Differences.size()) - 1);
@@ -398,10 +360,12 @@ void TransferEngine::PositiveReply() {
   timer_.Stop();
   const Operation op = link_.RunningOp;
   if (IsSingle(op)) {
-    port_.SetOpen(false);
-    view_.ShowOk(true);
-    view_.SetStatus(texts_.TxtTransferDone);
-    EndCommand(CommandResult::Done);
+    SettleThen([this] {
+      port_.SetOpen(false);
+      view_.ShowOk(true);
+      view_.SetStatus(texts_.TxtTransferDone);
+      EndCommand(CommandResult::Done);
+    });
     return;
   }
   if (!IsAllCommand(op)) return;
@@ -416,12 +380,19 @@ void TransferEngine::NegativeReply() {
     return;
   }
   s_.RefusalRepeats = 0;
+  if (s_.Probing) {
+    ProbeRefused();
+    return;
+  }
+  if (s_.Verifying) {
+    timer_.Stop();
+    Verified(RowInHand(), {}, true, link_.LinkKind == 2 ? RefusalCode(s_.LastReply) : 0);
+    return;
+  }
   const Operation op = link_.RunningOp;
   if (IsSingle(op)) {
     if (op == Operation::SingleKind0) link_.KindConfirmed = true;
     timer_.Stop();
-    port_.SetOpen(false);
-    view_.ShowOk(true);
     FinalRefusalOfSingle(op);
     return;
   }
@@ -434,11 +405,10 @@ void TransferEngine::NegativeReply() {
   s_.ErrorsListed = true;
   const int row = s_.TransferCursor;
   const bool dialect2 = kind == 2;
-  const int error = dialect2 ? RefusalCode(s_.RxBuffer) : 0;
+  const int error = dialect2 ? RefusalCode(s_.LastReply) : 0;
   if (dialect2 && ErrorStopsTransfer(error)) {
-    Record(RowOutcome::Kind::Refused, row, {}, error);
-    s_.Outcomes.last().stopsTransfer = true;
-    ListError(AllErrorLineOf(texts_, s_.Outcomes.last(), kind));
+    Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
+    ListError(RefusalLine(texts_, error));
     view_.SetHeading(texts_.TxtTransmissionError);
     view_.ShowResultPanel();
     view_.ShowOk(true);
@@ -446,35 +416,37 @@ void TransferEngine::NegativeReply() {
     return;
   }
   Record(RowOutcome::Kind::Refused, row, {}, error);
-  ListError(AllErrorLineOf(texts_, s_.Outcomes.last(), kind));
+  ListError(AllErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], dialect2 ? 2 : 0, error));
+  // A surplus answer may have shifted the refusals onto this row: the apply reads it back.
   // A refused write is not read back: its difference line stays as it is.
-  if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading)
+  if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading && s_.SurplusThrough < 0)
     s_.ApplyRows.removeAt(s_.ApplyAt--);
   NextFrameOrFinish(op, true);
 }
 
 void TransferEngine::FinalRefusalOfSingle(Operation op) {
   const int row = s_.RequestRow;
-  CommandResult result = CommandResult::Refused;
-  if (op == Operation::Single && link_.LinkKind == 2) {
-    const int error = RefusalCode(s_.RxBuffer);
-    Record(RowOutcome::Kind::Refused, row, {}, error);
-    if (ErrorStopsTransfer(error)) {
-      s_.Outcomes.last().stopsTransfer = true;
-      result = CommandResult::StoppedByControl;
-      ListError(RefusalLine(texts_, error));
-      view_.SetHeading(texts_.TxtTransmissionError);
-    } else {
-      ListError(SingleErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], 2, error));
-      view_.SetHeading(texts_.TxtErrorListHeading);
-    }
-  } else {
-    Record(RowOutcome::Kind::Refused, row);
-    ListError(SingleErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], 0, 0));
-    view_.SetHeading(texts_.TxtErrorListHeading);
+  const bool dialect2 = op == Operation::Single && link_.LinkKind == 2;
+  const int error = dialect2 ? RefusalCode(s_.LastReply) : 0;
+  if (dialect2 && ErrorStopsTransfer(error)) {
+    Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
+    ListError(RefusalLine(texts_, error));
+    view_.SetHeading(texts_.TxtTransmissionError);
+    view_.ShowResultPanel();
+    port_.SetOpen(false);
+    view_.ShowOk(true);
+    EndCommand(CommandResult::StoppedByControl);
+    return;
   }
-  view_.ShowResultPanel();
-  EndCommand(result);
+  Record(RowOutcome::Kind::Refused, row, {}, error);
+  ListError(SingleErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], dialect2 ? 2 : 0, error));
+  SettleThen([this] {
+    view_.SetHeading(texts_.TxtErrorListHeading);
+    view_.ShowResultPanel();
+    port_.SetOpen(false);
+    view_.ShowOk(true);
+    EndCommand(CommandResult::Refused);
+  });
 }
 
 void TransferEngine::FinishAfterPositive(Operation op) {
@@ -527,13 +499,16 @@ void TransferEngine::EndAtOnce(const QString& status, CommandResult result) {
   EndCommand(result);
 }
 
+// The line of the row just recorded.
 void TransferEngine::ListError(const QString& line) {
   view_.AddResultLine(line);
-  if (recorder_) recorder_->ErrorListed(line);
+  if (!s_.Outcomes.isEmpty()) s_.Outcomes.last().line = line;
 }
 
 void TransferEngine::BeginCommand(TransferCommands command, const CommandRequest& request) {
   link_.TransferCommand = command;
+  matcher_.Reset();
+  s_.RowInFlight = 0;
   s_.Outcomes.clear();
   s_.Result = CommandResult::None;
   s_.CommandOpen = true;
@@ -552,31 +527,47 @@ RowOutcome OutcomeOf(const ParameterSet& set, RowOutcome::Kind kind, int row, co
   return o;
 }
 
-void TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
+RowOutcome& TransferEngine::Record(RowOutcome::Kind kind, int row, const QByteArray& control, int code) {
   RowOutcome o = OutcomeOf(*set_, kind, row, control, code);
   if (kind == RowOutcome::Kind::Read) o.outsideLimits = OutsideLimits(*set_, row, control);
   s_.Outcomes.append(o);
-  if (recorder_) recorder_->RowDone(o);
+  return s_.Outcomes.last();
 }
 
 // Also called when nothing runs (OK, a second close): a command ends once.
 void TransferEngine::EndCommand(CommandResult result, const QString& error) {
   timer_.Stop();
   const bool walking = link_.RunningOp != Operation::None;
+  // A row already answered is waited behind, not cut short.
+  const bool answered = s_.Settling;
   link_.RunningOp = Operation::None;
   s_.Holding = false;
+  s_.Settling = false;
+  s_.Probing = false;
+  s_.Verifying = false;
+  finish_ = nullptr;
+  matcher_.Reset();
   s_.CompareMode = false;
   s_.ErrorsListed = false;
   if (!s_.CommandOpen) return;
   s_.CommandOpen = false;
   // The row in hand when the command was cut short.
   const int row = RowInHand();
-  if (walking && IsParamRow(*set_, row)) {
-    if (result == CommandResult::NoAnswer) Record(RowOutcome::Kind::NotAnswered, row);
-    if (result == CommandResult::Stopped || result == CommandResult::PortError) Record(RowOutcome::Kind::Stopped, row);
+  if (walking && !answered && IsParamRow(*set_, row)) {
+    const bool cut = result == CommandResult::Stopped || result == CommandResult::PortError;
+    if (result == CommandResult::NoAnswer || cut)
+      Record(cut ? RowOutcome::Kind::Stopped : RowOutcome::Kind::NotAnswered, row).inFlight = s_.RowInFlight == row;
   }
   s_.Result = result;
-  if (recorder_) recorder_->CommandEnds(result, link_.LinkKind, error);
+  // The record is made from the outcomes as they stand at the end (a read-back may have
+  // changed them).
+  if (recorder_) {
+    for (const RowOutcome& o : s_.Outcomes) {
+      recorder_->RowDone(o);
+      if (o.kind == RowOutcome::Kind::Refused && !o.line.isEmpty()) recorder_->ErrorListed(o.line);
+    }
+    recorder_->CommandEnds(result, link_.LinkKind, error);
+  }
   view_.CommandEnded(result);
 }
 

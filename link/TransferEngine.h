@@ -2,8 +2,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "i18n/Texts.h"
+#include "link/ReplyMatcher.h"
 #include "link/TransferInterfaces.h"
 #include "link/WireFrames.h"
 
@@ -30,32 +32,34 @@ struct CompareDifference {
   bool settled = false;
 };
 
-// One request frame as it went out: what a reply must be to answer it, and how many of its
-// replies are still owed (each repeat after a refusal or a time-out asks once more).
-struct SentFrame {
-  QByteArray number;  // the three number bytes the frame carries
-  bool read = false;
-  int sends = 0;
-  int replies = 0;    // replies taken as answers to it
-  int Owed() const { return sends - replies; }
-};
-
 // The state of the command in hand. The link's own state is the engine's LinkSession; the
 // rows are those of the engine's set.
 struct TransferEngineState {
-  static constexpr int kRxBufferSize = 999;
-  QByteArray TxFrame;                                // the frame last built; repeats resend it
-  QByteArray RxBuffer = QByteArray(kRxBufferSize, '0');  // bytes since the last send, from 0
-  int RxCount = 0;
-  SentFrame Current;   // the frame of TxFrame
-  SentFrame Previous;  // the frame before it in the same command and dialect
-  // The next frame waits for replies still owed to the one before (after a time-out), so
+  QByteArray TxFrame;     // the frame last built; repeats resend it
+  QByteArray LastReply;   // the reply last taken as an answer, from its first byte
+  int SendsOfFrame = 0;   // how often TxFrame went out
+  // The next frame waits for answers still owed to the one before (after a time-out), so
   // that none of them is taken as its answer.
   bool Holding = false;
-  int FramesSent = 0;
-  // An acceptance or refusal taken on its first bytes: the rest of it may come behind the
-  // next request, and a reply right behind that rest counts as at the start.
-  QByteArray Unfinished;
+  // A write on a link whose dialect is not confirmed reads its first row first.
+  bool Probing = false;
+  // After the last answer of a write, the rest of the reply interval: an answer nothing owes
+  // then shows that answers were shifted.
+  bool Settling = false;
+  // Where this walk's outcomes begin, and how far they were when an answer nothing owed
+  // came (-1: none came); the row in hand then, when it had taken a refusal already.
+  int WalkFrom = 0;
+  int SurplusThrough = -1;
+  int SurplusRow = 0;
+  // The rows of uncertain outcome read back (writes) or again (reads) before the end.
+  bool Verifying = false;
+  QList<int> VerifyRows;
+  int VerifyAt = 0;
+  // The row whose write frame went out and has no answer yet; kept when a command is cut
+  // short: that row may have reached the control.
+  int RowInFlight = 0;
+  int64_t LastSendUs = 0;      // when TxFrame last went out
+  int64_t LongestReplyUs = 0;  // the longest a send of this walk waited for its answer
   int TimeoutRetries = 0;   // time-outs answered by resending TxFrame
   int RefusalRepeats = 0;   // refusals of the current frame
   bool ReadRequest = false;
@@ -145,15 +149,23 @@ class TransferEngine {
   void RestartWithNextKind();
   void BuildFrame(int row);
   void SendFrame();
-  struct FoundReply {
-    ReplyClass cls = ReplyClass::Nothing;
-    int length = 0;  // bytes it takes at the start of RxBuffer
-  };
-  FoundReply FindReply(const SentFrame& frame);
-  bool Answers(const Reply& reply, const QByteArray& bytes, const SentFrame& frame) const;
-  int RestOfUnfinished() const;
-  void DropBytes(int n);
-  void ActOn(ReplyClass c);
+  void TakeDecisions();
+  void ActOn(const ReplyMatcher::Decision& d);
+  void SurplusSeen();
+  // After the last answer of a walk: the quiet wait where it is owed, then the read-back
+  // of uncertain rows where there are any, then `finish`.
+  void SettleThen(std::function<void()> finish);
+  void Settled();
+  QList<int> UncertainRows() const;
+  bool StartVerifying();
+  void VerifyNext();
+  void Verified(int row, const QByteArray& text, bool refused, int refusal);
+  void FinishVerified();
+  void RebuildLines();
+  void ProbeAnswered(ReplyClass c);
+  void ProbeRefused();
+  void ProbeConfirmed();
+  QList<int> RowsToWrite() const;
   void ReleaseHeldFrame();
   bool NextRow();
   void NextFrameOrFinish(Operation op, bool afterRefusal);
@@ -176,7 +188,7 @@ class TransferEngine {
   void EndAtOnce(const QString& status, CommandResult result);
   void ListError(const QString& line);
   void BeginCommand(TransferCommands command, const CommandRequest& request);
-  void Record(RowOutcome::Kind kind, int row, const QByteArray& control = {}, int code = 0);
+  RowOutcome& Record(RowOutcome::Kind kind, int row, const QByteArray& control = {}, int code = 0);
   void EndCommand(CommandResult result, const QString& error = {});
   void EndWithoutAnswer();
   void EndAfterPortError();
@@ -189,6 +201,8 @@ class TransferEngine {
   TransferView& view_;
   LinkSession link_;
   TransferEngineState s_;
+  ReplyMatcher matcher_;
+  std::function<void()> finish_;  // what ends the walk once it has settled
   TransferRecorder* recorder_ = nullptr;
 };
 

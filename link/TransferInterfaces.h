@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 
 #include "link/LinkState.h"
 
@@ -30,6 +32,11 @@ class ReplyTimer {
   virtual void Start() = 0;
   virtual void Stop() = 0;
   virtual bool Running() const = 0;
+  // A fresh interval of `ms` (the quiet wait after the last answer of a write); the next
+  // Start is a reply time-out again.
+  virtual void StartFor(int ms) = 0;
+  // A steady clock in microseconds: when bytes came and frames went.
+  virtual int64_t NowUs() const = 0;
 };
 
 // What the user sees of a command.
@@ -66,6 +73,12 @@ class TransferView {
   // The command has ended with `result`, after what it showed for that end. A command cut
   // short (Stopped, PortError) has shown nothing of its end: the view says so itself.
   virtual void CommandEnded(CommandResult /*result*/) {}
+  // Found the dialect, nothing was written: these values cannot be written in it
+  // (`NUM = "VALUE" (limits MIN .. MAX)` each).
+  virtual void ValuesNotWritable(const QStringList& /*problems*/) {}
+  // The control answers as a dialect-2 control where the file's control line names
+  // dialect 1: nothing was written.
+  virtual void DialectMismatch() {}
 };
 
 // What the service log keeps of each command. Optional: the engine calls it when one is set.

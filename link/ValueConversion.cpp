@@ -176,13 +176,8 @@ QByteArray ReceivedWireText(const RowTexts& row, int kind, uint16_t v) {
   return ReceivedValueText(kind == 2 ? ReplyClass::Value4 : ReplyClass::Value2, reply, row, kind);
 }
 
-QList<int> WriteKinds(const LinkSession& link) {
-  // Unconfirmed, the first frame may go out in any dialect (0, then 1, then 2), and a
-  // dialect-0 control keeps the whole command in dialect 0 whatever the designation says.
-  // Checking all three is checking dialect 0 and the designation's: 0 and 1 convert alike,
-  // and a value that survives the byte survives 16 bits.
-  if (link.KindConfirmed) return {link.LinkKind};
-  return {0, 1, 2};
+int WriteKind(const LinkSession& link, const QString& control) {
+  return link.KindConfirmed ? link.LinkKind : KindForDesignation(control);
 }
 
 namespace {
@@ -205,18 +200,17 @@ QString OutsideLimits(const ParameterSet& set, int entry, const QByteArray& text
   return Named(set, entry, text);
 }
 
-QString UnwritableValue(const ParameterSet& set, int entry, const LinkSession& link) {
+QString UnwritableValue(const ParameterSet& set, int entry, int kind) {
   if (entry < 1 || entry >= kTableSlots) return QString();
   const RowTexts row = RowOf(set, entry);
   const QString value = platform::DecodeCp850(row.wert);
   qint64 meant = 0;
+  // A dialect-2 control tells a switch's state as 0 or 1; such a value read goes back as read.
   bool writable = MeaningOf(row.wert, &meant) &&
-                  (IsSwitchText(row.wert) || EditNumericValue(set, value, entry).outcome == ValueEdit::Store);
-  for (int kind : WriteKinds(link)) {
-    qint64 held = 0;
-    writable = writable && MeaningOf(ReceivedWireText(row, kind, SendValueOf(row, kind)), &held) &&
-               held == meant;
-  }
+                  (IsSwitchText(row.wert) || EditNumericValue(set, value, entry).outcome == ValueEdit::Store ||
+                   (IsSwitchText(set.ParMax[entry]) && (meant == 0 || meant == 1)));
+  qint64 held = 0;
+  writable = writable && MeaningOf(ReceivedWireText(row, kind, SendValueOf(row, kind)), &held) && held == meant;
   if (writable) return QString();
   return Named(set, entry, row.wert);
 }

@@ -58,15 +58,17 @@ QByteArray PadValueText(const QByteArray& text);
 // receive conversion of the reply that dialect's control sends.
 QByteArray ReceivedWireText(const RowTexts& row, int kind, uint16_t v);
 
-// The dialects a write started now on `link` may speak: the confirmed one, else all three.
-QList<int> WriteKinds(const LinkSession& link);
+// The dialect a write on `link` is checked for before it starts: the confirmed one; before
+// the dialect is known, the one the control line names (dialects 0 and 1 convert alike,
+// and a value that survives the byte survives 16 bits). A write on an unconfirmed link
+// checks again once its first read has found the dialect.
+int WriteKind(const LinkSession& link, const QString& control);
 
 // The one writability check of write one, write all, apply and `check`. Empty when the
 // control will hold exactly the entry's value: a switch text, or a whole number within the
-// entry's limits, that goes out in every dialect of WriteKinds(link) and reads back as the
-// same switch state or number. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that
-// names it. A link not yet used (parlix-cli's) is unconfirmed.
-QString UnwritableValue(const ParameterSet& set, int entry, const LinkSession& link = LinkSession());
+// entry's limits, that goes out in dialect `kind` and reads back as the same switch state
+// or number. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that names it.
+QString UnwritableValue(const ParameterSet& set, int entry, int kind);
 
 // Empty when `text`, a value text received for the entry, is a switch text or a whole
 // number within the entry's limits; else `NUM = "VALUE" (limits MIN .. MAX)`.

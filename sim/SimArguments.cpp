@@ -37,6 +37,8 @@ QString SimUsage() {
       "                      came (once a run); the control answers on meanwhile, and\n"
       "                      later requests for N at once\n"
       "  --twice             send every value reply twice, back to back\n"
+      "  --twice-for LIST    N:MS,... send every answer to N (value, acceptance or refusal)\n"
+      "                      a second time, MS ms after the first\n"
       "  --noise             send 1 to 8 random bytes after each answer and after every\n"
       "                      20 ms of quiet, at full speed; never the bytes 01 F0 06 15\n"
       "  --seed N            the seed of the noise (default: from the clock, printed)\n"
@@ -50,7 +52,7 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
   QCommandLineParser p;
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QStringList valued = {"port", "file", "dialect", "refuse", "silent-for", "ignore-writes",
-                              "delay", "pieces", "piece-gap", "corrupt-every", "late", "seed"};
+                              "delay", "pieces", "piece-gap", "corrupt-every", "late", "seed", "twice-for"};
   for (const QString& name : valued) p.addOption(QCommandLineOption(name, name, "value"));
   for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "twice", "noise"})
     p.addOption(QCommandLineOption(QString::fromLatin1(name)));
@@ -99,6 +101,17 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
         return false;
       }
       b.lateNumbers[n] = ms;
+    }
+  }
+  if (p.isSet("twice-for")) {
+    for (const QString& item : p.value("twice-for").split(',', Qt::SkipEmptyParts)) {
+      const QStringList parts = item.split(':');
+      int n = 0, ms = 0;
+      if (parts.size() != 2 || !ToInt(parts[0], 0, 999, &n) || !ToInt(parts[1], 0, 60000, &ms)) {
+        *error = QStringLiteral("--twice-for wants N:MS (N 0..999, MS 0..60000), not \"%1\"").arg(item);
+        return false;
+      }
+      b.twiceNumbers[n] = ms;
     }
   }
   if (p.isSet("seed")) {

@@ -227,7 +227,9 @@ void SimControl::send(const QByteArray& reply, int64_t lineFreeNs, bool late) {
     std::lock_guard<std::mutex> lock(mutex_);
     b = responder_.behaviour();
   }
-  if (!late && b.delayMs > 0 && !pauseUntil(lineFreeNs = NowNs() + int64_t(b.delayMs) * 1000000)) return;
+  // No control answers a request before the request has crossed the line.
+  if (!late) lineFreeNs = std::max(lineFreeNs, NowNs() + int64_t(b.delayMs) * 1000000);
+  if (!late && !b.pace && !pauseUntil(lineFreeNs)) return;
   const int pieces = qBound(1, b.pieces, int(reply.size()));
   int from = 0;
   for (int k = 0; k < pieces; ++k) {
@@ -334,25 +336,24 @@ void SimControl::run() {
       QString note;
       std::optional<QByteArray> reply;
       std::vector<SimLateReply> late;
-      bool paced = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.append(request.bytes);
         if (received_.size() > kMaxKeptFrames) received_.removeFirst();
         reply = responder_.respond(request, &note);
         late = responder_.takeLateReplies();
-        paced = responder_.behaviour().pace;
       }
       trace("RX", request.bytes, note);
       for (const SimLateReply& l : late) {
-        const Pending item{readNs + int64_t(l.afterMs) * 1000000, l.bytes};
+        const int64_t from = l.afterAnswer ? readNs + request.bytes.size() * kByteNs : readNs;
+        const Pending item{from + int64_t(l.afterMs) * 1000000, l.bytes};
         pending_.insert(std::upper_bound(pending_.begin(), pending_.end(), item,
                                          [](const Pending& a, const Pending& b) { return a.dueNs < b.dueNs; }),
                         item);
       }
       // A pseudo-terminal hands over the request at once; on the wire it takes its bytes' time.
       if (reply) {
-        send(*reply, paced ? NowNs() + request.bytes.size() * kByteNs : 0);
+        send(*reply, readNs + request.bytes.size() * kByteNs);
         if (!stopping_) sendNoise();
       }
       if (!sendDue()) return;

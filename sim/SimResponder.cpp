@@ -65,6 +65,11 @@ void SimResponder::setBehaviour(const SimBehaviour& b) {
 
 std::optional<QByteArray> SimResponder::respond(const SimRequest& request, QString* note) {
   std::optional<QByteArray> reply = answer(request, note);
+  const auto again = behaviour_.twiceNumbers.find(NumberOf(request.number));
+  if (reply && again != behaviour_.twiceNumbers.end()) {
+    late_.push_back({*reply, again->second, true});
+    if (note) *note += QStringLiteral(", again %1 ms later").arg(again->second);
+  }
   const auto late = behaviour_.lateNumbers.find(NumberOf(request.number));
   if (reply && late != behaviour_.lateNumbers.end() && lateSpent_.insert(late->first).second) {
     late_.push_back({*reply, late->second});

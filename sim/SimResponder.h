@@ -26,6 +26,9 @@ struct SimBehaviour {
   // much later; once a run (a responder's life), so later requests are answered at once.
   std::map<int, int> lateNumbers;
   bool twice = false;                  // every value reply goes out twice, back to back
+  // number -> ms: every answer to a request for the number (value, acceptance, refusal)
+  // goes out a second time, that much after the first; other requests are answered meanwhile.
+  std::map<int, int> twiceNumbers;
   bool noise = false;                  // random bytes between replies and while idle
   uint32_t noiseSeed = 1;              // the same seed, the same noise
 };
@@ -34,6 +37,7 @@ struct SimBehaviour {
 struct SimLateReply {
   QByteArray bytes;
   int afterMs = 0;
+  bool afterAnswer = false;  // afterMs counts from the first answer, not from the request
 };
 
 // The control's memory and its decisions: which reply, if any, a request gets.

@@ -40,7 +40,7 @@ void StartTransfer(TForm1& f, TransferCommands command) {
       rows << f.StringGrid1->Row();
     else
       for (int row = f.Set.FirstParamRow(); row != 0; row = f.Set.NextParamRow(row)) rows << row;
-    if (!ValuesWritable(f.Set, f.Texts, rows, Form3->Engine().Link())) return;
+    if (!ValuesWritable(f.Set, f.Texts, rows, Form3->Engine().Link(), f.Control->text())) return;
   }
   // Write-all pauses the status animation; closing the transfer window resumes it.
   if (command == TransferCommands::WriteAll) f.Timer1->stop();

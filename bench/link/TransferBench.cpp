@@ -62,11 +62,11 @@ struct Run {
   TSerialPort port;
   QTimer timer;
   SerialTransferPort linkPort{&port};
-  QtReplyTimer replyTimer{&timer};
+  std::unique_ptr<ReplyTimer> replyTimer = MakeReplyTimer(&timer);
   CountingView view;
   ParameterSet set;
   i18n::Texts texts = i18n::TextsFor(1);
-  TransferEngine engine{set, texts, linkPort, replyTimer, view};
+  TransferEngine engine{set, texts, linkPort, *replyTimer, view};
   ServiceLog log;
   ServiceRecorder recorder{QStringLiteral("bench"), texts};
 
@@ -80,7 +80,6 @@ struct Run {
     for (int i = 1; i <= kParams; ++i) control.setValue(set.ParNum[i], uint16_t(i * 7 % 65536));
     QString error;
     if (!control.start(1, &error, true)) qFatal("%s", qPrintable(error));
-    timer.setInterval(500);
     QObject::connect(&timer, &QTimer::timeout, [this] { engine.Timer1Timer(); });
     port.OnDataAvail = [this](TSerialPort* p, uint16_t count) { engine.SerialPort1DataAvail(TakeReceivedBytes(p, count)); };
     port.SetComNumber(1);

@@ -18,6 +18,7 @@
 #include "link/ui/WritableCheck.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorBox.h"
+#include "platform/Cp850.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Pictures.h"
 #include "serial/ui/LightController.h"
@@ -119,7 +120,7 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   Label1 = new QLabel(this);
-  Label1->setGeometry(29, 220, 366, 20);
+  Label1->setGeometry(29, 216, 366, 32);  // two lines: a stop and the row in flight
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   QFont status = Label1->font();
   status.setBold(true);
@@ -171,11 +172,10 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   connect(OK, &QPushButton::clicked, this, &TForm3::OKClick);
 
   Timer1 = new QTimer(this);
-  Timer1->setInterval(500);
   connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
 
   port_ = std::make_unique<SerialTransferPort>(SerialPort1);
-  timer_ = std::make_unique<QtReplyTimer>(Timer1);
+  timer_ = MakeReplyTimer(Timer1);
   TransferView& view = *this;
   engine_ = std::make_unique<TransferEngine>(set_, texts_, *port_, *timer_, view);
   recorder_.onEnded = [this](ServiceRecord& record) {
@@ -241,9 +241,8 @@ void TForm3::LayOut() {
 
 // Shown while the window waits at OK with differences left to settle, on the compared link.
 void TForm3::UpdateApplyButtons() {
-  bool open = false;
-  if (OK->isVisibleTo(this) && !engine_->State().DifferencesWithdrawn)
-    for (const CompareDifference& d : engine_->State().Differences) open = open || !d.settled;
+  // Not after the control stopped the transfer (programming mode, seam not finished).
+  const bool open = OK->isVisibleTo(this) && engine_->CanApplyDifferences();
   for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->setVisible(open);
   const bool any = !MarkedDifferences().isEmpty();
   WriteMarkedButton->setEnabled(any);
@@ -284,7 +283,7 @@ void TForm3::WriteMarkedClick() {
     // The same check as writing one or all: nothing is sent when a marked value cannot be.
     QList<int> rows;
     for (int i : marked) rows << engine_->State().Differences[i].row;
-    if (!ValuesWritable(set_, texts_, rows, engine_->Link())) return true;
+    if (!ValuesWritable(set_, texts_, rows, engine_->Link(), engine_->State().Control)) return true;
     Panel1->show();
     Panel2->hide();
     engine_->WriteMarkedDifferences(marked);
@@ -434,13 +433,23 @@ void TForm3::ShowOk(bool visible) {
 
 void TForm3::NoAnswer() { dialogs::Error(texts_.TxtNoAnswer); }
 
+void TForm3::ValuesNotWritable(const QStringList& problems) { ShowUnwritable(texts_, problems); }
+
+void TForm3::DialectMismatch() { dialogs::Error(i18n::DialectMismatchText(commandLanguage_)); }
+
 void TForm3::CloseWindow() { close(); }
 
 // Escape on the main window or a port error cut the command short: the window says so in
 // the language it speaks, and waits at OK like after any other end.
 void TForm3::CommandEnded(CommandResult result) {
-  if (result != CommandResult::Stopped && result != CommandResult::PortError) return;
-  Label1->setText(i18n::TransferStoppedText(commandLanguage_));
+  if (result != CommandResult::Stopped && result != CommandResult::PortError) {
+    UpdateApplyButtons();
+    return;
+  }
+  QString text = i18n::TransferStoppedText(commandLanguage_);
+  for (const RowOutcome& o : engine_->State().Outcomes)
+    if (o.inFlight) text += QLatin1Char('\n') + i18n::RowInFlightText(commandLanguage_, platform::DecodeCp850(o.num).trimmed());
+  Label1->setText(text);
   ProgressBar1->setValue(ProgressBar1->minimum());
   ShowOk(true);
 }

@@ -113,6 +113,8 @@ class TForm3 : public QDialog, private TransferView {
   void NoAnswer() override;
   void CloseWindow() override;
   void CommandEnded(CommandResult result) override;
+  void ValuesNotWritable(const QStringList& problems) override;
+  void DialectMismatch() override;
 
   const config::Settings& settings_;
   i18n::Texts& texts_;

@@ -176,7 +176,9 @@ TEST_F(CliFleet, CtrlCStopsEveryMachineAndSaysHowFarEachCame) {
   for (const QString& name : QStringList{"a", "b"}) {
     EXPECT_TRUE(SummaryLine(r.out, name).endsWith(" 1 interrupted")) << r.out.toStdString();
     const QRegularExpressionMatch m =
-        QRegularExpression("\\n +(\\d+) of 113 parameters written before the stop\\n").match(r.out.section(name + "  ", 1));
+        QRegularExpression("\\n +(\\d+) of 113 parameters written before the stop; parameter (\\d+) may have "
+                           "reached the control\\n")
+            .match(r.out.section(name + "  ", 1));
     ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
     EXPECT_GE(m.captured(1).toInt(), 2);
     EXPECT_LT(m.captured(1).toInt(), 113);

@@ -51,14 +51,17 @@ class CliHalfDone : public CliProgram {
 
 // "3 of 113 parameters written" on stderr: the count, checked against the written lines
 // the service log keeps for the run.
+// The row whose frame was on its way is named: the control may have taken it.
 void ExpectWrittenCount(const QString& err, const QString& record, const QString& end) {
-  const QRegularExpression said("parlix-cli: .*\\b(\\d+) of 113 parameters written " + end);
+  const QRegularExpression said("parlix-cli: .*\\b(\\d+) of 113 parameters written " + end +
+                                "; parameter (\\d+) may have reached the control\n");
   const QRegularExpressionMatch m = said.match(err);
   ASSERT_TRUE(m.hasMatch()) << err.toStdString();
   const int written = m.captured(1).toInt();
   EXPECT_GT(written, 0) << err.toStdString();
   EXPECT_LT(written, 113) << err.toStdString();
   EXPECT_EQ(record.count("\n  written  "), written) << record.toStdString();
+  EXPECT_TRUE(record.contains("\n  inflight " + m.captured(2) + "  ")) << record.toStdString();
 }
 
 // The control stops the read (error 4: programming mode) or refuses a row: OUT, which

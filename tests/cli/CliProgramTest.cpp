@@ -188,19 +188,25 @@ TEST_F(CliProgram, ApplyWithARefusedRowFails) {
 // Error 4 (programming mode) stops the compare at 101: what comes after it was never compared,
 // so an apply fails whichever rows it was given, even when it settles them all, with the
 // status of a stopped transfer.
-TEST_F(CliProgram, ApplyAfterACompareTheControlStoppedFails) {
+// The control stops the compare with error 4 at 101: nothing is written after it, neither a
+// row behind the stop nor one that differed before it.
+TEST_F(CliProgram, ApplyAfterACompareTheControlStoppedWritesNothing) {
   QByteArray controlSet = SmallSet("  240");
   controlSet.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   26");
   StartSim(1, controlSet, {"--dialect", "2", "--refuse", "101:4"});
   const QString stopped = Lines({"100" + QString(26, '.') + "   25" + QString(18, '.') + "   26",
                                  "STEUERUNG IST IM PROGRAMMIER MODUS!", QString::fromUtf8(" ÜBERTRAGUNGSFEHLER")});
-  // 102 lies behind the stop; 100 differs before it, is written and then matches.
   for (const char* num : {"102", "100"}) {
     SCOPED_TRACE(num);
     const CliResult r = Cli({"apply", file, num});
     EXPECT_EQ(r.exit, 4) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(stopped)) << r.out.toStdString();
+    EXPECT_EQ(r.out.toStdString(), stopped.toStdString());
   }
+  // The control still holds its own 26.
+  const QString out = root.path() + "/out.par";
+  const CliResult r = Cli({"read", "100", file, out});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(FileBytes(out).contains("AB 100 WERT A;  255;    0;   26")) << FileBytes(out).constData();
 }
 
 TEST_F(CliProgram, ReadOneIntoTheSameFileChangesOnlyThatValue) {

@@ -60,6 +60,11 @@ MachineResult Cut(End end, int done, int total, const QString& what, const QStri
   return r;
 }
 
+MachineResult InFlight(MachineResult r, const QString& num) {
+  r.inFlight = num;
+  return r;
+}
+
 class MachineOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(MachineOutcome, InWordsAndDetailLines) {
@@ -84,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Specified serial port doesn't exist", "2 of 6 parameters written before the port failed"}},
         OutcomeCase{"Interrupted", Cut(End::Interrupted, 4, 6, "compared"), "interrupted",
                     {"4 of 6 parameters compared before the stop"}},
+        OutcomeCase{"InterruptedWithAWriteUnanswered", InFlight(Cut(End::Interrupted, 4, 6, "written"), "105"),
+                    "interrupted",
+                    {"4 of 6 parameters written before the stop; parameter 105 may have reached the control"}},
+        OutcomeCase{"NothingWritten",
+                    Cut(End::NothingWritten, 0, 6, "written", "nothing written; these values cannot be written"),
+                    "nothing written", {"nothing written; these values cannot be written"}},
         OutcomeCase{"NotStarted", Result("m", "COM1", End::NotStarted, 130, -1), "not started", {}},
         OutcomeCase{"FileError", Cut(End::FileError, 6, 6, "read", "out/m.par: Permission denied"), "file error",
                     {"out/m.par: Permission denied"}},

@@ -9,7 +9,7 @@ namespace {
 struct FillerCase {
   const char* name;
   const char* control;
-  int silentAttempts;  // dialects tried without an answer before the control answers
+  int dialect;         // confirmed
   const char* accept;  // the control's acceptance
   const char* first;   // the next acceptance, cut after its first byte ...
   const char* rest;    // ... and the rest of it
@@ -18,15 +18,15 @@ struct FillerCase {
 TEST(EngineFiller, ALoneFirstByteAfterAnAcceptanceIsNoAcceptance) {
   const FillerCase cases[] = {
       {"dialect 0", "DA220", 0, "F0 06", "F0", "06"},
-      {"dialect 2", "DA220", 1, "01 FF 02 24 46 46 30 30 31 03 EB", "01", "FF 02 24 46 46 30 30 32 03 E8"},
+      {"dialect 2", "DA220", 2, "01 FF 02 24 46 46 30 30 31 03 EB", "01", "FF 02 24 46 46 30 30 32 03 E8"},
   };
   for (const FillerCase& c : cases) {
     SCOPED_TRACE(c.name);
     EngineRig rig;
     LoadTable(rig.set, Rows(3));
+    rig.Assume(c.dialect, true);
     rig.Start(TransferCommands::WriteAll, 1, QString::fromLatin1(c.control));
-    for (int i = 0; i < c.silentAttempts; ++i) rig.Tick();
-    ASSERT_EQ(rig.NewFrames().size(), 1 + c.silentAttempts);
+    ASSERT_EQ(rig.NewFrames().size(), 1);
 
     rig.Answer(Hex(c.accept));
     ASSERT_EQ(rig.NewFrames().size(), 1);

@@ -32,6 +32,7 @@ class RecordingPort : public TransferPort {
     Check();
     open = true;  // a closed port opens on send
     sent << frame;
+    if (clock) sentAt << *clock;
   }
   void SetOpen(bool value) override {
     if (value) Check();
@@ -43,6 +44,8 @@ class RecordingPort : public TransferPort {
   bool gone = false;
   int failures = 0;
   QList<QByteArray> sent;
+  QList<int64_t> sentAt;  // the rig's clock at each send
+  const int64_t* clock = nullptr;
   bool open = true;
   int comNumber = 0;
   int discards = 0;
@@ -55,17 +58,34 @@ class RecordingPort : public TransferPort {
   }
 };
 
+// The reply timer and the clock, moved by the test: a tick is the interval running out.
 class ManualTimer : public ReplyTimer {
  public:
   void Start() override {
-    if (!running) ++freshStarts;
+    if (!running) {
+      ++freshStarts;
+      deadline = now + 500000;
+    }
+    running = true;
+  }
+  void StartFor(int ms) override {
+    ++freshStarts;
+    ++quietWaits;
+    deadline = now + int64_t(ms) * 1000;
     running = true;
   }
   void Stop() override { running = false; }
   bool Running() const override { return running; }
+  int64_t NowUs() const override { return now; }
   bool running = false;
   int freshStarts = 0;  // intervals begun; a start while running does not begin one
+  int quietWaits = 0;   // quiet waits after the last answer of a write
+  int64_t now = 1000000;
+  int64_t deadline = 0;
 };
+
+// Microseconds that `bytes` take on a 9600-Bd line.
+inline int64_t WireUs(const QByteArray& bytes) { return int64_t(bytes.size()) * 10 * 1000000 / 9600 + 1; }
 
 class RecordingView : public TransferView {
  public:
@@ -146,6 +166,7 @@ inline std::vector<Row> Rows(int n) {
 class EngineRig {
  public:
   EngineRig() : engine(set, texts, port, timer, view) {
+    port.clock = &timer.now;
     view.onClose = [this] { engine.FormClose(); };
   }
 
@@ -154,9 +175,23 @@ class EngineRig {
     view.panel = false;
     engine.FormActivate({command, row, control, 1, {}});
   }
-  void Answer(const QByteArray& bytes) { engine.SerialPort1DataAvail(bytes); }
+  // The bytes arrive once the last frame and they could have crossed the line.
+  void Answer(const QByteArray& bytes) {
+    if (!port.sentAt.isEmpty())
+      timer.now = std::max(timer.now, port.sentAt.back() + WireUs(port.sent.back()) + WireUs(bytes));
+    engine.SerialPort1DataAvail(bytes);
+  }
+  // The bytes arrive `us` after the last frame went out (sooner than it can cross the line
+  // when `us` is small), or now.
+  void AnswerAt(int64_t us, const QByteArray& bytes) {
+    timer.now = std::max(timer.now, port.sentAt.back() + us);
+    engine.SerialPort1DataAvail(bytes);
+  }
+  void AnswerNow(const QByteArray& bytes) { engine.SerialPort1DataAvail(bytes); }
+  void Wait(int64_t us) { timer.now += us; }
   void Tick() {
     ASSERT_TRUE(timer.running) << "the reply timer is off";
+    timer.now = std::max(timer.now, timer.deadline);
     engine.Timer1Timer();
   }
   bool Running() const { return engine.Link().RunningOp != Operation::None; }

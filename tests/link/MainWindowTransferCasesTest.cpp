@@ -26,9 +26,10 @@ TEST_F(Cases, SilentLineTriesEachDialectThenSaysNoAnswer) {
   ASSERT_TRUE(WaitUntil([&] { return !form3->isVisible(); }, 4000));
   const QList<QByteArray> frames = sim->receivedFrames();
   ASSERT_EQ(frames.size(), 3);
-  EXPECT_EQ(HexText(frames[0]), HexText(BuildRequest(0, false, "101", 10)));
-  EXPECT_EQ(HexText(frames[1]), HexText(BuildRequest(1, false, "101", 10)));
-  EXPECT_EQ(HexText(frames[2]), HexText(BuildRequest(2, false, "101", 10)));
+  // A write finds the dialect with reads: no write goes out in a dialect never confirmed.
+  EXPECT_EQ(HexText(frames[0]), HexText(BuildRequest(0, true, "101", 0)));
+  EXPECT_EQ(HexText(frames[1]), HexText(BuildRequest(1, true, "101", 0)));
+  EXPECT_EQ(HexText(frames[2]), HexText(BuildRequest(2, true, "101", 0)));
   ASSERT_EQ(dialogs::Log().size(), 2u);
   EXPECT_EQ(dialogs::Log()[1].text, S("STEUERUNG ANTWORTET NICHT"));
   EXPECT_EQ(Form3->Engine().Link().LinkKind, 0);
@@ -47,7 +48,9 @@ TEST_F(Cases, RefusedOnceThenAcceptedListsNothing) {
   makeWindows();
   open(set);
   run(form->SpeedButton1);
-  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "101", "102", "102", "104", "104", "105", "105", "106", "106"}));
+  // The read that finds the dialect is refused once too.
+  EXPECT_EQ(numbersSent(),
+            (QByteArrayList{"101", "101", "101", "101", "102", "102", "104", "104", "105", "105", "106", "106"}));
   EXPECT_EQ(control.value("106"), 60);
   EXPECT_EQ(lines(), QStringList());
   EXPECT_FALSE(form3->Panel3->isVisible());
@@ -63,7 +66,8 @@ TEST_F(Cases, SingleParameterRefusedTwiceInDialectZero) {
   open(set);
   form->StringGrid1->SetRow(2);
   run(form->SpeedButton2);
-  EXPECT_EQ(numbersSent(), (QByteArrayList{"102", "102"}));
+  // The read that finds the dialect, then the write: each refused twice.
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"102", "102", "102", "102"}));
   EXPECT_EQ(lines(), QStringList{"102 =    20" + Blanks(18) + kNotPresent});
   EXPECT_EQ(form3->Label5->text(), S(" PARAMETER     FEHLER"));
   EXPECT_TRUE(form3->Panel3->isVisible());
@@ -83,7 +87,7 @@ TEST_F(Cases, HeadingRowsFirstAndTheLastRowIncluded) {
   open(set);
   ASSERT_EQ(form->Set.ListEnd, 12);
   run(form->SpeedButton1);
-  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "103", "104", "105", "106", "107"}));
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "101", "102", "103", "104", "105", "106", "107"}));
   EXPECT_EQ(control.value("107"), 7);
   EXPECT_EQ(form3->ProgressBar1->maximum(), 10);
   EXPECT_EQ(form3->ProgressBar1->value(), 0);
@@ -416,9 +420,12 @@ TEST_F(Cases, BytesWhileNoCommandRunsAreDropped) {
   Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->SpeedButton1->click();
   const QByteArray frame = BuildRequest(0, false, "101", 1);
+  // Each answer once its frame could have crossed the line.
   ASSERT_EQ(HexText(ReadAnswering(pty, 12)), HexText(frame));
+  RunEventsFor(20);
   pty.Write(Hex("F0 15"));
   ASSERT_EQ(HexText(ReadAnswering(pty, 12)), HexText(frame));
+  RunEventsFor(20);
   pty.Write(Hex("F0 15"));
   ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
   ASSERT_EQ(lines().size(), 1);
@@ -437,8 +444,10 @@ TEST_F(Cases, UnpluggedMidCommandShowsOneErrorAndWorksWhenPluggedBack) {
   pty->LinkAs(1);
   makeWindows();
   open(set);
+  Form3->Engine().AssumeLink(0, true);
   form->SpeedButton1->click();
   ASSERT_EQ(ReadAnswering(*pty, 12).size(), 12);
+  RunEventsFor(20);
   pty->Write(Hex("F0 06"));
   ASSERT_EQ(ReadAnswering(*pty, 12).size(), 12);
   pty->CloseMaster();  // the adapter is pulled out

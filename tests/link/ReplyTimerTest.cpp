@@ -14,10 +14,9 @@ TEST(ReplyTimer, AReplyAt480MsIsTakenNotRepeated) {
   LoadTable(set, Rows(3));
   RecordingPort port;
   QTimer timer1;
-  timer1.setInterval(500);
-  QtReplyTimer timer(&timer1);
+  const std::unique_ptr<ReplyTimer> timer = MakeReplyTimer(&timer1);
   RecordingView view;
-  TransferEngine engine(set, i18n::TextsFor(1), port, timer, view);
+  TransferEngine engine(set, i18n::TextsFor(1), port, *timer, view);
   QObject::connect(&timer1, &QTimer::timeout, [&] { engine.Timer1Timer(); });
   engine.AssumeLink(0, true);
   SimBehaviour b;
@@ -46,6 +45,24 @@ TEST(ReplyTimer, AReplyAt480MsIsTakenNotRepeated) {
   EXPECT_EQ(port.sent.size(), 3) << "a frame was repeated";
   EXPECT_EQ(view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
   EXPECT_EQ(set.ParWert[3], "  003");
+}
+
+// The window and parlix-cli both take their reply timer from MakeReplyTimer: a precise
+// 500 ms time-out, which a quiet wait does not change for the next frame.
+TEST(ReplyTimer, TheOneFactoryMakesAPreciseHalfSecondTimeOut) {
+  QTimer qtimer;
+  qtimer.setInterval(700);
+  const std::unique_ptr<ReplyTimer> timer = MakeReplyTimer(&qtimer);
+  EXPECT_EQ(qtimer.interval(), 500);
+  EXPECT_EQ(qtimer.timerType(), Qt::PreciseTimer);
+  EXPECT_FALSE(qtimer.isSingleShot());
+  timer->StartFor(40);
+  EXPECT_TRUE(timer->Running());
+  timer->Stop();
+  EXPECT_FALSE(timer->Running());
+  timer->Start();
+  EXPECT_EQ(qtimer.interval(), 500);
+  timer->Stop();
 }
 
 }  // namespace

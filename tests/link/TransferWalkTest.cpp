@@ -154,7 +154,9 @@ TEST(TransferWalk, RefusedOnceEachFrameIsRepeatedWithinItsInterval) {
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 8);
   for (int i = 0; i < 8; i += 2) EXPECT_EQ(rig.port.sent[i], rig.port.sent[i + 1]);
-  EXPECT_EQ(rig.timer.freshStarts, 4);
+  // One interval per frame, and the quiet wait after the last answer.
+  EXPECT_EQ(rig.timer.freshStarts - rig.timer.quietWaits, 4);
+  EXPECT_EQ(rig.timer.quietWaits, 1);
   EXPECT_TRUE(rig.view.lines.isEmpty());
   EXPECT_FALSE(rig.view.panel);
 }
@@ -230,7 +232,6 @@ TEST(TransferWalk, EscapeResetsTheLinkAndReopensThePort) {
   EXPECT_EQ(rig.engine.Link().LinkKind, 0);
   EXPECT_FALSE(rig.engine.Link().KindConfirmed);
   EXPECT_EQ(rig.engine.Link().RunningOp, Operation::None);
-  EXPECT_EQ(rig.engine.State().RxCount, 0);
   EXPECT_FALSE(rig.timer.running);
   EXPECT_TRUE(rig.port.open);
   EXPECT_EQ(rig.port.comNumber, 3);
@@ -277,6 +278,13 @@ TEST(TransferWalk, RestOfAWholeReplyInFrontOfTheNextCostsNoRepeat) {
       QByteArray tail;
       while (rig.Running()) {
         const QList<QByteArray> frames = rig.NewFrames();
+        if (frames.isEmpty() && rig.port.sent.size() == 5) {
+          // The quiet wait after the last acceptance: its rest comes, then nothing.
+          rig.Answer(tail);
+          tail.clear();
+          rig.Tick();
+          continue;
+        }
         ASSERT_EQ(frames.size(), 1) << "a frame was repeated or none was sent";
         const std::optional<QByteArray> reply = AnsweredBy(control)(frames.back());
         ASSERT_TRUE(reply.has_value());

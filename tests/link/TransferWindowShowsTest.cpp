@@ -70,8 +70,10 @@ TEST_F(Shows, PortErrorMidCommandShowsStoppedAndTheBoxNamesThePort) {
   pty.LinkAs(1);
   makeWindows();
   open(set);
+  Form3->Engine().AssumeLink(0, true);
   form->SpeedButton1->click();  // write all
   ASSERT_EQ(ReadAnswering(pty, 12).size(), 12);
+  RunEventsFor(20);  // once the frame could have crossed the line
   pty.Write(Hex("F0 06"));
   ASSERT_EQ(ReadAnswering(pty, 12).size(), 12);
   ASSERT_EQ(form3->Label1->text(), "102");
@@ -85,7 +87,8 @@ TEST_F(Shows, PortErrorMidCommandShowsStoppedAndTheBoxNamesThePort) {
   EXPECT_EQ(box.detail, S("COM1 → /nonexistent/parlix-tty1"));
   EXPECT_EQ(box.owner, form3);  // over the transfer window, which stays on top
   EXPECT_EQ(Form3->Engine().State().Result, CommandResult::PortError);
-  EXPECT_EQ(form3->Label1->text(), kStopped);
+  // 102's frame went out unanswered: the control may have taken it.
+  EXPECT_EQ(form3->Label1->text(), kStopped + S("\nPARAMETER 102 KANN DIE STEUERUNG ERREICHT HABEN"));
   EXPECT_EQ(form3->ProgressBar1->value(), 0);
   EXPECT_TRUE(form3->OK->isVisible());
 }

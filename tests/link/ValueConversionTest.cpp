@@ -270,10 +270,12 @@ TEST(ValueConversion, UnwritableValueFollowsTheConversion) {
       {"65535 in dialect 2", "100", "99999", "    0", "65535", 2, true},
       {"65536 in dialect 2", "100", "99999", "    0", "65536", 2, false},
       {"70000 in dialect 2", "100", "99999", "    0", "70000", 2, false},
-      // Before the dialect is known every dialect counts: 1234 is whole only in 16 bits.
+      // Before the dialect is known the control line's counts (here dialect 2): 1234 is whole
+      // only in 16 bits, and a dialect-1 line checks the byte.
       {"1234 in dialect 2", "100", " 9999", "    0", " 1234", 2, true},
-      {"1234 unconfirmed", "100", " 9999", "    0", " 1234", -1, false},
-      {"1200 unconfirmed", "100", " 9999", "    0", " 1200", -1, true},
+      {"1234 unconfirmed", "100", " 9999", "    0", " 1234", -1, true},
+      {"1234 in dialect 1", "100", " 9999", "    0", " 1234", 1, false},
+      {"1200 in dialect 0", "100", " 9999", "    0", " 1200", 0, true},
       {"70000 unconfirmed", "100", "99999", "    0", "70000", -1, false},
       // A NUL inside would go out as the digits before it.
       {"NUL inside", "100", "  255", "    0", QByteArray("  1\0" "2", 5), -1, false},
@@ -300,7 +302,7 @@ TEST(ValueConversion, UnwritableValueFollowsTheConversion) {
     LinkSession link;
     link.KindConfirmed = c.dialect >= 0;
     link.LinkKind = c.dialect >= 0 ? c.dialect : 0;
-    const QString problem = UnwritableValue(set, 1, link);
+    const QString problem = UnwritableValue(set, 1, WriteKind(link, QStringLiteral("DA220")));
     if (c.writable) {
       EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
     } else {

@@ -217,4 +217,40 @@ TEST(ControlErrors, KnownNumbersNameTheirSlots) {
   EXPECT_EQ(ErrorText(texts, 5), "BITTE NAHT BEENDEN!");
 }
 
+// Where a whole reply frame ends, and whether bytes may still grow into one: what the reply
+// matcher relies on behind stray bytes and to know when to wait.
+TEST(WireFrames, WholeFrameLengthAndMayBecomeFrame) {
+  const struct {
+    const char* name;
+    const char* hex;
+    int whole;
+    bool mayBecome;
+  } cases[] = {
+      {"acknowledgement", "F0 06", 2, false},
+      {"negative acknowledgement with bytes behind", "F0 15 33", 2, false},
+      {"F0 alone", "F0", 0, true},
+      {"short value reply", "01 F0 02 50 31 30 30 3D 31 39 03 A5", 12, false},
+      {"short value reply, checksum wrong", "01 F0 02 50 31 30 30 3D 31 39 03 A6", 0, false},
+      {"short value reply, one byte short", "01 F0 02 50 31 30 30 3D 31 39 03", 0, true},
+      {"value reply of two digits", "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA", 14, false},
+      {"value reply of three digits", "01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90", 15, false},
+      {"value reply cut after its ETX", "01 FF 02 50 46 46 31 30 30 3D 31 39 03", 0, true},
+      {"value reply with a digit that is none", "01 FF 02 50 46 46 31 30 30 3D 31 5A 03 C9", 0, false},
+      {"acceptance head alone", "01 FF 02 24", 0, true},
+      {"acceptance closed by ETX and its checksum (further bytes may follow)", "01 FF 02 24 46 46 30 30 31 03 EB", 11, true},
+      {"refusal closed by ETX and its checksum", "01 FF 02 25 46 46 30 30 30 33 03 D8", 12, true},
+      {"SOH then a byte no reply has", "01 33", 0, false},
+      {"noise", "33 44", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray b = Hex(c.hex);
+    EXPECT_EQ(WholeFrameLength(b, 0, int(b.size())), c.whole);
+    EXPECT_EQ(MayBecomeFrame(b, 0, int(b.size())), c.mayBecome);
+    // The same bytes behind two stray ones, read from where they begin.
+    const QByteArray behind = Hex("33 44") + b;
+    EXPECT_EQ(WholeFrameLength(behind, 2, int(behind.size())), c.whole);
+  }
+}
+
 }  // namespace
