@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "link/Snapshots.h"
+#include "serial/DeviceUrl.h"
 
 namespace {
 
@@ -163,10 +164,18 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
     }
     if (a == QLatin1String("--device")) {
       if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-        *error = QStringLiteral("--device needs the path of a serial device");
+        *error = QStringLiteral(
+            "--device needs the path of a serial device or a device server's address "
+            "(rfc2217://HOST:PORT, socket://HOST:PORT)");
         return false;
       }
       o->device = args[++i];
+      std::string why;
+      if (netdev::LooksLikeUrl(o->device.toStdString()) &&
+          !netdev::ParseDeviceUrl(o->device.toStdString(), nullptr, &why)) {
+        *error = QStringLiteral("--device ") + QString::fromStdString(why);
+        return false;
+      }
       continue;
     }
     if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
@@ -277,7 +286,10 @@ QString CliDetails() {
       "parameters reached the control before the stop.\n"
       "\n"
       "--device PATH uses the serial device PATH for this run instead of what COMn names (no\n"
-      "link is written; the port number still names the port in the service log). --json\n"
+      "link is written; the port number still names the port in the service log). PATH may\n"
+      "be a serial device server on the network: rfc2217://HOST:PORT (Telnet with the COM\n"
+      "port option; the line is set to 9600 Bd 8N1 there) or socket://HOST:PORT (raw TCP;\n"
+      "the server sets the line up). HOST may be a name, an IPv4 address or [IPv6]. --json\n"
       "prints one JSON document on standard output instead of the text: the command, port,\n"
       "device, dialect, each command run with every row's outcome, and the exit status.\n"
       "ports lists COM1..COM4 with the devices they name, and the serial devices present.\n"

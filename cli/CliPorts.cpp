@@ -42,7 +42,8 @@ int ListPorts(bool json, FILE* out) {
   if (json) {
     QJsonArray portArray, deviceArray;
     for (const auto& m : ports)
-      portArray.append(QJsonObject{{"port", m.port}, {"device", m.device}, {"linked", m.linked}, {"present", m.present}});
+      portArray.append(QJsonObject{{"port", m.port}, {"device", m.device}, {"linked", m.linked},
+                                   {"present", m.present}, {"network", m.network}});
     for (const auto& d : devices)
       deviceArray.append(QJsonObject{{"path", d.path}, {"name", d.name}, {"node", d.node}});
     const QJsonObject doc{{"command", QStringLiteral("ports")}, {"ports", portArray},

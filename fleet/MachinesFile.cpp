@@ -7,6 +7,7 @@
 
 #include "platform/DataRoot.h"
 #include "platform/FileStore.h"
+#include "serial/DeviceUrl.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ constexpr int kMaxComNumber = 50;
 
 const QRegularExpression kName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
 const QRegularExpression kCom(QStringLiteral("^[Cc][Oo][Mm]([0-9]{1,3})$"));
-// scheme://host:port, the host a name, an IPv4 address or an IPv6 address in brackets.
-const QRegularExpression kUrl(QStringLiteral(
-    "^(rfc2217|socket)://(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9][A-Za-z0-9.-]*):([0-9]{1,5})$"));
 
 QString DeviceHint() {
   return QStringLiteral("COMn (1..%1), a device path such as /dev/ttyUSB0, rfc2217://HOST:PORT or "
@@ -37,13 +35,10 @@ QString CheckedDevice(const QString& device, QString* why) {
     }
     return QStringLiteral("COM%1").arg(n);
   }
-  if (device.contains(QStringLiteral("://"))) {
-    const QRegularExpressionMatch m = kUrl.match(device);
-    const int port = m.hasMatch() ? m.captured(3).toInt() : 0;
-    if (port < 1 || port > 65535) {
-      *why = QStringLiteral("\"%1\" is no device URL (rfc2217://HOST:PORT or socket://HOST:PORT, "
-                            "PORT 1..65535)")
-                 .arg(device);
+  if (netdev::LooksLikeUrl(device.toStdString())) {
+    std::string reason;
+    if (!netdev::ParseDeviceUrl(device.toStdString(), nullptr, &reason)) {
+      *why = QString::fromStdString(reason);
       return {};
     }
     return device;
@@ -58,7 +53,12 @@ QString CheckedDevice(const QString& device, QString* why) {
 QString ResolveDevice(const QString& device) {
   if (const QRegularExpressionMatch m = kCom.match(device); m.hasMatch())
     return ResolveDevice(platform::PortDevicePath(m.captured(1).toInt()));
-  if (device.contains(QStringLiteral("://"))) return device.toLower();
+  netdev::DeviceUrl url;
+  if (netdev::ParseDeviceUrl(device.toStdString(), &url, nullptr))
+    return QStringLiteral("%1://%2:%3")
+        .arg(url.scheme == netdev::Scheme::Rfc2217 ? QStringLiteral("rfc2217") : QStringLiteral("socket"),
+             QString::fromStdString(url.host).toLower())
+        .arg(url.port);
   const QString canonical = QFileInfo(device).canonicalFilePath();
   return canonical.isEmpty() ? QDir::cleanPath(device) : canonical;
 }

@@ -60,9 +60,10 @@ OptionsTexts DesignOptionsTexts();
 
 // Options dialog, beside the port frame: the frame of serial adapters, the heading of the
 // list of devices present, the button that binds the chosen device to the marked COM number
-// (%1: that number), the button that looks again, and the list's line when nothing is
-// there. Empty strings outside 1..5.
-struct AdapterTexts { QString frame, present, bind, refresh, none; };
+// (%1: that number), the button that looks again, the list's line when nothing is there,
+// the heading of a device server's address, and the button that binds the address (%1 as
+// before). Empty strings outside 1..5.
+struct AdapterTexts { QString frame, present, bind, refresh, none, network, bindAddress; };
 AdapterTexts OptionsAdapterTexts(int lang);
 
 // Print dialog: caption, "with memo", "without memo", "memo only" (RadioButton1..3).

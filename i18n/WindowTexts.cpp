@@ -22,16 +22,19 @@ const char* const kOptions[5][3] = {
     {"OPCIONES", "IDIOMA", "RS232-PORT"},
 };
 
-const char* const kAdapters[5][5] = {
+// The last two: the heading of the address of a serial device server on the network, and
+// the button that binds that address.
+const char* const kAdapters[5][7] = {
     {"SERIELLE ADAPTER", "VORHANDENE GERÄTE", "ALS COM%1 VERWENDEN", "AKTUALISIEREN",
-     "KEIN GERÄT GEFUNDEN"},
-    {"SERIAL ADAPTERS", "DEVICES PRESENT", "USE AS COM%1", "REFRESH", "NO DEVICE FOUND"},
+     "KEIN GERÄT GEFUNDEN", "GERÄTESERVER IM NETZWERK", "ADRESSE ALS COM%1"},
+    {"SERIAL ADAPTERS", "DEVICES PRESENT", "USE AS COM%1", "REFRESH", "NO DEVICE FOUND",
+     "DEVICE SERVER ON THE NETWORK", "ADDRESS AS COM%1"},
     {"ADAPTATEURS SÉRIE", "APPAREILS PRÉSENTS", "UTILISER COMME COM%1", "ACTUALISER",
-     "AUCUN APPAREIL TROUVÉ"},
+     "AUCUN APPAREIL TROUVÉ", "SERVEUR SÉRIE EN RÉSEAU", "ADRESSE COMME COM%1"},
     {"ADATTATORI SERIALI", "DISPOSITIVI PRESENTI", "USARE COME COM%1", "AGGIORNARE",
-     "NESSUN DISPOSITIVO TROVATO"},
+     "NESSUN DISPOSITIVO TROVATO", "SERVER SERIALE IN RETE", "INDIRIZZO COME COM%1"},
     {"ADAPTADORES SERIE", "DISPOSITIVOS PRESENTES", "USAR COMO COM%1", "ACTUALIZAR",
-     "NINGÚN DISPOSITIVO ENCONTRADO"},
+     "NINGÚN DISPOSITIVO ENCONTRADO", "SERVIDOR SERIE EN RED", "DIRECCIÓN COMO COM%1"},
 };
 
 const char* const kPrint[5][4] = {
@@ -130,7 +133,7 @@ OptionsTexts DesignOptionsTexts() {
 AdapterTexts OptionsAdapterTexts(int lang) {
   if (!IsLanguage(lang)) return {};
   const auto& t = kAdapters[lang - 1];
-  return {U(t[0]), U(t[1]), U(t[2]), U(t[3]), U(t[4])};
+  return {U(t[0]), U(t[1]), U(t[2]), U(t[3]), U(t[4]), U(t[5]), U(t[6])};
 }
 
 PrintTexts PrintDialogTexts(int lang) {

@@ -1,7 +1,9 @@
 #include "platform/DataRoot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace platform {
 
@@ -29,6 +31,14 @@ QString PortLinkPath(int n) {
   return DataRoot() + QString("/dosdevices/com%1").arg(n);
 }
 
+namespace {
+QString RawLinkTarget(const QString& link) {
+  char buf[4096];
+  const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buf, sizeof buf - 1);
+  return n < 0 ? QString() : QFile::decodeName(QByteArray(buf, int(n)));
+}
+}  // namespace
+
 QString DeviceFolder() {
   const QByteArray dev = qgetenv("PARLIX_DEV");
   return dev.isEmpty() ? QStringLiteral("/dev") : QDir::cleanPath(QString::fromLocal8Bit(dev));
@@ -42,6 +52,9 @@ QString PortDevicePath(int n) {
   const QString link = PortLinkPath(n);
   const QFileInfo info(link);
   if (info.isSymLink()) {
+    // A device server's address is kept as the link's text, unchanged.
+    const QString raw = RawLinkTarget(link);
+    if (raw.contains(QLatin1String("://"))) return raw;
     // A relative link target counts from the link's folder, as the kernel reads it.
     const QString target = info.symLinkTarget();
     return target.isEmpty() ? link : target;

@@ -17,7 +17,8 @@ QString HostPath(const QString& windowsPath);
 QString PortLinkPath(int n);
 
 // The device that COMn stands for: the target of the dosdevices link when it exists,
-// else <device folder>/ttyS<n-1>.
+// else <device folder>/ttyS<n-1>. A link may name a device server (rfc2217://HOST:PORT,
+// socket://HOST:PORT): its text is returned as it stands.
 QString PortDevicePath(int n);
 // The same, where a run names its device itself (parlix-cli --device): `chosen` when it
 // is not empty.

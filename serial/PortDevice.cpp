@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "serial/DeviceUrl.h"
 #include "serial/SerialErrors.h"
 
 namespace serialdev {
@@ -136,7 +137,56 @@ void ClosePort(int fd) {
   ::close(fd);
 }
 
+namespace {
+
+class LocalLine : public serialcore::PortLine {
+ public:
+  LocalLine(int fd, std::string device) : fd_(fd), device_(std::move(device)) {}
+  ~LocalLine() override { ClosePort(fd_); }
+  int Descriptor() const override { return fd_; }
+
+  ssize_t Read(uint8_t* into, size_t room) override {
+    for (;;) {
+      const ssize_t r = ::read(fd_, into, room);
+      if (r > 0) return r;
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+      // 0 after a hang-up, EIO when the far end has gone.
+      return -1;
+    }
+  }
+
+  ssize_t Write(const uint8_t* bytes, size_t n) override {
+    if (n == 0) return 0;
+    const ssize_t w = ::write(fd_, bytes, n);
+    if (w == 0) errno = EIO;
+    return w == 0 ? -1 : w;
+  }
+
+  void DiscardInput() override {
+    if (::tcflush(fd_, TCIFLUSH) != 0) ThrowSystemError(errno, device_);
+  }
+  void DiscardOutput() override {
+    if (::tcflush(fd_, TCOFLUSH) != 0) ThrowSystemError(errno, device_);
+  }
+  void AssertModemLines() override { RaiseModemLines(fd_, device_); }
+  [[noreturn]] void ThrowGone() const override { ThrowDeviceGone(device_); }
+
+ private:
+  int fd_;
+  std::string device_;
+};
+
+}  // namespace
+
+std::unique_ptr<serialcore::PortLine> OpenLocalLine(const std::string& device) {
+  const int fd = OpenPort(device);
+  return std::make_unique<LocalLine>(fd, device);
+}
+
 bool ProbePort(const std::string& device) {
+  // A device server is not asked: connecting would take its port from whoever holds it.
+  if (netdev::LooksLikeUrl(device)) return true;
   const int fd = RawOpen(device);
   if (fd < 0) return errno == EBUSY || errno == EACCES || errno == EPERM;
   bool usable = ::isatty(fd) == 1;

@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
 #include <string>
+
+#include "serial/PortLine.h"
 
 // The serial device itself, over POSIX: open it exclusively, put the line into the
 // program's fixed setting, raise the modem lines, and let it go again. Qt-free.
@@ -16,9 +19,12 @@ void RaiseModemLines(int fd, const std::string& device);
 // Releases the exclusive hold and closes the descriptor.
 void ClosePort(int fd);
 
+// A serial device as the service's line, opened as OpenPort opens it.
+std::unique_ptr<serialcore::PortLine> OpenLocalLine(const std::string& device);
+
 // Whether `device` would do for the port selection list: it opens as the service opens
 // it, or it exists but someone else holds it (or the user may not open it yet - the open
-// then says how to fix that).
+// then says how to fix that). A device server's address counts without being asked.
 bool ProbePort(const std::string& device);
 
 }  // namespace serialdev

@@ -1,13 +1,12 @@
 #include "serial/SerialCore.h"
 
 #include <sys/eventfd.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
-#include "serial/PortDevice.h"
+#include "serial/PortLine.h"
 #include "serial/SerialErrors.h"
 
 namespace serialcore {
@@ -44,7 +43,8 @@ uint64_t SerialCore::TickNow() {
 void SerialCore::Open(const std::string& device) {
   if (state_.load() != PortState::Closed) return;
   device_ = device;
-  fd_ = serialdev::OpenPort(device);
+  line_ = OpenPortLine(device);
+  fd_ = line_->Descriptor();
   try {
     {
       std::lock_guard<std::mutex> lk(inMutex_);
@@ -60,7 +60,7 @@ void SerialCore::Open(const std::string& device) {
     StartThread(rxThread_, &SerialCore::ReceiveEventLoop);
     StartThread(dispThread_, &SerialCore::DispatcherLoop);
     StartThread(outThread_, &SerialCore::OutputLoop);
-    serialdev::RaiseModemLines(fd_, device);
+    line_->AssertModemLines();
   } catch (...) {
     SignalStop();
     JoinAndRelease();
@@ -96,7 +96,11 @@ CloseResult SerialCore::Close(bool force) {
   }
   state_ = PortState::ShuttingDown;
   DiscardOutputNow();
-  ::tcflush(fd_, TCOFLUSH);
+  try {
+    line_->DiscardOutput();
+  } catch (...) {
+    // Closing goes on: the line is let go below whatever it says.
+  }
   DiscardInputNow();
   SignalStop();
   bool inNote;
@@ -145,7 +149,7 @@ void SerialCore::JoinAndRelease() {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
-  serialdev::ClosePort(fd_);
+  line_.reset();
   fd_ = -1;
   {
     std::lock_guard<std::mutex> lk(inMutex_);
@@ -177,7 +181,7 @@ void SerialCore::SendByte(uint8_t byte) {
   const PortState state = state_.load();
   if (state == PortState::Closed) throw ECommNotOpen();
   if (state == PortState::ShuttingDown) return;
-  if (hungUp_) serialdev::ThrowDeviceGone(device_);
+  if (hungUp_) line_->ThrowGone();
   {
     std::lock_guard<std::mutex> lk(outMutex_);
     if (outRing_.FreeSpace() == 0) throw EOutputBufferTooSmall();
@@ -215,8 +219,11 @@ void SerialCore::DiscardInput() {
   const PortState state = state_.load();
   if (state == PortState::Closed) throw ECommNotOpen();
   if (state == PortState::ShuttingDown) return;
-  if (hungUp_) serialdev::ThrowDeviceGone(device_);
-  if (::tcflush(fd_, TCIFLUSH) != 0) serialdev::ThrowSystemError(errno, device_);
+  if (hungUp_) line_->ThrowGone();
+  {
+    std::lock_guard<std::mutex> lk(inMutex_);
+    line_->DiscardInput();
+  }
   DiscardInputNow();
 }
 
@@ -235,9 +242,9 @@ void SerialCore::DiscardOutput() {
   const PortState state = state_.load();
   if (state == PortState::Closed) throw ECommNotOpen();
   if (state == PortState::ShuttingDown) return;
-  if (hungUp_) serialdev::ThrowDeviceGone(device_);
+  if (hungUp_) line_->ThrowGone();
   DiscardOutputNow();
-  if (::tcflush(fd_, TCOFLUSH) != 0) serialdev::ThrowSystemError(errno, device_);
+  line_->DiscardOutput();
 }
 
 void SerialCore::DiscardOutputNow() {
@@ -260,6 +267,19 @@ void SerialCore::DiscardOutputNow() {
   discardReq_ = false;
   outputReady_ = false;
   outRing_.Clear();
+}
+
+bool SerialCore::LostInUse() const {
+  return state_.load() == PortState::Open && hungUp_ && line_->LossEndsUse();
+}
+
+std::exception_ptr SerialCore::LossError() const {
+  try {
+    line_->ThrowGone();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
 }
 
 bool SerialCore::InNotification() const {

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +18,8 @@
 // user-interface thread; every public call below except the Bridge's comes from that
 // thread.
 namespace serialcore {
+
+class PortLine;
 
 // DeviceGone: the device has vanished (adapter unplugged); the port is to be closed.
 enum class NoteKind { DataAvail, Status, Timer, DeviceGone };
@@ -62,6 +66,11 @@ class SerialCore {
   PortState State() const { return state_.load(); }
   // The device has gone away under the open port: nothing more goes in or out.
   bool DeviceGone() const { return hungUp_.load(); }
+  // The line has gone in a way that ends its use with an error even though it might open
+  // again at once (a connection to a device server lost after bytes were sent on it), and
+  // the error that tells of it.
+  bool LostInUse() const;
+  std::exception_ptr LossError() const;
   // A notification handler runs on the user-interface thread right now.
   bool InNotification() const;
 
@@ -123,7 +132,8 @@ class SerialCore {
   Bridge& bridge_;
   std::atomic<PortState> state_{PortState::Closed};
   std::string device_;
-  int fd_ = -1;
+  std::unique_ptr<PortLine> line_;
+  int fd_ = -1;  // the line's, for polling
   int rxWake_ = -1;  // eventfd: ends the receive thread's poll
   int txWake_ = -1;  // eventfd: ends the output thread's poll
   std::atomic<bool> hungUp_{false};

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "serial/PortLine.h"
 #include "serial/SerialCore.h"
 
 namespace serialcore {
@@ -96,16 +97,14 @@ void SerialCore::ReadDriver() {
   for (;;) {
     const auto piece = inRing_.FreePiece();
     if (piece.second == 0) return;  // full: the rest waits in the driver
-    const ssize_t r = ::read(fd_, piece.first, piece.second);
+    const ssize_t r = line_->Read(piece.first, piece.second);
     if (r > 0) {
       inRing_.Commit(static_cast<size_t>(r));
       totalIn_ += static_cast<uint64_t>(r);
-      if (static_cast<size_t>(r) < piece.second) return;
       continue;
     }
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    // 0 after a hang-up, EIO when the far end has gone: stop reading from it.
+    if (r == 0) return;
+    // The far end has gone: stop reading from it.
     hungUp_ = true;
     return;
   }
@@ -216,9 +215,10 @@ void SerialCore::OutputLoop() {
       writing_ = n > 0;
     }
     size_t done = 0;
-    while (done < n) {
-      const ssize_t w = ::write(fd_, staging_.get() + done, n - done);
-      if (w > 0) {
+    // A line may hold bytes of its own after taking all of ours (a doubled IAC not sent yet).
+    while (done < n || line_->Holding()) {
+      const ssize_t w = line_->Write(staging_.get() + done, n - done);
+      if (w >= 0) {
         std::lock_guard<std::mutex> lk(outMutex_);
         outRing_.Advance(static_cast<size_t>(w));
         done += static_cast<size_t>(w);
@@ -235,7 +235,7 @@ void SerialCore::OutputLoop() {
         }
         if (!(fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
         hungUp_ = true;
-      } else if (w == 0 || errno == EIO || errno == ENXIO) {
+      } else if (errno == EIO || errno == ENXIO) {
         hungUp_ = true;
       }
       // The write failed: what was queued is dropped, no error reaches the caller.

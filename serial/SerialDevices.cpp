@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/DataRoot.h"
+#include "serial/DeviceUrl.h"
 
 namespace serialdevices {
 namespace {
@@ -122,6 +123,12 @@ PortMapping MappingOf(int n) {
   m.device = platform::PortDevicePath(n);
   const QFileInfo link(platform::PortLinkPath(n));
   m.linked = link.isSymLink() || link.exists();
+  if (netdev::LooksLikeUrl(m.device.toStdString())) {
+    // Whether a device server answers is learnt by connecting, which a listing does not do.
+    m.network = true;
+    m.present = true;
+    return m;
+  }
   const QFileInfo device(m.device);
   m.present = device.exists();
   if (m.present && (IsTtyS(device.fileName()) || IsTtyS(QFileInfo(device.canonicalFilePath()).fileName())))
@@ -134,6 +141,12 @@ QString MappingText(const PortMapping& mapping) {
 }
 
 bool BindPort(int n, const QString& device, QString* why) {
+  std::string unreadable;
+  if (netdev::LooksLikeUrl(device.toStdString()) &&
+      !netdev::ParseDeviceUrl(device.toStdString(), nullptr, &unreadable)) {
+    *why = QString::fromStdString(unreadable);
+    return false;
+  }
   const QString link = platform::PortLinkPath(n);
   const QString folder = QFileInfo(link).absolutePath();
   if (!QDir().mkpath(folder)) {

@@ -28,6 +28,7 @@ struct PortMapping {
   QString device;        // the link's target, else <device folder>/ttyS<n-1>
   bool linked = false;   // <data root>/dosdevices/comN exists
   bool present = false;  // the device is there (a ttyS also answers as a serial port)
+  bool network = false;  // the device is a device server's address (always counted present)
 };
 PortMapping MappingOf(int n);
 
@@ -36,7 +37,9 @@ PortMapping MappingOf(int n);
 QString MappingText(const PortMapping& mapping);
 
 // Makes COMn name `device`: <data root>/dosdevices/comN becomes a link to it, replacing
-// whatever link was there in one step. False with the system's reason in *why.
+// whatever link was there in one step. `device` may be a device server's address
+// (rfc2217://HOST:PORT, socket://HOST:PORT), which the link then holds as its text. False
+// with the reason in *why (the system's, or what is wrong with the address).
 bool BindPort(int n, const QString& device, QString* why);
 
 }  // namespace serialdevices

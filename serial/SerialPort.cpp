@@ -59,18 +59,22 @@ bool TSerialPort::Open() const {
 }
 
 void TSerialPort::SetOpen(bool value) {
+  // Opening or closing on purpose starts afresh: a loss told of nobody is forgotten.
   if (value) {
     FinishPendingClose();
     ReleaseIfGone();
+    lost_ = nullptr;
     if (core_.State() == serialcore::PortState::Closed) OpenNow();
-  } else if (core_.State() == serialcore::PortState::Open) {
-    CloseNow();
+  } else {
+    lost_ = nullptr;
+    if (core_.State() == serialcore::PortState::Open) CloseNow();
   }
 }
 
 void TSerialPort::SetComNumber(uint16_t value) {
   if (value == comNumber_) return;
   ReleaseIfGone();
+  lost_ = nullptr;
   if (core_.State() != serialcore::PortState::Open) {
     comNumber_ = value;
     return;
@@ -122,8 +126,10 @@ void TSerialPort::ReleaseIfGone() {
   // Inside a handler the threads cannot end under it: the core raises the device's loss
   // until the DeviceGone notification, which follows the handler, closes the port.
   if (core_.State() == serialcore::PortState::Open && core_.DeviceGone() &&
-      !core_.InNotification())
+      !core_.InNotification()) {
+    if (core_.LostInUse()) lost_ = core_.LossError();
     CloseNow();
+  }
 }
 
 // A close asked for inside a handler that has returned meanwhile ends now, so that what
@@ -136,6 +142,12 @@ void TSerialPort::FinishPendingClose() {
 void TSerialPort::OpenIfClosed() {
   FinishPendingClose();
   ReleaseIfGone();
+  if (lost_) {
+    // Told once, to whoever uses the port next; the call after it connects again.
+    const std::exception_ptr lost = lost_;
+    lost_ = nullptr;
+    std::rethrow_exception(lost);
+  }
   if (core_.State() != serialcore::PortState::Closed) return;
   if (!autoOpen_) throw ECommNotOpen();
   OpenNow();

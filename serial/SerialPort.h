@@ -54,7 +54,9 @@ class TSerialPort : public QObject, private serialcore::Bridge {
 
   // True also while a close asked for inside a handler is still finishing; false as soon
   // as the device has gone away (adapter unplugged): the port then closes itself, its
-  // users are told, and the next open or I/O call looks for the device again.
+  // users are told, and the next open or I/O call looks for the device again. A connection
+  // to a device server lost while in use is raised once by the next I/O call instead, so
+  // that the command it cut short ends (a new connection would carry it on unseen).
   bool Open() const;
   // True opens now (raises on failure, port stays closed); false closes, also from
   // inside OnDataAvail.
@@ -121,6 +123,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
 
   uint16_t comNumber_ = 0;
   QString device_;
+  std::exception_ptr lost_;  // a loss the next I/O call tells of
   bool autoOpen_ = true;
   bool promptForPort_ = true;
   std::vector<std::pair<int, TPortUser>> users_;

@@ -19,6 +19,11 @@ QString SimUsage() {
       "<data root>/dosdevices/comN so that Parlix opens it as COMn. Stop it with Ctrl-C.\n"
       "\n"
       "  --port N            link as COM N (default 1)\n"
+      "  --listen P          instead of a COM link, serve the line on TCP port P of\n"
+      "                      127.0.0.1 and ::1 (0: a free port, printed), raw as\n"
+      "                      socket://127.0.0.1:P, one client at a time\n"
+      "  --telnet            with --listen: Telnet with the COM port option, as\n"
+      "                      rfc2217://127.0.0.1:P\n"
       "  --file F            fill the memory from parameter file F (else it holds nothing)\n"
       "  --dialect D         wire dialect 0, 1 or 2 (default 0)\n"
       "  --refuse-first      refuse the first attempt of each frame, accept the repeat\n"
@@ -51,10 +56,10 @@ QString SimUsage() {
 bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString* error) {
   QCommandLineParser p;
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QStringList valued = {"port", "file", "dialect", "refuse", "silent-for", "ignore-writes",
+  const QStringList valued = {"port", "listen", "file", "dialect", "refuse", "silent-for", "ignore-writes",
                               "delay", "pieces", "piece-gap", "corrupt-every", "late", "seed", "twice-for"};
   for (const QString& name : valued) p.addOption(QCommandLineOption(name, name, "value"));
-  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "twice", "noise"})
+  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "twice", "noise", "telnet"})
     p.addOption(QCommandLineOption(QString::fromLatin1(name)));
   p.addOption(QCommandLineOption(QStringList{"h", "help"}));
   if (!p.parse(args)) {
@@ -74,7 +79,7 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
                  .arg(QLatin1String(name)).arg(low).arg(high).arg(p.value(name));
     return false;
   };
-  if (!number("port", 1, 99, &o.port) || !number("dialect", 0, 2, &b.dialect) ||
+  if (!number("port", 1, 99, &o.port) || !number("listen", 0, 65535, &o.listen) || !number("dialect", 0, 2, &b.dialect) ||
       !number("delay", 0, 60000, &b.delayMs) || !number("pieces", 1, 16, &b.pieces) ||
       !number("corrupt-every", 1, 1000000, &b.corruptEvery))
     return false;
@@ -136,6 +141,15 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
       numbers->insert(n);
     }
   }
+  if (p.isSet("listen") && p.isSet("port")) {
+    *error = QStringLiteral("--listen and --port exclude each other");
+    return false;
+  }
+  if (p.isSet("telnet") && !p.isSet("listen")) {
+    *error = QStringLiteral("--telnet goes with --listen");
+    return false;
+  }
+  o.telnet = p.isSet("telnet");
   o.file = p.value("file");
   b.refuseFirstAttempt = p.isSet("refuse-first");
   b.silent = p.isSet("silent");

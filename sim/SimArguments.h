@@ -7,6 +7,8 @@
 // The command line of parlix-sim.
 struct SimProgramOptions {
   int port = 1;
+  int listen = -1;  // a TCP port on the loopback addresses instead of a COM link (0: any free)
+  bool telnet = false;  // the TCP port speaks Telnet with the COM port option
   QString file;
   SimBehaviour behaviour;
   bool trace = false;

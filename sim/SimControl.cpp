@@ -147,6 +147,11 @@ bool SimControl::start(int port, QString* error, bool replace) {
   wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_ < 0) return fail(SystemError("eventfd"));
 
+  if (port == 0) {  // reached otherwise (over the network): no COM link
+    stopping_ = false;
+    thread_ = std::thread([this] { run(); });
+    return true;
+  }
   const QString link = platform::PortLinkPath(port);
   if (!QDir().mkpath(QFileInfo(link).absolutePath()))
     return fail(QStringLiteral("cannot create %1").arg(QFileInfo(link).absolutePath()));

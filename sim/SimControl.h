@@ -42,9 +42,9 @@ class SimControl {
   // One line per frame received or sent, hex with a time stamp. Set before start().
   void setTrace(std::function<void(const QString&)> trace) { trace_ = std::move(trace); }
 
-  // Opens the pseudo-terminal and links it as COM<port>. An existing link is replaced only
-  // when its device is gone or is this control's own new pseudo-terminal (a leftover of a
-  // control that was killed), or when replace is true.
+  // Opens the pseudo-terminal and links it as COM<port> (port 0: no link). An existing link
+  // is replaced only when its device is gone or is this control's own new pseudo-terminal (a
+  // leftover of a control that was killed), or when replace is true.
   bool start(int port, QString* error, bool replace = false);
   void stop();
   bool running() const { return thread_.joinable(); }

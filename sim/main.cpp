@@ -7,6 +7,7 @@
 
 #include "sim/SimArguments.h"
 #include "sim/SimControl.h"
+#include "sim/SimListener.h"
 
 int main(int argc, char** argv) {
   // Block the stop signals before any thread starts, so only sigwait below receives them.
@@ -38,11 +39,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.trace) control.setTrace([](const QString& line) { fprintf(stderr, "%s\n", qPrintable(line)); });
-  if (!control.start(o.port, &error, o.replace)) {
+  SimListener listener;
+  if (!control.start(o.listen >= 0 ? 0 : o.port, &error, o.replace) ||
+      (o.listen >= 0 && !listener.start(o.listen, o.telnet, control.devicePath(), &error))) {
     fprintf(stderr, "parlix-sim: %s\n", qPrintable(error));
     return 1;
   }
-  printf("COM%d: %s -> %s\n", o.port, qPrintable(control.linkPath()), qPrintable(control.devicePath()));
+  if (o.listen >= 0)
+    printf("%s (and [::1]:%d) -> %s\n", qPrintable(listener.address()), listener.port(),
+           qPrintable(control.devicePath()));
+  else
+    printf("COM%d: %s -> %s\n", o.port, qPrintable(control.linkPath()), qPrintable(control.devicePath()));
   printf("dialect %d, %d parameters held", o.behaviour.dialect, control.heldCount());
   // Printed so that a run that went wrong can be repeated with --seed.
   if (o.behaviour.noise) printf(", noise seed %u", unsigned(o.behaviour.noiseSeed));
@@ -51,6 +58,7 @@ int main(int argc, char** argv) {
 
   int sig = 0;
   sigwait(&stopSignals, &sig);
+  listener.stop();
   control.stop();
   return 0;
 }

@@ -27,8 +27,11 @@ void TForm1::SpeedButton9Click() {
     if (!Form3) return;
     TSerialPort& serial = *Form3->SerialPort1;
     if (serial.ComNumber() != port || !serial.Open()) return;
-    serial.SetOpen(false);
-    serial.SetOpen(true);
+    DeliverReportingPortErrors(serial, [&serial] {
+      serial.SetOpen(false);
+      serial.SetOpen(true);
+      return true;
+    });
   };
   // Marking the current language and port runs their handlers on the first opening only:
   // from then on the options-dialog forms of the texts are in effect.

@@ -49,8 +49,9 @@ TForm2::TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent)
   setWindowTitle(design.caption);
   setFont(FormFont());
   // Outer size 435 x 375 with a dialog frame; silver, frames and buttons in black.
-  // The adapter panel widens it to the right of the design's controls.
-  setFixedSize(753, 348);
+  // The adapter panel widens it to the right of the design's controls, and its network
+  // address deepens it.
+  setFixedSize(753, 424);
   QPalette silver = palette();
   silver.setColor(QPalette::Window, QColor(192, 192, 192));
   silver.setColor(QPalette::WindowText, Qt::black);
@@ -152,6 +153,7 @@ void TForm2::ChooseLanguage(int lang) {
 
 void TForm2::ChoosePort(int port) {
   settings_.ComPort = port;
+  ShowNetworkBinding();
   UpdateBindButton();
   if (!MovePort) return;
   // An open port moves to the new device at once; a device that is missing or busy is

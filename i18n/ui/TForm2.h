@@ -4,6 +4,7 @@
 
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
@@ -54,6 +55,11 @@ class TForm2 : public QDialog {
   QListWidget* ListBox1;   // the devices present; each item's data is the path to bind
   QPushButton* Button2;    // binds the selected device to the marked COM number
   QPushButton* Button3;    // looks again
+  // Below the list: the address of a serial device server on the network
+  // (rfc2217://HOST:PORT, socket://HOST:PORT), bound to the marked COM number as a device is.
+  QLabel* Label6;          // heading
+  QLineEdit* Edit1;        // the address; shows the marked port's when it names one
+  QPushButton* Button4;    // binds the address
 
   // The main window's share of a language choice (its captions, hints, grid header and
   // flag). This dialog does not know that window; the main window's glue installs it.
@@ -90,6 +96,9 @@ class TForm2 : public QDialog {
   // The binding: <data root>/dosdevices/comN, N the marked port, becomes a link to the
   // selected device's stable name; a failure shows the system's reason in the error box.
   void Button2Click();
+  // The same for the address in Edit1; an address that cannot be read is refused with the
+  // reason in the error box, nothing bound.
+  void Button4Click();
   // Reads the mapping of COM1..COM4 and the devices present again (each opening of the
   // dialog, after a binding, and on Button3).
   void RefreshPorts();
@@ -105,9 +114,14 @@ class TForm2 : public QDialog {
   int MarkedPort() const;
   void UpdateBindButton();
 
+  // Edit1 shows the address the marked port is bound to, if it is.
+  void ShowNetworkBinding();
+  void Bind(int port, const QString& device);
+
   config::Settings& settings_;
   i18n::Texts& texts_;
   QString bindText_;  // the bind button's caption with %1 for the port number
+  QString bindAddressText_;
   QString noneText_;
 };
 

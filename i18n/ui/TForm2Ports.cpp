@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,6 +11,7 @@
 #include "i18n/LanguageTables.h"
 #include "i18n/ui/TForm2.h"
 #include "platform/ui/ErrorBox.h"
+#include "serial/DeviceUrl.h"
 #include "serial/SerialDevices.h"
 
 namespace {
@@ -34,9 +36,9 @@ QString ListText(const serialdevices::SerialDevice& d) {
 
 void TForm2::BuildAdapterPanel() {
   Panel3 = new QWidget(this);
-  Panel3->setGeometry(424, 24, 321, 316);
+  Panel3->setGeometry(424, 24, 321, 392);
   GroupBox1 = new QGroupBox(Panel3);
-  GroupBox1->setGeometry(0, 8, 313, 300);
+  GroupBox1->setGeometry(0, 8, 313, 376);
   Label1 = MappingLabel(Panel3, kRowTops[0]);
   Label2 = MappingLabel(Panel3, kRowTops[1]);
   Label3 = MappingLabel(Panel3, kRowTops[2]);
@@ -49,9 +51,18 @@ void TForm2::BuildAdapterPanel() {
   Button2->setGeometry(12, 274, 178, 25);
   Button3 = new QPushButton(Panel3);
   Button3->setGeometry(198, 274, 103, 25);
+  Label6 = new QLabel(Panel3);
+  Label6->setGeometry(12, 310, 289, 17);
+  Edit1 = new QLineEdit(Panel3);
+  Edit1->setGeometry(12, 328, 289, 21);
+  Edit1->setPlaceholderText(QStringLiteral("rfc2217://HOST:PORT"));
+  Button4 = new QPushButton(Panel3);
+  Button4->setGeometry(12, 354, 178, 25);
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateBindButton(); });
+  connect(Edit1, &QLineEdit::textChanged, this, [this] { UpdateBindButton(); });
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm2::RefreshPorts);
+  connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
   ApplyAdapterTexts(1);
 }
 
@@ -61,7 +72,9 @@ void TForm2::ApplyAdapterTexts(int lang) {
   GroupBox1->setTitle(texts.frame);
   Label5->setText(texts.present);
   Button3->setText(texts.refresh);
+  Label6->setText(texts.network);
   bindText_ = texts.bind;
+  bindAddressText_ = texts.bindAddress;
   noneText_ = texts.none;
   if (ListBox1->count() == 1 && !(ListBox1->item(0)->flags() & Qt::ItemIsEnabled))
     ListBox1->item(0)->setText(noneText_);
@@ -79,6 +92,15 @@ void TForm2::UpdateBindButton() {
   Button2->setText(bindText_.arg(port ? QString::number(port) : QStringLiteral("?")));
   const QListWidgetItem* item = ListBox1->currentItem();
   Button2->setEnabled(port != 0 && item && (item->flags() & Qt::ItemIsEnabled));
+  Button4->setText(bindAddressText_.arg(port ? QString::number(port) : QStringLiteral("?")));
+  Button4->setEnabled(port != 0 && !Edit1->text().trimmed().isEmpty());
+}
+
+void TForm2::ShowNetworkBinding() {
+  const int port = MarkedPort();
+  if (!port) return;
+  const serialdevices::PortMapping m = serialdevices::MappingOf(port);
+  if (m.network) Edit1->setText(m.device);
 }
 
 void TForm2::RefreshPorts() {
@@ -104,6 +126,7 @@ void TForm2::RefreshPorts() {
     auto* none = new QListWidgetItem(noneText_, ListBox1);
     none->setFlags(Qt::NoItemFlags);
   }
+  ShowNetworkBinding();
   UpdateBindButton();
 }
 
@@ -111,8 +134,25 @@ void TForm2::Button2Click() {
   const int port = MarkedPort();
   const QListWidgetItem* item = ListBox1->currentItem();
   if (!port || !item || !(item->flags() & Qt::ItemIsEnabled)) return;
+  Bind(port, item->data(Qt::UserRole).toString());
+}
+
+void TForm2::Button4Click() {
+  const int port = MarkedPort();
+  const QString address = Edit1->text().trimmed();
+  if (!port || address.isEmpty()) return;
+  // Only an address here: a device path belongs in the list above.
+  std::string why;
+  if (!netdev::ParseDeviceUrl(address.toStdString(), nullptr, &why)) {
+    ShowErrorBox(QString::fromStdString(why));
+    return;
+  }
+  Bind(port, address);
+}
+
+void TForm2::Bind(int port, const QString& device) {
   QString why;
-  const bool bound = serialdevices::BindPort(port, item->data(Qt::UserRole).toString(), &why);
+  const bool bound = serialdevices::BindPort(port, device, &why);
   RefreshPorts();
   if (!bound) {
     ShowErrorBox(why);

@@ -124,4 +124,19 @@ TEST(CliArguments, PortsDeviceAndJson) {
   }
 }
 
+TEST(CliArguments, DeviceServerAddressesAreReadBeforeAnythingRuns) {
+  for (const char* url : {"rfc2217://10.1.2.3:4001", "socket://[::1]:4001", "socket://plc7:23"}) {
+    CliOptions o;
+    QString error;
+    ASSERT_TRUE(ParseCliArguments({"--device", url, "read-all", "a.par", "b.par"}, &o, &error))
+        << url << ": " << error.toStdString();
+    EXPECT_EQ(o.device, url);
+  }
+  CliOptions o;
+  QString error;
+  EXPECT_FALSE(ParseCliArguments({"--device", "rfc2217://10.1.2.3", "compare", "a.par"}, &o, &error));
+  EXPECT_EQ(error, "--device rfc2217://10.1.2.3: the port number is missing "
+                   "(rfc2217://HOST:PORT or socket://HOST:PORT)");
+}
+
 }  // namespace

@@ -61,6 +61,26 @@ class CliFleet : public ::testing::Test {
     controls_.push_back(std::move(c));
     return int(controls_.size()) - 1;
   }
+  // A simulated control serving its line on a free loopback TCP port, raw or with RFC 2217;
+  // its device is the URL it prints, over IPv6 when asked.
+  int StartNetworkControl(const QByteArray& set, const QStringList& options, bool telnet, bool ipv6 = false) {
+    const QString simFile = root.path() + QStringLiteral("/control-net%1.par").arg(controls_.size());
+    EXPECT_TRUE(PutFile(simFile, set));
+    Control c;
+    c.process = std::make_unique<QProcess>();
+    c.process->setProgram(PARLIX_SIM_EXE);
+    c.process->setArguments(QStringList{"--listen", "0", "--file", simFile} +
+                            (telnet ? QStringList{"--telnet"} : QStringList{}) + options);
+    c.process->setProcessEnvironment(env_);
+    c.process->start();
+    EXPECT_TRUE(c.process->waitForStarted(5000));
+    EXPECT_TRUE(c.process->waitForReadyRead(5000));
+    // "rfc2217://127.0.0.1:P (and [::1]:P) -> /dev/pts/N"
+    c.device = QString::fromUtf8(c.process->readLine()).section(' ', 0, 0);
+    if (ipv6) c.device.replace("127.0.0.1", "[::1]");
+    controls_.push_back(std::move(c));
+    return int(controls_.size()) - 1;
+  }
   const QString& DeviceOf(int control) const { return controls_[size_t(control)].device; }
 
   // The machines file, one "NAME DEVICE" a line.

@@ -17,10 +17,10 @@
 namespace {
 
 // The summary's line of a machine, blanks between the columns squeezed to one.
-QString SummaryLine(const QString& out, const QString& name) {
+std::string SummaryLine(const QString& out, const QString& name) {
   for (const QString& line : out.split('\n'))
-    if (line.startsWith(name + ' ')) return line.simplified();
-  return "<no line for " + name + ">";
+    if (line.startsWith(name + ' ')) return line.simplified().toStdString();
+  return "<no line for " + name.toStdString() + ">";
 }
 
 QString Dump(const CliResult& r) { return "exit " + QString::number(r.exit) + "\n" + r.out + r.err; }
@@ -60,10 +60,10 @@ TEST_F(CliFleet, ReadAllOfAHallEachMachineForItself) {
   const CliResult r = Finished(p);
   EXPECT_EQ(r.exit, 3) << Dump(r).toStdString();  // the port error is the worst
   EXPECT_EQ(SummaryLine(r.out, "d0"), "d0 COM1 0 done");
-  EXPECT_EQ(SummaryLine(r.out, "d1"), "d1 " + DeviceOf(d1) + " 1 done");
+  EXPECT_EQ(SummaryLine(r.out, "d1"), ("d1 " + DeviceOf(d1) + " 1 done").toStdString());
   EXPECT_EQ(SummaryLine(r.out, "silent"), "silent COM3 - no answer");
-  EXPECT_EQ(SummaryLine(r.out, "refusing"), "refusing " + DeviceOf(refusing) + " 0 1 refused");
-  EXPECT_EQ(SummaryLine(r.out, "vanishing"), "vanishing " + DeviceOf(vanishing) + " 1 port error");
+  EXPECT_EQ(SummaryLine(r.out, "refusing"), ("refusing " + DeviceOf(refusing) + " 0 1 refused").toStdString());
+  EXPECT_EQ(SummaryLine(r.out, "vanishing"), ("vanishing " + DeviceOf(vanishing) + " 1 port error").toStdString());
   EXPECT_TRUE(r.out.contains("101  refused: PARAMETER NICHT VORHANDEN")) << r.out.toStdString();
   EXPECT_TRUE(r.out.contains("nothing stored: only 4 of 5 parameters read")) << r.out.toStdString();
   EXPECT_TRUE(r.out.endsWith("5 machines: 2 done, 1 with differences or refusals, 1 no answer, 1 port error\n"))
@@ -80,6 +80,35 @@ TEST_F(CliFleet, ReadAllOfAHallEachMachineForItself) {
   // Without a terminal: one line per machine as it ended, on standard error.
   for (const QString& name : QStringList{"d0", "d1", "silent", "refusing", "vanishing"})
     EXPECT_EQ(r.err.count(QRegularExpression("(^|\\n)" + name + " +dialect ")), 1) << r.err.toStdString();
+}
+
+// Machines behind serial device servers on the plant network, raw and RFC 2217, IPv4 and
+// IPv6, beside one on a local line; one server drops its connection half-way.
+TEST_F(CliFleet, MachinesOnThePlantNetworkBesideLocalOnes) {
+  const QByteArray demo = FileBytes(PARLIX_DEMO_FILE);
+  ASSERT_TRUE(PutFile(file, demo));
+  StartControl(1, demo, {"--dialect", "1"});
+  const int raw = StartNetworkControl(demo, {"--dialect", "1"}, false);
+  // It holds another value for 102 and keeps it when written: verify finds it.
+  QByteArray other = demo;
+  other.replace("(1/MIN); 2550;   50;  200", "(1/MIN); 2550;   50;  300");
+  ASSERT_NE(other, demo);
+  const int telnet = StartNetworkControl(other, {"--dialect", "1", "--ignore-writes", "102"}, true, true);
+  const int dropping = StartNetworkControl(demo, {"--dialect", "1", "--delay", "100", "--trace"}, false);
+  const QString hall = Machines({"local COM1", "raw " + DeviceOf(raw), "telnet " + DeviceOf(telnet),
+                                 "dropping " + DeviceOf(dropping)});
+  ASSERT_TRUE(DeviceOf(telnet).startsWith("rfc2217://[::1]:")) << DeviceOf(telnet).toStdString();
+  QProcess* p = StartCli({"fleet", hall, "write-all", file, "--verify"});
+  WaitForReplies(dropping, 3);
+  Vanish(dropping);
+  const CliResult r = Finished(p);
+  EXPECT_EQ(r.exit, 3) << Dump(r).toStdString();
+  EXPECT_EQ(SummaryLine(r.out, "local"), "local COM1 1 done");
+  EXPECT_EQ(SummaryLine(r.out, "raw"), ("raw " + DeviceOf(raw) + " 1 done").toStdString());
+  EXPECT_EQ(SummaryLine(r.out, "telnet"), ("telnet " + DeviceOf(telnet) + " 1 1 different").toStdString());
+  EXPECT_EQ(SummaryLine(r.out, "dropping"), ("dropping " + DeviceOf(dropping) + " 1 port error").toStdString());
+  EXPECT_TRUE(r.out.contains(QRegularExpression("\\n +\\d+ of 113 parameters written before the port failed")))
+      << r.out.toStdString();
 }
 
 // Compare with --json: every machine's rows and outcomes for a script, and the exit status.
@@ -129,7 +158,7 @@ TEST_F(CliFleet, WriteAllPutsTheSetOnEveryMachineWithItsRecords) {
   const CliResult r = Cli({"fleet", hall, "write-all", file, "--verify", "--backup"});
   EXPECT_EQ(r.exit, 0) << Dump(r).toStdString();
   EXPECT_EQ(SummaryLine(r.out, "press-a"), "press-a COM1 0 done");
-  EXPECT_EQ(SummaryLine(r.out, "press-b"), "press-b " + DeviceOf(b) + " 2 done");
+  EXPECT_EQ(SummaryLine(r.out, "press-b"), ("press-b " + DeviceOf(b) + " 2 done").toStdString());
   const QStringList set{"100=25", "101=7", "102=250", "103=0", "104=2500"};
   EXPECT_EQ(ControlValues(a), set);
   EXPECT_EQ(ControlValues(b), set);
@@ -174,7 +203,7 @@ TEST_F(CliFleet, CtrlCStopsEveryMachineAndSaysHowFarEachCame) {
   EXPECT_EQ(r.exit, 130) << Dump(r).toStdString();
   EXPECT_TRUE(r.err.contains("parlix-cli: interrupted (Ctrl-C); every machine stopped")) << r.err.toStdString();
   for (const QString& name : QStringList{"a", "b"}) {
-    EXPECT_TRUE(SummaryLine(r.out, name).endsWith(" 1 interrupted")) << r.out.toStdString();
+    EXPECT_EQ(SummaryLine(r.out, name), (name + " COM" + (name == "a" ? "1" : "2") + " 1 interrupted").toStdString());
     const QRegularExpressionMatch m =
         QRegularExpression("\\n +(\\d+) of 113 parameters written before the stop; parameter (\\d+) may have "
                            "reached the control\\n")

@@ -25,6 +25,8 @@ TEST_F(CliPorts, PortsShowsTheBindingAndTheDevicesPresent) {
   QString why;
   ASSERT_TRUE(serialdevices::BindPort(1, nameA, &why)) << why.toStdString();  // as the options dialog binds
   LinkMissing(2);
+  // A device server is listed as bound, without being asked.
+  ASSERT_TRUE(serialdevices::BindPort(3, "rfc2217://10.1.2.3:4001", &why)) << why.toStdString();
 
   const CliOutput r = Cli({"ports"});
   EXPECT_EQ(r.exit, 0) << r.err.toStdString();
@@ -32,7 +34,7 @@ TEST_F(CliPorts, PortsShowsTheBindingAndTheDevicesPresent) {
   const QStringList expected = {
       "COM1  " + nameA,
       "COM2  " + dash + "  (/nonexistent/parlix-tty2 is absent)",
-      "COM3  " + dash + "  (" + dev.path() + "/ttyS2 is absent)",
+      "COM3  rfc2217://10.1.2.3:4001",
       "COM4  " + dash + "  (" + dev.path() + "/ttyS3 is absent)",
       "",
       "Serial devices:",
@@ -46,10 +48,12 @@ TEST_F(CliPorts, PortsShowsTheBindingAndTheDevicesPresent) {
   const QJsonObject doc = QJsonDocument::fromJson(json.out).object();
   const QJsonArray ports = doc["ports"].toArray();
   ASSERT_EQ(ports.size(), 4) << json.out.toStdString();
-  EXPECT_EQ(ports[0].toObject(),
-            (QJsonObject{{"port", 1}, {"device", nameA}, {"linked", true}, {"present", true}}));
+  EXPECT_EQ(ports[0].toObject(), (QJsonObject{{"port", 1}, {"device", nameA}, {"linked", true},
+                                              {"present", true}, {"network", false}}));
   EXPECT_EQ(ports[1].toObject(), (QJsonObject{{"port", 2}, {"device", "/nonexistent/parlix-tty2"},
-                                              {"linked", true}, {"present", false}}));
+                                              {"linked", true}, {"present", false}, {"network", false}}));
+  EXPECT_EQ(ports[2].toObject(), (QJsonObject{{"port", 3}, {"device", "rfc2217://10.1.2.3:4001"},
+                                              {"linked", true}, {"present", true}, {"network", true}}));
   const QJsonArray devices = doc["devices"].toArray();
   ASSERT_EQ(devices.size(), 2);
   EXPECT_EQ(devices[1].toObject(), (QJsonObject{{"path", nameB}, {"name", "Parlix Test Adapter B2"},

@@ -9,10 +9,11 @@
 
 namespace {
 
-// Devices as they are, except two spellings the table says are one device.
+// Paths as they are, except COM3 that the table says is /dev/ttyS2; device URLs as the run
+// takes them apart.
 QString TableResolver(const QString& device) {
   if (device == "COM3") return "/dev/ttyS2";
-  return device.contains("://") ? device.toLower() : device;
+  return device.contains("://") ? ResolveDevice(device) : device;
 }
 
 struct GoodCase {
@@ -91,19 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 1: \"ttyUSB0\" is no device: give COMn (1..50), a device path such as /dev/ttyUSB0, "
                 "rfc2217://HOST:PORT or socket://HOST:PORT"},
         BadCase{"UnknownScheme", "a telnet://h:23\n",
-                "line 1: \"telnet://h:23\" is no device URL (rfc2217://HOST:PORT or socket://HOST:PORT, PORT 1..65535)"},
+                "line 1: telnet://h:23: unknown kind of address telnet:// (rfc2217://HOST:PORT or socket://HOST:PORT)"},
         BadCase{"UrlWithoutPort", "a socket://h\n",
-                "line 1: \"socket://h\" is no device URL (rfc2217://HOST:PORT or socket://HOST:PORT, PORT 1..65535)"},
+                "line 1: socket://h: the port number is missing (rfc2217://HOST:PORT or socket://HOST:PORT)"},
         BadCase{"PortZero", "a rfc2217://h:0\n",
-                "line 1: \"rfc2217://h:0\" is no device URL (rfc2217://HOST:PORT or socket://HOST:PORT, PORT 1..65535)"},
+                "line 1: rfc2217://h:0: the port number lies outside 1 to 65535 (rfc2217://HOST:PORT or "
+                "socket://HOST:PORT)"},
         BadCase{"NameTwiceInAnotherCase", "a COM1\n# b\nA COM2\n", "line 3: the name A is already the machine's on line 1"},
         BadCase{"TwoMachinesOnOneDevice", "a /dev/ttyUSB0\nb /dev/ttyUSB0\n",
                 "line 2: /dev/ttyUSB0 is already the device of a on line 1: two machines on one device"},
         BadCase{"TwoSpellingsOfOnePort", "a /dev/ttyS2\nb com3\n",
                 "line 2: COM3 (the same device as /dev/ttyS2) is already the device of a on line 1: two machines on "
                 "one device"},
-        BadCase{"OneUrlTwice", "a socket://Hall:4001\nb socket://hall:4001\n",
-                "line 2: socket://hall:4001 (the same device as socket://Hall:4001) is already the device of a on "
+        BadCase{"OneUrlTwice", "a SOCKET://Hall:4001\nb socket://hall:4001/\n",
+                "line 2: socket://hall:4001/ (the same device as SOCKET://Hall:4001) is already the device of a on "
                 "line 1: two machines on one device"},
         BadCase{"OnlyComments", "# nothing yet\n\n", "no machine in it (one a line: NAME DEVICE)"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,4 +1,5 @@
 // The options dialog with the real main window, transfer window and serial port behind it.
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "platform/DataRoot.h"
 #include "print/ui/TForm4.h"
 #include "serial/SerialPort.h"
+#include "support/Loopback.h"
 #include "support/MainWindowFixture.h"
 #include "support/PtyPort.h"
 
@@ -96,7 +98,7 @@ TEST_F(OptionsTest, ControlsStandWhereTheyWereDesigned) {
   TForm2& d = *Form2;
   EXPECT_FALSE(d.isVisible());
   // Grown to the right for the serial adapters; the design's controls stay where they were.
-  EXPECT_EQ(d.size(), QSize(753, 348));
+  EXPECT_EQ(d.size(), QSize(753, 424));
   EXPECT_GE(d.Panel3->x(), d.Panel1->geometry().right());
   EXPECT_LE(d.Panel3->geometry().right(), d.width());
   EXPECT_LE(d.Panel3->geometry().bottom(), d.height());
@@ -375,6 +377,51 @@ TEST_F(OptionsTest, AdaptersAreListedAndBindingOneMovesTheOpenPortToIt) {
   });
   EXPECT_TRUE(requests(dialogs::Request::Message).empty());
   EXPECT_EQ(form->Config.ComPort, 2);
+}
+
+// A device server's address typed in beside the list: refused with the reason while it
+// cannot be read; then COM2 names it, the open port moves onto a connection to it, and the
+// address stands in the field whenever COM2 is marked.
+TEST_F(OptionsTest, DeviceServerAddressIsBoundAsAnAdapterIs) {
+  LoopbackPeer server;
+  const QString url = server.Url("socket");
+  start();
+  ASSERT_TRUE(Form3->SerialPort1->Open());
+  openOptions([&](TForm2& d) {
+    EXPECT_EQ(d.Label6->text(), S("GERÄTESERVER IM NETZWERK"));
+    EXPECT_EQ(d.Button4->text(), "ADRESSE ALS COM1");
+    EXPECT_FALSE(d.Button4->isEnabled());  // no address yet
+    d.RadioButton7->click();
+    d.Edit1->setText("socket://10.1.2.3");
+    EXPECT_EQ(d.Button4->text(), "ADRESSE ALS COM2");
+    ASSERT_TRUE(d.Button4->isEnabled());
+    d.Button4->click();
+    const auto errors = requests(dialogs::Request::Message);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "socket://10.1.2.3: the port number is missing (rfc2217://HOST:PORT or socket://HOST:PORT)");
+    EXPECT_EQ(QFile::symLinkTarget(platform::PortLinkPath(2)), QString::fromStdString(ports[1].SlavePath()));
+
+    dialogs::ClearLog();
+    d.Edit1->setText(url);
+    d.Button4->click();
+    EXPECT_TRUE(requests(dialogs::Request::Message).empty());
+    // The link holds the address as its text.
+    EXPECT_EQ(platform::PortDevicePath(2), url);
+    EXPECT_EQ(d.Label2->toolTip(), url);
+    TSerialPort& port = *Form3->SerialPort1;
+    EXPECT_EQ(port.ComNumber(), 2);
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(server.Accept());
+    port.SendByte('y');
+    EXPECT_EQ(server.Read(1), QByteArray("y"));
+    EXPECT_TRUE(ports[1].Read(1, 100).isEmpty());
+
+    d.RadioButton6->click();
+    d.Edit1->clear();
+    d.RadioButton7->click();
+    EXPECT_EQ(d.Edit1->text(), url);
+    d.Button1->click();
+  });
 }
 
 TEST_F(OptionsTest, BindingThatCannotBeWrittenShowsTheReason) {

@@ -169,9 +169,12 @@ TEST_P(Windows, DialogTexts) {
   EXPECT_EQ(i18n::LanguageButtonCaption(lang), S(e.button));
   // The adapter texts exist in every language; the bind button names the port.
   const i18n::AdapterTexts a = i18n::OptionsAdapterTexts(lang);
-  for (const QString& text : {a.frame, a.present, a.bind, a.refresh, a.none}) EXPECT_FALSE(text.isEmpty());
-  EXPECT_EQ(a.bind.count("%1"), 1);
-  EXPECT_TRUE(a.bind.arg(3).contains("COM3")) << a.bind.toStdString();
+  for (const QString& text : {a.frame, a.present, a.bind, a.refresh, a.none, a.network, a.bindAddress})
+    EXPECT_FALSE(text.isEmpty());
+  for (const QString& bind : {a.bind, a.bindAddress}) {
+    EXPECT_EQ(bind.count("%1"), 1);
+    EXPECT_TRUE(bind.arg(3).contains("COM3")) << bind.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Windows, ::testing::Values(1, 2, 3, 4, 5));

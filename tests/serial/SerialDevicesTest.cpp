@@ -127,4 +127,21 @@ TEST(SerialDevices, BindingLinksTheStableNameAndReplacesTheLinkBefore) {
             (QStringList{"com2", "com3"}));
 }
 
+// A device server's address is the link's text as it stands; one that cannot be read
+// binds nothing.
+TEST(SerialDevices, AnAddressIsBoundAsItStands) {
+  ScopedDataRoot root;
+  QString why;
+  ASSERT_TRUE(serialdevices::BindPort(1, "rfc2217://[::1]:4001", &why)) << why.toStdString();
+  EXPECT_EQ(platform::PortDevicePath(1), "rfc2217://[::1]:4001");
+  EXPECT_EQ(platform::PortLabel(1), QString::fromUtf8("COM1 → rfc2217://[::1]:4001"));
+  const serialdevices::PortMapping m = serialdevices::MappingOf(1);
+  EXPECT_TRUE(m.network && m.present && m.linked);
+  EXPECT_EQ(serialdevices::MappingText(m), "rfc2217://[::1]:4001");
+
+  EXPECT_FALSE(serialdevices::BindPort(1, "socket://host", &why));
+  EXPECT_EQ(why, "socket://host: the port number is missing (rfc2217://HOST:PORT or socket://HOST:PORT)");
+  EXPECT_EQ(platform::PortDevicePath(1), "rfc2217://[::1]:4001");
+}
+
 }  // namespace

@@ -8,8 +8,12 @@
 #include "serial/ui/LightController.h"
 #include "serial/SerialPort.h"
 #include "serial/ui/StatusLight.h"
+#include "serial/SerialDevices.h"
 #include "support/DialogScript.h"
+#include "support/Loopback.h"
 #include "support/TestSupport.h"
+
+#include <functional>
 
 namespace {
 
@@ -45,17 +49,47 @@ TEST_F(TransferWindowPort, CreationOpensTheConfiguredPortWithItsLights) {
   EXPECT_TRUE(WaitUntil([&] { return !form.StatusLight2->Lit() && form.SerialPort1->OutBuffUsed() == 0; }));
 }
 
-TEST_F(TransferWindowPort, MissingPortIsReportedAndStartUpGoesOn) {
-  LinkMissing(2);
+// COM2 names a device that is not there, or a device server nobody listens for: what the
+// box says, with the port and what it names below.
+struct Missing {
+  const char* name;
+  std::function<QString()> bind;  // binds COM2, returns what it names
+  QString text;                   // %1: the device server's port
+};
+
+class MissingPort : public TransferWindowPort, public ::testing::WithParamInterface<Missing> {};
+
+TEST_P(MissingPort, IsReportedAndStartUpGoesOn) {
+  const QString device = GetParam().bind();
   script.pushButton(0);
   TForm3 form(settings, texts, set);
   EXPECT_FALSE(form.SerialPort1->Open());
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
   // The box follows once the events run, so that a main window can be shown first.
   ASSERT_TRUE(WaitUntil([] { return dialogs::Log().size() == 1; }));
-  EXPECT_EQ(dialogs::Log()[0].text, QStringLiteral("Specified serial port doesn't exist."));
-  EXPECT_EQ(dialogs::Log()[0].detail, QString::fromUtf8("COM2 → /nonexistent/parlix-tty2"));
+  EXPECT_EQ(dialogs::Log()[0].text.toStdString(), GetParam().text.arg(device.section(':', -1)).toStdString());
+  EXPECT_EQ(dialogs::Log()[0].detail, QString::fromUtf8("COM2 → ") + device);
   EXPECT_EQ(dialogs::Log()[0].title, QStringLiteral("Parlix PC Software"));
 }
+
+const Missing kMissing[] = {
+    {"Device",
+     [] {
+       LinkMissing(2);
+       return QStringLiteral("/nonexistent/parlix-tty2");
+     },
+     "Specified serial port doesn't exist."},
+    {"DeviceServer",
+     [] {
+       const QString url = QStringLiteral("socket://127.0.0.1:%1").arg(FreeTcpPort());
+       QString why;
+       EXPECT_TRUE(serialdevices::BindPort(2, url, &why)) << why.toStdString();
+       return url;
+     },
+     "nothing listens on 127.0.0.1 port %1 (Connection refused)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ports, MissingPort, ::testing::ValuesIn(kMissing),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -49,6 +49,11 @@ TEST(SimArguments, Parse) {
   EXPECT_TRUE(b.noise);
   EXPECT_EQ(b.noiseSeed, 4294967295u);
   EXPECT_TRUE(o.seedGiven);
+  EXPECT_EQ(o.listen, -1);  // a COM link, not a TCP port
+
+  ASSERT_TRUE(ParseSimArguments({"parlix-sim", "--listen", "4001", "--telnet"}, &o, &error)) << error.toStdString();
+  EXPECT_EQ(o.listen, 4001);
+  EXPECT_TRUE(o.telnet);
 
   const QStringList bad[] = {
       {"--dialect", "3"}, {"--port", "0"},       {"--port", "x"},   {"--refuse", "1000"},
@@ -56,6 +61,7 @@ TEST(SimArguments, Parse) {
       {"--delay", "-1"},  {"--bogus"},           {"stray"},         {"--port"},
       {"--late", "101"},  {"--late", "101:0"},   {"--late", "1000:5"}, {"--late", "5:1:2"},
       {"--seed", "x"},    {"--seed", "-1"},      {"--seed", "4294967296"},
+      {"--listen", "65536"}, {"--listen", "1", "--port", "2"}, {"--telnet"},
   };
   for (QStringList args : bad) {
     args.prepend("parlix-sim");

@@ -1,0 +1,298 @@
+#include "serial/NetworkLine.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "serial/NetworkConnect.h"
+#include "serial/PortDevice.h"
+#include "serial/Rfc2217.h"
+#include "serial/SerialErrors.h"
+
+namespace netdev {
+namespace {
+
+using rfc2217::ClientSession;
+
+// The last bytes received are kept for the message of a close: ser2net, for one, says why
+// it refuses a port and then closes.
+constexpr size_t kSaidKept = 160;
+
+void Keep(std::string* said, const char* bytes, size_t n) {
+  said->append(bytes, n);
+  if (said->size() > kSaidKept) said->erase(0, said->size() - kSaidKept);
+}
+
+// A server that sends each byte of a reply as it comes off its serial line, with Nagle's
+// rule on its side, sends the next byte only once the one before is acknowledged; a delayed
+// acknowledgement (up to 40 ms) would then hold up every reply. Linux forgets this setting
+// after a while, so it is set again after every read.
+void AckAtOnce(int fd) {
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+}
+
+[[noreturn]] void Refused(const DeviceUrl& url, const std::string& said) {
+  const std::string text = QuotedText(said);
+  if (text.empty()) Fail(url, ECONNRESET, "the device server closed the connection at once");
+  Fail(url, EBUSY, "the device server refused the port: " + text);
+}
+
+class NetworkLine : public serialcore::PortLine {
+ public:
+  NetworkLine(int fd, DeviceUrl url, std::unique_ptr<ClientSession> session, std::string said)
+      : fd_(fd), url_(std::move(url)), session_(std::move(session)), said_(std::move(said)), buffer_(8192) {}
+  ~NetworkLine() override { ::close(fd_); }
+
+  int Descriptor() const override { return fd_; }
+
+  ssize_t Read(uint8_t* into, size_t room) override {
+    for (;;) {
+      const ssize_t r = ::recv(fd_, buffer_.data(), std::min(room, buffer_.size()), MSG_DONTWAIT);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+      AckAtOnce(fd_);
+      if (r <= 0) {
+        MarkGone(r == 0 ? 0 : errno);
+        return -1;
+      }
+      std::string data;
+      if (session_) {
+        std::string reply;
+        session_->Feed(buffer_.data(), static_cast<size_t>(r), &data, &reply);
+        if (!reply.empty()) SendControl(reply);
+        if (session_->phase() == ClientSession::Phase::Failed) {
+          MarkGone(EPROTO, session_->Reason());
+          return -1;
+        }
+      } else {
+        data.assign(reinterpret_cast<const char*>(buffer_.data()), static_cast<size_t>(r));
+      }
+      Keep(&said_, data.data(), data.size());
+      // Nothing was asked yet: these bytes answer nothing (a server's greeting, a line's
+      // noise) and never reach the program.
+      if (data.empty() || !written_) continue;
+      std::memcpy(into, data.data(), data.size());
+      return static_cast<ssize_t>(data.size());
+    }
+  }
+
+  ssize_t Write(const uint8_t* bytes, size_t n) override {
+    std::lock_guard<std::mutex> lk(outMutex_);
+    if (!held_.empty()) {
+      Flush();
+      if (Gone()) return LostWrite();
+      if (!held_.empty()) {
+        errno = EAGAIN;
+        return -1;
+      }
+    }
+    if (n == 0) return 0;
+    // Set before the bytes leave, so that no answer can come back ahead of it.
+    written_ = true;
+    const std::string data(reinterpret_cast<const char*>(bytes), n);
+    held_ = session_ ? ClientSession::Encode(data) : data;
+    Flush();
+    if (Gone()) return LostWrite();
+    return static_cast<ssize_t>(n);
+  }
+
+  bool Holding() const override {
+    std::lock_guard<std::mutex> lk(outMutex_);
+    return !held_.empty();
+  }
+
+  void DiscardInput() override {
+    // What waits in the socket is dropped as a serial driver drops its queue; the Telnet
+    // commands among it are still answered.
+    uint8_t scratch[4096];
+    while (Read(scratch, sizeof scratch) > 0) {
+    }
+  }
+
+  // Bytes on their way through the network cannot be called back.
+  void DiscardOutput() override {}
+
+  [[noreturn]] void ThrowGone() const override {
+    std::lock_guard<std::mutex> lk(goneMutex_);
+    if (!goneReason_.empty()) Fail(url_, EPROTO, goneReason_);
+    const std::string text = QuotedText(goneSaid_);
+    if (goneError_ != 0) Fail(url_, goneError_, "connection to the device server lost: " + SystemText(goneError_));
+    if (!written_ && !text.empty()) Fail(url_, EBUSY, "the device server refused the port: " + text);
+    Fail(url_, ECONNRESET, "the device server closed the connection" + (text.empty() ? "" : " (it said: " + text + ")"));
+  }
+
+  bool LossEndsUse() const override {
+    // A server that closes before anything was sent, saying why, has refused the port.
+    std::lock_guard<std::mutex> lk(goneMutex_);
+    return written_ || !goneReason_.empty() || !QuotedText(goneSaid_).empty();
+  }
+
+ private:
+  bool Gone() const {
+    std::lock_guard<std::mutex> lk(goneMutex_);
+    return gone_;
+  }
+
+  void MarkGone(int error, const std::string& reason = {}) {
+    std::lock_guard<std::mutex> lk(goneMutex_);
+    if (gone_) return;
+    gone_ = true;
+    goneError_ = error;
+    goneReason_ = reason;
+    goneSaid_ = said_;
+  }
+
+  ssize_t LostWrite() {
+    held_.clear();
+    errno = EIO;
+    return -1;
+  }
+
+  // An answer to the server's negotiation, from the reading side; behind any bytes held.
+  // Should the socket be full it goes with the next write.
+  void SendControl(const std::string& bytes) {
+    std::lock_guard<std::mutex> lk(outMutex_);
+    held_ += bytes;
+    Flush();
+  }
+
+  // Output lock held.
+  void Flush() {
+    while (!held_.empty()) {
+      const ssize_t w = ::send(fd_, held_.data(), held_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (w > 0) {
+        held_.erase(0, static_cast<size_t>(w));
+        continue;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      // Reading said it first where the server closed; this is the other way to learn it.
+      {
+        std::lock_guard<std::mutex> gk(goneMutex_);
+        if (!gone_) {
+          gone_ = true;
+          goneError_ = w < 0 ? errno : EPIPE;
+        }
+      }
+      held_.clear();
+      return;
+    }
+  }
+
+  const int fd_;
+  const DeviceUrl url_;
+  std::unique_ptr<ClientSession> session_;  // none for socket://
+  std::atomic<bool> written_{false};
+
+  // Reading side (the service's input lock).
+  std::string said_;
+  std::vector<uint8_t> buffer_;
+
+  mutable std::mutex outMutex_;
+  std::string held_;  // bytes for the socket, in order, not yet taken by it
+
+  mutable std::mutex goneMutex_;
+  bool gone_ = false;
+  int goneError_ = 0;        // 0: the server closed the connection
+  std::string goneReason_;   // the session broke the rules it had agreed to
+  std::string goneSaid_;
+};
+
+// rfc2217://: the option, binary transfer and the line settings, all answered in time.
+std::unique_ptr<ClientSession> Negotiate(int fd, const DeviceUrl& url, std::string* said) {
+  auto session = std::make_unique<ClientSession>();
+  const Clock::time_point deadline = Clock::now() + kAnswerBound;
+  SendAll(fd, url, session->Start(), deadline);
+  uint8_t buffer[4096];
+  for (;;) {
+    if (session->phase() == ClientSession::Phase::Ready) return session;
+    if (session->phase() == ClientSession::Phase::Failed) Fail(url, EPROTO, session->Reason());
+    if (!WaitReadable(fd, deadline))
+      Fail(url, ETIMEDOUT, "within " + std::to_string(kAnswerBound.count() / 1000) + " s " + session->Reason());
+    const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    // A server that closes with our request unread resets the connection instead.
+    if (r == 0 || errno == ECONNRESET) Refused(url, *said);
+    if (r < 0) Fail(url, errno, "connection to the device server lost: " + SystemText(errno));
+    std::string data, reply;
+    session->Feed(buffer, static_cast<size_t>(r), &data, &reply);
+    Keep(said, data.data(), data.size());
+    if (reply.empty()) continue;
+    const int error = TrySendAll(fd, reply, deadline);
+    if (error == EPIPE || error == ECONNRESET) {
+      // Gone while we answered: what it said last tells why.
+      ssize_t more;
+      while ((more = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        data.clear();
+        session->Feed(buffer, static_cast<size_t>(more), &data, &reply);
+        Keep(said, data.data(), data.size());
+      }
+      Refused(url, *said);
+    }
+    if (error != 0) SendAll(fd, url, reply, deadline);  // raises the error's text
+  }
+}
+
+// socket://: a server that refuses the port (ser2net, when another client holds it)
+// accepts, says why and closes at once. A short look for that, long enough for a server
+// as far away as the connect showed.
+void WatchForRefusal(int fd, const DeviceUrl& url, Clock::duration connectTook, std::string* said) {
+  const Clock::duration grace =
+      std::clamp<Clock::duration>(connectTook * 4, std::chrono::milliseconds(30), std::chrono::milliseconds(500));
+  const Clock::time_point deadline = Clock::now() + grace;
+  char buffer[512];
+  while (WaitReadable(fd, deadline)) {
+    const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (r == 0 || errno == ECONNRESET) Refused(url, *said);
+    if (r < 0) Fail(url, errno, "connection to the device server lost: " + SystemText(errno));
+    Keep(said, buffer, static_cast<size_t>(r));
+  }
+}
+
+struct SocketGuard {
+  int fd;
+  ~SocketGuard() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device) {
+  DeviceUrl url;
+  std::string why;
+  if (!ParseDeviceUrl(device, &url, &why)) throw EInOutError(EINVAL, why);
+  const Clock::time_point start = Clock::now();
+  SocketGuard socket{ConnectTo(url, kConnectBound)};
+  const Clock::duration connectTook = Clock::now() - start;
+  std::string said;
+  std::unique_ptr<ClientSession> session;
+  if (url.scheme == Scheme::Rfc2217)
+    session = Negotiate(socket.fd, url, &said);
+  else
+    WatchForRefusal(socket.fd, url, connectTook, &said);
+  auto line = std::make_unique<NetworkLine>(socket.fd, url, std::move(session), said);
+  socket.fd = -1;
+  return line;
+}
+
+}  // namespace netdev
+
+namespace serialcore {
+
+std::unique_ptr<PortLine> OpenPortLine(const std::string& device) {
+  if (netdev::LooksLikeUrl(device)) return netdev::OpenNetworkLine(device);
+  return serialdev::OpenLocalLine(device);
+}
+
+}  // namespace serialcore
