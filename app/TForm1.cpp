@@ -7,10 +7,12 @@
 #include <QTimer>
 
 #include "config/ConfigFile.h"
+#include "history/HistoryKeeper.h"
 #include "platform/ui/Fonts.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
 #include "link/ui/TForm3.h"
+#include "platform/DemoSet.h"
 #include "platform/ui/Dialogs.h"
 
 TForm1* Form1 = nullptr;
@@ -20,6 +22,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setWindowTitle(i18n::fixed::MainWindowCaption());
   setFont(FormFont());
 
+  BuildCanvas();
   BuildToolbar();
   BuildLogoPanel();
   BuildGridAndEditStrip();
@@ -28,9 +31,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   BuildTimers();
   HookUpEditing();
   HookUpEditState();
+  HookUpShortcuts();
+  HookUpDrops();
   i18n::ApplyDesignTexts(*this);
 
   // The window fills the desktop's work area.
+  FitToScreen();
   if (QScreen* s = screen()) setGeometry(s->availableGeometry());
   setWindowState(Qt::WindowMaximized);
 
@@ -51,16 +57,27 @@ void TForm1::FormCreate() {
   configStorable_ = config::LoadConfiguration(&Config, &warning);
   if (!warning.isEmpty()) dialogs::Warning(warning);
   i18n::ApplyLanguageAtStart(*this);
+  // The open dialog starts in the folder of parameter files: on the first start it is made,
+  // with the demo set in it. Where it cannot be, the dialog starts elsewhere; the settings'
+  // warning above has named the data root's trouble.
+  QString reason;
+  platform::ProvideParamFolder(QStringLiteral("C:\\vivozazi\\"), &reason);
 
   StartZeit = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
   AnimFrame = 0;
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
-  // Nothing is stored here. Changed rows get a question of their own, which keeps them by
+  // A value still being typed is stored first, as the buttons store it, so that the question
+  // knows of it; one outside its limits keeps the program open with its box.
+  if (!CommitPendingEdit()) {
+    CanClose = false;
+    return;
+  }
+  // Nothing is stored here. Changes get a question of their own, which keeps them by
   // default; without any, the question reminds the user to store the file.
-  CanClose = Set.Edits.ChangedCount(Set) > 0 ? MayDiscardChanges(true)
-                                             : dialogs::ConfirmOkCancel(Texts.TxtQuitQuestion);
+  CanClose = Set.Edits.ChangesWith(Set, ShownTexts()).Any() ? MayDiscardChanges(true)
+                                                            : dialogs::ConfirmOkCancel(Texts.TxtQuitQuestion);
 }
 
 void TForm1::FormClose() {

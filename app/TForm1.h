@@ -1,15 +1,19 @@
 #pragma once
+#include <QKeySequence>
 #include <QList>
 #include <QPixmap>
+#include <QSize>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/PaintBox.h"
 #include "app/StringGrid.h"
 #include "config/Settings.h"
 #include "i18n/Texts.h"
+#include "params/EditState.h"
 #include "params/ParameterSet.h"
 #include "params/TypeAhead.h"
 
@@ -18,10 +22,15 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 class TForm3;
 struct ServiceRecord;
+namespace history {
+class Keeper;
+struct RowDifference;
+}
 
 // The main window. Its widgets carry the designer's names and are public, so that the
 // handlers of every subsystem reach them directly (Form1->StringGrid1, Form1->Memo, ...).
@@ -30,6 +39,15 @@ class TForm1 : public QWidget {
  public:
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
+
+  // The controls stand at their design positions on Canvas, which fills ScrollBox and is
+  // never smaller than kDesignSize (TForm1Layout.cpp).
+  static constexpr QSize kDesignSize{1024, 704};
+  QScrollArea* ScrollBox = nullptr;
+  QWidget* Canvas = nullptr;
+  // Moves and grows the controls to the canvas's size: at the design size each stands at
+  // its design position.
+  void LayOutCanvas();
 
   // The document: the one set the window shows.
   ParameterSet Set;
@@ -57,6 +75,8 @@ class TForm1 : public QWidget {
   QToolButton* SpeedButton9 = nullptr;
   QToolButton* SpeedButton11 = nullptr;
   QToolButton* SpeedButton10 = nullptr;
+  // Beside the status fields: the history of the machine in hand.
+  QToolButton* SpeedButton12 = nullptr;
 
   // Logo, language flags (Image2 German .. Image6 Spanish) and version.
   QFrame* Panel1 = nullptr;
@@ -114,8 +134,18 @@ class TForm1 : public QWidget {
   // Open a parameter file / store the set in a file (handlers/MainWindowFiles.cpp).
   void SpeedButton6Click();
   void SpeedButton7Click();
-  // The memo as file lines: one per paragraph.
+  // Reads the parameter file at `path` into the table and the window (after the question
+  // before changes are discarded); a file that cannot be read leaves everything as it was.
+  void OpenParamFileAt(const QString& path);
+  // A file dropped on the window (handlers/MainWindowDrop.cpp): as the open button, a value
+  // being typed stored first.
+  void DropParamFile(const QString& path);
+  void HookUpDrops();
+  // The memo as file lines: one per paragraph; and shown from them.
   std::vector<QByteArray> MemoLines() const;
+  void ShowMemoLines(const std::vector<QByteArray>& lines);
+  // The memo and the control line as they stand.
+  SetTexts ShownTexts() const;
   // Shows the print options dialog, not modal (handlers/MainWindowPrint.cpp).
   void SpeedButton8Click();
   // Shows the grid's current row in the edit strip (handlers/MainWindowSelect.cpp).
@@ -136,9 +166,12 @@ class TForm1 : public QWidget {
   // Connects the grid, the edit strip, the memo and Timer2 to the handlers above.
   void HookUpEditing();
   // What every toolbar and transfer button does first: a value or comment still being typed
-  // (its field has the focus) is stored exactly as leaving the field stores it. False when
-  // the value was refused (the box has been shown): the button then does nothing more.
+  // (its field has the focus) is stored exactly as leaving the field stores it, and a memo
+  // typed since becomes a step of its own. False when the value was refused (the box has
+  // been shown): the button then does nothing more.
   bool CommitPendingEdit();
+  // The memo and the control line as they stand become one undo step, when changed.
+  void CommitTextsEdit();
 
   // The transfer buttons (handlers/MainWindowTransfer.cpp): write all, write the selected
   // parameter, read all, read the selected parameter, compare.
@@ -153,22 +186,40 @@ class TForm1 : public QWidget {
   // A transfer command has ended, its record not yet kept: the values it read become one
   // undo step, a read-all or compare keeps its snapshot (handlers/MainWindowCommandEnd.cpp).
   void TransferCommandEnded(ServiceRecord& record);
+  // The history (handlers/MainWindowHistory.cpp): the point a read-all, compare, write-all or
+  // apply leaves; the history dialog of the machine in hand; a point's values taken into the
+  // table as one undo step, nothing sent.
+  void KeepHistoryPoint(ServiceRecord& record);
+  void SpeedButton12Click();
+  void TakeHistoryValues(const QList<history::RowDifference>& rows);
+  // The machine's name as the options dialog gives it, else the set's default.
+  QString MachineInHand() const;
 
   // Changed rows (handlers/MainWindowEditState.cpp): the mark of one row and the count, or
   // of every row; the question before changes are thrown away by opening another file or
-  // by quitting (true: go on); undo and redo of the set's edits; the keyboard shortcuts.
+  // by quitting (true: go on); undo and redo of the set's edits and their keys.
   void ShowRowState(int row);
   void ShowEditState();
+  // Only the count beside the file name.
+  void ShowChangeCount();
   bool MayDiscardChanges(bool quitting);
   void UndoEdit();
   void RedoEdit();
   void HookUpEditState();
+
+  // The key of every toolbar and transfer button (handlers/MainWindowKeys.cpp), the tool tip
+  // a button shows (its hint, and its key on a line of its own), and their hook-up.
+  QList<std::pair<QToolButton*, QKeySequence>> ButtonKeys() const;
+  QString ShownToolTip(const QToolButton* button) const;
+  void HookUpShortcuts();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
+  void BuildCanvas();
+  void FitToScreen();
   void BuildToolbar();
   void BuildLogoPanel();
   void BuildGridAndEditStrip();
@@ -176,6 +227,7 @@ class TForm1 : public QWidget {
   void BuildTransferPanel();
   void BuildTimers();
 
+  std::unique_ptr<history::Keeper> historyKeeper_;
   bool startupDone_ = false;
   QPointer<TForm3> hookedTransfer_;
   // False when the configuration folder could neither be found nor created.

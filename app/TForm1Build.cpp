@@ -75,12 +75,12 @@ QLabel* StatusField(QGroupBox* box, QLabel* f) {
 }  // namespace
 
 void TForm1::BuildToolbar() {
-  SpeedButton6 = ToolbarButton(this, 19, 10, 130, 52, "open");
-  SpeedButton7 = ToolbarButton(this, 164, 10, 131, 52, "store");
-  SpeedButton8 = ToolbarButton(this, 310, 10, 130, 52, "print");
-  SpeedButton9 = ToolbarButton(this, 455, 10, 130, 52, "options");
-  SpeedButton11 = ToolbarButton(this, 622, 10, 122, 52, "newfiles");
-  SpeedButton10 = ToolbarButton(this, 760, 10, 122, 52, "homepage");
+  SpeedButton6 = ToolbarButton(Canvas, 19, 10, 130, 52, "open");
+  SpeedButton7 = ToolbarButton(Canvas, 164, 10, 131, 52, "store");
+  SpeedButton8 = ToolbarButton(Canvas, 310, 10, 130, 52, "print");
+  SpeedButton9 = ToolbarButton(Canvas, 455, 10, 130, 52, "options");
+  SpeedButton11 = ToolbarButton(Canvas, 622, 10, 122, 52, "newfiles");
+  SpeedButton10 = ToolbarButton(Canvas, 760, 10, 122, 52, "homepage");
   SpeedButton10->setText(maker::HomepageCaption());
   connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton9Click);
   connect(SpeedButton10, &QToolButton::clicked, this, &TForm1::SpeedButton10Click);
@@ -88,10 +88,12 @@ void TForm1::BuildToolbar() {
   connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
   connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
   connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
+  SpeedButton12 = ToolbarButton(this, 900, 641, 113, 52, "history");
+  connect(SpeedButton12, &QToolButton::clicked, this, &TForm1::SpeedButton12Click);
 }
 
 void TForm1::BuildLogoPanel() {
-  Panel1 = Panel(this, 900, 8, 113, 217, QFrame::Raised, 1);
+  Panel1 = Panel(Canvas, 900, 8, 113, 217, QFrame::Raised, 1);
   Image1 = Picture(Panel1, QRect(0, 0, 114, 80), "logo");
   // The five flags share one place; a language shows its own, and until then the design
   // texts keep all five hidden.
@@ -110,11 +112,11 @@ void TForm1::BuildLogoPanel() {
 }
 
 void TForm1::BuildGridAndEditStrip() {
-  Panel7 = Panel(this, 20, 80, 863, 361, QFrame::Raised, 1);
+  Panel7 = Panel(Canvas, 20, 80, 863, 361, QFrame::Raised, 1);
   StringGrid1 = new TStringGrid(Panel7);
   StringGrid1->setGeometry(0, 0, 857, 361);
 
-  Panel8 = Panel(this, 19, 436, 863, 42, QFrame::Sunken, 1);
+  Panel8 = Panel(Canvas, 19, 436, 863, 42, QFrame::Sunken, 1);
   Panel8->setAutoFillBackground(true);
   QPalette pink = Panel8->palette();
   pink.setColor(QPalette::Window, QColor(232, 153, 165));
@@ -144,7 +146,7 @@ void TForm1::BuildGridAndEditStrip() {
 }
 
 void TForm1::BuildStatusFields() {
-  GroupBox3 = new QGroupBox(this);
+  GroupBox3 = new QGroupBox(Canvas);
   GroupBox3->setGeometry(94, 493, 734, 139);
   Memo = new QPlainTextEdit(GroupBox3);
   Memo->setGeometry(8, 24, 718, 107);
@@ -154,16 +156,16 @@ void TForm1::BuildStatusFields() {
   tip.setColor(QPalette::Base, QColor(255, 255, 225));
   Memo->setPalette(tip);
 
-  GroupBox1 = new QGroupBox(this);
+  GroupBox1 = new QGroupBox(Canvas);
   GroupBox1->setGeometry(43, 640, 303, 53);
   Control = StatusField(GroupBox1, new QLabel(GroupBox1));
-  GroupBox2 = new QGroupBox(this);
+  GroupBox2 = new QGroupBox(Canvas);
   GroupBox2->setGeometry(362, 640, 524, 53);
   AktFile = StatusField(GroupBox2, new TPathLabel(GroupBox2));
 }
 
 void TForm1::BuildTransferPanel() {
-  Panel2 = Panel(this, 900, 250, 113, 379, QFrame::Sunken, 2);
+  Panel2 = Panel(Canvas, 900, 250, 113, 379, QFrame::Sunken, 2);
   PaintBox1 = new TPaintBox(Panel2);
   PaintBox1->setGeometry(9, 9, 95, 70);
   Label4 = new QLabel(Panel2);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cli/CliHistory.h"
+#include "history/MachineNames.h"
 #include "link/Snapshots.h"
 #include "serial/DeviceUrl.h"
 
@@ -26,6 +28,7 @@ const CommandWord kCommands[] = {
     {"check", CliOptions::Check, 1, false, false},
     {"ports", CliOptions::Ports, 0, false, false},
     {"fleet", CliOptions::Fleet, 3, false, false},
+    {"history", CliOptions::History, 0, false, false},
 };
 
 // The commands a fleet run gives every machine.
@@ -66,6 +69,8 @@ const CommandWord* TakeFleetOperands(const QStringList& operands, CliOptions* o,
 QString FleetMisuse(bool fleet, const CliOptions& o) {
   if (fleet && (o.port || !o.device.isEmpty()))
     return QStringLiteral("fleet takes no --port or --device: the machines file names each machine's device");
+  if (fleet && !o.machine.isEmpty())
+    return QStringLiteral("fleet takes no --machine: the machines file names each machine");
   if (fleet && o.partial) return QStringLiteral("--partial belongs to read-all and read, not to fleet");
   if (!fleet && (!o.only.isEmpty() || o.jobs)) return QStringLiteral("--only and --jobs belong to fleet");
   return {};
@@ -178,6 +183,18 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
       }
       continue;
     }
+    if (a == QLatin1String("--machine")) {
+      if (i + 1 >= args.size()) {
+        *error = QStringLiteral("--machine needs the machine's name");
+        return false;
+      }
+      o->machine = args[++i];
+      if (const history::NameRule rule = history::CheckMachineName(o->machine); rule != history::NameRule::Ok) {
+        *error = QStringLiteral("--machine \"%1\": %2").arg(o->machine, history::NameRuleText(rule));
+        return false;
+      }
+      continue;
+    }
     if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
       *error = QStringLiteral("unknown option %1").arg(a);
       return false;
@@ -194,6 +211,15 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
   }
   if (!command) {
     *error = QStringLiteral("no command given");
+    return false;
+  }
+  if (command->command == CliOptions::History) {
+    o->command = CliOptions::History;
+    o->history = operands;
+    return CheckHistoryWords(*o, error);
+  }
+  if (!o->machine.isEmpty() && (command->command == CliOptions::Check || command->command == CliOptions::Ports)) {
+    *error = QStringLiteral("--machine belongs to the transfer commands");
     return false;
   }
   const bool fleet = command->command == CliOptions::Fleet;
@@ -252,22 +278,29 @@ QString CliCommandWord(CliOptions::Command command) {
 
 QString CliUsage() {
   return CliSynopsis() + QStringLiteral("\n") + CliDetails() + QStringLiteral("\n") +
-         CliBackupDetails();
+         CliBackupDetails() + QStringLiteral("\n") + CliHistoryDetails();
 }
 
 QString CliSynopsis() {
   return QStringLiteral(
-      "usage: parlix-cli [--port N] [--lang 1..5] read-all  FILE OUT [--partial]\n"
-      "       parlix-cli [--port N] [--lang 1..5] write-all FILE [--verify] [--backup]\n"
-      "       parlix-cli [--port N] [--lang 1..5] compare   FILE\n"
-      "       parlix-cli [--port N] [--lang 1..5] read  NUM FILE OUT [--partial]\n"
-      "       parlix-cli [--port N] [--lang 1..5] write NUM FILE [--verify]\n"
-      "       parlix-cli [--port N] [--lang 1..5] apply FILE [NUM...] [--backup]\n"
+      "usage: parlix-cli [--port N] [--lang 1..5] [--machine NAME] read-all  FILE OUT [--partial]\n"
+      "       parlix-cli [--port N] [--lang 1..5] [--machine NAME] write-all FILE [--verify] [--backup]\n"
+      "       parlix-cli [--port N] [--lang 1..5] [--machine NAME] compare   FILE\n"
+      "       parlix-cli [--port N] [--lang 1..5] [--machine NAME] read  NUM FILE OUT [--partial]\n"
+      "       parlix-cli [--port N] [--lang 1..5] [--machine NAME] write NUM FILE [--verify]\n"
+      "       parlix-cli [--port N] [--lang 1..5] [--machine NAME] apply FILE [NUM...] [--backup]\n"
       "       parlix-cli [--lang 1..5] [--json] fleet MACHINES read-all  FILE OUTDIR [--only NAME,...] [--jobs N]\n"
       "       parlix-cli [--lang 1..5] [--json] fleet MACHINES compare   FILE [--only NAME,...] [--jobs N]\n"
       "       parlix-cli [--lang 1..5] [--json] fleet MACHINES write-all FILE [--verify] [--backup] [--only NAME,...] [--jobs N]\n"
       "       parlix-cli check FILE\n"
       "       parlix-cli [--json] ports\n"
+      "       parlix-cli history [NAME]\n"
+      "       parlix-cli [--json] history diff NAME [A [B]]\n"
+      "       parlix-cli history show NAME REV OUT\n"
+      "       parlix-cli history log NAME NUM\n"
+      "       parlix-cli history remote [URL]\n"
+      "       parlix-cli history push\n"
+      "       parlix-cli history pull\n"
       "       parlix-cli --help | --version\n");
 }
 

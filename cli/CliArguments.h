@@ -6,7 +6,7 @@
 
 // The command line of parlix-cli.
 struct CliOptions {
-  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Ports, Help, Version, Fleet };
+  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Ports, History, Help, Version, Fleet };
   Command command = None;
   int port = 0;  // COM number; 0: ComPort of the configuration file
   int lang = 0;  // 1..5; 0: Sprache of the configuration file
@@ -19,6 +19,8 @@ struct CliOptions {
   bool backup = false;  // write-all, apply: the control's values kept in a snapshot first
   QString device;     // --device: this device for the run instead of what COMn names
   bool json = false;  // --json: one JSON document on standard output instead of the text
+  QString machine;    // --machine: the machine's name in the history; empty: the set's default
+  QStringList history;  // history: the words after it
   // fleet: the machines file, the command run on each machine (read-all, compare,
   // write-all), --only and --jobs.
   QString machines;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli/CliFleet.h"
+#include "cli/CliHistory.h"
 #include "cli/CliJson.h"
 #include "cli/CliPorts.h"
 #include "cli/CliRun.h"
@@ -86,6 +87,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
   KeepSnapshots(link, file, snapshots, err);
+  const auto history = KeepHistory(link, file, o.machine, err);
   int status = ExitDone;
   if (command == TransferCommands::WriteMarked) {
     std::function<int()> beforeWrites;
@@ -115,7 +117,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
 int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
   switch (o.command) {
     case CliOptions::Help:
-      fputs(CliUsage().toUtf8().constData(), out);
+      WriteBytes(out, CliUsage().toUtf8());
       return CheckOutput(ExitDone, out, err);
     case CliOptions::Version:
       Print(out, QStringLiteral("parlix-cli 1.0 (Parlix PC Software, Version XP 1.0)"));
@@ -123,6 +125,7 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
     case CliOptions::Check: return CheckOutput(Check(o, out, err), out, err);
     case CliOptions::Ports: return CheckOutput(ListPorts(o.json, out), out, err);
     case CliOptions::Fleet: return CheckOutput(RunFleet(o, out, err), out, err);
+    case CliOptions::History: return CheckOutput(RunHistory(o, out, err), out, err);
     case CliOptions::None: return ExitUsage;
     default: return Transfer(o, out, err);
   }
@@ -133,7 +136,8 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
 int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
   // A fleet run makes its own document, one object per machine.
   const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
-                        o.command != CliOptions::Ports && o.command != CliOptions::Fleet;
+                        o.command != CliOptions::Ports && o.command != CliOptions::History &&
+                        o.command != CliOptions::Fleet;
   if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);
   return RunTextCommand(o, out, err);
 }

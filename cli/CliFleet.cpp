@@ -21,11 +21,6 @@
 
 namespace {
 
-void Say(FILE* f, const QString& text) {
-  const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-  fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-}
-
 TransferCommands CommandOf(CliOptions::Command command) {
   switch (command) {
     case CliOptions::ReadAll: return TransferCommands::ReadAll;
@@ -71,11 +66,11 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   QList<MachineEntry> machines;
   QString why;
   if (!ReadMachinesFile(o.machines, &machines, &why)) {
-    Say(err, QStringLiteral("parlix-cli: %1").arg(why));
+    cli::Print(err, QStringLiteral("parlix-cli: %1").arg(why));
     return ExitFileOrPort;
   }
   if (!o.only.isEmpty() && !PickMachines(o.only, &machines, &why)) {
-    Say(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliSynopsis()));
+    cli::Print(err, QStringLiteral("parlix-cli: %1\n\n%2").arg(why, CliSynopsis()));
     return ExitUsage;
   }
   FleetJob job;
@@ -86,7 +81,7 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   job.texts = &texts;
   job.keepRows = o.json;
   if (!cli::LoadFile(o.file, &job.file, &why)) {
-    Say(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
+    cli::Print(err, QStringLiteral("parlix-cli: %1: %2").arg(o.file, why));
     return ExitFileOrPort;
   }
   // Nothing goes to any control that it would not hold as it stands.
@@ -96,7 +91,7 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
     const QStringList unwritable =
         cli::UnwritableValues(*set, cli::AllParamRows(*set), platform::DecodeCp850(job.file.control));
     if (!unwritable.isEmpty()) {
-      Say(err, QStringLiteral("parlix-cli: %1: nothing sent to any machine; these values cannot be written: %2")
+      cli::Print(err, QStringLiteral("parlix-cli: %1: nothing sent to any machine; these values cannot be written: %2")
                    .arg(o.file, unwritable.join(QStringLiteral(", "))));
       return ExitFileOrPort;
     }
@@ -104,7 +99,7 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   if (job.command == TransferCommands::ReadAll) {
     job.outDir = QFileInfo(o.out).absoluteFilePath();
     if (!OutDirReady(job.outDir, machines, &why)) {
-      Say(err, QStringLiteral("parlix-cli: %1").arg(why));
+      cli::Print(err, QStringLiteral("parlix-cli: %1").arg(why));
       return ExitFileOrPort;
     }
   }
@@ -113,7 +108,13 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   const bool live = TerminalSize(err, &rows, &columns);
   QStringList names;
   for (const MachineEntry& m : machines) names << m.name;
-  FleetProgress progress(err, names, live, rows, columns);
+  // Live lines are redrawn in place: each redraw reaches the terminal at once.
+  FleetProgress progress(
+      [err](const QByteArray& bytes) {
+        cli::WriteBytes(err, bytes);
+        fflush(err);
+      },
+      names, live, rows, columns);
   ServiceLog log;
   log.onFailure = [&progress](const QString& message) { progress.Say(QStringLiteral("parlix-cli: %1").arg(message)); };
   FleetRun run(machines, job, o.jobs, progress, log);
@@ -125,16 +126,15 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   const QList<MachineResult> results = run.Run();
   const int status = FleetStatus(results);
   if (stoppedBy)
-    Say(err, QStringLiteral("parlix-cli: interrupted (%1); every machine stopped").arg(StopSignalName(stoppedBy)));
+    cli::Print(err, QStringLiteral("parlix-cli: interrupted (%1); every machine stopped").arg(StopSignalName(stoppedBy)));
 
   if (o.json) {
     const FleetRunInfo info{CliCommandWord(o.fleetCommand), QFileInfo(o.machines).absoluteFilePath(), job.fileName,
                             job.outDir};
     const QByteArray json = QJsonDocument(FleetJson(info, results, status)).toJson(QJsonDocument::Indented);
-    fwrite(json.constData(), 1, size_t(json.size()), out);
+    cli::WriteBytes(out, json);
   } else {
-    const QByteArray table = SummaryTable(results, texts).toUtf8();
-    fwrite(table.constData(), 1, size_t(table.size()), out);
+    cli::WriteBytes(out, SummaryTable(results, texts).toUtf8());
   }
   return status;
 }

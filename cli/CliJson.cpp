@@ -1,5 +1,7 @@
 #include "cli/CliJson.h"
 
+#include "cli/CliRun.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,7 +38,7 @@ int RunAsJson(const CliOptions& o, FILE* out, FILE* err, const CliRun& run) {
   const QByteArray errors(errBytes, qsizetype(errSize));
   free(textBytes);
   free(errBytes);
-  fwrite(errors.constData(), 1, size_t(errors.size()), err);
+  cli::WriteBytes(err, errors);
 
   QJsonArray messages;
   for (const QString& line : QString::fromUtf8(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -46,6 +48,6 @@ int RunAsJson(const CliOptions& o, FILE* out, FILE* err, const CliRun& run) {
   doc["messages"] = messages;
   doc["exit"] = status;
   const QByteArray json = QJsonDocument(doc).toJson(QJsonDocument::Indented);
-  fwrite(json.constData(), 1, size_t(json.size()), out);
+  cli::WriteBytes(out, json);
   return status;
 }

@@ -1,5 +1,7 @@
 #include "cli/CliPorts.h"
 
+#include "cli/CliRun.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,11 +14,6 @@ namespace {
 
 // The ports the options dialog offers.
 constexpr int kDialogPorts = 4;
-
-void Put(FILE* f, const QString& text) {
-  const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-  fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-}
 
 QString PortLine(const serialdevices::PortMapping& m) {
   const QString line = QStringLiteral("COM%1  %2").arg(m.port).arg(serialdevices::MappingText(m));
@@ -49,12 +46,12 @@ int ListPorts(bool json, FILE* out) {
     const QJsonObject doc{{"command", QStringLiteral("ports")}, {"ports", portArray},
                           {"devices", deviceArray}, {"exit", int(ExitDone)}};
     const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Indented);
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    cli::WriteBytes(out, bytes);
     return ExitDone;
   }
-  for (const auto& m : ports) Put(out, PortLine(m));
-  Put(out, QString());
-  Put(out, devices.isEmpty() ? QStringLiteral("Serial devices: none") : QStringLiteral("Serial devices:"));
-  for (const auto& d : devices) Put(out, DeviceLine(d));
+  for (const auto& m : ports) cli::Print(out, PortLine(m));
+  cli::Print(out, QString());
+  cli::Print(out, devices.isEmpty() ? QStringLiteral("Serial devices: none") : QStringLiteral("Serial devices:"));
+  for (const auto& d : devices) cli::Print(out, DeviceLine(d));
   return ExitDone;
 }

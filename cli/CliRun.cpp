@@ -23,13 +23,24 @@ int CountOf(const TransferEngineState& state, RowOutcome::Kind kind) {
                            [kind](const RowOutcome& o) { return o.kind == kind; }));
 }
 
+// The reason the first failed write to a stream gave: a later flush of the same stream may
+// fail without saying why again.
+struct WriteFailure {
+  FILE* stream = nullptr;
+  int error = 0;
+};
+WriteFailure firstFailure;
+
 }  // namespace
 
-void Print(FILE* f, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
-  fputc('\n', f);
+void WriteBytes(FILE* f, const QByteArray& bytes) {
+  errno = 0;
+  if (fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f) == static_cast<size_t>(bytes.size()))
+    return;
+  if (!firstFailure.stream && errno != 0) firstFailure = {f, errno};
 }
+
+void Print(FILE* f, const QString& text) { WriteBytes(f, text.toUtf8() + '\n'); }
 
 bool LoadFile(const QString& path, ParamFile* file, QString* why) {
   QByteArray bytes;
@@ -153,7 +164,8 @@ int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QS
 int CheckOutput(int status, FILE* out, FILE* err) {
   errno = 0;
   if (fflush(out) == 0 && !ferror(out)) return status;
-  Print(err, QStringLiteral("parlix-cli: standard output: %1").arg(SystemReason(errno ? errno : EIO)));
+  const int error = errno ? errno : firstFailure.stream == out ? firstFailure.error : EIO;
+  Print(err, QStringLiteral("parlix-cli: standard output: %1").arg(SystemReason(error)));
   return ExitFileOrPort;
 }
 

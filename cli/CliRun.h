@@ -16,6 +16,9 @@ class ParameterSet;
 
 namespace cli {
 
+// Every write to standard output and error goes through these two, so that a failing
+// stream's reason is kept for the end of the run.
+void WriteBytes(FILE* f, const QByteArray& bytes);
 void Print(FILE* f, const QString& text);
 
 // The parameter file as the program opens it; false with the reason in *why.

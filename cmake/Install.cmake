@@ -1,7 +1,8 @@
 # What `cmake --install build` puts in place, under the prefix (/usr/local, ~/.local, or /usr
-# in the Debian package): the three programs, the menu entry, the logo as a scalable icon,
-# the AppStream data, the man pages, the bash completion of parlix-cli and the README with
-# the package's copyright and changelog. The target `programs` builds all of it and nothing
+# in the Debian package): the three programs, the menu entry, the MIME type of parameter
+# files, the logo as a scalable icon, the demo parameter set, the AppStream data, the man
+# pages, the bash completion of parlix-cli and the README with the package's copyright and
+# changelog. The target `programs` builds all of it and nothing
 # else, so that install works after `cmake --build build --target programs`.
 include(GNUInstallDirs)
 set(PARLIX_PROGRAMS parlix parlix-sim parlix-cli)
@@ -13,8 +14,12 @@ add_subdirectory(man)
 
 install(FILES ${CMAKE_SOURCE_DIR}/resources/parlix.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/parlix-mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME parlix.xml)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/pictures/logo.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME parlix.svg)
+install(FILES ${CMAKE_SOURCE_DIR}/sim/demo/QM52DEMO.PAR
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/parlix/demo)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/example.ulvo.parlix.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/parlix-cli.bash-completion

@@ -16,8 +16,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.ulvo.example")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The windows are laid out for Arial; Liberation Sans has its metrics.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+# The windows are laid out for Arial; Liberation Sans has its metrics. Qt's own dialogs
+# speak the language chosen with Qt's translations; a file manager knows parameter files
+# by the MIME database.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-translations-l10n, shared-mime-info")
 # The first line is the synopsis; CPack indents the rest and turns the empty line into " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "parameters of a sewing machine control: read, write, compare, print

@@ -1,6 +1,7 @@
 #include "fleet/FleetProgress.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kRedrawMs = 100;
@@ -15,8 +16,8 @@ QString MachineLineText(const MachineLine& line, qsizetype nameWidth) {
            line.state);
 }
 
-FleetProgress::FleetProgress(FILE* out, const QStringList& names, bool live, int rows, int columns)
-    : out_(out), live_(live), rows_(std::max(rows, 3)), columns_(std::max(columns, 20)) {
+FleetProgress::FleetProgress(Writer write, const QStringList& names, bool live, int rows, int columns)
+    : write_(std::move(write)), live_(live), rows_(std::max(rows, 3)), columns_(std::max(columns, 20)) {
   for (const QString& name : names) {
     lines_ << MachineLine{name, -1, 0, 0, QStringLiteral("waiting"), false, false};
     scrolledOut_ << false;
@@ -39,14 +40,12 @@ void FleetProgress::Ended(int index, const MachineLine& line) {
     Draw();
   } else {
     Put(MachineLineText(lines_[index], nameWidth_) + QLatin1Char('\n'));
-    fflush(out_);
   }
 }
 
 void FleetProgress::Say(const QString& text) {
   if (!live_) {
     Put(text + QLatin1Char('\n'));
-    fflush(out_);
     return;
   }
   QString over;
@@ -62,10 +61,7 @@ void FleetProgress::Finish() {
   Draw();
 }
 
-void FleetProgress::Put(const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  fwrite(bytes.constData(), 1, size_t(bytes.size()), out_);
-}
+void FleetProgress::Put(const QString& text) { write_(text.toUtf8()); }
 
 // Cut to the terminal's width: a line that wrapped would throw off the lines counted back.
 QString FleetProgress::Fitted(const QString& text) const { return text.left(columns_ - 1); }
@@ -102,5 +98,4 @@ void FleetProgress::Draw() {
   text += QStringLiteral("\x1b[J");
   drawn_ = int(block.size());
   Put(text);
-  fflush(out_);
 }

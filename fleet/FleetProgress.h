@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <cstdio>
+#include <functional>
 
 // What a fleet run shows while it runs, on standard error. On a terminal: one live line per
 // machine (name, dialect, rows done / total, state) that ends in its outcome, redrawn in
@@ -25,8 +25,10 @@ QString MachineLineText(const MachineLine& line, qsizetype nameWidth);
 
 class FleetProgress {
  public:
-  // live: `out` is a terminal of rows x columns.
-  FleetProgress(FILE* out, const QStringList& names, bool live, int rows = 24, int columns = 80);
+  // Takes what is to be shown; the caller decides how it reaches the stream.
+  using Writer = std::function<void(const QByteArray& bytes)>;
+  // live: what `write` writes goes to a terminal of rows x columns.
+  FleetProgress(Writer write, const QStringList& names, bool live, int rows = 24, int columns = 80);
   FleetProgress(const FleetProgress&) = delete;
   FleetProgress& operator=(const FleetProgress&) = delete;
 
@@ -45,7 +47,7 @@ class FleetProgress {
   void Put(const QString& text);
   QString Fitted(const QString& text) const;
 
-  FILE* out_;
+  Writer write_;
   QList<MachineLine> lines_;
   QList<bool> scrolledOut_;
   bool live_;

@@ -81,6 +81,10 @@ QString DesignTransferCaption();
 // Status line of the transfer window when a command was cut short (Escape, a port error),
 // in the manner of TxtTransferDone; empty outside 1..5.
 QString TransferStoppedText(int lang);
+// The line under it: how far the command came. "%1 VON %2 PARAMETERN GESCHRIEBEN" for
+// done = %1 of total = %2 (the singular form for a total of one); empty outside 1..5.
+enum class CountWord { Written, Read, Compared };
+QString TransferCountText(int lang, CountWord word, int done, int total);
 // The line under it naming the row whose write frame went out unanswered (the control may
 // hold its value): "PARAMETER 105 KANN DIE STEUERUNG ERREICHT HABEN"; empty outside 1..5.
 QString RowInFlightText(int lang, const QString& num);

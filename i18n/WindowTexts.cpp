@@ -57,6 +57,20 @@ const char* const kTransferStopped[5] = {
     "TRANSFERENCIA DE DATOS INTERRUMPIDA",
 };
 
+// How far a command came: written, read, compared; plural forms, then those for one.
+const char* const kTransferCount[5][2][3] = {
+    {{"%1 VON %2 PARAMETERN GESCHRIEBEN", "%1 VON %2 PARAMETERN GELESEN", "%1 VON %2 PARAMETERN VERGLICHEN"},
+     {"%1 VON %2 PARAMETER GESCHRIEBEN", "%1 VON %2 PARAMETER GELESEN", "%1 VON %2 PARAMETER VERGLICHEN"}},
+    {{"%1 OF %2 PARAMETERS WRITTEN", "%1 OF %2 PARAMETERS READ", "%1 OF %2 PARAMETERS COMPARED"},
+     {"%1 OF %2 PARAMETER WRITTEN", "%1 OF %2 PARAMETER READ", "%1 OF %2 PARAMETER COMPARED"}},
+    {{"%1 SUR %2 PARAMÈTRES ÉCRITS", "%1 SUR %2 PARAMÈTRES LUS", "%1 SUR %2 PARAMÈTRES COMPARÉS"},
+     {"%1 SUR %2 PARAMÈTRE ÉCRIT", "%1 SUR %2 PARAMÈTRE LU", "%1 SUR %2 PARAMÈTRE COMPARÉ"}},
+    {{"%1 DI %2 PARAMETRI SCRITTI", "%1 DI %2 PARAMETRI LETTI", "%1 DI %2 PARAMETRI CONFRONTATI"},
+     {"%1 DI %2 PARAMETRO SCRITTO", "%1 DI %2 PARAMETRO LETTO", "%1 DI %2 PARAMETRO CONFRONTATO"}},
+    {{"%1 DE %2 PARÁMETROS ESCRITOS", "%1 DE %2 PARÁMETROS LEÍDOS", "%1 DE %2 PARÁMETROS COMPARADOS"},
+     {"%1 DE %2 PARÁMETRO ESCRITO", "%1 DE %2 PARÁMETRO LEÍDO", "%1 DE %2 PARÁMETRO COMPARADO"}},
+};
+
 // The row whose write went out unanswered when a transfer stopped; %1 is its number.
 const char* const kRowInFlight[5] = {
     "PARAMETER %1 KANN DIE STEUERUNG ERREICHT HABEN", "PARAMETER %1 MAY HAVE REACHED THE CONTROL",
@@ -157,6 +171,12 @@ QString DesignTransferCaption() { return U("DATENÜBERTRAGUNG"); }
 
 QString TransferStoppedText(int lang) {
   return IsLanguage(lang) ? U(kTransferStopped[lang - 1]) : QString();
+}
+
+QString TransferCountText(int lang, CountWord word, int done, int total) {
+  if (!IsLanguage(lang)) return {};
+  const char* text = kTransferCount[lang - 1][total == 1 ? 1 : 0][static_cast<int>(word)];
+  return U(text).arg(done).arg(total);
 }
 
 QString RowInFlightText(int lang, const QString& num) {

@@ -9,24 +9,6 @@
 
 namespace {
 
-QString ResultWord(CommandResult result) {
-  switch (result) {
-    case CommandResult::Done: return QStringLiteral("done");
-    case CommandResult::Identical: return QStringLiteral("identical");
-    case CommandResult::NotIdentical: return QStringLiteral("not-identical");
-    case CommandResult::Refused: return QStringLiteral("refused");
-    case CommandResult::StoppedByControl: return QStringLiteral("stopped-by-control");
-    case CommandResult::NothingToDo: return QStringLiteral("nothing-to-do");
-    case CommandResult::NoAnswer: return QStringLiteral("no-answer");
-    case CommandResult::PortError: return QStringLiteral("port-error");
-    case CommandResult::Stopped: return QStringLiteral("stopped");
-    case CommandResult::NotWritable: return QStringLiteral("not-writable");
-    case CommandResult::WrongDialect: return QStringLiteral("wrong-dialect");
-    case CommandResult::None: break;
-  }
-  return QStringLiteral("none");
-}
-
 QString OutcomeWord(RowOutcome::Kind kind) {
   switch (kind) {
     case RowOutcome::Kind::Read: return QStringLiteral("read");

@@ -25,6 +25,24 @@ QString CommandWord(TransferCommands command) {
   }
 }
 
+QString ResultWord(CommandResult result) {
+  switch (result) {
+    case CommandResult::Done: return QStringLiteral("done");
+    case CommandResult::Identical: return QStringLiteral("identical");
+    case CommandResult::NotIdentical: return QStringLiteral("not-identical");
+    case CommandResult::Refused: return QStringLiteral("refused");
+    case CommandResult::StoppedByControl: return QStringLiteral("stopped-by-control");
+    case CommandResult::NothingToDo: return QStringLiteral("nothing-to-do");
+    case CommandResult::NoAnswer: return QStringLiteral("no-answer");
+    case CommandResult::PortError: return QStringLiteral("port-error");
+    case CommandResult::Stopped: return QStringLiteral("stopped");
+    case CommandResult::NotWritable: return QStringLiteral("not-writable");
+    case CommandResult::WrongDialect: return QStringLiteral("wrong-dialect");
+    case CommandResult::None: break;
+  }
+  return QStringLiteral("none");
+}
+
 namespace {
 
 QString Text(const QByteArray& cp850) { return platform::DecodeCp850(cp850); }

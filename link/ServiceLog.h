@@ -34,6 +34,8 @@ struct ServiceRecord {
 
 // The command's word in the log and in parlix-cli --json: "read-all", "write-marked", ...
 QString CommandWord(TransferCommands command);
+// How a command ended, in one word of parlix-cli --json and the history: "done", "no-answer", ...
+QString ResultWord(CommandResult result);
 
 // The record as it stands in the file: a first line with date, time and command, then one
 // indented line per item, then an empty line.

@@ -21,20 +21,8 @@ const QRegularExpression kSnapshotName(
 
 constexpr int kControlInName = 40;
 
-// A row whose limits are the switch states.
-bool SwitchRow(const ParameterSet& set, int row) {
-  const QByteArray max = set.ParMax[row].trimmed();
-  return max == "ON" || max == "OFF";
-}
-
-// The value as a read stores it, except that a switch row the control gave as 0 or 1 (as
-// dialect 2 does) is written as its switch text: that goes back to the control as the same
-// value, where 0 or 1 would be refused as outside the row's limits.
 QByteArray SnapshotValue(const ParameterSet& set, int row, const QByteArray& received) {
-  const QByteArray value = FormatValueCell(received.left(5)).left(5);
-  if (!SwitchRow(set, row)) return value;
-  const QByteArray number = value.trimmed();
-  return number == "0" ? QByteArray("  OFF") : number == "1" ? QByteArray("   ON") : value;
+  return SnapshotValueText(set.ParMax[row], received);
 }
 
 bool GaveValue(const RowOutcome& o) {
@@ -43,6 +31,14 @@ bool GaveValue(const RowOutcome& o) {
 }
 
 }  // namespace
+
+QByteArray SnapshotValueText(const QByteArray& max, const QByteArray& received) {
+  const QByteArray value = FormatValueCell(received.left(5)).left(5);
+  const QByteArray limit = max.trimmed();
+  if (limit != "ON" && limit != "OFF") return value;
+  const QByteArray number = value.trimmed();
+  return number == "0" ? QByteArray("  OFF") : number == "1" ? QByteArray("   ON") : value;
+}
 
 QString SnapshotFolder() { return platform::DataRoot() + QStringLiteral("/snapshots"); }
 

@@ -19,6 +19,12 @@ struct TransferEngineState;
 // The newest this many are kept; older ones are removed, oldest first.
 constexpr int kSnapshotsKept = 200;
 
+// A value the control gave for a row whose upper limit is `max`, as a kept file holds it: as a
+// read stores it, except that a switch row given as 0 or 1 (as dialect 2 does) gets its
+// switch text, which goes back to the control as the same value where 0 or 1 would be
+// refused as outside the row's limits.
+QByteArray SnapshotValueText(const QByteArray& max, const QByteArray& received);
+
 // <data root>/snapshots, taken at each call.
 QString SnapshotFolder();
 

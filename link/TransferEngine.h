@@ -116,6 +116,9 @@ class TransferEngine {
   void OKClick();
   // The window closes (OK, close box, or after no answer): ends any command, closes the port.
   void FormClose();
+  // Escape (or the close box) on the transfer window while a command runs: the command ends
+  // as stopped and the port closes; the window stays, at OK.
+  void StopCommand();
   // After a compare, while the window is open and no command runs: writes the marked
   // differences (indexes into Differences) to the control in table order, then reads each
   // written row back; a row that now matches is settled. False when there is nothing to do.

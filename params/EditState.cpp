@@ -5,22 +5,9 @@
 
 namespace {
 
-// Whole numbers by their digits alone: the control's "  025" is the file's "   25".
-bool SameNumber(const QByteArray& a, const QByteArray& b) {
-  bool okA = false, okB = false;
-  const qlonglong x = a.trimmed().toLongLong(&okA);
-  const qlonglong y = b.trimmed().toLongLong(&okB);
-  return okA && okB && x == y;
-}
-
-// Exact bytes first: a read-all asks this of every row for every row it stores.
-bool SameValue(const QByteArray& a, const QByteArray& b) {
-  return a == b || TrimBlanks(a) == TrimBlanks(b) || SameNumber(a, b);
-}
-
 // What the user sees as the same row: the value with other blanks around it is no change.
 bool Same(const RowState& a, const RowState& b) {
-  return SameValue(a.value, b.value) && a.comment == b.comment;
+  return SameValueText(a.value, b.value) && a.comment == b.comment;
 }
 
 void Put(ParameterSet& set, int row, const RowState& state) {
@@ -31,15 +18,16 @@ void Put(ParameterSet& set, int row, const RowState& state) {
 
 }  // namespace
 
-void EditState::Opened(const ParameterSet& set) {
-  Stored(set);
+void EditState::Opened(const ParameterSet& set, const SetTexts& texts) {
+  Stored(set, texts);
   undo_.clear();
   redo_.clear();
 }
 
-void EditState::Stored(const ParameterSet& set) {
+void EditState::Stored(const ParameterSet& set, const SetTexts& texts) {
   baseline_.assign(static_cast<size_t>(set.EntryCount()) + 1, RowState());
   set.ForEachEntry([&](int i) { baseline_[static_cast<size_t>(i)] = set.CurrentRow(i); });
+  textsBaseline_ = texts_ = texts;
 }
 
 bool EditState::Changed(const ParameterSet& set, int row) const {
@@ -59,39 +47,56 @@ QList<int> EditState::ChangedRows(const ParameterSet& set) const {
   return rows;
 }
 
+SetChanges EditState::ChangesWith(const ParameterSet& set, const SetTexts& shown) const {
+  // Without a file there is nothing to keep: no file could take the texts.
+  if (!set.FileLoaded) return {};
+  return {ChangedCount(set), shown.memo != textsBaseline_.memo, shown.control != textsBaseline_.control};
+}
+
 void EditState::Done(const EditStep& step) {
-  EditStep kept;
+  Step kept;
   for (const RowChange& c : step)
-    if (!Same(c.before, c.after)) kept << c;
-  if (kept.isEmpty()) return;
-  undo_.push_back(kept);
+    if (!Same(c.before, c.after)) kept.rows << c;
+  if (!kept.rows.isEmpty()) Keep(kept);
+}
+
+void EditState::TextsEdited(const SetTexts& now) {
+  if (now == texts_) return;
+  Keep({{}, true, texts_, now});
+  texts_ = now;
+}
+
+void EditState::Keep(const Step& step) {
+  undo_.push_back(step);
   if (undo_.size() > static_cast<size_t>(kStepsKept)) undo_.erase(undo_.begin());
   redo_.clear();
 }
 
 QList<int> EditState::Undo(ParameterSet& set) {
   if (undo_.empty()) return {};
-  const EditStep step = undo_.back();
+  const Step step = undo_.back();
   undo_.pop_back();
   QList<int> rows;
   // Backwards, so a row changed twice within the step ends as it was before the first.
-  for (auto it = step.rbegin(); it != step.rend(); ++it) {
+  for (auto it = step.rows.rbegin(); it != step.rows.rend(); ++it) {
     Put(set, it->row, it->before);
     if (!rows.contains(it->row)) rows << it->row;
   }
+  if (step.texts) texts_ = step.textsBefore;
   redo_.push_back(step);
   return rows;
 }
 
 QList<int> EditState::Redo(ParameterSet& set) {
   if (redo_.empty()) return {};
-  const EditStep step = redo_.back();
+  const Step step = redo_.back();
   redo_.pop_back();
   QList<int> rows;
-  for (const RowChange& c : step) {
+  for (const RowChange& c : step.rows) {
     Put(set, c.row, c.after);
     if (!rows.contains(c.row)) rows << c.row;
   }
+  if (step.texts) texts_ = step.textsAfter;
   undo_.push_back(step);
   return rows;
 }

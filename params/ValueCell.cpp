@@ -26,3 +26,18 @@ QString FormatValueCell(const QString& value) { return RightAlignedInFive(value)
 QByteArray TrimBlanks(const QByteArray& text) { return BlanksTrimmed(text); }
 
 QString TrimBlanks(const QString& text) { return BlanksTrimmed(text); }
+
+namespace {
+// Whole numbers by their digits alone: the control's "  025" is the file's "   25".
+bool SameNumber(const QByteArray& a, const QByteArray& b) {
+  bool okA = false, okB = false;
+  const qlonglong x = a.trimmed().toLongLong(&okA);
+  const qlonglong y = b.trimmed().toLongLong(&okB);
+  return okA && okB && x == y;
+}
+}  // namespace
+
+// Exact bytes first: a read-all asks this of every row for every row it stores.
+bool SameValueText(const QByteArray& a, const QByteArray& b) {
+  return a == b || TrimBlanks(a) == TrimBlanks(b) || SameNumber(a, b);
+}

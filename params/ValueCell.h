@@ -11,3 +11,7 @@ QString FormatValueCell(const QString& value);
 // The value text without leading and trailing blanks; every other byte stays.
 QByteArray TrimBlanks(const QByteArray& text);
 QString TrimBlanks(const QString& text);
+
+// Whether two value texts are the same value to the user: blanks around them aside, and
+// whole numbers by their digits alone (the control's "  025" is the file's "   25").
+bool SameValueText(const QByteArray& a, const QByteArray& b);

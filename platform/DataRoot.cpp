@@ -48,6 +48,11 @@ QString PortDevicePath(int n, const QString& chosen) {
   return chosen.isEmpty() ? PortDevicePath(n) : chosen;
 }
 
+QString SysFolder() {
+  const QByteArray sys = qgetenv("PARLIX_SYS");
+  return sys.isEmpty() ? QStringLiteral("/sys") : QDir::cleanPath(QString::fromLocal8Bit(sys));
+}
+
 QString PortDevicePath(int n) {
   const QString link = PortLinkPath(n);
   const QFileInfo info(link);

@@ -33,4 +33,8 @@ QString PortLabel(int n);
 // else /dev. Read each call.
 QString DeviceFolder();
 
+// The folder that stands for /sys, where the kernel tells which serial ports have a UART
+// (class/tty/<name>/type): $PARLIX_SYS when set (tests), else /sys. Read each call.
+QString SysFolder();
+
 }  // namespace platform

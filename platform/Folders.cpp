@@ -17,8 +17,10 @@ bool FolderExists(const QString& windowsPath) {
 static bool MakeLevel(const QString& hostPath, QString* reason) {
   const QByteArray native = QFile::encodeName(hostPath);
   if (::mkdir(native.constData(), 0777) == 0) return true;
-  const int err = errno;
+  int err = errno;
   if (err == EEXIST && QFileInfo(hostPath).isDir()) return true;
+  // Something that is no folder stands there: that, not its being there, is the cause.
+  if (err == EEXIST) err = ENOTDIR;
   if (reason) *reason = SystemReason(err);
   return false;
 }

@@ -1,9 +1,6 @@
 #include "serial/SerialDevices.h"
 
-#include <fcntl.h>
 #include <linux/serial.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -25,40 +22,18 @@ bool IsTtyS(const QString& fileName) {
   return ttyS.match(fileName).hasMatch();
 }
 
-// sysfs knows the port type without opening the device, which the user may not be allowed
-// to do before joining the group dialout.
-bool SysfsSaysSerial(const QString& fileName) {
-  QFile type(QStringLiteral("/sys/class/tty/%1/type").arg(fileName));
-  if (!type.open(QIODevice::ReadOnly)) return false;
-  bool ok = false;
-  const int t = type.readAll().trimmed().toInt(&ok);
-  return ok && t != PORT_UNKNOWN;
-}
-
-// Whether a ttyS is a port with a UART behind it. O_NONBLOCK: no wait for the carrier;
-// O_NOCTTY: it does not become this process's terminal.
+// Whether a ttyS has a UART behind it, as the kernel says in sysfs (most machines have
+// device files for ports they lack). The device is not opened: opening a serial port can
+// pulse DTR on what is attached, and the user may not be allowed to before joining dialout.
 bool Answers(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  int fd;
-  do fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (errno == EBUSY) return true;  // held exclusively by a program, so it is there
-    if (errno == EACCES || errno == EPERM) return SysfsSaysSerial(QFileInfo(path).canonicalFilePath().section('/', -1));
-    return false;
+  for (const QString& name : {QFileInfo(path).fileName(), QFileInfo(path).canonicalFilePath().section('/', -1)}) {
+    QFile type(QStringLiteral("%1/class/tty/%2/type").arg(platform::SysFolder(), name));
+    if (!type.open(QIODevice::ReadOnly)) continue;
+    bool ok = false;
+    const int t = type.readAll().trimmed().toInt(&ok);
+    return ok && t != PORT_UNKNOWN;
   }
-  bool answers = false;
-  serial_struct info {};
-  if (::ioctl(fd, TIOCGSERIAL, &info) == 0) {
-    answers = info.type != PORT_UNKNOWN;
-  } else {
-    // Drivers without TIOCGSERIAL (and pseudo-terminals) are serial lines when they are
-    // terminals at all.
-    termios t {};
-    answers = ::tcgetattr(fd, &t) == 0;
-  }
-  ::close(fd);
-  return answers;
+  return false;
 }
 
 // The files of `folder` whose names match `pattern` and that exist (links followed), in

@@ -25,6 +25,8 @@ QString SimUsage() {
       "  --telnet            with --listen: Telnet with the COM port option, as\n"
       "                      rfc2217://127.0.0.1:P\n"
       "  --file F            fill the memory from parameter file F (else it holds nothing)\n"
+      "  --file F            fill the memory from parameter file F (default: the demo\n"
+      "                      set QM52DEMO.PAR installed with the program)\n"
       "  --dialect D         wire dialect 0, 1 or 2 (default 0)\n"
       "  --refuse-first      refuse the first attempt of each frame, accept the repeat\n"
       "  --refuse LIST       always refuse these numbers: N[:E],... with error number E\n"
@@ -49,7 +51,8 @@ QString SimUsage() {
       "  --seed N            the seed of the noise (default: from the clock, printed)\n"
       "  --trace             every frame received and sent (not the noise), in hex, on\n"
       "                      standard error\n"
-      "  --replace           replace a COM link that names another existing device\n"
+      "  --replace           replace a COM link that names another existing device; the\n"
+      "                      link is put back when the control stops\n"
       "  -h, --help          this text\n");
 }
 

@@ -56,6 +56,26 @@ bool Leftover(const QString& link, int ownSlave) {
     return errno == ENOENT || errno == ENOTDIR;
   return fstat(ownSlave, &own) == 0 && S_ISCHR(target.st_mode) && target.st_rdev == own.st_rdev;
 }
+
+// Whether a link to `target`, replaced by a control, is to be put back when it stops: a
+// user's binding (an adapter, a built-in port) always, present or not; another program's
+// pseudo-terminal only while it is still there (it ends with its program).
+bool WorthRestoring(const QString& target) {
+  if (target.isEmpty()) return false;
+  return !target.startsWith(QStringLiteral("/dev/pts/")) || QFileInfo::exists(target);
+}
+
+// Makes `link` name `target` in one step, so that it never names nothing in between.
+bool LinkInOneStep(const QString& link, const QString& target) {
+  const QByteArray tmp = QFile::encodeName(link + ".sim-new");
+  unlink(tmp.constData());
+  if (symlink(QFile::encodeName(target).constData(), tmp.constData()) != 0) return false;
+  if (rename(tmp.constData(), QFile::encodeName(link).constData()) != 0) {
+    unlink(tmp.constData());
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 SimControl::SimControl(const SimBehaviour& behaviour) : responder_(behaviour) {}
@@ -156,17 +176,15 @@ bool SimControl::start(int port, QString* error, bool replace) {
   if (!QDir().mkpath(QFileInfo(link).absolutePath()))
     return fail(QStringLiteral("cannot create %1").arg(QFileInfo(link).absolutePath()));
   const QFileInfo old(link);
-  if ((old.isSymLink() || old.exists()) && !replace && !Leftover(link, slave_))
-    return fail(QStringLiteral("%1 already names %2; stop what uses it or replace it")
-                    .arg(link, old.isSymLink() ? LinkTarget(link) : QStringLiteral("a file")));
-  const QByteArray tmp = QFile::encodeName(link + ".sim-new");
-  unlink(tmp.constData());
-  if (symlink(name, tmp.constData()) != 0) return fail(SystemError(link));
-  if (rename(tmp.constData(), QFile::encodeName(link).constData()) != 0) {
-    const QString why = SystemError(link);
-    unlink(tmp.constData());
-    return fail(why);
-  }
+  // Only a link is ours to replace: a file or folder there is the user's.
+  if (old.exists() && !old.isSymLink())
+    return fail(QStringLiteral("%1 is no link; it is left as it is").arg(link));
+  if (old.isSymLink() && !replace && !Leftover(link, slave_))
+    return fail(QStringLiteral("%1 already names %2; stop what uses it or replace it").arg(link, LinkTarget(link)));
+  // What it named is put back when this control stops.
+  const QString replaced = old.isSymLink() ? LinkTarget(link) : QString();
+  if (!LinkInOneStep(link, slavePath_)) return fail(SystemError(link));
+  replacedTarget_ = replaced == slavePath_ ? QString() : replaced;
   linkPath_ = link;
   stopping_ = false;
   thread_ = std::thread([this] { run(); });
@@ -180,10 +198,14 @@ void SimControl::stop() {
     if (write(wake_, &one, sizeof one) < 0) { /* the flag alone ends the loop at its next wake */ }
     thread_.join();
   }
-  // Remove the link only while it still names our device: another control may own it now.
-  if (!linkPath_.isEmpty() && LinkTarget(linkPath_) == slavePath_)
-    unlink(QFile::encodeName(linkPath_).constData());
+  // Only while the link still names our device (another control may own it now): what it
+  // replaced comes back, or it goes.
+  if (!linkPath_.isEmpty() && LinkTarget(linkPath_) == slavePath_) {
+    if (!WorthRestoring(replacedTarget_) || !LinkInOneStep(linkPath_, replacedTarget_))
+      unlink(QFile::encodeName(linkPath_).constData());
+  }
   linkPath_.clear();
+  replacedTarget_.clear();
   for (int* fd : {&master_, &slave_, &wake_}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;

@@ -44,7 +44,9 @@ class SimControl {
 
   // Opens the pseudo-terminal and links it as COM<port> (port 0: no link). An existing link
   // is replaced only when its device is gone or is this control's own new pseudo-terminal (a
-  // leftover of a control that was killed), or when replace is true.
+  // leftover of a control that was killed), or when replace is true; a file that is no link
+  // never is. stop() puts a replaced link back (one to another program's pseudo-terminal only
+  // while that is still there).
   bool start(int port, QString* error, bool replace = false);
   void stop();
   bool running() const { return thread_.joinable(); }
@@ -91,4 +93,5 @@ class SimControl {
   bool noisy_ = false;  // the behaviour's noise, as of the last wake
   QString slavePath_;
   QString linkPath_;
+  QString replacedTarget_;  // what the link named before start(); empty: nothing
 };

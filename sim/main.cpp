@@ -1,4 +1,5 @@
 // parlix-sim: a simulated control for trying Parlix without a machine, and for tests.
+#include <QCoreApplication>
 #include <QStringList>
 #include <chrono>
 #include <csignal>
@@ -7,6 +8,7 @@
 
 #include "sim/SimArguments.h"
 #include "sim/SimControl.h"
+#include "platform/DemoSet.h"
 #include "sim/SimListener.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // The demo set is found beside the program.
+  QCoreApplication app(argc, argv);
 
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -34,7 +38,9 @@ int main(int argc, char** argv) {
   if (o.behaviour.noise && !o.seedGiven)
     o.behaviour.noiseSeed = uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
   SimControl control(o.behaviour);
-  if (!o.file.isEmpty() && !control.loadParamFile(o.file, &error)) {
+  // Without a file the control holds the demo set, so that there is something to read.
+  const QString file = o.file.isEmpty() ? platform::DemoSetPath() : o.file;
+  if (!file.isEmpty() && !control.loadParamFile(file, &error)) {
     fprintf(stderr, "parlix-sim: %s\n", qPrintable(error));
     return 2;
   }
@@ -51,6 +57,7 @@ int main(int argc, char** argv) {
   else
     printf("COM%d: %s -> %s\n", o.port, qPrintable(control.linkPath()), qPrintable(control.devicePath()));
   printf("dialect %d, %d parameters held", o.behaviour.dialect, control.heldCount());
+  if (!file.isEmpty()) printf(" (%s)", qPrintable(file));
   // Printed so that a run that went wrong can be repeated with --seed.
   if (o.behaviour.noise) printf(", noise seed %u", unsigned(o.behaviour.noiseSeed));
   printf("; stop with Ctrl-C\n");

@@ -1,6 +1,7 @@
 // The main window's glue for the end of a transfer command, before its record goes to the
 // service log: what a read-all, read-one or take into the PC stored becomes one undo step,
-// and a read-all or compare keeps what the control held as a snapshot, named in the record.
+// the command leaves its point in the machine's history, and a read-all or compare keeps
+// what the control held as a snapshot, named in the record.
 #include <QLabel>
 #include <QTimer>
 
@@ -24,6 +25,8 @@ void TForm1::TransferCommandEnded(ServiceRecord& record) {
     step << RowChange{o.row, {o.pc, now.comment}, now};
   }
   Set.Edits.Done(step);
+
+  KeepHistoryPoint(record);
 
   QString reason;
   if (!KeepSnapshotOf(record, state, Set, platform::EncodeCp850(Control->text()), MemoLines(), &reason)) {

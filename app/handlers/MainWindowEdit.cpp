@@ -66,7 +66,10 @@ class EditEvents : public QObject {
       if (FieldLeft(f_, watched, static_cast<QFocusEvent*>(event))) {
         if (watched == f_.AktParWert) f_.CloseParam();
         else if (watched == f_.KundeParam) f_.CloseKundeParam();
-        else if (watched == f_.Memo) f_.MaxLaenge();
+        else if (watched == f_.Memo) {
+          f_.MaxLaenge();
+          f_.CommitTextsEdit();
+        }
       }
       return false;
     }
@@ -170,10 +173,16 @@ bool TForm1::CloseParam() {
 }
 
 bool TForm1::CommitPendingEdit() {
+  CommitTextsEdit();
   // A window that lost the focus keeps its focus widget: the field is still being edited.
   if (focusWidget() == AktParWert) return CloseParam();
   if (focusWidget() == KundeParam) CloseKundeParam();
   return true;
+}
+
+void TForm1::CommitTextsEdit() {
+  Set.Edits.TextsEdited(ShownTexts());
+  ShowEditState();
 }
 
 void TForm1::CloseKundeParam() {

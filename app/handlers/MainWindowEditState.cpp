@@ -1,13 +1,13 @@
 // The main window's glue for changed rows: the marks in the grid and the count beside the
-// file name, the question before changes are thrown away, undo and redo of the set's edits,
-// and the keyboard shortcuts of the toolbar. What counts as changed, and the steps, are
-// params/EditState.h.
+// file name, the question before changes are thrown away, undo and redo of the set's edits.
+// What counts as changed, and the steps, are params/EditState.h.
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
-#include <QToolButton>
+#include <QPlainTextEdit>
+#include <algorithm>
 
 #include "app/TForm1.h"
 #include "i18n/LanguageTables.h"
@@ -58,20 +58,42 @@ QString CellOf(const QByteArray& value) {
 // Undo and redo wait while a command runs: its values are still coming in.
 bool CommandRunning() { return Form3 && Form3->Engine().Link().RunningOp != Operation::None; }
 
-void ShowCount(TForm1& f, int count) {
+// What the count and the questions name: "3", "3 + MEMO", "MEMO + STEUERUNG", with the
+// words of the memo's and the control's frames.
+QString ChangedItems(const SetChanges& changes, int lang) {
+  const i18n::MainWindowTexts* words = i18n::MainTexts(lang, false);
+  if (!words) words = &i18n::DesignMainTexts();
+  QStringList items;
+  if (changes.rows > 0) items << QString::number(changes.rows);
+  if (changes.memo) items << words->memoGroup.trimmed();
+  if (changes.control) items << words->controlGroup.trimmed();
+  return items.join(QStringLiteral(" + "));
+}
+
+void ShowCount(TForm1& f, const SetChanges& changes) {
   const QString text = i18n::ChangedRowsTextsOf(f.Config.Sprache).count;
-  const QString number = QString::number(count);
-  f.ChangedRows->setText(text.isEmpty() ? TStringGrid::kMarkSign + QLatin1Char(' ') + number
-                                        : text.arg(number));
-  f.ChangedRows->setVisible(count > 0);
-  // The file name gives way to the count while it is shown.
+  const QString items = ChangedItems(changes, f.Config.Sprache);
+  f.ChangedRows->setText(text.isEmpty() ? TStringGrid::kMarkSign + QLatin1Char(' ') + items : text.arg(items));
+  f.ChangedRows->setVisible(changes.Any());
+  // At the right of the file field, as wide as its text needs; the file name gives way to it.
   const int full = f.GroupBox2->width() - 16;
-  f.AktFile->resize(count > 0 ? full - kCountWidth - kCountGap : full, f.AktFile->height());
+  const int width = std::min(std::max(kCountWidth, f.ChangedRows->sizeHint().width() + 12), full / 2);
+  f.ChangedRows->setGeometry(f.GroupBox2->width() - 8 - width, f.AktFile->y(), width, f.AktFile->height());
+  f.AktFile->resize(changes.Any() ? full - width - kCountGap : full, f.AktFile->height());
+}
+
+// After undo or redo, the memo and the control line as the step left them.
+void ShowTexts(TForm1& f) {
+  const SetTexts& texts = f.Set.Edits.Texts();
+  if (texts == f.ShownTexts()) return;
+  f.ShowMemoLines(texts.memo);
+  f.Control->setText(platform::DecodeCp850(texts.control));
 }
 
 // After undo or redo: the rows' cells and marks, and the edit strip when it shows one of them.
 void ShowRestored(TForm1& f, const QList<int>& rows) {
   for (int row : rows) f.StringGrid1->SetCells(1, row, CellOf(f.Set.ParWert[row]));
+  ShowTexts(f);
   f.ShowEditState();
   if (rows.contains(f.StringGrid1->Row())) f.OpenParam();
 }
@@ -92,6 +114,8 @@ void TForm1::HookUpEditState() {
   marked.setColor(QPalette::WindowText, Qt::black);
   ChangedRows->setPalette(marked);
   ChangedRows->hide();
+  // The mark follows the memo as it is typed; the step comes when the memo is left.
+  connect(Memo, &QPlainTextEdit::textChanged, this, &TForm1::ShowChangeCount);
 
   auto* fieldKeys = new FieldUndoKeys(this);
   AktParWert->installEventFilter(fieldKeys);
@@ -102,20 +126,15 @@ void TForm1::HookUpEditState() {
   shortcut(kUndo, &TForm1::UndoEdit);
   shortcut(kRedo, &TForm1::RedoEdit);
   shortcut(kRedoShift, &TForm1::RedoEdit);
-  // Exactly what the toolbar buttons do: their own click, through their own handlers.
-  const std::pair<QKeySequence, QToolButton*> toolbar[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_O), SpeedButton6},
-      {QKeySequence(Qt::CTRL | Qt::Key_S), SpeedButton7},
-      {QKeySequence(Qt::CTRL | Qt::Key_P), SpeedButton8}};
-  for (const auto& [keys, button] : toolbar)
-    connect(new QShortcut(keys, this), &QShortcut::activated, button, &QToolButton::click);
 }
+
+void TForm1::ShowChangeCount() { ShowCount(*this, Set.Edits.ChangesWith(Set, ShownTexts())); }
 
 void TForm1::ShowRowState(int row) {
   StringGrid1->SetRowMarked(row, Set.Edits.Changed(Set, row));
   // A value read is stored as the control sent it; one outside its limits is shown as such.
   StringGrid1->SetValueWarning(row, OutsideLimits(Set, row, Set.ParWert[row]));
-  ShowCount(*this, Set.Edits.ChangedCount(Set));
+  ShowCount(*this, Set.Edits.ChangesWith(Set, ShownTexts()));
 }
 
 void TForm1::ShowEditState() {
@@ -124,19 +143,27 @@ void TForm1::ShowEditState() {
     StringGrid1->SetRowMarked(row, Set.Edits.Changed(Set, row));
     StringGrid1->SetValueWarning(row, row <= Set.EntryCount() && !Set.IsHeadingRow(row) ? OutsideLimits(Set, row, Set.ParWert[row]) : QString());
   }
-  ShowCount(*this, Set.Edits.ChangedCount(Set));
+  ShowCount(*this, Set.Edits.ChangesWith(Set, ShownTexts()));
 }
 
 bool TForm1::MayDiscardChanges(bool quitting) {
-  const int count = Set.Edits.ChangedCount(Set);
-  if (count == 0) return true;
-  const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Config.Sprache);
-  const QString question = quitting ? texts.discardOnQuit : texts.discardOnOpen;
-  return dialogs::ConfirmYesDefaultNo(question.isEmpty() ? question : question.arg(count));
+  CommitTextsEdit();
+  const auto question = [this, quitting] {
+    const SetChanges changes = Set.Edits.ChangesWith(Set, ShownTexts());
+    const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Config.Sprache);
+    const QString text = quitting ? texts.discardOnQuit : texts.discardOnOpen;
+    return text.isEmpty() ? text : text.arg(ChangedItems(changes, Config.Sprache));
+  };
+  if (!Set.Edits.ChangesWith(Set, ShownTexts()).Any()) return true;
+  // A read-all may go on while the question is shown: its count follows.
+  return dialogs::ConfirmYesDefaultNo(question(), question);
 }
 
 void TForm1::UndoEdit() {
-  if (!CommandRunning()) ShowRestored(*this, Set.Edits.Undo(Set));
+  if (CommandRunning()) return;
+  // Typing in the memo since it was last left is the step to undo first.
+  CommitTextsEdit();
+  ShowRestored(*this, Set.Edits.Undo(Set));
 }
 
 void TForm1::RedoEdit() {

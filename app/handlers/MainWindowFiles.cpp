@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/TForm1.h"
+#include "config/RecentFolders.h"
 #include "i18n/FixedTexts.h"
 #include "params/MemoText.h"
 #include "params/ParamFile.h"
@@ -28,13 +29,6 @@ const QString kAllFiles = QStringLiteral("*");
 // The store dialog proposes the name chosen at its previous use.
 QString g_lastStorePath;
 
-void ShowMemo(QPlainTextEdit* memo, const std::vector<QByteArray>& lines) {
-  QStringList texts;
-  texts.reserve(static_cast<qsizetype>(lines.size()));
-  for (const QByteArray& line : lines) texts << MemoLineToText(line);
-  memo->setPlainText(texts.join(QLatin1Char('\n')));
-}
-
 void SelectMemoStart(QPlainTextEdit* memo) {
   QTextCursor cursor = memo->textCursor();
   cursor.movePosition(QTextCursor::Start);
@@ -42,12 +36,12 @@ void SelectMemoStart(QPlainTextEdit* memo) {
   memo->setTextCursor(cursor);
 }
 
+}  // namespace
+
 // Open: nothing of the loaded set changes until a file has been read completely and
 // accepted, so a cancelled dialog or a rejected file leaves it loaded and storable.
-void OpenParamFile(TForm1& f) {
-  const QString path = dialogs::OpenFileName(&f, platform::HostPath(kParamFolder), kAllFiles);
-  if (path.isEmpty()) return;
-
+void TForm1::OpenParamFileAt(const QString& path) {
+  TForm1& f = *this;
   QByteArray bytes;
   QString reason;
   if (!ReadWholeFile(path, &bytes, &reason, kMaxParamFileBytes)) {
@@ -65,24 +59,32 @@ void OpenParamFile(TForm1& f) {
   f.AktFile->setTextFormat(Qt::PlainText);
   f.AktFile->setText(path);
   f.Set.TakeOver(file);
-  f.Set.Edits.Opened(f.Set);
   f.KundeParam->clear();
 
   f.Control->setTextFormat(Qt::PlainText);
   f.Control->setText(platform::DecodeCp850(file.control));
+  f.ShowMemoLines(file.memo);
+  if (file.layout == '#') SelectMemoStart(f.Memo);
+  f.Set.Edits.Opened(f.Set, f.ShownTexts());
   const int n = file.entryCount();
   f.StringGrid1->SetRowCount(n + 1);
   for (int i = 1; i <= n; ++i) f.StringGrid1->FillRow(f.Set, i);
   f.ShowEditState();
 
-  ShowMemo(f.Memo, file.memo);
-  if (file.layout == '#') SelectMemoStart(f.Memo);
   // Row 1 may be current already, so select it explicitly.
   f.StringGrid1->SetRow(1);
   f.OpenParam();
+  config::RememberFolderOf(path);
 }
 
-}  // namespace
+void TForm1::ShowMemoLines(const std::vector<QByteArray>& lines) {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(lines.size()));
+  for (const QByteArray& line : lines) texts << MemoLineToText(line);
+  Memo->setPlainText(texts.join(QLatin1Char('\n')));
+}
+
+SetTexts TForm1::ShownTexts() const { return {MemoLines(), platform::EncodeCp850(Control->text())}; }
 
 // One file line per paragraph of the memo. Display lines of a wrapped paragraph are not
 // split: the stored text must not depend on the width of the window.
@@ -98,7 +100,9 @@ std::vector<QByteArray> TForm1::MemoLines() const {
 
 void TForm1::SpeedButton6Click() {
   if (!CommitPendingEdit()) return;
-  OpenParamFile(*this);
+  const QString path =
+      dialogs::OpenFileName(this, platform::HostPath(kParamFolder), kAllFiles, config::RecentFolders());
+  if (!path.isEmpty()) OpenParamFileAt(path);
   StringGrid1->setFocus();
 }
 
@@ -108,7 +112,7 @@ void TForm1::SpeedButton7Click() {
     dialogs::Error(Texts.TxtNoFileLoaded);
     return;
   }
-  const QString path = dialogs::SaveFileName(this, g_lastStorePath);
+  const QString path = dialogs::SaveFileName(this, g_lastStorePath, {}, config::RecentFolders());
   if (path.isEmpty()) return;
   g_lastStorePath = path;
   // This question is German in every language.
@@ -129,6 +133,7 @@ void TForm1::SpeedButton7Click() {
   // Only a file that holds the set is named as the current one.
   AktFile->setTextFormat(Qt::PlainText);
   AktFile->setText(path);
-  Set.Edits.Stored(Set);
+  Set.Edits.Stored(Set, ShownTexts());
   ShowEditState();
+  config::RememberFolderOf(path);
 }

@@ -7,11 +7,20 @@
 #include <QToolButton>
 
 #include "app/TForm1.h"
+#include "i18n/HistoryTexts.h"
 #include "i18n/LanguageTables.h"
+#include "platform/ui/QtTexts.h"
 
 namespace i18n {
 namespace {
 
+// The history button, which the design does not have: its caption in every language.
+void ApplyHistoryButton(TForm1& f, int lang) {
+  const HistoryTexts t = HistoryTextsOf(lang);
+  if (t.button.isEmpty()) return;
+  f.SpeedButton12->setText(t.button);
+  f.SpeedButton12->setToolTip(t.buttonHint);
+}
 
 void SetHints(TForm1& f, const MainWindowTexts& t) {
   f.SpeedButton10->setToolTip(t.homepageHint);
@@ -46,6 +55,7 @@ void ApplyDesignTexts(TForm1& f) {
   SetHints(f, t);
   for (int c = 0; c < 4; ++c) f.StringGrid1->SetCells(c, 0, QString());
   for (QLabel* flag : {f.Image2, f.Image3, f.Image4, f.Image5, f.Image6}) flag->hide();
+  f.SpeedButton12->setText(HistoryTextsOf(1).button);
 }
 
 void ApplyMainWindowTexts(TForm1& f, const MainWindowTexts& t) {
@@ -77,8 +87,10 @@ void ApplyLanguageAtStart(TForm1& f) {
   if (!IsLanguage(lang)) return;
   ApplyGridHeader(f, lang);
   ApplyMainWindowTexts(f, *MainTexts(lang, false));
+  ApplyHistoryButton(f, lang);
   ApplyFlag(f, lang);
   AssignStartSlots(f.Texts, lang);
+  UseQtTexts(lang);
 }
 
 void ApplyChosenLanguage(TForm1& f, int lang) {
@@ -87,6 +99,8 @@ void ApplyChosenLanguage(TForm1& f, int lang) {
   ApplyFlag(f, lang);
   ApplyGridHeader(f, lang);
   ApplyMainWindowTexts(f, *texts);
+  UseQtTexts(lang);
+  ApplyHistoryButton(f, lang);
   f.ShowEditState();  // the count of changed rows in the new language
 }
 

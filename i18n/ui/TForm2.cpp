@@ -95,6 +95,7 @@ TForm2::TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 
   BuildAdapterPanel();
+  BuildMachineField();
 }
 
 TForm2::~TForm2() {
@@ -135,7 +136,9 @@ void TForm2::RadioButton7Click() { ChoosePort(2); }
 void TForm2::RadioButton8Click() { ChoosePort(3); }
 void TForm2::RadioButton9Click() { ChoosePort(4); }
 
-void TForm2::Button1Click() { close(); }
+void TForm2::Button1Click() {
+  if (MachineNameAccepted()) close();
+}
 
 void TForm2::ChooseLanguage(int lang) {
   settings_.Sprache = lang;
@@ -145,6 +148,7 @@ void TForm2::ChooseLanguage(int lang) {
   RadioGroup2->setTitle(texts.portFrame);
   setWindowTitle(texts.caption);
   ApplyAdapterTexts(lang);
+  ApplyMachineTexts(lang);
   i18n::AssignOptionsSlots(texts_, lang);
   // The message for an unreadable file and the print words follow too, so that nothing
   // stays in the old language until the next start.

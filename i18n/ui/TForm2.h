@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <functional>
 
+class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +61,14 @@ class TForm2 : public QDialog {
   QLabel* Label6;          // heading
   QLineEdit* Edit1;        // the address; shows the marked port's when it names one
   QPushButton* Button4;    // binds the address
+  // In the port frame, under COM4: the name of the machine on the line, for its history
+  // (empty: the control type names it). Kept for the session only, so that a name never
+  // sticks to the next machine by itself.
+  QLabel* MachineLabel;
+  QLineEdit* MachineEdit;
+
+  // The machine's name as given, blanks around it aside; empty for none.
+  QString MachineName() const;
 
   // The main window's share of a language choice (its captions, hints, grid header and
   // flag). This dialog does not know that window; the main window's glue installs it.
@@ -103,7 +112,16 @@ class TForm2 : public QDialog {
   // dialog, after a binding, and on Button3).
   void RefreshPorts();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
  private:
+  // The dialog may close: the machine's name is empty or keeps the rules; else the error
+  // box names the rule it breaks.
+  bool MachineNameAccepted();
+  void BuildMachineField();
+  void ApplyMachineTexts(int lang);
   void ChooseLanguage(int lang);
   void ChoosePort(int port);
   QRadioButton* LanguageButton(int lang) const;

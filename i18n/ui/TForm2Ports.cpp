@@ -58,6 +58,10 @@ void TForm2::BuildAdapterPanel() {
   Edit1->setPlaceholderText(QStringLiteral("rfc2217://HOST:PORT"));
   Button4 = new QPushButton(Panel3);
   Button4->setGeometry(12, 354, 178, 25);
+  // Return is OK's, wherever the focus stands; these take Space or a click.
+  Button2->setAutoDefault(false);
+  Button3->setAutoDefault(false);
+  Button4->setAutoDefault(false);
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateBindButton(); });
   connect(Edit1, &QLineEdit::textChanged, this, [this] { UpdateBindButton(); });
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
@@ -154,6 +158,8 @@ void TForm2::Bind(int port, const QString& device) {
   QString why;
   const bool bound = serialdevices::BindPort(port, device, &why);
   RefreshPorts();
+  // Done here: the focus goes to OK, so that Return closes the dialog.
+  Button1->setFocus();
   if (!bound) {
     ShowErrorBox(why);
     return;

@@ -15,6 +15,7 @@
 #include "i18n/LanguageTables.h"
 #include "i18n/Texts.h"
 #include "link/SerialLink.h"
+#include "link/TransferStop.h"
 #include "link/ui/WritableCheck.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorBox.h"
@@ -55,6 +56,7 @@ constexpr int kWidth = 420;
 constexpr int kCompactHeight = 292;
 constexpr int kFullHeight = 484;
 constexpr int kApplyRowHeight = 34;  // the buttons under the list
+constexpr int kStopLineHeight = 20;  // a line under the status line after a stop
 
 // A settled difference: no longer to be marked, drawn in green.
 const QColor kSettledColor(90, 220, 90);
@@ -120,11 +122,15 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   Label1 = new QLabel(this);
-  Label1->setGeometry(29, 216, 366, 32);  // two lines: a stop and the row in flight
+  Label1->setGeometry(29, 220, 366, 20);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   QFont status = Label1->font();
   status.setBold(true);
   Label1->setFont(status);
+  StopDetails = new QLabel(this);
+  StopDetails->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  StopDetails->setFont(status);
+  StopDetails->hide();
 
   Panel3 = new QFrame(this);
   Panel3->setGeometry(8, 250, 404, 190);
@@ -219,6 +225,7 @@ TForm3::~TForm3() {
 void TForm3::PrepareFor(TransferCommands command) {
   command_ = command;
   Panel3->hide();
+  ShowStopDetails({});
   for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->hide();
   const bool toControl = command == TransferCommands::WriteOne || command == TransferCommands::WriteAll;
   Panel1->setVisible(toControl);
@@ -226,17 +233,27 @@ void TForm3::PrepareFor(TransferCommands command) {
   LayOut();
 }
 
-// The window grows by the result panel while it is shown.
+// The window grows by the lines of a stop and by the result panel while they are shown.
 void TForm3::LayOut() {
   const bool full = !Panel3->isHidden();
   const bool apply = full && !WriteMarkedButton->isHidden();
-  const int height = full ? kFullHeight + (apply ? kApplyRowHeight : 0) : kCompactHeight;
+  const int lines = StopDetails->isHidden() ? 0 : int(StopDetails->text().count(QLatin1Char('\n'))) + 1;
+  const int extra = lines * kStopLineHeight;
+  const int height = (full ? kFullHeight + (apply ? kApplyRowHeight : 0) : kCompactHeight) + extra;
   setFixedSize(kWidth, height);
-  const int top = 250 + 190 + 6;
+  StopDetails->setGeometry(29, 242, 366, extra);
+  Panel3->move(8, 250 + extra);
+  const int top = 250 + extra + 190 + 6;
   MarkAllButton->setGeometry(8, top, 64, 26);
   WriteMarkedButton->setGeometry(76, top, 166, 26);
   TakeMarkedButton->setGeometry(246, top, 166, 26);
   OK->setGeometry((kWidth - 75) / 2, height - 38, 75, 25);
+}
+
+void TForm3::ShowStopDetails(const QStringList& lines) {
+  StopDetails->setText(lines.join(QLatin1Char('\n')));
+  StopDetails->setVisible(!lines.isEmpty());
+  LayOut();
 }
 
 // Shown while the window waits at OK with differences left to settle, on the compared link.
@@ -349,17 +366,40 @@ void TForm3::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FormActivate();
 }
 
+// While a command runs, closing stops it and the window stays to say how far it came;
+// closed once more (or OK) it goes.
 void TForm3::closeEvent(QCloseEvent* event) {
+  if (engine_->Link().RunningOp != Operation::None) {
+    event->ignore();
+    StopCommandHere();
+    return;
+  }
   FormClose();
   event->accept();
 }
 
-// Escape closes like the close box, so the command ends the same way.
-void TForm3::reject() { close(); }
+// Escape stops a running command; at the end of one it closes the window as OK does, unless
+// the window is saying that a command was stopped: that waits for OK, so a key held down
+// does not take the word away.
+void TForm3::reject() {
+  if (engine_->Link().RunningOp != Operation::None)
+    StopCommandHere();
+  else if (!showsStop_)
+    close();
+}
+
+void TForm3::StopCommandHere() {
+  DeliverReportingPortErrors(*SerialPort1, [this] {
+    engine_->StopCommand();
+    return true;
+  });
+}
 
 // ---- what the engine shows ----
 
 void TForm3::CommandStarting() {
+  showsStop_ = false;
+  ShowStopDetails({});
   commandLanguage_ = settings_.Sprache;
   if (i18n::IsLanguage(settings_.Sprache)) setWindowTitle(i18n::TransferCaption(settings_.Sprache));
   ApplyLanguage(settings_.Sprache);
@@ -439,17 +479,25 @@ void TForm3::DialectMismatch() { dialogs::Error(i18n::DialectMismatchText(comman
 
 void TForm3::CloseWindow() { close(); }
 
-// Escape on the main window or a port error cut the command short: the window says so in
-// the language it speaks, and waits at OK like after any other end.
+// Escape (here or on the main window), the close box or a port error cut the command short:
+// the window says so in the language it speaks, and waits at OK like after any other end.
 void TForm3::CommandEnded(CommandResult result) {
   if (result != CommandResult::Stopped && result != CommandResult::PortError) {
     UpdateApplyButtons();
     return;
   }
-  QString text = i18n::TransferStoppedText(commandLanguage_);
-  for (const RowOutcome& o : engine_->State().Outcomes)
-    if (o.inFlight) text += QLatin1Char('\n') + i18n::RowInFlightText(commandLanguage_, platform::DecodeCp850(o.num).trimmed());
-  Label1->setText(text);
+  showsStop_ = true;
+  Label1->setText(i18n::TransferStoppedText(commandLanguage_));
   ProgressBar1->setValue(ProgressBar1->minimum());
+  // Under the stop: how far the command came, then the row whose write may have reached the
+  // control.
+  QStringList details;
+  const StopCount count = CountAtStop(set_, engine_->State(), engine_->Link().TransferCommand);
+  if (count.total > 0) details << i18n::TransferCountText(commandLanguage_, count.word, count.done, count.total);
+  for (const RowOutcome& o : engine_->State().Outcomes)
+    if (o.inFlight) details << i18n::RowInFlightText(commandLanguage_, platform::DecodeCp850(o.num).trimmed());
+  ShowStopDetails(details);
   ShowOk(true);
+  OK->setDefault(true);
+  OK->setFocus();
 }

@@ -40,6 +40,8 @@ class TForm3 : public QDialog, private TransferView {
   QFrame* Panel2;              // picture: control to PC
   QProgressBar* ProgressBar1;
   QLabel* Label1;              // status line under the progress bar
+  // Under it, after a command was cut short: how far it came, a line each.
+  QLabel* StopDetails;
   QFrame* Panel3;              // black result panel ...
   QLabel* Label5;              // ... its red heading ...
   QListWidget* ListBox1;       // ... and its lines
@@ -78,6 +80,8 @@ class TForm3 : public QDialog, private TransferView {
   void TakeMarkedClick();
   // Difference indexes of the marked lines.
   QList<int> MarkedDifferences() const;
+  // The lines under the status line; none hides them.
+  void ShowStopDetails(const QStringList& lines);
 
   void FormActivate();
   void SerialPort1DataAvail(TSerialPort* CP, uint16_t Count);
@@ -94,6 +98,7 @@ class TForm3 : public QDialog, private TransferView {
  private:
   void LayOut();
   void UpdateApplyButtons();
+  void StopCommandHere();
 
   // TransferView
   void CommandStarting() override;
@@ -127,6 +132,8 @@ class TForm3 : public QDialog, private TransferView {
   std::unique_ptr<TransferEngine> engine_;
   QMap<int, QListWidgetItem*> differenceItems_;  // difference index -> its line
   QString linkChangedText_;  // the status once the differences are withdrawn
+  // The last command was cut short: its window waits for OK (or the close box).
+  bool showsStop_ = false;
   int commandLanguage_ = 0;  // Sprache when the command in hand began
   TransferCommands command_ = TransferCommands::None;  // the one prepared for
 };

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QUrl>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,8 +75,35 @@ void StandOver(QWidget* box, const Request& request) {
   box->move(request.owner->frameGeometry().center() - box->rect().center());
 }
 
+// The room a message box's lines get before Qt wraps them.
+constexpr int kBoxLineWidth = 500;
+
+// Wide enough for its title, which the window manager would otherwise cut ("Parli… ware"):
+// the title in a bold face and the room of the frame's buttons beside it.
+void RoomForTitle(QMessageBox* box, const QString& title) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  QFont bold = box->font();
+  bold.setBold(true);
+  const int width = QFontMetrics(bold).horizontalAdvance(title) + 160;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 int ShowBox(QMessageBox::Icon icon, const Request& request) {
-  QMessageBox box(icon, request.title, request.text);
+  QMessageBox box(icon, request.title, QString());
+  const auto shownText = [&box](const QString& text) {
+    return BoxLines(text, box.fontMetrics(), kBoxLineWidth);
+  };
+  box.setText(shownText(request.text));
+  QTimer follower;
+  if (request.follow) {
+    QObject::connect(&follower, &QTimer::timeout, &box, [&] {
+      const QString now = shownText(request.follow());
+      if (now != box.text()) box.setText(now);
+    });
+    follower.start(250);
+  }
   if (!request.detail.isEmpty()) {
     box.setInformativeText(request.detail);
     // The detail stands below the message, a little smaller, as the reason for it.
@@ -91,6 +122,7 @@ int ShowBox(QMessageBox::Icon icon, const Request& request) {
   if (request.defaultButton >= 0 && static_cast<size_t>(request.defaultButton) < buttons.size())
     box.setDefaultButton(buttons[static_cast<size_t>(request.defaultButton)]);
   if (buttons.size() > 1) box.setEscapeButton(buttons.back());
+  RoomForTitle(&box, request.title);
   StandOver(&box, request);
   TakeFocusWhenShown(&box);
   box.exec();
@@ -100,8 +132,10 @@ int ShowBox(QMessageBox::Icon icon, const Request& request) {
 }
 
 int Message(QMessageBox::Icon icon, const QString& title, const QString& text,
-            const QStringList& buttons, const QString& detail = {}, int defaultButton = 0) {
+            const QStringList& buttons, const QString& detail = {}, int defaultButton = 0,
+            std::function<QString()> follow = {}) {
   Request request;
+  request.follow = std::move(follow);
   request.type = Request::Message;
   request.title = title;
   request.text = text;
@@ -113,11 +147,13 @@ int Message(QMessageBox::Icon icon, const QString& title, const QString& text,
   return Scripted(request, &answer) ? answer.button : ShowBox(icon, request);
 }
 
-Request FileRequest(Request::Type type, const QString& directory, const QString& filter) {
+Request FileRequest(Request::Type type, const QString& directory, const QString& filter,
+                    const QStringList& recent) {
   Request request;
   request.type = type;
   request.directory = directory;
   request.filter = filter;
+  request.recent = recent;
   Place(&request);
   return request;
 }
@@ -135,6 +171,15 @@ int Exec(QDialog* dialog, bool onTop) {
 QString RunFileDialog(const Request& request, QWidget* parent, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent, QString(), request.directory, request.filter);
   dialog.setAcceptMode(mode);
+  // The folders used lately: in the list of folders, and in the side bar under the start.
+  dialog.setHistory(request.recent);
+  QList<QUrl> side = dialog.sidebarUrls();
+  const QString start = QFileInfo(request.directory).isDir() ? request.directory : QFileInfo(request.directory).path();
+  for (const QString& folder : QStringList{start} + request.recent) {
+    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(folder));
+    if (QFileInfo(folder).isDir() && !side.contains(url)) side << url;
+  }
+  dialog.setSidebarUrls(side);
   if (mode == QFileDialog::AcceptOpen) {
     dialog.setFileMode(QFileDialog::ExistingFile);
   } else {
@@ -170,20 +215,30 @@ bool ConfirmYesNo(const QString& text) {
                  {QStringLiteral("&Ja"), QStringLiteral("&Nein")}) == 0;
 }
 
-bool ConfirmYesDefaultNo(const QString& text) {
+bool ConfirmYesDefaultNo(const QString& text, std::function<QString()> follow) {
   return Message(QMessageBox::Question, QStringLiteral("Bestätigung"), text,
-                 {QStringLiteral("&Ja"), QStringLiteral("&Nein")}, {}, 1) == 0;
+                 {QStringLiteral("&Ja"), QStringLiteral("&Nein")}, {}, 1, std::move(follow)) == 0;
 }
 
-QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter) {
-  const Request request = FileRequest(Request::OpenFile, directory, filter);
+QString BoxLines(const QString& text, const QFontMetrics& metrics, int width) {
+  const QString gap(4, QLatin1Char(' '));
+  if (!text.contains(gap) || metrics.horizontalAdvance(text) <= width) return text;
+  QStringList questions = text.split(gap);
+  for (QString& q : questions) q.replace(QLatin1Char(' '), QChar(0x00A0));
+  return questions.join(QLatin1Char('\n'));
+}
+
+QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter,
+                     const QStringList& recent) {
+  const Request request = FileRequest(Request::OpenFile, directory, filter, recent);
   Answer answer;
   if (Scripted(request, &answer)) return answer.path;
   return RunFileDialog(request, parent, QFileDialog::AcceptOpen);
 }
 
-QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter) {
-  const Request request = FileRequest(Request::SaveFile, directory, filter);
+QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter,
+                     const QStringList& recent) {
+  const Request request = FileRequest(Request::SaveFile, directory, filter, recent);
   Answer answer;
   if (Scripted(request, &answer)) return answer.path;
   return RunFileDialog(request, parent, QFileDialog::AcceptSave);

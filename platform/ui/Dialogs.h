@@ -5,6 +5,7 @@
 #include <vector>
 
 class QDialog;
+class QFontMetrics;
 class QWidget;
 
 // The one place through which every message box and every modal dialog is opened.
@@ -25,6 +26,10 @@ struct Request {
   int defaultButton = 0;  // message boxes: the index Enter picks
   QString directory;      // file dialogs: folder to start in
   QString filter;         // file dialogs
+  QStringList recent;     // file dialogs: folders to offer beside it, newest first
+  // Message boxes: the text as it stands now, for a box whose text follows what goes on
+  // while it is shown (a count); the box shows it afresh a few times a second.
+  std::function<QString()> follow;
   QDialog* dialog = nullptr;  // Modal: the dialog to run (a responder may set it up)
   QWidget* owner = nullptr;   // the window of ours it opens over; nullptr when none is shown
   bool onTop = false;         // it stays on top, as a window of ours does
@@ -53,11 +58,19 @@ bool ConfirmOkCancel(const QString& text);
 // "Bestätigung", buttons &Ja and &Nein; true for Ja.
 bool ConfirmYesNo(const QString& text);
 // The same box with &Nein as the default, for a question whose Ja throws something away.
-bool ConfirmYesDefaultNo(const QString& text);
+// With `follow`, its text is kept up to date while it is shown (Request::follow).
+bool ConfirmYesDefaultNo(const QString& text, std::function<QString()> follow = {});
 
-// Empty result when cancelled.
-QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter);
-QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter = {});
+// A box's text as it is laid out: two questions four blanks apart that do not fit on one
+// line of `width` pixels stand on two lines, neither broken within.
+QString BoxLines(const QString& text, const QFontMetrics& metrics, int width);
+
+// Empty result when cancelled. `recent` folders are offered in the dialog's list of folders
+// and its side bar.
+QString OpenFileName(QWidget* parent, const QString& directory, const QString& filter,
+                     const QStringList& recent = {});
+QString SaveFileName(QWidget* parent, const QString& directory, const QString& filter = {},
+                     const QStringList& recent = {});
 
 // Runs a modal dialog (print dialog, port selection, ...) and returns its result code.
 int RunModal(QDialog* dialog);

@@ -10,6 +10,7 @@
 #include "about/Maker.h"
 #include "support/MainWindowFixture.h"
 #include "support/PtyPort.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -59,26 +60,37 @@ class WebLinks : public WindowTest {
   QByteArray oldPath_;
 };
 
-TEST_F(WebLinks, EachButtonHandsItsAddressToXdgOpenAsOneArgumentAndWaitsForNothing) {
-  const std::pair<QToolButton* TForm1::*, const char*> cases[] = {
-      {&TForm1::SpeedButton10, "http://www.ulvo.example"},
-      {&TForm1::SpeedButton11,
-       "http://www.ulvo.example/PDF/Software/Parlix/Parameter Files - Origulvo/"},
-  };
+struct LinkRow : NamedRow {
+  QToolButton* TForm1::*button;
+  const char* address;
+};
+
+class WebLinksButton : public WebLinks, public testing::WithParamInterface<LinkRow> {};
+
+TEST_P(WebLinksButton, HandsItsAddressToXdgOpenAsOneArgumentAndWaitsForNothing) {
+  QToolButton* TForm1::*button = GetParam().button;
+  const char* address = GetParam().address;
   TForm1& f = make();
   installRecorder();
-  for (const auto& [button, address] : cases) {
-    SCOPED_TRACE(address);
-    for (const char* name : {"args", "release", "done"}) QFile::remove(at(name));
-    (f.*button)->click();
-    // Back from the click while xdg-open is still waiting to be let go.
-    EXPECT_FALSE(QFile::exists(at("done")));
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(at("args")); }, 10000));
-    EXPECT_EQ(recorded(), QStringList{QString::fromLatin1(address)});
-    PutFile(at("release"), {});
-    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(at("done")); }, 10000));
-  }
+  for (const char* name : {"args", "release", "done"}) QFile::remove(at(name));
+  (f.*button)->click();
+  // Back from the click while xdg-open is still waiting to be let go.
+  EXPECT_FALSE(QFile::exists(at("done")));
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(at("args")); }, 10000));
+  EXPECT_EQ(recorded(), QStringList{QString::fromLatin1(address)});
+  PutFile(at("release"), {});
+  EXPECT_TRUE(WaitUntil([&] { return QFile::exists(at("done")); }, 10000));
   EXPECT_TRUE(dialogs::Log().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WebLinksButton,
+    testing::Values(LinkRow{"Homepage", &TForm1::SpeedButton10, "http://www.ulvo.example"},
+                    LinkRow{"NewFiles", &TForm1::SpeedButton11,
+                            "http://www.ulvo.example/PDF/Software/Parlix/Parameter Files - Origulvo/"}),
+    RowName());
+
+TEST(WebLinkAddresses, TheNewFilesAreUnderTheHomepage) {
   EXPECT_EQ(maker::NewFilesAddress(), maker::HomepageAddress() +
                                           "/PDF/Software/Parlix/Parameter Files - Origulvo/");
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <tuple>
 
 #include "CliProgramFixture.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -12,19 +14,16 @@ QStringList RowLines(const QString& out) {
   return out.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^\\d\\d\\d[ .]"));
 }
 
-// No answer lands on another row: the rows whose outcome a surplus answer made uncertain
-// are read back, and the run reports what the control holds.
-TEST_F(CliProgram, DoubledLateAndTwiceRefusedAnswersLandOnTheirOwnRows) {
-  struct Case {
-    const char* name;
-    QStringList simOptions;
-    const char* command;
-    int exit;
-    QStringList listed;   // numbers of the rows listed, in order
-    const char* written;  // service log: a row that must be counted written ...
-    const char* notWritten;  // ... and one that must not
-  };
-  const Case cases[] = {
+struct AnswerRow : NamedRow {
+  QStringList simOptions;
+  const char* command;
+  int exit;
+  QStringList listed;   // numbers of the rows listed, in order
+  const char* written;  // service log: a row that must be counted written ...
+  const char* notWritten;  // ... and one that must not
+};
+
+const AnswerRow kAnswers[] = {
       {"101 acknowledged twice 20 ms apart, 102 refused",
        {"--twice-for", "101:20", "--refuse", "102:3"}, "write-all", 1, {"102"}, "103", "102"},
       {"101 acknowledged twice 300 ms apart, 102 refused",
@@ -37,35 +36,36 @@ TEST_F(CliProgram, DoubledLateAndTwiceRefusedAnswersLandOnTheirOwnRows) {
        {"101"}, nullptr, nullptr},
       {"101 refused twice over, compare", {"--twice-for", "101:20", "--refuse", "101:3"}, "compare", 1,
        {"101", "102"}, nullptr, nullptr},
-  };
-  int port = 0;
-  for (int dialect : {0, 1, 2}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + ", dialect " + std::to_string(dialect));
-      port = port % 4 + 1;
-      for (auto& sim : sims_) {
-        sim->terminate();
-        sim->waitForFinished(5000);
-      }
-      sims_.clear();
-      StartSim(port, SmallSet("  240", ControlOf(dialect)),
-               QStringList{"--dialect", QString::number(dialect)} + c.simOptions);
-      ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
-      QStringList args{"--port", QString::number(port), c.command, file};
-      if (QLatin1String(c.command) == QLatin1String("read-all")) args << root.path() + "/out.par" << "--partial";
-      const CliResult r = Cli(args);
-      EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
-      QStringList numbers;
-      for (const QString& line : RowLines(r.out)) numbers << line.left(3);
-      EXPECT_EQ(numbers, c.listed) << r.out.toStdString();
-      EXPECT_FALSE(r.out.contains(QString::fromUtf8("DATENÜBERTRAGUNG BEENDET")) && c.exit == 0);
-      const QString record = LogRecords(root.path()).last();
-      if (c.written) EXPECT_TRUE(record.contains(QStringLiteral("written  %1").arg(c.written))) << record.toStdString();
-      if (c.notWritten)
-        EXPECT_FALSE(record.contains(QStringLiteral("written  %1").arg(c.notWritten))) << record.toStdString();
-    }
+};
+
+class CliAnswers : public CliProgram, public testing::WithParamInterface<std::tuple<int, AnswerRow>> {};
+
+// No answer lands on another row: the rows whose outcome a surplus answer made uncertain
+// are read back, and the run reports what the control holds.
+TEST_P(CliAnswers, DoubledLateAndTwiceRefusedLandOnTheirOwnRows) {
+  const auto& [dialect, c] = GetParam();
+  StartSim(1, SmallSet("  240", ControlOf(dialect)),
+           QStringList{"--dialect", QString::number(dialect)} + c.simOptions);
+  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
+  QStringList args{c.command, file};
+  if (QLatin1String(c.command) == QLatin1String("read-all")) args << root.path() + "/out.par" << "--partial";
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
+  QStringList numbers;
+  for (const QString& line : RowLines(r.out)) numbers << line.left(3);
+  EXPECT_EQ(numbers, c.listed) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains(QString::fromUtf8("DATENÜBERTRAGUNG BEENDET")) && c.exit == 0);
+  const QString record = LogRecords(root.path()).last();
+  if (c.written) {
+    EXPECT_TRUE(record.contains(QStringLiteral("written  %1").arg(c.written))) << record.toStdString();
+  }
+  if (c.notWritten) {
+    EXPECT_FALSE(record.contains(QStringLiteral("written  %1").arg(c.notWritten))) << record.toStdString();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliAnswers, testing::Combine(testing::Values(0, 1, 2), testing::ValuesIn(kAnswers)),
+                         DialectRowName());
 
 // A write finds the dialect with a read first, then checks its values for that dialect: a
 // dialect-2 control takes 1234 in 0..9999 from parlix-cli and its own set back; a control
@@ -92,8 +92,7 @@ TEST_F(CliProgram, AWriteFindsTheDialectBeforeItWrites) {
   EXPECT_EQ(r.exit, 3);
   EXPECT_TRUE(r.err.contains("104 = \" 1234\" (limits 0 .. 9999)")) << r.err.toStdString();
 
-  for (auto& sim : sims_) sim->terminate(), sim->waitForFinished(5000);
-  sims_.clear();
+  StopSims();
   // Dialect 2 answering 7 in one digit, the file's control line QM52.
   QByteArray held = SmallSet("  240");
   held.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;    7");

@@ -1,7 +1,7 @@
 #pragma once
-// A hall of simulated controls for fleet runs: several parlix-sim processes on real
-// pseudo-terminals at once (different dialects, a silent one, one refusing a row, one that
-// vanishes mid-run), a machines file naming them, parlix-cli run as a service script would.
+// A hall of simulated controls for fleet runs, on parlix-cli's one fixture: several parlix-sim
+// processes on real pseudo-terminals at once (different dialects, a silent one, one refusing
+// a row, one that vanishes mid-run), a machines file naming them.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,69 +16,41 @@
 #include "support/ParamFixtures.h"
 #include "support/TestSupport.h"
 
-class CliFleet : public ::testing::Test {
+class CliFleet : public CliProgram {
  protected:
   struct Control {
-    std::unique_ptr<QProcess> process;
-    QString device;  // its pseudo-terminal, /dev/pts/N
+    QProcess* process;  // held by sims_, ended with them
+    QString device;     // its pseudo-terminal, /dev/pts/N, or its URL
     QByteArray trace;
   };
-
-  void SetUp() override {
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("PARLIX_HOME", root.path());
-    file = root.path() + "/set.par";
-    ASSERT_TRUE(PutFile(file, SmallSet()));
-  }
-  void TearDown() override {
-    for (auto& c : controls_) {
-      c.process->terminate();
-      c.process->waitForFinished(5000);
-    }
-  }
 
   // A simulated control on COM<port> holding `set`; returns its index. Its device is
   // controls_[i].device, its link COM<port>.
   int StartControl(int port, const QByteArray& set, const QStringList& options) {
-    const QString simFile = root.path() + QStringLiteral("/control%1.par").arg(port);
-    EXPECT_TRUE(PutFile(simFile, set));
-    Control c;
-    c.process = std::make_unique<QProcess>();
-    c.process->setProgram(PARLIX_SIM_EXE);
-    c.process->setArguments(QStringList{"--port", QString::number(port), "--file", simFile} + options);
-    c.process->setProcessEnvironment(env_);
-    c.process->start();
-    EXPECT_TRUE(c.process->waitForStarted(5000));
+    QProcess* process = LaunchSim(QStringLiteral("control%1.par").arg(port), set,
+                                  {"--port", QString::number(port)}, options);
     // "COM3: <root>/dosdevices/com3 -> /dev/pts/7"
     QByteArray said;
     QElapsedTimer clock;
     clock.start();
-    while (!said.contains('\n') && clock.elapsed() < 10000 && c.process->waitForReadyRead(100))
-      said += c.process->readAllStandardOutput();
+    while (!said.contains('\n') && clock.elapsed() < 10000 && process->waitForReadyRead(100))
+      said += process->readAllStandardOutput();
     const QRegularExpressionMatch m = QRegularExpression(" -> (\\S+)\\n").match(QString::fromUtf8(said));
-    EXPECT_TRUE(m.hasMatch()) << said.toStdString() << c.process->readAllStandardError().toStdString();
-    c.device = m.captured(1);
-    controls_.push_back(std::move(c));
+    EXPECT_TRUE(m.hasMatch()) << said.toStdString() << process->readAllStandardError().toStdString();
+    controls_.push_back({process, m.captured(1), {}});
     return int(controls_.size()) - 1;
   }
   // A simulated control serving its line on a free loopback TCP port, raw or with RFC 2217;
   // its device is the URL it prints, over IPv6 when asked.
   int StartNetworkControl(const QByteArray& set, const QStringList& options, bool telnet, bool ipv6 = false) {
-    const QString simFile = root.path() + QStringLiteral("/control-net%1.par").arg(controls_.size());
-    EXPECT_TRUE(PutFile(simFile, set));
-    Control c;
-    c.process = std::make_unique<QProcess>();
-    c.process->setProgram(PARLIX_SIM_EXE);
-    c.process->setArguments(QStringList{"--listen", "0", "--file", simFile} +
-                            (telnet ? QStringList{"--telnet"} : QStringList{}) + options);
-    c.process->setProcessEnvironment(env_);
-    c.process->start();
-    EXPECT_TRUE(c.process->waitForStarted(5000));
-    EXPECT_TRUE(c.process->waitForReadyRead(5000));
+    QProcess* process = LaunchSim(QStringLiteral("control-net%1.par").arg(controls_.size()), set,
+                                  QStringList{"--listen", "0"} + (telnet ? QStringList{"--telnet"} : QStringList{}),
+                                  options);
+    EXPECT_TRUE(process->waitForReadyRead(5000));
     // "rfc2217://127.0.0.1:P (and [::1]:P) -> /dev/pts/N"
-    c.device = QString::fromUtf8(c.process->readLine()).section(' ', 0, 0);
-    if (ipv6) c.device.replace("127.0.0.1", "[::1]");
-    controls_.push_back(std::move(c));
+    QString device = QString::fromUtf8(process->readLine()).section(' ', 0, 0);
+    if (ipv6) device.replace("127.0.0.1", "[::1]");
+    controls_.push_back({process, device, {}});
     return int(controls_.size()) - 1;
   }
   const QString& DeviceOf(int control) const { return controls_[size_t(control)].device; }
@@ -90,13 +62,10 @@ class CliFleet : public ::testing::Test {
     return path;
   }
 
-  QProcess* StartCli(const QStringList& args) {
+  // parlix-cli started and left running; Finished waits for it.
+  QProcess* StartRun(const QStringList& args) {
     running_ = std::make_unique<QProcess>();
-    running_->setProgram(PARLIX_CLI_EXE);
-    running_->setArguments(args);
-    running_->setProcessEnvironment(env_);
-    running_->start();
-    EXPECT_TRUE(running_->waitForStarted(5000));
+    EXPECT_TRUE(StartCli(*running_, args));
     return running_.get();
   }
 
@@ -108,8 +77,6 @@ class CliFleet : public ::testing::Test {
     r.err = QString::fromUtf8(p->readAllStandardError());
     return r;
   }
-
-  CliResult Cli(const QStringList& args) { return Finished(StartCli(args)); }
 
   // Waits until control i (started with --trace) has sent n replies: the tool has taken
   // n - 1 of them and asked once more, whatever the speed of the machine.
@@ -156,9 +123,22 @@ class CliFleet : public ::testing::Test {
     return values;
   }
 
-  ScopedDataRoot root;
-  QString file;
-  QProcessEnvironment env_;
   std::vector<Control> controls_;
   std::unique_ptr<QProcess> running_;
+
+ private:
+  // parlix-sim with `set` in the data root's `simFile`, held by sims_ before it is known to run.
+  QProcess* LaunchSim(const QString& simFile, const QByteArray& set, const QStringList& line,
+                      const QStringList& options) {
+    const QString path = root.path() + '/' + simFile;
+    EXPECT_TRUE(PutFile(path, set));
+    sims_.push_back(std::make_unique<QProcess>());
+    QProcess* process = sims_.back().get();
+    process->setProgram(PARLIX_SIM_EXE);
+    process->setArguments(line + QStringList{"--file", path} + options);
+    process->setProcessEnvironment(env_);
+    process->start();
+    EXPECT_TRUE(process->waitForStarted(5000));
+    return process;
+  }
 };

@@ -54,7 +54,7 @@ TEST_F(CliFleet, ReadAllOfAHallEachMachineForItself) {
   const int vanishing = StartControl(5, FileBytes(PARLIX_DEMO_FILE), {"--dialect", "1", "--delay", "100", "--trace"});
   const QString hall = Machines({"# hall B", "d0 COM1", "d1 " + DeviceOf(d1), "silent COM3",
                                  "refusing " + DeviceOf(refusing), "vanishing   " + DeviceOf(vanishing) + "  # last"});
-  QProcess* p = StartCli({"fleet", hall, "read-all", file, root.path() + "/out"});
+  QProcess* p = StartRun({"fleet", hall, "read-all", file, root.path() + "/out"});
   WaitForReplies(vanishing, 3);
   Vanish(vanishing);
   const CliResult r = Finished(p);
@@ -98,7 +98,7 @@ TEST_F(CliFleet, MachinesOnThePlantNetworkBesideLocalOnes) {
   const QString hall = Machines({"local COM1", "raw " + DeviceOf(raw), "telnet " + DeviceOf(telnet),
                                  "dropping " + DeviceOf(dropping)});
   ASSERT_TRUE(DeviceOf(telnet).startsWith("rfc2217://[::1]:")) << DeviceOf(telnet).toStdString();
-  QProcess* p = StartCli({"fleet", hall, "write-all", file, "--verify"});
+  QProcess* p = StartRun({"fleet", hall, "write-all", file, "--verify"});
   WaitForReplies(dropping, 3);
   Vanish(dropping);
   const CliResult r = Finished(p);
@@ -195,10 +195,10 @@ TEST_F(CliFleet, CtrlCStopsEveryMachineAndSaysHowFarEachCame) {
   const int b = StartControl(2, demo, {"--dialect", "1", "--delay", "150", "--trace"});
   StartControl(3, demo, {"--dialect", "1"});
   const QString hall = Machines({"a COM1", "b COM2", "c COM3"});
-  QProcess* p = StartCli({"fleet", hall, "write-all", PARLIX_DEMO_FILE, "--jobs", "2"});
+  QProcess* p = StartRun({"fleet", hall, "write-all", PARLIX_DEMO_FILE, "--jobs", "2"});
   WaitForReplies(a, 3);
   WaitForReplies(b, 3);
-  ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+  ASSERT_TRUE(Signal(*p, SIGINT));
   const CliResult r = Finished(p, 10000);
   EXPECT_EQ(r.exit, 130) << Dump(r).toStdString();
   EXPECT_TRUE(r.err.contains("parlix-cli: interrupted (Ctrl-C); every machine stopped")) << r.err.toStdString();
@@ -288,12 +288,7 @@ TEST_F(CliFleet, RecordsStayWholeWhenManyMachinesEndAtOnce) {
   const QString b = root.path() + "/hall-b.txt";
   ASSERT_TRUE(PutFile(b, (hallB.join('\n') + '\n').toUtf8()));
   QProcess first, second;
-  for (auto [p, hall] : {std::pair{&first, a}, std::pair{&second, b}}) {
-    p->setProgram(PARLIX_CLI_EXE);
-    p->setArguments({"fleet", hall, "compare", file});
-    p->setProcessEnvironment(env_);
-    p->start();
-  }
+  ASSERT_TRUE(StartCli(first, {"fleet", a, "compare", file}) && StartCli(second, {"fleet", b, "compare", file}));
   ASSERT_TRUE(first.waitForFinished(60000) && second.waitForFinished(60000));
   EXPECT_EQ(first.exitCode(), 0);
   EXPECT_EQ(second.exitCode(), 0);
@@ -327,12 +322,7 @@ TEST_F(CliFleet, OnATerminalEachMachineHasALiveLine) {
   size.ws_col = 100;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
   QProcess p;
-  p.setProgram(PARLIX_CLI_EXE);
-  p.setArguments({"fleet", hall, "compare", file});
-  p.setProcessEnvironment(env_);
-  p.setChildProcessModifier([slave] { ::dup2(slave, 2); });
-  p.start();
-  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(StartCli(p, {"fleet", hall, "compare", file}, [slave] { ::dup2(slave, 2); }));
   ::close(slave);
   QByteArray shown;
   char buf[4096];

@@ -12,19 +12,12 @@
 
 #include "CliProgramFixture.h"
 #include "support/ScratchMount.h"
+#include "support/TestRows.h"
 
 namespace {
 
 class CliHalfDone : public CliProgram {
  protected:
-  // parlix-cli started, not waited for.
-  void Start(QProcess& p, const QStringList& args) {
-    p.setProgram(PARLIX_CLI_EXE);
-    p.setArguments(args);
-    p.setProcessEnvironment(env_);
-    p.start();
-    ASSERT_TRUE(p.waitForStarted(5000));
-  }
   // The demo set (113 parameters, dialect 1) on a control that answers each frame after
   // 200 ms, tracing every frame: a write-all that takes far longer than the test waits
   // before it acts.
@@ -66,47 +59,49 @@ void ExpectWrittenCount(const QString& err, const QString& record, const QString
 
 // The control stops the read (error 4: programming mode) or refuses a row: OUT, which
 // already holds a set, is left as it was unless --partial asks for what was read.
-TEST_F(CliHalfDone, AReadThatDidNotReadEveryRowStoresNothingUnlessPartial) {
-  struct Case {
-    const char* name;
-    QStringList simOptions;
-    QStringList args;  // before FILE OUT
-    int exit;
-    const char* said;
-  };
-  const Case cases[] = {
-      {"read-all stopped", {"--dialect", "2", "--refuse", "102:4"}, {"read-all"}, 4, "2 of 5 parameters read"},
-      {"read-all refused", {"--dialect", "2", "--refuse", "102:1"}, {"read-all"}, 1, "4 of 5 parameters read"},
-      {"read refused", {"--dialect", "0", "--refuse", "100"}, {"read", "100"}, 1, "0 of 1 parameters read"},
-      {"read stopped", {"--dialect", "2", "--refuse", "100:5"}, {"read", "100"}, 4, "0 of 1 parameters read"},
-  };
+struct HalfReadRow : NamedRow {
+  QStringList simOptions;
+  QStringList args;  // before FILE OUT
+  int exit;
+  const char* said;
+};
+
+class CliHalfRead : public CliHalfDone, public testing::WithParamInterface<HalfReadRow> {};
+
+TEST_P(CliHalfRead, StoresNothingUnlessPartial) {
+  const HalfReadRow& c = GetParam();
   // The control holds 26 for 100, 240 for 102.
   QByteArray controlSet = SmallSet("  240");
   controlSet.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   26");
   const QString out = root.path() + "/out.par";
   const QByteArray before = SmallSet("  111");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    StartSim(1, controlSet, c.simOptions);
-    ASSERT_TRUE(PutFile(out, before));
-    CliResult r = Cli(c.args + QStringList{file, out});
-    EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
-    EXPECT_EQ(FileBytes(out), before);
-    EXPECT_EQ(r.err, "parlix-cli: " + out + ": nothing stored; only " + c.said + " (--partial stores them)\n");
+  StartSim(1, controlSet, c.simOptions);
+  ASSERT_TRUE(PutFile(out, before));
+  CliResult r = Cli(c.args + QStringList{file, out});
+  EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+  EXPECT_EQ(FileBytes(out), before);
+  EXPECT_EQ(r.err, "parlix-cli: " + out + ": nothing stored; only " + c.said + " (--partial stores them)\n");
 
-    r = Cli(c.args + QStringList{file, out, "--partial"});
-    EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
-    const QString kept = QStringLiteral("stored with %1; the others keep the values of %2").arg(c.said, file);
-    EXPECT_TRUE(r.err.contains(kept)) << r.err.toStdString();
-    const QByteArray stored = FileBytes(out);
-    // What was not read keeps FILE's value (102: 250), what was read is the control's.
-    EXPECT_TRUE(stored.contains("AB 102 WERT C;  255;    0;  250")) << stored.toStdString();
-    if (c.args.first() == "read-all")
-      EXPECT_TRUE(stored.contains("AB 100 WERT A;  255;    0;   26")) << stored.toStdString();
-    TearDown();
-    sims_.clear();
+  r = Cli(c.args + QStringList{file, out, "--partial"});
+  EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+  const QString kept = QStringLiteral("stored with %1; the others keep the values of %2").arg(c.said, file);
+  EXPECT_TRUE(r.err.contains(kept)) << r.err.toStdString();
+  const QByteArray stored = FileBytes(out);
+  // What was not read keeps FILE's value (102: 250), what was read is the control's.
+  EXPECT_TRUE(stored.contains("AB 102 WERT C;  255;    0;  250")) << stored.toStdString();
+  if (c.args.first() == "read-all") {
+    EXPECT_TRUE(stored.contains("AB 100 WERT A;  255;    0;   26")) << stored.toStdString();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , CliHalfRead,
+    testing::Values(
+        HalfReadRow{"ReadAllStopped", {"--dialect", "2", "--refuse", "102:4"}, {"read-all"}, 4, "2 of 5 parameters read"},
+        HalfReadRow{"ReadAllRefused", {"--dialect", "2", "--refuse", "102:1"}, {"read-all"}, 1, "4 of 5 parameters read"},
+        HalfReadRow{"ReadRefused", {"--dialect", "0", "--refuse", "100"}, {"read", "100"}, 1, "0 of 1 parameters read"},
+        HalfReadRow{"ReadStopped", {"--dialect", "2", "--refuse", "100:5"}, {"read", "100"}, 4, "0 of 1 parameters read"}),
+    RowName());
 
 TEST_F(CliHalfDone, PartialBelongsToTheReads) {
   const CliResult r = Cli({"compare", file, "--partial"});
@@ -119,38 +114,43 @@ TEST_F(CliHalfDone, PartialBelongsToTheReads) {
 
 // Ctrl-C, kill, or the terminal closing (SIGHUP) in the middle of a write-all: the run ends
 // at once with 130, says how many rows reached the control, and the service log keeps it.
-TEST_F(CliHalfDone, AStoppedWriteAllSaysHowManyRowsItWrote) {
-  const std::pair<int, const char*> stops[] = {{SIGINT, "Ctrl-C"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
-  for (const auto& [number, name] : stops) {
-    SCOPED_TRACE(name);
-    StartSlowDemoControl();
-    QProcess p;
-    Start(p, {"write-all", PARLIX_DEMO_FILE});
-    LetSomeRowsGo(p);
-    ::kill(static_cast<pid_t>(p.processId()), number);
-    ASSERT_TRUE(p.waitForFinished(5000));
-    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 130);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(err.startsWith(QStringLiteral("parlix-cli: interrupted (%1); ").arg(name)))
-        << err.toStdString();
-    const QString record = LastRecord();
-    EXPECT_TRUE(record.startsWith(" write-all  COM1")) << record.toStdString();
-    EXPECT_TRUE(record.endsWith("  outcome  stopped before its end (window closed, link reset or changed, "
-                                "Ctrl-C, SIGTERM or SIGHUP)\n  exit     130"))
-        << record.toStdString();
-    ExpectWrittenCount(err, record, "before the stop");
-    TearDown();
-    sims_.clear();
-  }
+struct StopRow : NamedRow {  // the name as the tool says it
+  int number;
+};
+
+class CliStoppedWriteAll : public CliHalfDone, public testing::WithParamInterface<StopRow> {};
+
+TEST_P(CliStoppedWriteAll, SaysHowManyRowsItWrote) {
+  const StopRow& stop = GetParam();
+  StartSlowDemoControl();
+  QProcess p;
+  ASSERT_TRUE(StartCli(p, {"write-all", PARLIX_DEMO_FILE}));
+  LetSomeRowsGo(p);
+  ASSERT_TRUE(Signal(p, stop.number));
+  ASSERT_TRUE(p.waitForFinished(5000));
+  ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 130);
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(err.startsWith(QStringLiteral("parlix-cli: interrupted (%1); ").arg(stop.name))) << err.toStdString();
+  const QString record = LastRecord();
+  EXPECT_TRUE(record.startsWith(" write-all  COM1")) << record.toStdString();
+  EXPECT_TRUE(record.endsWith("  outcome  stopped before its end (window closed, link reset or changed, "
+                              "Ctrl-C, SIGTERM or SIGHUP)\n  exit     130"))
+      << record.toStdString();
+  ExpectWrittenCount(err, record, "before the stop");
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliStoppedWriteAll,
+                         testing::Values(StopRow{"Ctrl-C", SIGINT}, StopRow{"SIGTERM", SIGTERM},
+                                         StopRow{"SIGHUP", SIGHUP}),
+                         RowName());
 
 // The control's line goes away in the middle of a write-all (the simulated control ends,
 // as an adapter pulled out): a port error, with how far the write came.
 TEST_F(CliHalfDone, AControlThatVanishesMidWriteIsReportedWithTheRowsWritten) {
   StartSlowDemoControl();
   QProcess p;
-  Start(p, {"write-all", PARLIX_DEMO_FILE});
+  ASSERT_TRUE(StartCli(p, {"write-all", PARLIX_DEMO_FILE}));
   LetSomeRowsGo(p);
   sims_.front()->kill();
   ASSERT_TRUE(p.waitForFinished(10000));
@@ -202,38 +202,55 @@ TEST_F(CliHalfDone, AnUnwritableOutIsRefusedBeforeTheTransfer) {
 }
 
 // OUT on a full disk: the system's reason, also when part of the set still fits.
-TEST_F(CliHalfDone, AFullDiskIsSaidAsSuch) {
+struct RoomRow : NamedRow {
+  qint64 room;
+};
+
+class CliFullDisk : public CliHalfDone, public testing::WithParamInterface<RoomRow> {};
+
+TEST_P(CliFullDisk, IsSaidAsSuch) {
+  ScratchMount disk("size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
   StartSim(1, FileBytes(PARLIX_DEMO_FILE), {"--dialect", "1"});
-  for (const qint64 room : {0, 4096}) {
-    SCOPED_TRACE(room);
-    ScratchMount disk("size=64k");
-    if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    disk.fill();
-    QFile filler(disk.file("filler"));
-    ASSERT_TRUE(filler.resize(filler.size() - room));
-    const CliResult r = Cli({"read-all", PARLIX_DEMO_FILE, disk.file("out.par")});
-    EXPECT_EQ(r.exit, 3);
-    EXPECT_EQ(r.err.toStdString(),
-              ("parlix-cli: " + disk.file("out.par") + ": No space left on device\n").toStdString());
-    EXPECT_FALSE(QFile::exists(disk.file("out.par")));
-  }
+  disk.fill();
+  QFile filler(disk.file("filler"));
+  ASSERT_TRUE(filler.resize(filler.size() - GetParam().room));
+  const CliResult r = Cli({"read-all", PARLIX_DEMO_FILE, disk.file("out.par")});
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.err.toStdString(),
+            ("parlix-cli: " + disk.file("out.par") + ": No space left on device\n").toStdString());
+  EXPECT_FALSE(QFile::exists(disk.file("out.par")));
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliFullDisk, testing::Values(RoomRow{"NoRoom", 0}, RoomRow{"RoomForPartOfTheSet", 4096}),
+                         RowName());
 
 // Results that cannot be written to standard output (here a full device) fail the run,
 // also in the service log.
-TEST_F(CliHalfDone, AFailingStandardOutputIsAnError) {
+struct FullOutputRow : NamedRow {
+  QStringList args;  // FILE follows when `file`
+  bool file;
+};
+
+class CliFullOutput : public CliHalfDone, public testing::WithParamInterface<FullOutputRow> {};
+
+TEST_P(CliFullOutput, IsAnError) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
-  for (const QStringList& args : {QStringList{"compare", file}, QStringList{"--help"}}) {
-    SCOPED_TRACE(args.join(' ').toStdString());
-    QProcess p;
-    p.setStandardOutputFile(QStringLiteral("/dev/full"));
-    Start(p, args);
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 3);
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
-              "parlix-cli: standard output: No space left on device\n");
+  QProcess p;
+  p.setStandardOutputFile(QStringLiteral("/dev/full"));
+  ASSERT_TRUE(StartCli(p, GetParam().args + (GetParam().file ? QStringList{file} : QStringList{})));
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 3);
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
+            "parlix-cli: standard output: No space left on device\n");
+  if (GetParam().file) {
+    EXPECT_TRUE(LastRecord().endsWith("  exit     3")) << LastRecord().toStdString();
   }
-  EXPECT_TRUE(LastRecord().endsWith("  exit     3")) << LastRecord().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliFullOutput,
+                         testing::Values(FullOutputRow{"Compare", {"compare"}, true},
+                                         FullOutputRow{"Help", {"--help"}, false}),
+                         RowName());
 
 }  // namespace

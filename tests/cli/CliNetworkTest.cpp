@@ -148,7 +148,11 @@ TEST_F(CliNetwork, ServerGoneMidRunEndsTheCommandAndTheNextConnectsAgain) {
   ASSERT_TRUE(cli.waitForFinished(20000));
   EXPECT_EQ(cli.exitCode(), 3);
   const QString err = QString::fromUtf8(cli.readAllStandardError());
-  EXPECT_TRUE(err.startsWith("parlix-cli: COM1 (" + url + "): the device server closed the connection")) << err.toStdString();
+  // A server that ends with our bytes unread resets the connection instead of closing it.
+  const QString prefix = "parlix-cli: COM1 (" + url + "): ";
+  EXPECT_TRUE(err.startsWith(prefix + "the device server closed the connection") ||
+              err.startsWith(prefix + "connection to the device server lost: Connection reset by peer"))
+      << err.toStdString();
   // Nothing reported as done: no file stored, the rows read so far named, the end a port error.
   EXPECT_FALSE(QFile::exists(out));
   const QJsonObject doc = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();

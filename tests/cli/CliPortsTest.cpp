@@ -6,15 +6,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
-#include "CliRunFixture.h"
+#include "CliProgramFixture.h"
 #include "platform/DataRoot.h"
 #include "serial/SerialDevices.h"
 #include "support/PtyPort.h"
 
 namespace {
 
-class CliPorts : public CliRun {};
+class CliPorts : public CliProgram {};
 
 TEST_F(CliPorts, PortsShowsTheBindingAndTheDevicesPresent) {
   PtyPort a, b;
@@ -28,7 +29,7 @@ TEST_F(CliPorts, PortsShowsTheBindingAndTheDevicesPresent) {
   // A device server is listed as bound, without being asked.
   ASSERT_TRUE(serialdevices::BindPort(3, "rfc2217://10.1.2.3:4001", &why)) << why.toStdString();
 
-  const CliOutput r = Cli({"ports"});
+  const CliResult r = Cli({"ports"});
   EXPECT_EQ(r.exit, 0) << r.err.toStdString();
   const QString dash = QString::fromUtf8("—");
   const QStringList expected = {
@@ -41,11 +42,11 @@ TEST_F(CliPorts, PortsShowsTheBindingAndTheDevicesPresent) {
       "  " + nameA + "  Parlix Test Adapter A1  (" + QString::fromStdString(a.SlavePath()) + ")",
       "  " + nameB + "  Parlix Test Adapter B2  (" + QString::fromStdString(b.SlavePath()) + ")",
   };
-  EXPECT_EQ(QString::fromUtf8(r.out), expected.join('\n') + '\n');
+  EXPECT_EQ(r.out, expected.join('\n') + '\n');
 
-  const CliOutput json = Cli({"--json", "ports"});
+  const CliResult json = Cli({"--json", "ports"});
   EXPECT_EQ(json.exit, 0);
-  const QJsonObject doc = QJsonDocument::fromJson(json.out).object();
+  const QJsonObject doc = QJsonDocument::fromJson(json.out.toUtf8()).object();
   const QJsonArray ports = doc["ports"].toArray();
   ASSERT_EQ(ports.size(), 4) << json.out.toStdString();
   EXPECT_EQ(ports[0].toObject(), (QJsonObject{{"port", 1}, {"device", nameA}, {"linked", true},
@@ -64,9 +65,9 @@ TEST_F(CliPorts, PortsShowsTheBindingAndTheDevicesPresent) {
 // adapter's by-id name and reads through it without a link of its own.
 TEST_F(CliPorts, DeviceReadsFromTheControlWithoutAnyLink) {
   QTemporaryDir simRoot;
-  QProcessEnvironment simEnv = env;
+  QProcessEnvironment simEnv = env_;
   simEnv.insert("PARLIX_HOME", simRoot.path());
-  StartSim(1, SixEntries("  240"), {"--dialect", "2"}, &simEnv);
+  StartSim(1, SmallSet("  240"), {"--dialect", "2"}, &simEnv);
   const QString line = QFile::symLinkTarget(simRoot.path() + "/dosdevices/com1");
   ASSERT_TRUE(line.startsWith("/dev/pts/")) << line.toStdString();
   const QString adapter = dev.byId("usb-Parlix_Sim_Line-if00-port0");
@@ -74,7 +75,7 @@ TEST_F(CliPorts, DeviceReadsFromTheControlWithoutAnyLink) {
   ASSERT_TRUE(QFile::link(line, adapter));
 
   const QString out = root.path() + "/out.par";
-  CliOutput r = Cli({"--device", adapter, "--port", "2", "read-all", file, out});
+  CliResult r = Cli({"--device", adapter, "--port", "2", "read-all", file, out});
   EXPECT_EQ(r.exit, 0) << r.err.toStdString();
   EXPECT_TRUE(FileBytes(out).contains("AB 102 WERT C;  255;    0;  240")) << FileBytes(out).toStdString();
   EXPECT_FALSE(QFileInfo::exists(root.path() + "/dosdevices"));
@@ -82,7 +83,7 @@ TEST_F(CliPorts, DeviceReadsFromTheControlWithoutAnyLink) {
 
   r = Cli({"--json", "--device", adapter, "compare", file});
   EXPECT_EQ(r.exit, 1) << r.err.toStdString();
-  const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
+  const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
   EXPECT_EQ(doc["device"].toString(), adapter);
   EXPECT_EQ(doc["port"].toInt(), 1);
   EXPECT_FALSE(QFileInfo::exists(root.path() + "/dosdevices"));

@@ -1,7 +1,9 @@
 #pragma once
 // parlix-cli run as a process against parlix-sim, as a service script would run it: a data
-// root of its own, a small parameter file, simulated controls on pseudo-terminals.
+// root and a folder standing for /dev of its own, a small parameter file, simulated controls
+// on pseudo-terminals.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QFile>
 #include <QProcess>
@@ -39,50 +41,79 @@ class CliProgram : public ::testing::Test {
   void SetUp() override {
     env_ = QProcessEnvironment::systemEnvironment();
     env_.insert("PARLIX_HOME", root.path());
+    env_.insert("PARLIX_DEV", dev.path());
     file = root.path() + "/set.par";
     ASSERT_TRUE(PutFile(file, SmallSet()));
   }
-  void TearDown() override {
+  void TearDown() override { StopSims(); }
+
+  // Ends every simulated control and waits for it: none outlives the test, or the
+  // control of a row before.
+  void StopSims() {
     for (auto& sim : sims_) {
       sim->terminate();
-      sim->waitForFinished(5000);
+      if (!sim->waitForFinished(5000)) {
+        sim->kill();
+        sim->waitForFinished(5000);
+      }
     }
+    sims_.clear();
   }
 
-  // A simulated control on COMport holding `set`, with its further options.
-  void StartSim(int port, const QByteArray& set, const QStringList& options) {
-    const QString simFile = root.path() + QStringLiteral("/sim%1.par").arg(port);
+  // A simulated control on COMport of the data root that `simEnv` names (the test's own
+  // by default), holding `set`, with its further options.
+  void StartSim(int port, const QByteArray& set, const QStringList& options,
+                const QProcessEnvironment* simEnv = nullptr) {
+    const QString simFile = root.path() + QStringLiteral("/sim%1.par").arg(simsStarted_++);
     ASSERT_TRUE(PutFile(simFile, set));
     auto sim = std::make_unique<QProcess>();
     sim->setProgram(PARLIX_SIM_EXE);
     sim->setArguments(QStringList{"--port", QString::number(port), "--file", simFile} + options);
-    sim->setProcessEnvironment(env_);
-    sim->start();
-    ASSERT_TRUE(sim->waitForStarted(5000));
-    ASSERT_TRUE(sim->waitForReadyRead(5000)) << sim->readAllStandardError().toStdString();
+    sim->setProcessEnvironment(simEnv ? *simEnv : env_);
+    // Held before it is known to run, so that TearDown ends it whatever happens next.
     sims_.push_back(std::move(sim));
+    QProcess& started = *sims_.back();
+    started.start();
+    ASSERT_TRUE(started.waitForStarted(5000));
+    ASSERT_TRUE(started.waitForReadyRead(5000)) << started.readAllStandardError().toStdString();
   }
 
-  // `inChild` runs in the child before parlix-cli starts (to drop root, say).
-  CliResult Cli(const QStringList& args, int timeoutMs = 60000, const std::function<void()>& inChild = {}) {
-    QProcess p;
+  // parlix-cli started, not waited for; `inChild` runs in the child before it starts (to
+  // drop root, say).
+  bool StartCli(QProcess& p, const QStringList& args, const std::function<void()>& inChild = {}) {
     p.setProgram(PARLIX_CLI_EXE);
     p.setArguments(args);
     p.setProcessEnvironment(env_);
     if (inChild) p.setChildProcessModifier(inChild);
     p.start();
+    return p.waitForStarted(5000);
+  }
+
+  CliResult Cli(const QStringList& args, int timeoutMs = 60000, const std::function<void()>& inChild = {}) {
+    QProcess p;
     CliResult r;
-    if (!p.waitForStarted(5000) || !p.waitForFinished(timeoutMs)) return r;
+    if (!StartCli(p, args, inChild) || !p.waitForFinished(timeoutMs)) return r;
     r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
   }
 
+  // A signal to a process that still runs. One that has ended has the id 0, and kill(0)
+  // would signal the whole process group: this test binary and whatever ran it.
+  static bool Signal(const QProcess& p, int number) {
+    const qint64 pid = p.processId();
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), number) == 0;
+  }
+
   ScopedDataRoot root;
+  ScopedDeviceFolder dev;
   QString file;
   QProcessEnvironment env_;
   std::vector<std::unique_ptr<QProcess>> sims_;
+
+ private:
+  int simsStarted_ = 0;
 };
 
 inline QString Lines(std::initializer_list<QString> lines) {

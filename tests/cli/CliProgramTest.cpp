@@ -8,38 +8,44 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QProcessEnvironment>
+#include <functional>
 #include <memory>
+#include <tuple>
 
 #include "CliProgramFixture.h"
 #include "platform/DataRoot.h"
+#include "support/Golden.h"
 #include "support/ParamFixtures.h"
 #include "support/PtyPort.h"
+#include "support/TestRows.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-TEST_F(CliProgram, ReadAllInEachDialectStoresWhatTheControlHolds) {
-  for (int dialect : {0, 1, 2}) {
-    SCOPED_TRACE(dialect);
-    const int port = dialect + 1;
-    ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
-    StartSim(port, SmallSet("  240", ControlOf(dialect)), {"--dialect", QString::number(dialect)});
-    const QString out = root.path() + QStringLiteral("/out%1.par").arg(dialect);
-    const CliResult r = Cli({"--port", QString::number(port), "read-all", file, out});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
-    const QByteArray stored = FileBytes(out);
-    // The values the control holds, as the value conversion of its dialect gives them; the
-    // comments and the memo of FILE kept.
-    EXPECT_TRUE(stored.contains("AB 102 WERT C;  255;    0;")) << stored.toStdString();
-    EXPECT_FALSE(stored.contains("AB 102 WERT C;  255;    0;  250")) << stored.toStdString();
-    EXPECT_TRUE(stored.contains("\r\n#\r\n\r\nKOMMENTAR 1\r\n")) << stored.toStdString();
-    EXPECT_TRUE(stored.endsWith("%\r\nMEMO\r\n%end\r\n")) << stored.toStdString();
-    // Reading the stored set back against the same control finds nothing to report.
-    const CliResult again = Cli({"--port", QString::number(port), "compare", out});
-    EXPECT_EQ(again.exit, 0) << again.out.toStdString() << again.err.toStdString();
-  }
+class CliProgramInEachDialect : public CliProgram, public testing::WithParamInterface<int> {};
+
+TEST_P(CliProgramInEachDialect, ReadAllStoresWhatTheControlHolds) {
+  const int dialect = GetParam();
+  const int port = dialect + 1;
+  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
+  StartSim(port, SmallSet("  240", ControlOf(dialect)), {"--dialect", QString::number(dialect)});
+  const QString out = root.path() + "/out.par";
+  const CliResult r = Cli({"--port", QString::number(port), "read-all", file, out});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
+  const QByteArray stored = FileBytes(out);
+  // The values the control holds, as the value conversion of its dialect gives them; the
+  // comments and the memo of FILE kept.
+  EXPECT_TRUE(stored.contains("AB 102 WERT C;  255;    0;")) << stored.toStdString();
+  EXPECT_FALSE(stored.contains("AB 102 WERT C;  255;    0;  250")) << stored.toStdString();
+  EXPECT_TRUE(stored.contains("\r\n#\r\n\r\nKOMMENTAR 1\r\n")) << stored.toStdString();
+  EXPECT_TRUE(stored.endsWith("%\r\nMEMO\r\n%end\r\n")) << stored.toStdString();
+  // Reading the stored set back against the same control finds nothing to report.
+  const CliResult again = Cli({"--port", QString::number(port), "compare", out});
+  EXPECT_EQ(again.exit, 0) << again.out.toStdString() << again.err.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliProgramInEachDialect, testing::Values(0, 1, 2), DialectName());
 
 TEST_F(CliProgram, SilentLineEndsWithNoAnswerAfterTheThreeDialects) {
   StartSim(1, SmallSet(), {"--silent"});
@@ -103,23 +109,15 @@ TEST_F(CliProgram, EachCommandLeavesARecordWithItsExitStatus) {
   EXPECT_EQ(Cli({"write", "101", file}).exit, 0);
   EXPECT_EQ(Cli({"compare", file}).exit, 1);
 
-  const QString head = "  COM1 = " + device + "  dialect %1  (parlix-cli)\n  file     " + file +
-                       "\n  control  CTRL-X V1\n";
-  const QString done = QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n  exit     0");
   // The read-all and the compare name the snapshot each left.
   const QStringList kept = Snapshots(root.path());
   ASSERT_EQ(kept.size(), 2);
-  EXPECT_EQ(LogRecords(root.path()),
-            (QStringList{" read-all" + head.arg("0 -> 2") + "  snapshot " + kept[0] + "\n" +
-                             "  read     100     25 ->    25\n"
-                             "  read     101      7 ->     7\n"
-                             "  read     102    250 ->   240\n"
-                             "  read     103    OFF ->     0\n"
-                             "  read     104   2500 ->  2500\n" + done,
-                         " write" + head.arg("0 -> 2") + "  written  101      7\n" + done,
-                         " compare" + head.arg("0 -> 2") + "  snapshot " + kept[1] + "\n" +
-                             "  differs  102  PC   250  control   240\n"
-                             "  outcome  PC + STEUERUNG NICHT IDENTISCH!\n  exit     1"}));
+  EXPECT_TRUE(MatchesGolden("cli/golden/three-commands.log",
+                            WithPlaceholders(WithLogTimes(FileBytes(root.path() + "/log/service.log")),
+                                             {{kept[0], "<snapshot 1>"},
+                                              {kept[1], "<snapshot 2>"},
+                                              {root.path(), "<root>"},
+                                              {device, "<device>"}})));
 }
 
 TEST_F(CliProgram, AnUnwritableLogIsSaidOnceAndChangesNoExitStatus) {
@@ -185,29 +183,33 @@ TEST_F(CliProgram, ApplyWithARefusedRowFails) {
   EXPECT_EQ(Cli({"apply", file, "101"}).exit, 1);
 }
 
-// Error 4 (programming mode) stops the compare at 101: what comes after it was never compared,
-// so an apply fails whichever rows it was given, even when it settles them all, with the
-// status of a stopped transfer.
 // The control stops the compare with error 4 at 101: nothing is written after it, neither a
 // row behind the stop nor one that differed before it.
-TEST_F(CliProgram, ApplyAfterACompareTheControlStoppedWritesNothing) {
+struct ApplyRow : NamedRow {
+  const char* num;
+};
+
+class CliApplyAfterAStop : public CliProgram, public testing::WithParamInterface<ApplyRow> {};
+
+TEST_P(CliApplyAfterAStop, WritesNothing) {
   QByteArray controlSet = SmallSet("  240");
   controlSet.replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   26");
   StartSim(1, controlSet, {"--dialect", "2", "--refuse", "101:4"});
   const QString stopped = Lines({"100" + QString(26, '.') + "   25" + QString(18, '.') + "   26",
                                  "STEUERUNG IST IM PROGRAMMIER MODUS!", QString::fromUtf8(" ÜBERTRAGUNGSFEHLER")});
-  for (const char* num : {"102", "100"}) {
-    SCOPED_TRACE(num);
-    const CliResult r = Cli({"apply", file, num});
-    EXPECT_EQ(r.exit, 4) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(), stopped.toStdString());
-  }
+  const CliResult r = Cli({"apply", file, GetParam().num});
+  EXPECT_EQ(r.exit, 4) << r.err.toStdString();
+  EXPECT_EQ(r.out.toStdString(), stopped.toStdString());
   // The control still holds its own 26.
   const QString out = root.path() + "/out.par";
-  const CliResult r = Cli({"read", "100", file, out});
-  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  const CliResult read = Cli({"read", "100", file, out});
+  EXPECT_EQ(read.exit, 0) << read.err.toStdString();
   EXPECT_TRUE(FileBytes(out).contains("AB 100 WERT A;  255;    0;   26")) << FileBytes(out).constData();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliApplyAfterAStop,
+                         testing::Values(ApplyRow{"RowBehindTheStop", "102"}, ApplyRow{"RowBeforeTheStop", "100"}),
+                         RowName());
 
 TEST_F(CliProgram, ReadOneIntoTheSameFileChangesOnlyThatValue) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
@@ -274,13 +276,9 @@ TEST_F(CliProgram, InterruptEndsCleanlyAndStoresNothing) {
            {"--dialect", "1", "--delay", "200"});
   const QString out = root.path() + "/out.par";
   QProcess p;
-  p.setProgram(PARLIX_CLI_EXE);
-  p.setArguments({"read-all", PARLIX_DEMO_FILE, out});
-  p.setProcessEnvironment(env_);
-  p.start();
-  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(StartCli(p, {"read-all", PARLIX_DEMO_FILE, out}));
   EXPECT_FALSE(p.waitForFinished(1500));  // 113 rows at 200 ms take far longer
-  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  ASSERT_TRUE(Signal(p, SIGINT));
   ASSERT_TRUE(p.waitForFinished(5000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 130);
@@ -314,43 +312,50 @@ TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
 // (sent as 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past 65535 (70000
 // as 4464), a NUL inside (the digits before it). check, write-all and apply name the row
 // and send nothing.
-TEST_F(CliProgram, ValuesTheControlWouldNotHoldAreNamedAndNotSent) {
-  struct Case {
-    const char* name;
-    QByteArray line, replacement;
-    QString named;
-  };
-  const Case cases[] = {
-      {"ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON",
-       "103 = \"ON\" (limits OFF .. ON)"},
-      {"blank ON", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF; ON",
-       "103 = \" ON\" (limits OFF .. ON)"},
-      {"300 as a byte", "AB 104 WERT D; 9999;    0; 2500", "AB 180 WERT D; 2550;    0;  300",
-       "180 = \"  300\" (limits 0 .. 2550)"},
-      {"70000", "AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D;99999;    0;70000",
-       "104 = \"70000\" (limits 0 .. 99999)"},
-      {"NUL", "AB 102 WERT C;  255;    0;  250", QByteArray("AB 102 WERT C;  255;    0;  1\0" "2", 31),
-       QString("102 = \"  1") + QChar(0) + "2\" (limits 0 .. 255)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QByteArray set = SmallSet("  250", ControlOf(1));
-    ASSERT_TRUE(set.contains(c.line));
-    set.replace(c.line, c.replacement);
-    ASSERT_TRUE(PutFile(file, set));
-    const CliResult check = Cli({"check", file});
-    EXPECT_EQ(check.exit, 3);
-    EXPECT_TRUE(check.out.endsWith("values:     1 cannot be written: " + c.named + "\n"))
-        << check.out.toStdString();
-    // No control on the line: anything sent would end in "no answer" (2), not 3.
-    for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"apply", file}}) {
-      const CliResult r = Cli(args);
-      EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
-      EXPECT_EQ(r.err, "parlix-cli: " + file + ": nothing sent; these values cannot be written: " +
-                           c.named + "\n");
-    }
+struct UnholdableRow : NamedRow {
+  QByteArray line, replacement;
+  QString named;
+};
+
+class CliUnholdableValue : public CliProgram, public testing::WithParamInterface<UnholdableRow> {};
+
+TEST_P(CliUnholdableValue, IsNamedAndNotSent) {
+  const UnholdableRow& c = GetParam();
+  QByteArray set = SmallSet("  250", ControlOf(1));
+  ASSERT_TRUE(set.contains(c.line));
+  set.replace(c.line, c.replacement);
+  ASSERT_TRUE(PutFile(file, set));
+  const CliResult check = Cli({"check", file});
+  EXPECT_EQ(check.exit, 3);
+  EXPECT_TRUE(check.out.endsWith("values:     1 cannot be written: " + c.named + "\n"))
+      << check.out.toStdString();
+  // No control on the line: anything sent would end in "no answer" (2), not 3.
+  for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"apply", file}}) {
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
+    EXPECT_EQ(r.err, "parlix-cli: " + file + ": nothing sent; these values cannot be written: " +
+                         c.named + "\n");
   }
-  // The same file with values the control holds exactly is writable.
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CliUnholdableValue,
+    testing::Values(
+        UnholdableRow{"SwitchTextOn", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON",
+                      "103 = \"ON\" (limits OFF .. ON)"},
+        UnholdableRow{"SwitchTextBlankOn", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF; ON",
+                      "103 = \" ON\" (limits OFF .. ON)"},
+        UnholdableRow{"ThreeHundredAsAByte", "AB 104 WERT D; 9999;    0; 2500", "AB 180 WERT D; 2550;    0;  300",
+                      "180 = \"  300\" (limits 0 .. 2550)"},
+        UnholdableRow{"SeventyThousand", "AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D;99999;    0;70000",
+                      "104 = \"70000\" (limits 0 .. 99999)"},
+        UnholdableRow{"NulInside", "AB 102 WERT C;  255;    0;  250",
+                      QByteArray("AB 102 WERT C;  255;    0;  1\0" "2", 31),
+                      QString("102 = \"  1") + QChar(0) + "2\" (limits 0 .. 255)"}),
+    RowName());
+
+// The same file with values the control holds exactly is writable.
+TEST_F(CliProgram, ValuesTheControlHoldsExactlyAreWritable) {
   ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(1))));
   EXPECT_EQ(Cli({"check", file}).exit, 0);
 }
@@ -358,45 +363,69 @@ TEST_F(CliProgram, ValuesTheControlWouldNotHoldAreNamedAndNotSent) {
 // Files as workshops have them: line ends of another editor, a byte order mark, a number
 // that is none, a pipe, a device, a file far larger than any set. check says whether the
 // program can open it, with the line at fault; no file is waited for or read whole.
-TEST_F(CliProgram, CheckNamesWhyAFileCannotBeOpened) {
-  const QByteArray set = SmallSet();
-  QByteArray mixed = set;
+TEST_F(CliProgram, CheckTakesLineEndsOfAnotherEditor) {
+  QByteArray mixed = SmallSet();
   mixed.replace("   25\r\n", "   25\n").replace("KOMMENTAR 1\r\n", "KOMMENTAR 1\n");
   ASSERT_TRUE(PutFile(root.path() + "/mixed.par", mixed));
-  ASSERT_TRUE(PutFile(root.path() + "/cr.par", QByteArray(set).replace("   25\r\n", "   25\r")));
-  ASSERT_TRUE(PutFile(root.path() + "/a2b.par", QByteArray(set).replace("AB 101", "AB A2B")));
-  ASSERT_TRUE(PutFile(root.path() + "/bom.par", "\xEF\xBB\xBF" + set));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(root.path() + "/pipe.par").constData(), 0600), 0);
-  QFile large(root.path() + "/large.par");
-  ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write(set) == set.size() &&
-              large.resize(400 * 1024 * 1024));
-  large.close();
-
   // Every line kept: 5 parameters, the comment in its place.
-  CliResult r = Cli({"check", root.path() + "/mixed.par"});
+  const CliResult r = Cli({"check", root.path() + "/mixed.par"});
   EXPECT_EQ(r.exit, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains("parameters: 5\n")) << r.out.toStdString();
+}
 
-  const std::pair<QString, QString> refused[] = {
-      {"/cr.par", "line 2 holds a CR without LF, which would hide a line inside it"},
-      {"/a2b.par", "line 3: the parameter number \"A2B\" is neither three digits nor \".  \""},
-      {"/bom.par", "line 1 begins with a UTF-8 byte order mark; a parameter file is code page 850 text without one"},
-      {"/pipe.par", "Not a regular file (a device or a pipe)"},
-      {"/large.par", "File too large (more than 16777216 bytes)"},
-  };
-  for (const auto& [name, why] : refused) {
-    SCOPED_TRACE(name.toStdString());
-    const QString path = root.path() + name;
-    r = Cli({"check", path}, 20000);
-    EXPECT_EQ(r.exit, 3);
-    EXPECT_EQ(r.out, Lines({"file:       " + path, "readable:   no"}));
-    EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + why}));
-    // Every other command refuses it alike, before any port is opened.
-    r = Cli({"--port", "3", "compare", path}, 20000);
-    EXPECT_EQ(r.exit, 3);
-    EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + why}));
-  }
-  r = Cli({"check", "/dev/zero"}, 20000);
+struct UnopenableRow : NamedRow {
+  std::function<bool(const QString& path, const QByteArray& set)> make;
+  QString why;
+};
+
+class CliUnopenableFile : public CliProgram, public testing::WithParamInterface<UnopenableRow> {};
+
+TEST_P(CliUnopenableFile, IsNamedWithTheReason) {
+  const QString path = root.path() + "/" + GetParam().name + ".par";
+  ASSERT_TRUE(GetParam().make(path, SmallSet()));
+  CliResult r = Cli({"check", path}, 20000);
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.out, Lines({"file:       " + path, "readable:   no"}));
+  EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + GetParam().why}));
+  // Every other command refuses it alike, before any port is opened.
+  r = Cli({"--port", "3", "compare", path}, 20000);
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + GetParam().why}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CliUnopenableFile,
+    testing::Values(
+        UnopenableRow{"LoneCr",
+                      [](const QString& path, const QByteArray& set) {
+                        return PutFile(path, QByteArray(set).replace("   25\r\n", "   25\r"));
+                      },
+                      "line 2 holds a CR without LF, which would hide a line inside it"},
+        UnopenableRow{"NumberA2B",
+                      [](const QString& path, const QByteArray& set) {
+                        return PutFile(path, QByteArray(set).replace("AB 101", "AB A2B"));
+                      },
+                      "line 3: the parameter number \"A2B\" is neither three digits nor \".  \""},
+        UnopenableRow{"ByteOrderMark",
+                      [](const QString& path, const QByteArray& set) { return PutFile(path, "\xEF\xBB\xBF" + set); },
+                      "line 1 begins with a UTF-8 byte order mark; a parameter file is code page 850 text "
+                      "without one"},
+        UnopenableRow{"Pipe",
+                      [](const QString& path, const QByteArray&) {
+                        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+                      },
+                      "Not a regular file (a device or a pipe)"},
+        UnopenableRow{"Large",
+                      [](const QString& path, const QByteArray& set) {
+                        QFile large(path);
+                        return large.open(QIODevice::WriteOnly) && large.write(set) == set.size() &&
+                               large.resize(400 * 1024 * 1024);
+                      },
+                      "File too large (more than 16777216 bytes)"}),
+    RowName());
+
+TEST_F(CliProgram, CheckNamesADeviceNoFile) {
+  const CliResult r = Cli({"check", "/dev/zero"}, 20000);
   EXPECT_EQ(r.exit, 3);
   EXPECT_EQ(r.err, Lines({"parlix-cli: /dev/zero: Not a regular file (a device or a pipe)"}));
 }
@@ -423,9 +452,7 @@ TEST_F(CliProgram, ReadAllAndCompareEachLeaveASnapshotOfTheControl) {
   // stored into OUT; comments, memo and control line are FILE's.
   const QByteArray controls = FileBytes(root.path() + "/out.par");
   EXPECT_EQ(FileBytes(kept[0]), controls);
-  QByteArray expected = SmallSet("  240", ControlOf(1));
-  expected.replace(";   25\r\n", ";  025\r\n").replace(";    7\r\n", ";  007\r\n");
-  EXPECT_EQ(controls, expected);
+  EXPECT_TRUE(MatchesGolden("cli/golden/snapshot-dialect1.par", controls));
 
   EXPECT_EQ(Cli({"compare", file}).exit, 1);
   kept = Snapshots(root.path());
@@ -435,33 +462,34 @@ TEST_F(CliProgram, ReadAllAndCompareEachLeaveASnapshotOfTheControl) {
 }
 
 // In dialect 1, and in dialect 2, which gives the switch 103 as a number.
-TEST_F(CliProgram, WriteAllBackupKeepsTheOldValuesAndTheSnapshotPutsThemBack) {
-  for (int dialect : {1, 2}) {
-    SCOPED_TRACE(dialect);
-    const QString port = QString::number(dialect);
-    ASSERT_TRUE(QDir(root.path() + "/snapshots").removeRecursively());
-    ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
-    StartSim(dialect, SmallSet("  240", ControlOf(dialect)), {"--dialect", port});
-    const CliResult r = Cli({"--port", port, "write-all", file, "--backup"});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
-    const QStringList kept = Snapshots(root.path());
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
-    EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240\r\n"));
-    EXPECT_TRUE(FileBytes(kept[0]).contains("AB 103 SCHALTER;   ON;  OFF;  OFF\r\n"));
-    EXPECT_EQ(Cli({"--port", port, "compare", file}).exit, 0) << "the control holds the new values";
+class CliBackupInDialect : public CliProgram, public testing::WithParamInterface<int> {};
 
-    // Written back, the snapshot restores the control.
-    const CliResult restore = Cli({"--port", port, "write-all", kept[0]});
-    EXPECT_EQ(restore.exit, 0) << restore.err.toStdString();
-    EXPECT_EQ(Cli({"--port", port, "compare", kept[0]}).exit, 0);
-    const CliResult now = Cli({"--port", port, "compare", file});
-    EXPECT_EQ(now.exit, 1);
-    EXPECT_TRUE(now.out.startsWith("102" + QString(26, '.') + "  250" + QString(18, '.') + "  240"))
-        << now.out.toStdString();
-  }
+TEST_P(CliBackupInDialect, WriteAllBackupKeepsTheOldValuesAndTheSnapshotPutsThemBack) {
+  const int dialect = GetParam();
+  const QString port = QString::number(dialect);
+  ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(dialect))));
+  StartSim(dialect, SmallSet("  240", ControlOf(dialect)), {"--dialect", port});
+  const CliResult r = Cli({"--port", port, "write-all", file, "--backup"});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}));
+  const QStringList kept = Snapshots(root.path());
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
+  EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240\r\n"));
+  EXPECT_TRUE(FileBytes(kept[0]).contains("AB 103 SCHALTER;   ON;  OFF;  OFF\r\n"));
+  EXPECT_EQ(Cli({"--port", port, "compare", file}).exit, 0) << "the control holds the new values";
+
+  // Written back, the snapshot restores the control.
+  const CliResult restore = Cli({"--port", port, "write-all", kept[0]});
+  EXPECT_EQ(restore.exit, 0) << restore.err.toStdString();
+  EXPECT_EQ(Cli({"--port", port, "compare", kept[0]}).exit, 0);
+  const CliResult now = Cli({"--port", port, "compare", file});
+  EXPECT_EQ(now.exit, 1);
+  EXPECT_TRUE(now.out.startsWith("102" + QString(26, '.') + "  250" + QString(18, '.') + "  240"))
+      << now.out.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CliBackupInDialect, testing::Values(1, 2), DialectName());
 
 TEST_F(CliProgram, BackupThatCannotBeStoredWritesNothing) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
@@ -494,34 +522,40 @@ TEST_F(CliProgram, ApplyBackupIsItsOwnCompare) {
   EXPECT_TRUE(records[1].startsWith(" write-marked")) << records[1].toStdString();
 }
 
-}  // namespace
-
 // The exit status follows from what became of each row, not from the words of the lines:
 // every language gives the same statuses.
-TEST_F(CliProgram, ExitStatusesAreTheSameInEveryLanguage) {
-  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
-  StartSim(2, SmallSet(), {"--dialect", "2", "--refuse", "101:7"});
-  StartSim(3, SmallSet(), {"--dialect", "2", "--refuse", "101:4"});
-  const struct {
-    const char* name;
-    QStringList args;
-    int exit;
-  } cases[] = {
-      {"refused in a compare", {"--port", "2", "compare", file}, 1},
-      {"differences", {"--port", "1", "compare", file}, 1},
-      {"clean read", {"--port", "1", "read", "100", file, root.path() + "/one.par"}, 0},
-      {"refused row", {"--port", "2", "write-all", file}, 1},
-      {"stopped by the control", {"--port", "3", "write-all", file}, 4},
-      {"clean write", {"--port", "1", "write", "100", file}, 0},
-  };
-  for (const char* lang : {"1", "2", "3", "4", "5"}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " in language " + lang);
-      const CliResult r = Cli(QStringList{"--lang", lang} + c.args);
-      EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
-    }
-  }
+struct ExitRow : NamedRow {
+  QByteArray value102;  // the control's
+  QStringList simOptions;
+  QStringList args;  // FILE follows
+  bool out;          // and OUT after it
+  int exit;
+};
+
+class CliExitStatus : public CliProgram, public testing::WithParamInterface<std::tuple<ExitRow, int>> {};
+
+TEST_P(CliExitStatus, IsTheSameInEveryLanguage) {
+  const auto& [c, lang] = GetParam();
+  StartSim(1, SmallSet(c.value102), QStringList{"--dialect", "2"} + c.simOptions);
+  QStringList args = QStringList{"--lang", QString::number(lang)} + c.args + QStringList{file};
+  if (c.out) args << root.path() + "/one.par";
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , CliExitStatus,
+    testing::Combine(
+        testing::Values(ExitRow{"RefusedInACompare", "  250", {"--refuse", "101:7"}, {"compare"}, false, 1},
+                        ExitRow{"Differences", "  240", {}, {"compare"}, false, 1},
+                        ExitRow{"CleanRead", "  240", {}, {"read", "100"}, true, 0},
+                        ExitRow{"RefusedRow", "  250", {"--refuse", "101:7"}, {"write-all"}, false, 1},
+                        ExitRow{"StoppedByTheControl", "  250", {"--refuse", "101:4"}, {"write-all"}, false, 4},
+                        ExitRow{"CleanWrite", "  240", {}, {"write", "100"}, false, 0}),
+        testing::Values(1, 2, 3, 4, 5)),
+    [](const testing::TestParamInfo<std::tuple<ExitRow, int>>& info) {
+      return TestName(std::get<0>(info.param).name) + "_Language" + std::to_string(std::get<1>(info.param));
+    });
 
 // A value from the control outside its row's limits is stored as received, and named on
 // standard error and in the service log.
@@ -540,3 +574,5 @@ TEST_F(CliProgram, ValuesReadOutsideTheirLimitsAreNamed) {
   const QByteArray log = FileBytes(root.path() + "/log/service.log");
   EXPECT_TRUE(log.contains("  outside  101 = \"  200\" (limits 0 .. 15)\n")) << log.toStdString();
 }
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
 #include "support/TestSupport.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -133,24 +134,33 @@ TEST_F(ConfigFileTest, PipeOrOversizedFileGivesDefaults) {
   EXPECT_EQ(config::ReadConfiguration().ComPort, 1);
 }
 
-TEST(ConfigFolder, ImpossibleFolderWarnsOnceNamingFolderAndReason) {
-  for (const char* blocker : {"C:\\", "C:\\Programme"}) {
-    SCOPED_TRACE(blocker);
-    ScopedDataRoot fresh;
-    QString warning;
-    QString host = fresh.hostPath(blocker);
-    while (host.endsWith('/')) host.chop(1);
-    ASSERT_TRUE(PutFile(host, "in the way"));  // a file where a folder level belongs
-    config::Settings settings{7, 7, 7};
+struct BlockerRow : NamedRow {
+  const char* blocker;  // a file where this folder level belongs
+};
 
-    EXPECT_FALSE(config::LoadConfiguration(&settings, &warning));
-    EXPECT_TRUE(warning.contains(fresh.hostPath("C:\\Programme\\Parlix"))) << warning.toStdString();
-    EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(strerror(EEXIST)))) << warning.toStdString();
-    EXPECT_EQ(settings.Sprache, 1);
-    EXPECT_EQ(settings.ComPort, 1);
-    EXPECT_EQ(settings.DruckModus, 1);
-  }
+class ConfigFolderBlocked : public testing::TestWithParam<BlockerRow> {};
+
+TEST_P(ConfigFolderBlocked, WarnsOnceNamingFolderAndReason) {
+  const char* blocker = GetParam().blocker;
+  ScopedDataRoot fresh;
+  QString warning;
+  QString host = fresh.hostPath(blocker);
+  while (host.endsWith('/')) host.chop(1);
+  ASSERT_TRUE(PutFile(host, "in the way"));  // a file where a folder level belongs
+  config::Settings settings{7, 7, 7};
+
+  EXPECT_FALSE(config::LoadConfiguration(&settings, &warning));
+  EXPECT_TRUE(warning.contains(fresh.hostPath("C:\\Programme\\Parlix"))) << warning.toStdString();
+  // The cause: that level is no folder.
+  EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << warning.toStdString();
+  EXPECT_EQ(settings.Sprache, 1);
+  EXPECT_EQ(settings.ComPort, 1);
+  EXPECT_EQ(settings.DruckModus, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ConfigFolderBlocked,
+                         testing::Values(BlockerRow{"DriveC", "C:\\"}, BlockerRow{"Programme", "C:\\Programme"}),
+                         RowName());
 
 TEST_F(ConfigFileTest, StoreFailureThrowsWithPathAndReason) {
   ASSERT_TRUE(QDir().mkpath(cfg()));  // the file's place is taken by a folder

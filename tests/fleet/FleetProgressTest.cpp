@@ -2,9 +2,6 @@
 // ends without one. The terminal is played back by a small screen model.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "fleet/FleetProgress.h"
 #include "support/TerminalScreen.h"
 
@@ -12,23 +9,16 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace {
 
+// What the progress wrote, as the terminal would get it.
 class Captured {
  public:
-  Captured() : f_(open_memstream(&data_, &size_)) {}
-  ~Captured() {
-    if (f_) fclose(f_);
-    free(data_);
+  FleetProgress::Writer writer() {
+    return [this](const QByteArray& bytes) { data_ += bytes; };
   }
-  FILE* file() const { return f_; }
-  QByteArray bytes() {
-    fflush(f_);
-    return QByteArray(data_, qsizetype(size_));
-  }
+  QByteArray bytes() const { return data_; }
 
  private:
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  FILE* f_;
+  QByteArray data_;
 };
 
 MachineLine Running(const QString& name, int dialect, int done, int total, const QString& state) {
@@ -50,7 +40,7 @@ MachineLine EndedLine(const QString& name, int dialect, int done, int total, con
 
 TEST(FleetProgress, OnATerminalEachMachineKeepsItsLineUntilItsOutcome) {
   Captured out;
-  FleetProgress progress(out.file(), {"press-01", "p2", "press-003"}, true, 24, 80);
+  FleetProgress progress(out.writer(), {"press-01", "p2", "press-003"}, true, 24, 80);
   progress.Set(0, Running("press-01", 1, 412, 996, "reading"));
   progress.Set(2, Running("press-003", -1, 0, 996, "reading"));
   progress.Ended(1, EndedLine("p2", -1, 0, 996, "no answer"));
@@ -68,7 +58,7 @@ TEST(FleetProgress, OnATerminalEachMachineKeepsItsLineUntilItsOutcome) {
 TEST(FleetProgress, MoreMachinesThanTheTerminalHasLinesScrollOutAsTheyEnd) {
   Captured out;
   const QStringList names{"m1", "m2", "m3", "m4", "m5", "m6"};
-  FleetProgress progress(out.file(), names, true, 4, 80);
+  FleetProgress progress(out.writer(), names, true, 4, 80);
   for (int i = 0; i < 4; ++i) progress.Set(i, Running(names[i], 0, i, 9, "reading"));
   progress.Ended(1, EndedLine("m2", 0, 9, 9, "done"));
   // Two lines of the four for the running ones, one for the rest.
@@ -84,7 +74,7 @@ TEST(FleetProgress, MoreMachinesThanTheTerminalHasLinesScrollOutAsTheyEnd) {
 
 TEST(FleetProgress, AMessageGoesAboveTheLiveLines) {
   Captured out;
-  FleetProgress progress(out.file(), {"a", "b"}, true, 24, 80);
+  FleetProgress progress(out.writer(), {"a", "b"}, true, 24, 80);
   progress.Ended(0, EndedLine("a", 0, 5, 5, "done"));
   progress.Say("parlix-cli: the log cannot be written");
   progress.Ended(1, EndedLine("b", 0, 5, 5, "done"));
@@ -94,7 +84,7 @@ TEST(FleetProgress, AMessageGoesAboveTheLiveLines) {
 
 TEST(FleetProgress, LinesWiderThanTheTerminalAreCut) {
   Captured out;
-  FleetProgress progress(out.file(), {"a-very-long-machine-name"}, true, 24, 30);
+  FleetProgress progress(out.writer(), {"a-very-long-machine-name"}, true, 24, 30);
   progress.Ended(0, EndedLine("a-very-long-machine-name", 1, 5, 5, "done"));
   const QStringList screen = Screen(out.bytes());
   ASSERT_EQ(screen.size(), 1);
@@ -103,7 +93,7 @@ TEST(FleetProgress, LinesWiderThanTheTerminalAreCut) {
 
 TEST(FleetProgress, WithoutATerminalOneLinePerMachineAsItEnds) {
   Captured out;
-  FleetProgress progress(out.file(), {"press-01", "p2"}, false);
+  FleetProgress progress(out.writer(), {"press-01", "p2"}, false);
   progress.Set(0, Running("press-01", 1, 412, 996, "reading"));
   progress.Ended(1, EndedLine("p2", -1, 0, 996, "no answer"));
   progress.Ended(0, EndedLine("press-01", 1, 996, 996, "done"));

@@ -1,5 +1,6 @@
 // The options dialog with the real main window, transfer window and serial port behind it.
 #include <QFile>
+#include <QTest>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "support/Loopback.h"
 #include "support/MainWindowFixture.h"
 #include "support/PtyPort.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -129,66 +131,78 @@ TEST_F(OptionsTest, ControlsStandWhereTheyWereDesigned) {
   EXPECT_TRUE(marked(d).empty());
 }
 
+struct FirstOpeningRow : NamedRow {
+  QByteArray cfg;
+  std::vector<int> marked;
+  const char *caption, *languageFrame, *readAllBefore, *readAllAfter, *errorHeading;
+  int port;
+};
+
+class OptionsFirstOpening : public OptionsTest, public testing::WithParamInterface<FirstOpeningRow> {};
+
 // The first opening marks the current language and port, which runs their handlers: the
 // options-dialog forms of the texts take over and the port gets its number.
-TEST_F(OptionsTest, FirstOpeningMarksTheCurrentChoicesAndTakesTheOptionsForms) {
-  struct Case {
-    QByteArray cfg;
-    std::vector<int> marked;
-    const char *caption, *languageFrame, *readAllBefore, *readAllAfter, *errorHeading;
-    int port;
-  };
-  const Case cases[] = {
-      {{}, {1, 6}, "OPTIONEN", "SPRACHE", " ALLE PARAMETER VON STEUERUNG -> PC ",
-       " ALLE PARAMETER VON STEUERUNG -> PC ", "FEHLER", 1},
-      {"2\r\n3\r\n1\r\n", {2, 8}, "OPTIONS", "LANGUAGE", " ALL PARAMETER FROM CONTROL -> PC ",
-       " ALL PARAMETERS FROM CONTROL -> PC ", "ERROR", 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
-    dialogs::ClearLog();
-    TForm1& f = start(c.cfg);
-    EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllBefore);
-    EXPECT_EQ(form->Texts.TxtTransmissionError.left(1), " ");
-    bool wasOpen = false;
-    openOptions([&](TForm2& d) {
-      wasOpen = true;
-      EXPECT_EQ(marked(d), c.marked);
-      EXPECT_EQ(d.windowTitle(), c.caption);
-      EXPECT_EQ(d.RadioGroup1->title(), c.languageFrame);
-      EXPECT_EQ(d.RadioGroup2->title(), "RS232-PORT");
-      EXPECT_EQ(Form3->SerialPort1->ComNumber(), c.port);
-      EXPECT_TRUE(Form3->SerialPort1->Open());
-    });
-    EXPECT_TRUE(wasOpen);
-    EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllAfter);
-    EXPECT_EQ(form->Texts.TxtErrorListHeading.section(' ', -1), c.errorHeading);
-    EXPECT_EQ(form->Texts.TxtErrorListHeading.indexOf(Blanks(34)), 9);
-    EXPECT_FALSE(form->Texts.TxtTransmissionError.startsWith(' '));
-    const auto modal = requests(dialogs::Request::Modal);
-    ASSERT_EQ(modal.size(), 1u);
-    EXPECT_EQ(modal[0].text, c.caption);
-    EXPECT_TRUE(requests(dialogs::Request::Message).empty());
-  }
+TEST_P(OptionsFirstOpening, MarksTheCurrentChoicesAndTakesTheOptionsForms) {
+  const FirstOpeningRow& c = GetParam();
+  dialogs::ClearLog();
+  TForm1& f = start(c.cfg);
+  EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllBefore);
+  EXPECT_EQ(form->Texts.TxtTransmissionError.left(1), " ");
+  bool wasOpen = false;
+  openOptions([&](TForm2& d) {
+    wasOpen = true;
+    EXPECT_EQ(marked(d), c.marked);
+    EXPECT_EQ(d.windowTitle(), c.caption);
+    EXPECT_EQ(d.RadioGroup1->title(), c.languageFrame);
+    EXPECT_EQ(d.RadioGroup2->title(), "RS232-PORT");
+    EXPECT_EQ(Form3->SerialPort1->ComNumber(), c.port);
+    EXPECT_TRUE(Form3->SerialPort1->Open());
+  });
+  EXPECT_TRUE(wasOpen);
+  EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllAfter);
+  EXPECT_EQ(form->Texts.TxtErrorListHeading.section(' ', -1), c.errorHeading);
+  EXPECT_EQ(form->Texts.TxtErrorListHeading.indexOf(Blanks(34)), 9);
+  EXPECT_FALSE(form->Texts.TxtTransmissionError.startsWith(' '));
+  const auto modal = requests(dialogs::Request::Modal);
+  ASSERT_EQ(modal.size(), 1u);
+  EXPECT_EQ(modal[0].text, c.caption);
+  EXPECT_TRUE(requests(dialogs::Request::Message).empty());
 }
 
-TEST_F(OptionsTest, OpeningAlsoMarksThePrintChoiceOfDruckModus) {
-  const std::pair<QByteArray, QRadioButton* TForm4::*> cases[] = {
-      {"1\r\n1\r\n0\r\n", &TForm4::RadioButton2},
-      {"1\r\n1\r\n1\r\n", &TForm4::RadioButton1},
-      {"1\r\n1\r\n2\r\n", &TForm4::RadioButton3},
-  };
-  for (const auto& [cfg, choice] : cases) {
-    SCOPED_TRACE(cfg.constData());
-    start(cfg);
-    const int mode = form->Config.DruckModus;
-    openOptions();
-    for (QRadioButton* b : {Form4->RadioButton1, Form4->RadioButton2, Form4->RadioButton3})
-      EXPECT_EQ(b->isChecked(), b == Form4->*choice);
-    EXPECT_EQ(form->Config.DruckModus, mode);
-    EXPECT_FALSE(Form4->isVisible());
-  }
+INSTANTIATE_TEST_SUITE_P(
+    , OptionsFirstOpening,
+    testing::Values(FirstOpeningRow{"NoConfigurationFile", {}, {1, 6}, "OPTIONEN", "SPRACHE",
+                                    " ALLE PARAMETER VON STEUERUNG -> PC ", " ALLE PARAMETER VON STEUERUNG -> PC ",
+                                    "FEHLER", 1},
+                    FirstOpeningRow{"EnglishOnCOM3", "2\r\n3\r\n1\r\n", {2, 8}, "OPTIONS", "LANGUAGE",
+                                    " ALL PARAMETER FROM CONTROL -> PC ", " ALL PARAMETERS FROM CONTROL -> PC ",
+                                    "ERROR", 3}),
+    RowName());
+
+struct PrintChoiceRow : NamedRow {
+  QByteArray cfg;
+  QRadioButton* TForm4::*choice;
+};
+
+class OptionsPrintChoice : public OptionsTest, public testing::WithParamInterface<PrintChoiceRow> {};
+
+TEST_P(OptionsPrintChoice, OpeningAlsoMarksThePrintChoiceOfDruckModus) {
+  const QByteArray& cfg = GetParam().cfg;
+  QRadioButton* TForm4::*choice = GetParam().choice;
+  start(cfg);
+  const int mode = form->Config.DruckModus;
+  openOptions();
+  for (QRadioButton* b : {Form4->RadioButton1, Form4->RadioButton2, Form4->RadioButton3})
+    EXPECT_EQ(b->isChecked(), b == Form4->*choice);
+  EXPECT_EQ(form->Config.DruckModus, mode);
+  EXPECT_FALSE(Form4->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(, OptionsPrintChoice,
+                         testing::Values(PrintChoiceRow{"WithoutMemo", "1\r\n1\r\n0\r\n", &TForm4::RadioButton2},
+                                         PrintChoiceRow{"WithMemo", "1\r\n1\r\n1\r\n", &TForm4::RadioButton1},
+                                         PrintChoiceRow{"MemoOnly", "1\r\n1\r\n2\r\n", &TForm4::RadioButton3}),
+                         RowName());
 
 TEST_F(OptionsTest, ItalianoSwitchesEveryTextAtOnceAndTheCloseBoxKeepsIt) {
   TForm1& f = start();
@@ -373,7 +387,19 @@ TEST_F(OptionsTest, AdaptersAreListedAndBindingOneMovesTheOpenPortToIt) {
     port.SendByte('y');
     EXPECT_EQ(adapterB.Read(1), QByteArray("y"));
     EXPECT_TRUE(ports[1].Read(1, 100).isEmpty());
-    d.Button1->click();
+    // The focus is on OK, and Return, wherever the focus stands, is OK's: it closes the
+    // dialog and refreshes nothing.
+    EXPECT_EQ(d.focusWidget(), d.Button1);
+    int refreshed = 0;
+    QObject::connect(d.Button3, &QPushButton::clicked, [&] { ++refreshed; });
+    for (QWidget* w : {static_cast<QWidget*>(d.Button1), static_cast<QWidget*>(d.Button3),
+                       static_cast<QWidget*>(d.Button2)}) {
+      d.show();
+      w->setFocus();
+      QTest::keyClick(w, Qt::Key_Return);
+      EXPECT_FALSE(d.isVisible()) << "Return on " << w->objectName().toStdString() << d.Button3->text().toStdString();
+    }
+    EXPECT_EQ(refreshed, 0);
   });
   EXPECT_TRUE(requests(dialogs::Request::Message).empty());
   EXPECT_EQ(form->Config.ComPort, 2);

@@ -334,6 +334,29 @@ TEST_P(Slots, TransferStatusTexts) {
   EXPECT_EQ(filled, 3);
 }
 
+// The line under a stop: written, read, compared, of many and of one.
+TEST_P(Slots, TransferCountTexts) {
+  const int lang = GetParam();
+  const char* const expected[5][4] = {
+      {"34 VON 113 PARAMETERN GESCHRIEBEN", "34 VON 113 PARAMETERN GELESEN", "34 VON 113 PARAMETERN VERGLICHEN",
+       "0 VON 1 PARAMETER GESCHRIEBEN"},
+      {"34 OF 113 PARAMETERS WRITTEN", "34 OF 113 PARAMETERS READ", "34 OF 113 PARAMETERS COMPARED",
+       "0 OF 1 PARAMETER WRITTEN"},
+      {"34 SUR 113 PARAMÈTRES ÉCRITS", "34 SUR 113 PARAMÈTRES LUS", "34 SUR 113 PARAMÈTRES COMPARÉS",
+       "0 SUR 1 PARAMÈTRE ÉCRIT"},
+      {"34 DI 113 PARAMETRI SCRITTI", "34 DI 113 PARAMETRI LETTI", "34 DI 113 PARAMETRI CONFRONTATI",
+       "0 DI 1 PARAMETRO SCRITTO"},
+      {"34 DE 113 PARÁMETROS ESCRITOS", "34 DE 113 PARÁMETROS LEÍDOS", "34 DE 113 PARÁMETROS COMPARADOS",
+       "0 DE 1 PARÁMETRO ESCRITO"},
+  };
+  const auto* e = expected[lang - 1];
+  using i18n::CountWord;
+  EXPECT_EQ(i18n::TransferCountText(lang, CountWord::Written, 34, 113), S(e[0]));
+  EXPECT_EQ(i18n::TransferCountText(lang, CountWord::Read, 34, 113), S(e[1]));
+  EXPECT_EQ(i18n::TransferCountText(lang, CountWord::Compared, 34, 113), S(e[2]));
+  EXPECT_EQ(i18n::TransferCountText(lang, CountWord::Written, 0, 1), S(e[3]));
+}
+
 // The runs of blanks counted one by one, in every language.
 TEST_P(Slots, CountedRunsOfBlanks) {
   const int lang = GetParam();

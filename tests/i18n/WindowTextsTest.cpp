@@ -192,6 +192,7 @@ TEST(WindowRules, NothingOutsideOneToFive) {
     EXPECT_TRUE(i18n::PrintDialogTexts(lang).memoOnly.isEmpty());
     EXPECT_TRUE(i18n::TransferCaption(lang).isEmpty());
     EXPECT_TRUE(i18n::TransferStoppedText(lang).isEmpty());
+    EXPECT_TRUE(i18n::TransferCountText(lang, i18n::CountWord::Read, 1, 2).isEmpty());
     EXPECT_TRUE(i18n::LanguageButtonCaption(lang).isEmpty());
     EXPECT_TRUE(i18n::OptionsAdapterTexts(lang).frame.isEmpty());
   }

@@ -1,5 +1,6 @@
 // The engine's own link state and the outcomes it reports as data.
 #include "EngineRig.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -52,22 +53,33 @@ TEST(EngineSession, TwoEnginesSideBySideShareNothing) {
 }
 
 // Operation numbers come from one table.
-TEST(EngineSession, OperationsOfEachCommandAndDialect) {
-  const struct {
-    TransferCommands command;
-    int kind;
-    Operation op;
-  } cases[] = {
-      {TransferCommands::WriteOne, 0, Operation::SingleKind0}, {TransferCommands::ReadOne, 2, Operation::Single},
-      {TransferCommands::WriteAll, 0, Operation::WriteAllKind0}, {TransferCommands::WriteAll, 2, Operation::WriteAllKind2},
-      {TransferCommands::ReadAll, 1, Operation::ReadAllKind1},   {TransferCommands::Compare, 2, Operation::ReadAllKind2},
-      {TransferCommands::WriteMarked, 1, Operation::WriteAllKind1}, {TransferCommands::TakeMarked, 0, Operation::None},
-      {TransferCommands::ReadAll, 3, Operation::None},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(int(c.command) * 10 + c.kind);
-    EXPECT_EQ(OperationFor(c.command, c.kind), c.op);
-  }
+struct OperationRow : NamedRow {
+  TransferCommands command;
+  int kind;
+  Operation op;
+};
+
+const OperationRow kOperations[] = {
+    {"WriteOneDialect0", TransferCommands::WriteOne, 0, Operation::SingleKind0},
+    {"ReadOneDialect2", TransferCommands::ReadOne, 2, Operation::Single},
+    {"WriteAllDialect0", TransferCommands::WriteAll, 0, Operation::WriteAllKind0},
+    {"WriteAllDialect2", TransferCommands::WriteAll, 2, Operation::WriteAllKind2},
+    {"ReadAllDialect1", TransferCommands::ReadAll, 1, Operation::ReadAllKind1},
+    {"CompareDialect2", TransferCommands::Compare, 2, Operation::ReadAllKind2},
+    {"WriteMarkedDialect1", TransferCommands::WriteMarked, 1, Operation::WriteAllKind1},
+    {"TakeMarkedDialect0", TransferCommands::TakeMarked, 0, Operation::None},
+    {"ReadAllDialect3", TransferCommands::ReadAll, 3, Operation::None},
+};
+
+class EngineSessionOperation : public testing::TestWithParam<OperationRow> {};
+
+TEST_P(EngineSessionOperation, OfTheCommandAndDialect) {
+  EXPECT_EQ(OperationFor(GetParam().command, GetParam().kind), GetParam().op);
+}
+
+INSTANTIATE_TEST_SUITE_P(, EngineSessionOperation, testing::ValuesIn(kOperations), RowName());
+
+TEST(EngineSession, OperationNumbersAndTheirReadsAndDialects) {
   EXPECT_EQ(int(Operation::WriteAllKind1), 11);
   EXPECT_EQ(int(Operation::ReadAllKind0), 22);
   EXPECT_EQ(ReadingOf(Operation::WriteAllKind2), Operation::ReadAllKind2);
@@ -85,58 +97,65 @@ QList<std::pair<QByteArray, Kind>> Kinds(const QList<RowOutcome>& outcomes) {
   return out;
 }
 
+struct LanguageRow : NamedRow {
+  int lang;
+};
+
+class EngineSessionOutcomes : public testing::TestWithParam<LanguageRow> {};
+
 // What became of each row is reported as data, whatever the language of the lines.
-TEST(EngineSession, EachRowsOutcomeAndTheResult) {
-  for (int lang : {1, 2}) {
-    SCOPED_TRACE(lang);
-    SimBehaviour behaviour = Dialect(2);
-    behaviour.refuseNumbers[2] = 7;
-    SimResponder control(behaviour);
-    HoldRows(control);
-    control.setValue("001", 10);
-    control.setValue("003", 30);
-    EngineRig rig;
-    LoadTable(rig.set, Rows(4));
-    rig.texts = i18n::TextsFor(lang);
-    rig.Assume(2, true);
+TEST_P(EngineSessionOutcomes, EachRowsOutcomeAndTheResult) {
+  const int lang = GetParam().lang;
+  SimBehaviour behaviour = Dialect(2);
+  behaviour.refuseNumbers[2] = 7;
+  SimResponder control(behaviour);
+  HoldRows(control);
+  control.setValue("001", 10);
+  control.setValue("003", 30);
+  EngineRig rig;
+  LoadTable(rig.set, Rows(4));
+  rig.texts = i18n::TextsFor(lang);
+  rig.Assume(2, true);
 
-    rig.Start(TransferCommands::Compare);
-    rig.Converse(AnsweredBy(control));
-    const TransferEngineState& s = rig.engine.State();
-    EXPECT_EQ(s.Result, CommandResult::NotIdentical);
-    EXPECT_EQ(Kinds(s.Outcomes), (QList<std::pair<QByteArray, Kind>>{
-                                     {"001", Kind::Different}, {"002", Kind::Refused},
-                                     {"003", Kind::Different}, {"004", Kind::Same}}));
-    EXPECT_EQ(s.Outcomes[1].code, 7);
-    EXPECT_EQ(s.Outcomes[2].pc, "    3");
-    EXPECT_EQ(s.Outcomes[2].control, "   30");
-    rig.engine.OKClick();
+  rig.Start(TransferCommands::Compare);
+  rig.Converse(AnsweredBy(control));
+  const TransferEngineState& s = rig.engine.State();
+  EXPECT_EQ(s.Result, CommandResult::NotIdentical);
+  EXPECT_EQ(Kinds(s.Outcomes), (QList<std::pair<QByteArray, Kind>>{
+                                   {"001", Kind::Different}, {"002", Kind::Refused},
+                                   {"003", Kind::Different}, {"004", Kind::Same}}));
+  EXPECT_EQ(s.Outcomes[1].code, 7);
+  EXPECT_EQ(s.Outcomes[2].pc, "    3");
+  EXPECT_EQ(s.Outcomes[2].control, "   30");
+  rig.engine.OKClick();
 
-    rig.Start(TransferCommands::ReadAll);
-    rig.Converse(AnsweredBy(control));
-    EXPECT_EQ(s.Result, CommandResult::Done);
-    EXPECT_EQ(Kinds(s.Outcomes), (QList<std::pair<QByteArray, Kind>>{
-                                     {"001", Kind::Read}, {"002", Kind::Refused},
-                                     {"003", Kind::Read}, {"004", Kind::Read}}));
-    rig.engine.OKClick();
+  rig.Start(TransferCommands::ReadAll);
+  rig.Converse(AnsweredBy(control));
+  EXPECT_EQ(s.Result, CommandResult::Done);
+  EXPECT_EQ(Kinds(s.Outcomes), (QList<std::pair<QByteArray, Kind>>{
+                                   {"001", Kind::Read}, {"002", Kind::Refused},
+                                   {"003", Kind::Read}, {"004", Kind::Read}}));
+  rig.engine.OKClick();
 
-    // Stopped by the control: the refusal ends the command.
-    behaviour.refuseNumbers[2] = 4;
-    control.setBehaviour(behaviour);
-    rig.Start(TransferCommands::WriteAll);
-    rig.Converse(AnsweredBy(control));
-    EXPECT_EQ(s.Result, CommandResult::StoppedByControl);
-    ASSERT_EQ(s.Outcomes.size(), 2);
-    EXPECT_EQ(s.Outcomes[0].kind, Kind::Written);
-    EXPECT_TRUE(s.Outcomes[1].stopsTransfer);
-    rig.engine.OKClick();
+  // Stopped by the control: the refusal ends the command.
+  behaviour.refuseNumbers[2] = 4;
+  control.setBehaviour(behaviour);
+  rig.Start(TransferCommands::WriteAll);
+  rig.Converse(AnsweredBy(control));
+  EXPECT_EQ(s.Result, CommandResult::StoppedByControl);
+  ASSERT_EQ(s.Outcomes.size(), 2);
+  EXPECT_EQ(s.Outcomes[0].kind, Kind::Written);
+  EXPECT_TRUE(s.Outcomes[1].stopsTransfer);
+  rig.engine.OKClick();
 
-    // Closed half-way: the row in hand is the stopped one.
-    rig.Start(TransferCommands::ReadAll);
-    rig.view.CloseWindow();
-    EXPECT_EQ(s.Result, CommandResult::Stopped);
-    EXPECT_EQ(Kinds(s.Outcomes), (QList<std::pair<QByteArray, Kind>>{{"001", Kind::Stopped}}));
-  }
+  // Closed half-way: the row in hand is the stopped one.
+  rig.Start(TransferCommands::ReadAll);
+  rig.view.CloseWindow();
+  EXPECT_EQ(s.Result, CommandResult::Stopped);
+  EXPECT_EQ(Kinds(s.Outcomes), (QList<std::pair<QByteArray, Kind>>{{"001", Kind::Stopped}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(, EngineSessionOutcomes,
+                         testing::Values(LanguageRow{"German", 1}, LanguageRow{"English", 2}), RowName());
 
 }  // namespace

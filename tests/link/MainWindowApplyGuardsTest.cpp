@@ -7,6 +7,7 @@
 
 #include "i18n/ui/TForm2.h"
 #include "support/MainWindowTransferFixture.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -107,58 +108,61 @@ TEST_F(ApplyGuards, NothingIsSentWhenAMarkedValueCannotBeWritten) {
   EXPECT_EQ(script.pending(), 0u);
 }
 
+enum class LinkChange { PortChosenInTheOptionsDialog, EscapeOnTheMainWindow };
+
+struct LinkChangeRow : NamedRow {
+  LinkChange change;
+};
+
+class ApplyGuardsLinkChange : public ApplyGuards, public testing::WithParamInterface<LinkChangeRow> {};
+
 // Compared on COM1; then the link changes. Neither control gets a frame, and the window
 // says why the buttons went.
-TEST_F(ApplyGuards, APortChangeOrALinkResetEndsTheChanceToApply) {
-  struct Case {
-    const char* name;
-    std::function<void()> change;
-  };
-  const Case cases[] = {
-      {"COM2 chosen in the options dialog",
-       [this] {
-         new TForm2(form->Config, form->Texts, form.get());
-         script.pushResult(1);
-         form->SpeedButton9->click();  // the dialog hands its port choice to the engine
-         Form2->RadioButton7->click();
-         EXPECT_EQ(form->Config.ComPort, 2);
-       }},
-      {"Escape on the main window", [this] { QTest::keyClick(form->StringGrid1, Qt::Key_Escape); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // The control on COM2 differs in 101 as well, so a write there would show.
-    SimControl other(Dialect2());
-    QString error;
-    ASSERT_TRUE(other.loadParamFileBytes(MakeSet(ControlFor(2), FiveRows()), &error));
-    other.setValue("101", 33);
-    ASSERT_TRUE(other.start(2, &error, true)) << error.toStdString();
-    compare(FiveRows(), {{"101", 11}});
-    mark({0});
-    ASSERT_TRUE(applyButtonsShown());
-    const QStringList before = lines();
+TEST_P(ApplyGuardsLinkChange, EndsTheChanceToApply) {
+  // The control on COM2 differs in 101 as well, so a write there would show.
+  SimControl other(Dialect2());
+  QString error;
+  ASSERT_TRUE(other.loadParamFileBytes(MakeSet(ControlFor(2), FiveRows()), &error));
+  other.setValue("101", 33);
+  ASSERT_TRUE(other.start(2, &error, true)) << error.toStdString();
+  compare(FiveRows(), {{"101", 11}});
+  mark({0});
+  ASSERT_TRUE(applyButtonsShown());
+  const QStringList before = lines();
 
-    c.change();
-    EXPECT_FALSE(applyButtonsShown());
-    EXPECT_EQ(form3->Label1->text(), S(" VERBINDUNG GEÄNDERT: NEU VERGLEICHEN!"));
-    EXPECT_TRUE(form3->MarkedDifferences().isEmpty());
-    form3->WriteMarkedClick();
-    form3->TakeMarkedClick();
-    RunEventsFor(600);
-
-    EXPECT_EQ(framesSinceCompare(), QByteArrayList{});
-    EXPECT_EQ(other.receivedFrames().size(), 0);
-    EXPECT_EQ(sim->value("101"), 11);
-    EXPECT_EQ(other.value("101"), 33);
-    EXPECT_EQ(form->Set.ParWert[1], "   10");
-    EXPECT_EQ(lines(), before);
-    EXPECT_FALSE(log().contains("write-marked"));
-    EXPECT_FALSE(log().contains("take-marked"));
-    clickOk();
-    TearDown();
-    SetUp();
+  switch (GetParam().change) {
+    case LinkChange::PortChosenInTheOptionsDialog:
+      new TForm2(form->Config, form->Texts, form.get());
+      script.pushResult(1);
+      form->SpeedButton9->click();  // the dialog hands its port choice to the engine
+      Form2->RadioButton7->click();
+      EXPECT_EQ(form->Config.ComPort, 2);
+      break;
+    case LinkChange::EscapeOnTheMainWindow: QTest::keyClick(form->StringGrid1, Qt::Key_Escape); break;
   }
+  EXPECT_FALSE(applyButtonsShown());
+  EXPECT_EQ(form3->Label1->text(), S(" VERBINDUNG GEÄNDERT: NEU VERGLEICHEN!"));
+  EXPECT_TRUE(form3->MarkedDifferences().isEmpty());
+  form3->WriteMarkedClick();
+  form3->TakeMarkedClick();
+  RunEventsFor(600);
+
+  EXPECT_EQ(framesSinceCompare(), QByteArrayList{});
+  EXPECT_EQ(other.receivedFrames().size(), 0);
+  EXPECT_EQ(sim->value("101"), 11);
+  EXPECT_EQ(other.value("101"), 33);
+  EXPECT_EQ(form->Set.ParWert[1], "   10");
+  EXPECT_EQ(lines(), before);
+  EXPECT_FALSE(log().contains("write-marked"));
+  EXPECT_FALSE(log().contains("take-marked"));
+  clickOk();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , ApplyGuardsLinkChange,
+    testing::Values(LinkChangeRow{"COM2ChosenInTheOptionsDialog", LinkChange::PortChosenInTheOptionsDialog},
+                    LinkChangeRow{"EscapeOnTheMainWindow", LinkChange::EscapeOnTheMainWindow}),
+    RowName());
 
 // An apply under way when the port changes stops there: its read-back never goes to the
 // control now on the line.
@@ -190,30 +194,36 @@ TEST_F(ApplyGuards, APortChangeStopsAnApplyUnderWay) {
   clickOk();
 }
 
+struct EditRow : NamedRow {
+  bool pending;  // still in the field, else stored with Enter
+};
+
+class ApplyGuardsEdited : public ApplyGuards, public testing::WithParamInterface<EditRow> {};
+
 // 101 differs (PC 10, control 11). Changed in the main window after the compare, it is
 // written as it stands now, and its line says so before it turns green: stored with Enter,
 // or still being typed when the button is clicked.
-TEST_F(ApplyGuards, ALineShowsTheValueThatIsWritten) {
-  for (bool pending : {false, true}) {
-    SCOPED_TRACE(pending ? "still in the field" : "stored with Enter");
-    compare(FiveRows(), {{"101", 11}, {"102", 22}});
-    mark({0});
-    typeValue(1, "150");
-    if (!pending) QTest::keyClick(form->AktParWert, Qt::Key_Return);
-    EXPECT_EQ(form->Set.ParWert[1], pending ? "   10" : "150");
+TEST_P(ApplyGuardsEdited, ALineShowsTheValueThatIsWritten) {
+  const bool pending = GetParam().pending;
+  compare(FiveRows(), {{"101", 11}, {"102", 22}});
+  mark({0});
+  typeValue(1, "150");
+  if (!pending) QTest::keyClick(form->AktParWert, Qt::Key_Return);
+  EXPECT_EQ(form->Set.ParWert[1], pending ? "   10" : "150");
 
-    clickAndWait(form3->WriteMarkedButton);
-    EXPECT_EQ(framesSinceCompare(), (QByteArrayList{"W101", "R101"}));
-    EXPECT_EQ(sim->value("101"), 150);
-    EXPECT_EQ(cell(1), "  150");
-    EXPECT_EQ(lines()[0], DifferenceText("101", "150", "   11"));
-    EXPECT_TRUE(settled(0));
-    EXPECT_TRUE(log().contains("  written  101  150\n")) << log().toStdString();
-    clickOk();
-    TearDown();
-    SetUp();
-  }
+  clickAndWait(form3->WriteMarkedButton);
+  EXPECT_EQ(framesSinceCompare(), (QByteArrayList{"W101", "R101"}));
+  EXPECT_EQ(sim->value("101"), 150);
+  EXPECT_EQ(cell(1), "  150");
+  EXPECT_EQ(lines()[0], DifferenceText("101", "150", "   11"));
+  EXPECT_TRUE(settled(0));
+  EXPECT_TRUE(log().contains("  written  101  150\n")) << log().toStdString();
+  clickOk();
 }
+
+INSTANTIATE_TEST_SUITE_P(, ApplyGuardsEdited,
+                         testing::Values(EditRow{"StoredWithEnter", false}, EditRow{"StillInTheField", true}),
+                         RowName());
 
 // Taking the control's value: the line's PC value becomes it, and the picture turns to
 // "control to PC" (after a write had shown "PC to control").

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "support/MainWindowTransferFixture.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -35,41 +36,50 @@ class PendingEdit : public TransferWindow {
   qsizetype sent = 0;
 };
 
-TEST_F(PendingEdit, EachButtonActsOnTheValueInTheField) {
+// What shows that the button took the value in the field.
+enum class Took { WrittenToTheControl, ComparedLine, StoredFile, Nothing };
+
+struct ButtonRow : NamedRow {
+  QToolButton* TForm1::*button;
+  Took took;
+};
+
+class PendingEditButton : public PendingEdit, public testing::WithParamInterface<ButtonRow> {};
+
+TEST_P(PendingEditButton, ActsOnTheValueInTheField) {
+  const ButtonRow& c = GetParam();
   const QString stored = platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "STORED.PAR";
-  struct Case {
-    const char* name;
-    QToolButton* TForm1::*button;
-    std::function<void()> check;
-  };
-  const Case cases[] = {
-      {"write selected", &TForm1::SpeedButton2, [this] { EXPECT_EQ(sim->value("101"), 200); }},
-      {"write all", &TForm1::SpeedButton1, [this] { EXPECT_EQ(sim->value("101"), 200); }},
-      {"compare", &TForm1::SpeedButton5,
-       [this] { EXPECT_EQ(lines(), QStringList{"101" + Dots(26) + "200" + Dots(18) + "   10"}); }},
-      {"store", &TForm1::SpeedButton7,
-       [&stored] { EXPECT_TRUE(FileBytes(stored).contains("AB 101 FUNKTION 101;  255;    0;  200\r\n")); }},
-      {"print", &TForm1::SpeedButton8, [] {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUpWindows();
-    typeInto(form->AktParWert, "200");
-    if (c.button == &TForm1::SpeedButton7) script.pushPath(stored);
-    const bool transfer = c.button != &TForm1::SpeedButton7 && c.button != &TForm1::SpeedButton8;
-    if (transfer)
-      run(form.get()->*c.button);
-    else
-      (form.get()->*c.button)->click();
-    EXPECT_EQ(form->Set.ParWert[1].trimmed(), "200");
-    EXPECT_EQ(cell(1), "  200");
-    c.check();
-    EXPECT_EQ(script.pending(), 0u);
-    if (transfer) clickOk();
-    TearDown();
-    SetUp();
+  SetUpWindows();
+  typeInto(form->AktParWert, "200");
+  if (c.button == &TForm1::SpeedButton7) script.pushPath(stored);
+  const bool transfer = c.button != &TForm1::SpeedButton7 && c.button != &TForm1::SpeedButton8;
+  if (transfer)
+    run(form.get()->*c.button);
+  else
+    (form.get()->*c.button)->click();
+  EXPECT_EQ(form->Set.ParWert[1].trimmed(), "200");
+  EXPECT_EQ(cell(1), "  200");
+  switch (c.took) {
+    case Took::WrittenToTheControl: EXPECT_EQ(sim->value("101"), 200); break;
+    case Took::ComparedLine:
+      EXPECT_EQ(lines(), QStringList{"101" + Dots(26) + "200" + Dots(18) + "   10"});
+      break;
+    case Took::StoredFile:
+      EXPECT_TRUE(FileBytes(stored).contains("AB 101 FUNKTION 101;  255;    0;  200\r\n"));
+      break;
+    case Took::Nothing: break;
   }
+  EXPECT_EQ(script.pending(), 0u);
+  if (transfer) clickOk();
 }
+
+INSTANTIATE_TEST_SUITE_P(, PendingEditButton,
+                         testing::Values(ButtonRow{"WriteSelected", &TForm1::SpeedButton2, Took::WrittenToTheControl},
+                                         ButtonRow{"WriteAll", &TForm1::SpeedButton1, Took::WrittenToTheControl},
+                                         ButtonRow{"Compare", &TForm1::SpeedButton5, Took::ComparedLine},
+                                         ButtonRow{"Store", &TForm1::SpeedButton7, Took::StoredFile},
+                                         ButtonRow{"Print", &TForm1::SpeedButton8, Took::Nothing}),
+                         RowName());
 
 // Out of limits: the box, the field emptied, and the command does not run.
 TEST_F(PendingEdit, ARefusedValueStopsTheButton) {

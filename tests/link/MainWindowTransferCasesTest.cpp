@@ -1,6 +1,7 @@
 // Edge cases of transfers and compare through the real windows over a pseudo-terminal:
 // silence, refusals, headings, the last row, pieces, closing, unplugging.
 #include "support/MainWindowTransferFixture.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -294,7 +295,14 @@ TEST_F(Cases, ValuesThatCannotBeWrittenAreNotSent) {
 // (sent as 0), 300 in a row sent unscaled (as 44 in a byte), a NUL inside (the digits
 // before it). Write all names each row and sends nothing; with dialect 2 confirmed, 300
 // fits its 16 bits and is no longer named.
-TEST_F(Cases, WriteAllNamesValuesTheControlWouldNotHold) {
+struct LinkRow : NamedRow {
+  bool dialect2;  // confirmed; else the dialect is not known yet
+};
+
+class CasesUnholdable : public Cases, public testing::WithParamInterface<LinkRow> {};
+
+TEST_P(CasesUnholdable, WriteAllNamesValuesTheControlWouldNotHold) {
+  const bool dialect2 = GetParam().dialect2;
   const QByteArray nul("  1\0" "2", 5);
   const QByteArray set = MakeSet(ControlFor(1), {{"101", "   ON", " ON"}, {"180", " 2550", "  300"},
                                                  {"102", "  255", nul}, {"103", "  255", "    3"}});
@@ -304,24 +312,25 @@ TEST_F(Cases, WriteAllNamesValuesTheControlWouldNotHold) {
   const QString named101 = "101 = \" ON\" (limits 0 .. ON)";
   const QString named180 = "180 = \"  300\" (limits 0 .. 2550)";
   const QString named102 = QString("102 = \"  1") + QChar(0) + "2\" (limits 0 .. 255)";
-  for (const bool dialect2 : {false, true}) {
-    SCOPED_TRACE(dialect2);
-    Form3->Engine().AssumeLink(dialect2 ? 2 : 0, dialect2);
-    dialogs::ClearLog();
-    script.pushButton(0);
-    form->SpeedButton1->click();
-    ASSERT_EQ(dialogs::Log().size(), 1u);
-    EXPECT_EQ(dialogs::Log()[0].text, S("PARAMETERWERT UNZULÄSSIG"));
-    const QStringList named = dialogs::Log()[0].detail.split('\n');
-    const QStringList expected =
-        dialect2 ? QStringList{named101, named102} : QStringList{named101, named180, named102};
-    EXPECT_EQ(named, expected);
-    EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
-    EXPECT_FALSE(form3->isVisible());
-  }
+  Form3->Engine().AssumeLink(dialect2 ? 2 : 0, dialect2);
+  dialogs::ClearLog();
+  script.pushButton(0);
+  form->SpeedButton1->click();
+  ASSERT_EQ(dialogs::Log().size(), 1u);
+  EXPECT_EQ(dialogs::Log()[0].text, S("PARAMETERWERT UNZULÄSSIG"));
+  const QStringList named = dialogs::Log()[0].detail.split('\n');
+  const QStringList expected =
+      dialect2 ? QStringList{named101, named102} : QStringList{named101, named180, named102};
+  EXPECT_EQ(named, expected);
+  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
+  EXPECT_FALSE(form3->isVisible());
   RunEventsFor(100);
   EXPECT_TRUE(sim->receivedFrames().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(, CasesUnholdable,
+                         testing::Values(LinkRow{"DialectNotKnown", false}, LinkRow{"Dialect2Confirmed", true}),
+                         RowName());
 
 // A value read outside its row's limits is stored as received and shown as such: the value
 // cell in the warning colour, with the limits as its tooltip; a value within them is not.
@@ -383,14 +392,17 @@ TEST_F(Cases, ClosingTheWindowEndsTheCommand) {
   Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->SpeedButton1->click();
   ASSERT_TRUE(WaitUntil([&] { return sim->receivedFrames().size() >= 2; }));
-  form3->close();
+  form3->close();  // the command stops; the window stays to say so
   EXPECT_EQ(Form3->Engine().Link().RunningOp, Operation::None);
-  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
-  EXPECT_FALSE(form3->Timer1->isActive());
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form3->isVisible());
   const int sent = int(sim->receivedFrames().size());
   RunEventsFor(1200);
   EXPECT_EQ(sim->receivedFrames().size(), sent);
+  form3->close();  // closed once more, it goes
+  EXPECT_FALSE(form3->isVisible());
+  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
+  EXPECT_FALSE(form3->Timer1->isActive());
+  EXPECT_TRUE(form->Timer1->isActive());
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
   EXPECT_EQ(dialogs::Log().size(), 1u);
 

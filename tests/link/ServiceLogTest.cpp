@@ -13,8 +13,10 @@
 #include "platform/DataRoot.h"
 #include "sim/SimRequests.h"
 #include "sim/SimResponder.h"
+#include "support/Golden.h"
 #include "support/ScratchMount.h"
 #include "support/TestSupport.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -64,42 +66,26 @@ TEST(ServiceLog, ReadAllWriteOneAndCompareLeaveThreeRecordsWithTheirValues) {
   t.rig.Converse(AnsweredBy(control));
   ASSERT_EQ(control.value("002"), 123);
 
-  const QList<QStringList> records = Records(t.root.path() + "/log/service.log");
-  ASSERT_EQ(records.size(), 3) << FileBytes(t.root.path() + "/log/service.log").toStdString();
-  const QString port = QStringLiteral("COM1 = ") + platform::PortDevicePath(1);
+  const QString path = t.root.path() + "/log/service.log";
+  const QList<QStringList> records = Records(path);
+  ASSERT_EQ(records.size(), 3) << FileBytes(path).toStdString();
   // A first line for grep and sort: date, time, zone, command, port, dialect, source.
-  const QRegularExpression first(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}  (\S+)  (.*)$)"));
-  const char* commands[] = {"read-all", "write", "compare"};
-  for (int i = 0; i < 3; ++i) {
-    const QRegularExpressionMatch m = first.match(records[i][0]);
-    ASSERT_TRUE(m.hasMatch()) << records[i][0].toStdString();
-    EXPECT_EQ(m.captured(1), QLatin1String(commands[i]));
-    // Found in dialect 2 by the first command, which began by trying dialect 0.
-    EXPECT_EQ(m.captured(2), port + (i == 0 ? "  dialect 0 -> 2  (window)" : "  dialect 2  (window)"));
-  }
-  const QString head = "  file     /home/service/QM52-07.PAR\n  control  DA220 V2.1\n";
-  EXPECT_EQ(records[0].mid(1).join('\n') + '\n',
-            head + "  read     001     10 ->    11\n"
-                   "  read     002     20 ->    20\n"
-                   "  read     004     40 ->    44\n" +
-                QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n"));
-  EXPECT_EQ(records[1].mid(1).join('\n') + '\n',
-            head + "  written  002    123\n" + QString::fromUtf8("  outcome  DATENÜBERTRAGUNG BEENDET\n"));
-  EXPECT_EQ(records[2].mid(1).join('\n') + '\n',
-            head + "  differs  004  PC    45  control    44\n"
-                   "  outcome  PC + STEUERUNG NICHT IDENTISCH!\n");
+  const QRegularExpression first(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}  \S+  COM1 = )"));
+  for (const QStringList& record : records) EXPECT_TRUE(first.match(record[0]).hasMatch()) << record[0].toStdString();
+  // The first command found dialect 2, having begun by trying dialect 0.
+  EXPECT_TRUE(MatchesGolden("link/golden/three-records.log",
+                            WithPlaceholders(WithLogTimes(FileBytes(path)), {{platform::PortDevicePath(1), "<device>"}})));
 }
 
 // How a command ends decides its outcome line; the error lines stand as the window lists them.
-struct EndCase {
-  const char* name;
+struct EndCase : NamedRow {
   std::function<void(LoggedRig&)> run;
   QStringList lines;  // after the file and control lines
 };
 
-TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
-  const QString notPresent = QStringLiteral("PARAMETER NICHT VORHANDEN");
-  const std::vector<EndCase> cases = {
+const QString kNotPresent = QStringLiteral("PARAMETER NICHT VORHANDEN");
+
+const EndCase kEndings[] = {
       {"refused single parameter: the heading, as the status still shows the number",
        [](LoggedRig& t) {
          SimBehaviour b;
@@ -108,7 +94,7 @@ TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
          t.Start(TransferCommands::WriteOne, 2, "DA220");
          t.rig.Converse(AnsweredBy(control));
        },
-       {"  error    002 =     2" + QString(18, ' ') + notPresent, "  outcome  PARAMETER     FEHLER"}},
+       {"  error    002 =     2" + QString(18, ' ') + kNotPresent, "  outcome  PARAMETER     FEHLER"}},
       {"silent line",
        [](LoggedRig& t) {
          t.Start(TransferCommands::ReadAll, 1, "DA220");
@@ -129,17 +115,21 @@ TEST(ServiceLog, EachWayOfEndingNamesItsOutcome) {
        },
        {"  outcome  stopped before its end (window closed, link reset or changed, Ctrl-C, SIGTERM or "
         "SIGHUP)"}},
-  };
-  for (const EndCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    LoggedRig t;
-    LoadTable(t.rig.set, Rows(3));
-    c.run(t);
-    const QList<QStringList> records = Records(t.log.FilePath());
-    ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records[0].mid(3), c.lines);
-  }
+};
+
+class ServiceLogEnding : public testing::TestWithParam<EndCase> {};
+
+TEST_P(ServiceLogEnding, NamesItsOutcome) {
+  const EndCase& c = GetParam();
+  LoggedRig t;
+  LoadTable(t.rig.set, Rows(3));
+  c.run(t);
+  const QList<QStringList> records = Records(t.log.FilePath());
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records[0].mid(3), c.lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ServiceLogEnding, testing::ValuesIn(kEndings), RowName());
 
 ServiceRecord NumberedRecord(int n) {
   ServiceRecord r;
@@ -186,26 +176,35 @@ TEST(ServiceLog, PassingTheLimitRollsOverKeepingOneOldFile) {
 
 // The log of a default ServiceLog rolls over at 10 MB: a file of exactly that size is full,
 // one byte less is not.
-TEST(ServiceLog, TheDefaultLimitIsTenMegabytesAndAFileOfExactlyItRollsOver) {
-  const qint64 limit = 10 * 1024 * 1024;
+struct SizeRow : NamedRow {
+  qint64 size;
+  bool rolled;
+};
+
+class ServiceLogDefaultLimit : public testing::TestWithParam<SizeRow> {};
+
+TEST_P(ServiceLogDefaultLimit, IsTenMegabytes) {
+  const qint64 size = GetParam().size;
   const QByteArray record = FormatServiceRecord(NumberedRecord(1));
-  for (const qint64 size : {limit - 1, limit}) {
-    SCOPED_TRACE(size);
-    ScopedDataRoot root;
-    ServiceLog log;
-    const QString current = log.FilePath();
-    ASSERT_TRUE(QDir().mkpath(root.path() + "/log"));
-    QFile before(current);
-    // Holes, not 10 MB written: only the size counts.
-    ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.resize(size));
-    before.close();
-    QString why;
-    ASSERT_TRUE(log.Append(record, &why)) << why.toStdString();
-    const bool rolled = size == limit;
-    EXPECT_EQ(QFileInfo(current).size(), rolled ? record.size() : size + record.size());
-    EXPECT_EQ(QFileInfo(current + ".1").size(), rolled ? size : 0);
-  }
+  ScopedDataRoot root;
+  ServiceLog log;
+  const QString current = log.FilePath();
+  ASSERT_TRUE(QDir().mkpath(root.path() + "/log"));
+  QFile before(current);
+  // Holes, not 10 MB written: only the size counts.
+  ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.resize(size));
+  before.close();
+  QString why;
+  ASSERT_TRUE(log.Append(record, &why)) << why.toStdString();
+  const bool rolled = GetParam().rolled;
+  EXPECT_EQ(QFileInfo(current).size(), rolled ? record.size() : size + record.size());
+  EXPECT_EQ(QFileInfo(current + ".1").size(), rolled ? size : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ServiceLogDefaultLimit,
+                         testing::Values(SizeRow{"OneByteLess", 10 * 1024 * 1024 - 1, false},
+                                         SizeRow{"Exactly", 10 * 1024 * 1024, true}),
+                         RowName());
 
 TEST(ServiceLog, AnUnwritableLogIsReportedOnceWithTheSystemsReason) {
   LoggedRig t;

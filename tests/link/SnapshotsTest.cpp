@@ -9,6 +9,7 @@
 #include "link/TransferEngine.h"
 #include "params/ParamFile.h"
 #include "params/ParameterSet.h"
+#include "support/Golden.h"
 #include "support/ParamFixtures.h"
 #include "support/TestSupport.h"
 
@@ -37,7 +38,8 @@ TEST(Snapshots, AreTheSetWithTheValuesTheControlGave) {
       OutcomeOf(set, RowOutcome::Kind::Refused, 4, {}),         // no value: the set's stays
       OutcomeOf(set, RowOutcome::Kind::Read, 5, " 2400"),       // a read-all's
   };
-  EXPECT_EQ(SnapshotBytes(set, outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}), Set("    8", "  250", " 2400"));
+  // 101 and 104 as the control gave them, 102 and 103 as the set holds them.
+  EXPECT_TRUE(MatchesGolden("link/golden/snapshot.par", SnapshotBytes(set, outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"})));
 }
 
 // Dialect 2 gives a switch as 0 or 1, which the row's limits would refuse to write back.

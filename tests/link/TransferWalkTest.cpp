@@ -5,6 +5,7 @@
 #include "EngineRig.h"
 #include "sim/SimRequests.h"
 #include "sim/SimResponder.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -258,44 +259,53 @@ TEST(TransferWalk, ErrorLineOfAValueThatIsNoNumberHasSixteenBlanks) {
   EXPECT_EQ(rig.view.noAnswers, 0);
 }
 
-}  // namespace
+struct WalkCommand : NamedRow {
+  TransferCommands command;
+};
+
+class RestOfAWholeReply : public testing::TestWithParam<std::tuple<int, WalkCommand>> {};
 
 // At line speed the control's whole frame is still arriving when its first bytes have been
 // recognised and the next request has gone out: the rest of it stands in front of the next
 // reply. That reply must count at once, not after a time-out and a repeat.
-TEST(TransferWalk, RestOfAWholeReplyInFrontOfTheNextCostsNoRepeat) {
-  for (int dialect : {1, 2}) {
-    for (TransferCommands command : {TransferCommands::WriteAll, TransferCommands::ReadAll}) {
-      SCOPED_TRACE(testing::Message() << "dialect " << dialect << ", command " << int(command));
-      EngineRig rig;
-      LoadTable(rig.set, Rows(5));
-      rig.engine.AssumeLink(dialect, true);
-      SimBehaviour behaviour;
-      behaviour.dialect = dialect;
-      SimResponder control(behaviour);
-      for (int row = 1; row <= 5; ++row) control.setValue(rig.set.ParNum[row], 100 + row);
-      rig.Start(command, 1, QString::fromLatin1(kControlOf[dialect]));
-      QByteArray tail;
-      while (rig.Running()) {
-        const QList<QByteArray> frames = rig.NewFrames();
-        if (frames.isEmpty() && rig.port.sent.size() == 5) {
-          // The quiet wait after the last acceptance: its rest comes, then nothing.
-          rig.Answer(tail);
-          tail.clear();
-          rig.Tick();
-          continue;
-        }
-        ASSERT_EQ(frames.size(), 1) << "a frame was repeated or none was sent";
-        const std::optional<QByteArray> reply = AnsweredBy(control)(frames.back());
-        ASSERT_TRUE(reply.has_value());
-        // An acceptance counts after four bytes; a value reply only when it is whole.
-        const int head = command == TransferCommands::WriteAll ? 4 : int(reply->size());
-        rig.Answer(tail + reply->left(head));
-        tail = reply->mid(head);
-      }
-      EXPECT_EQ(rig.port.sent.size(), 5);
-      EXPECT_TRUE(rig.view.lines.isEmpty()) << rig.view.lines.join('|').toStdString();
-      EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
+TEST_P(RestOfAWholeReply, InFrontOfTheNextCostsNoRepeat) {
+  const auto& [dialect, walk] = GetParam();
+  const TransferCommands command = walk.command;
+  EngineRig rig;
+  LoadTable(rig.set, Rows(5));
+  rig.engine.AssumeLink(dialect, true);
+  SimBehaviour behaviour;
+  behaviour.dialect = dialect;
+  SimResponder control(behaviour);
+  for (int row = 1; row <= 5; ++row) control.setValue(rig.set.ParNum[row], 100 + row);
+  rig.Start(command, 1, QString::fromLatin1(kControlOf[dialect]));
+  QByteArray tail;
+  while (rig.Running()) {
+    const QList<QByteArray> frames = rig.NewFrames();
+    if (frames.isEmpty() && rig.port.sent.size() == 5) {
+      // The quiet wait after the last acceptance: its rest comes, then nothing.
+      rig.Answer(tail);
+      tail.clear();
+      rig.Tick();
+      continue;
     }
+    ASSERT_EQ(frames.size(), 1) << "a frame was repeated or none was sent";
+    const std::optional<QByteArray> reply = AnsweredBy(control)(frames.back());
+    ASSERT_TRUE(reply.has_value());
+    // An acceptance counts after four bytes; a value reply only when it is whole.
+    const int head = command == TransferCommands::WriteAll ? 4 : int(reply->size());
+    rig.Answer(tail + reply->left(head));
+    tail = reply->mid(head);
   }
+  EXPECT_EQ(rig.port.sent.size(), 5);
+  EXPECT_TRUE(rig.view.lines.isEmpty()) << rig.view.lines.join('|').toStdString();
+  EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
 }
+
+INSTANTIATE_TEST_SUITE_P(, RestOfAWholeReply,
+                         testing::Combine(testing::Values(1, 2),
+                                          testing::Values(WalkCommand{"WriteAll", TransferCommands::WriteAll},
+                                                          WalkCommand{"ReadAll", TransferCommands::ReadAll})),
+                         DialectRowName());
+
+}  // namespace

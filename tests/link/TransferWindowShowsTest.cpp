@@ -64,6 +64,88 @@ TEST_F(Shows, EscapeOnTheMainWindowEndsTheCommandVisibly) {
   EXPECT_EQ(form3->Label1->text(), kDone);
 }
 
+// A command cut short while the control is silent for parameter 105 (the fifth of eight):
+// the window stays with the stop and how far the command came, in the language of its start,
+// until OK; nothing more is sent, and another Escape does not take the word away.
+enum class StopBy { EscapeOnTransferWindow, CloseBox, EscapeOnMainWindow };
+struct StopCase {
+  const char* name;
+  StopBy by;
+  int button;  // SpeedButton1..5
+  int lang;
+  const char* status;
+  const char* count;  // how far it came; for a write, then the row whose frame went unanswered
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopShows : public TransferWindow, public ::testing::WithParamInterface<StopCase> {};
+
+QToolButton* TransferButton(TForm1& f, int n) {
+  QToolButton* const buttons[] = {f.SpeedButton1, f.SpeedButton2, f.SpeedButton3, f.SpeedButton4, f.SpeedButton5};
+  return buttons[n - 1];
+}
+
+TEST_P(StopShows, TheWindowSaysHowFarTheCommandCame) {
+  const StopCase& c = GetParam();
+  const QByteArray set = MakeSet(ControlFor(1), Numbered(8));
+  SimBehaviour b;
+  b.dialect = 1;
+  b.silentNumbers = {105};
+  startControl(b, set);
+  makeWindows(QByteArray::number(c.lang) + "\r\n1\r\n1\r\n");
+  open(set);
+  Form3->Engine().AssumeLink(1, true);
+  form->StringGrid1->SetRow(5);
+  TransferButton(*form, c.button)->click();
+  ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("105"); }));
+  ASSERT_TRUE(form3->isVisible());
+
+  switch (c.by) {
+    case StopBy::EscapeOnTransferWindow: QTest::keyClick(form3, Qt::Key_Escape); break;
+    case StopBy::CloseBox: form3->close(); break;
+    case StopBy::EscapeOnMainWindow: QTest::keyClick(form->StringGrid1, Qt::Key_Escape); break;
+  }
+  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::Stopped);
+  EXPECT_EQ(Form3->Engine().Link().RunningOp, Operation::None);
+  EXPECT_TRUE(form3->isVisible());
+  EXPECT_EQ(form3->Label1->text(), S(c.status));
+  EXPECT_TRUE(form3->StopDetails->isVisible());
+  EXPECT_EQ(form3->StopDetails->text(), S(c.count));
+  EXPECT_GE(form3->StopDetails->geometry().top(), form3->Label1->geometry().bottom());
+  EXPECT_LE(form3->StopDetails->geometry().bottom(), form3->OK->geometry().top());
+  EXPECT_TRUE(form3->OK->isVisible());
+  const qsizetype sent = sim->receivedFrames().size();
+  QTest::keyClick(form3, Qt::Key_Escape);
+  RunEventsFor(1200);
+  EXPECT_EQ(sim->receivedFrames().size(), sent) << "nothing more is sent";
+  EXPECT_TRUE(form3->isVisible()) << "the stop waits for OK";
+  EXPECT_EQ(dialogs::Log().size(), 1u) << "only the open dialog";
+
+  clickOk();
+  EXPECT_FALSE(form3->StopDetails->isVisible());
+}
+
+const StopCase kStopCases[] = {
+    {"WriteAllEscapeOnTransferWindow", StopBy::EscapeOnTransferWindow, 1, 1, " DATENÜBERTRAGUNG ABGEBROCHEN",
+     "4 VON 8 PARAMETERN GESCHRIEBEN\nPARAMETER 105 KANN DIE STEUERUNG ERREICHT HABEN"},
+    {"ReadAllEscapeOnTransferWindow", StopBy::EscapeOnTransferWindow, 3, 1, " DATENÜBERTRAGUNG ABGEBROCHEN",
+     "4 VON 8 PARAMETERN GELESEN"},
+    {"CompareEscapeOnTransferWindow", StopBy::EscapeOnTransferWindow, 5, 1, " DATENÜBERTRAGUNG ABGEBROCHEN",
+     "4 VON 8 PARAMETERN VERGLICHEN"},
+    {"WriteOneEscapeOnTransferWindow", StopBy::EscapeOnTransferWindow, 2, 1, " DATENÜBERTRAGUNG ABGEBROCHEN",
+     "0 VON 1 PARAMETER GESCHRIEBEN\nPARAMETER 105 KANN DIE STEUERUNG ERREICHT HABEN"},
+    {"WriteAllCloseBox", StopBy::CloseBox, 1, 1, " DATENÜBERTRAGUNG ABGEBROCHEN", "4 VON 8 PARAMETERN GESCHRIEBEN\nPARAMETER 105 KANN DIE STEUERUNG ERREICHT HABEN"},
+    {"ReadAllEscapeOnMainWindow", StopBy::EscapeOnMainWindow, 3, 1, " DATENÜBERTRAGUNG ABGEBROCHEN",
+     "4 VON 8 PARAMETERN GELESEN"},
+    {"ReadAllInEnglish", StopBy::EscapeOnTransferWindow, 3, 2, " DATA TRANSMISSION STOPPED",
+     "4 OF 8 PARAMETERS READ"},
+    {"WriteAllInSpanish", StopBy::EscapeOnTransferWindow, 1, 5, "TRANSFERENCIA DE DATOS INTERRUMPIDA",
+     "4 DE 8 PARÁMETROS ESCRITOS\nEL PARÁMETRO 105 PUEDE HABER LLEGADO AL CONTROL"},
+};
+INSTANTIATE_TEST_SUITE_P(Stops, StopShows, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Shows, PortErrorMidCommandShowsStoppedAndTheBoxNamesThePort) {
   const QByteArray set = MakeSet(ControlFor(0), Numbered(3));
   PtyPort pty;
@@ -87,10 +169,39 @@ TEST_F(Shows, PortErrorMidCommandShowsStoppedAndTheBoxNamesThePort) {
   EXPECT_EQ(box.detail, S("COM1 → /nonexistent/parlix-tty1"));
   EXPECT_EQ(box.owner, form3);  // over the transfer window, which stays on top
   EXPECT_EQ(Form3->Engine().State().Result, CommandResult::PortError);
+  EXPECT_EQ(form3->Label1->text(), kStopped);
   // 102's frame went out unanswered: the control may have taken it.
-  EXPECT_EQ(form3->Label1->text(), kStopped + S("\nPARAMETER 102 KANN DIE STEUERUNG ERREICHT HABEN"));
+  EXPECT_EQ(form3->StopDetails->text(),
+            S("1 VON 3 PARAMETERN GESCHRIEBEN\nPARAMETER 102 KANN DIE STEUERUNG ERREICHT HABEN"));
   EXPECT_EQ(form3->ProgressBar1->value(), 0);
   EXPECT_TRUE(form3->OK->isVisible());
+}
+
+// Quitting while a read-all goes on: the question's count of changed rows follows the
+// rows the read-all still changes while the question is up.
+TEST_F(Shows, TheQuitQuestionCountsTheRowsAReadAllStillChanges) {
+  const QByteArray set = MakeSet(ControlFor(1), Numbered(8));
+  SimBehaviour b;
+  b.dialect = 1;
+  b.delayMs = 30;
+  SimControl& control = startControl(b, set);
+  for (int i = 1; i <= 8; ++i) control.setValue(QByteArray::number(100 + i), uint16_t(50 + i));
+  makeWindows();
+  open(set);
+  Form3->Engine().AssumeLink(1, true);
+  form->SpeedButton3->click();  // read all
+  ASSERT_TRUE(WaitUntil([&] { return cell(2) == "  052"; })) << cell(2).toStdString();
+  QString asked, followed;
+  dialogs::SetResponder([&](const dialogs::Request& r) {
+    asked = r.text;
+    WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, 8000);
+    followed = r.follow ? r.follow() : QString();
+    return dialogs::Answer{1, {}, 0};  // Nein
+  });
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(asked.startsWith(S("GEÄNDERTE PARAMETER NICHT GESPEICHERT: "))) << asked.toStdString();
+  EXPECT_NE(asked, followed);
+  EXPECT_EQ(followed, S("GEÄNDERTE PARAMETER NICHT GESPEICHERT: 8    PROGRAMM BEENDEN UND ÄNDERUNGEN VERWERFEN?"));
 }
 
 // Heading, status, caption and the buttons under the list: all in the language of the

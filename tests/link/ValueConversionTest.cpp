@@ -4,6 +4,7 @@
 #include "link/LinkState.h"
 #include "link/ValueConversion.h"
 #include "params/ParameterSet.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -31,15 +32,13 @@ TEST(ValueConversion, SwitchMappingAndLimitClass) {
   for (const auto& [m, cls] : limits) EXPECT_EQ(LimitClass(m), cls) << m;
 }
 
-struct SendCase {
-  const char* name;
+struct SendCase : NamedRow {
   RowTexts row;
   int kind;
   uint16_t wire;
 };
 
-TEST(ValueConversion, SendValueOf) {
-  const SendCase cases[] = {
+const SendCase kSends[] = {
       {"class 256..2550 divides by 10", {"  120", "2550", "100"}, 0, 12},
       {"kind 1 scales like kind 0", {"  120", "2550", "100"}, 1, 12},
       {"class above 2550 divides by 100", {" 4500", "9900", "100"}, 0, 45},
@@ -72,12 +71,16 @@ TEST(ValueConversion, SendValueOf) {
       {"kind 2 switch ON", {"   ON", "   ON", "100"}, 2, 1},
       {"kind 2 editor switch ON", {"  ON", "   ON", "100"}, 2, 1},
       {"kind 2 switch OFF", {"  OFF", "   ON", "100"}, 2, 0},
-  };
-  for (const SendCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(SendValueOf(c.row, c.kind), c.wire);
-  }
+};
+
+class ValueConversionSend : public testing::TestWithParam<SendCase> {};
+
+TEST_P(ValueConversionSend, GivesTheValueSent) {
+  const SendCase& c = GetParam();
+  EXPECT_EQ(SendValueOf(c.row, c.kind), c.wire);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ValueConversionSend, testing::ValuesIn(kSends), RowName());
 
 TEST(ValueConversion, SendValueOfReadsTheSetsRow) {
   ParameterSet set;
@@ -92,15 +95,13 @@ TEST(ValueConversion, SendValueOfReadsTheSetsRow) {
   EXPECT_EQ(SendValueOf(set, kTableSlots, 0), 0);
 }
 
-struct ByteTextCase {
-  const char* name;
+struct ByteTextCase : NamedRow {
   RowTexts row;
   char h, l;
   const char* text;
 };
 
-TEST(ValueConversion, ByteValueText) {
-  const ByteTextCase cases[] = {
+const ByteTextCase kByteTexts[] = {
       // Class formats with the byte 45 (5 where the class holds one digit).
       {"class 0..10", {"    1", "   10", "100"}, '0', '5', "    5"},
       {"class 11..99", {"    1", "   99", "100"}, '2', 'D', "   45"},
@@ -142,12 +143,16 @@ TEST(ValueConversion, ByteValueText) {
       {"switch receives 0x17", {"   ON", "   ON", "100"}, '1', '7', "   23"},
       {"non-hex digit", {"    1", "  255", "100"}, 'G', '1', ""},
       {"non-hex digit in a switch row", {"  OFF", "   ON", "100"}, '0', ' ', ""},
-  };
-  for (const ByteTextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ByteValueText(c.row, c.h, c.l), QByteArray(c.text));
-  }
+};
+
+class ValueConversionByteText : public testing::TestWithParam<ByteTextCase> {};
+
+TEST_P(ValueConversionByteText, GivesTheText) {
+  const ByteTextCase& c = GetParam();
+  EXPECT_EQ(ByteValueText(c.row, c.h, c.l), QByteArray(c.text));
 }
+
+INSTANTIATE_TEST_SUITE_P(, ValueConversionByteText, testing::ValuesIn(kByteTexts), RowName());
 
 // A value read from the control and written back unchanged gives the same byte, for every
 // byte, in every row whose receiving and sending scales agree.
@@ -169,8 +174,7 @@ TEST(ValueConversion, ReadThenWriteGivesTheSameByte) {
   }
 }
 
-struct ReceivedCase {
-  const char* name;
+struct ReceivedCase : NamedRow {
   ReplyClass cls;
   const char* reply;
   RowTexts row;
@@ -178,35 +182,39 @@ struct ReceivedCase {
   const char* text;
 };
 
-TEST(ValueConversion, ReceivedValueText) {
-  const char* v25 = "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA";
-  const char* short25 = "01 F0 02 50 31 30 30 3D 31 39 03 A5";
-  const RowTexts plain{"    1", "  255", "100"};
-  const ReceivedCase cases[] = {
-      {"Value4 05DC", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 35 44 43 03 A0", plain, 2, " 1500"},
-      {"Value3 5DC", ReplyClass::Value3, "01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90", plain, 2, " 1500"},
-      {"Value4 lower case", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 35 64 63 03 A0", plain, 2, " 1500"},
-      {"Value4 FFFF", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 46 46 46 46 03 A2", plain, 2, "65535"},
-      {"Value1", ReplyClass::Value1, "01 FF 02 50 46 46 31 30 30 3D 37 03 95", plain, 1, "    7"},
-      {"Value2 kind 2 is decimal", ReplyClass::Value2, v25, {"    1", "2550", "100"}, 2, "   25"},
-      {"Value2 kind 0 is decimal", ReplyClass::Value2, v25, {"    1", "2550", "100"}, 0, "   25"},
-      {"Value2 kind 1 goes by the row", ReplyClass::Value2, v25, {"    1", "2550", "100"}, 1, " 0250"},
+const char* const kV25 = "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA";
+const char* const kShort25 = "01 F0 02 50 31 30 30 3D 31 39 03 A5";
+const RowTexts kPlain{"    1", "  255", "100"};
+
+const ReceivedCase kReceived[] = {
+      {"Value4 05DC", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 35 44 43 03 A0", kPlain, 2, " 1500"},
+      {"Value3 5DC", ReplyClass::Value3, "01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90", kPlain, 2, " 1500"},
+      {"Value4 lower case", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 35 64 63 03 A0", kPlain, 2, " 1500"},
+      {"Value4 FFFF", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 46 46 46 46 03 A2", kPlain, 2, "65535"},
+      {"Value1", ReplyClass::Value1, "01 FF 02 50 46 46 31 30 30 3D 37 03 95", kPlain, 1, "    7"},
+      {"Value2 kind 2 is decimal", ReplyClass::Value2, kV25, {"    1", "2550", "100"}, 2, "   25"},
+      {"Value2 kind 0 is decimal", ReplyClass::Value2, kV25, {"    1", "2550", "100"}, 0, "   25"},
+      {"Value2 kind 1 goes by the row", ReplyClass::Value2, kV25, {"    1", "2550", "100"}, 1, " 0250"},
       {"Value2 kind 1 switch", ReplyClass::Value2, "01 FF 02 50 46 46 31 30 30 3D 30 31 03 A3", {"  OFF", "   ON", "100"}, 1, "   ON"},
-      {"ValueShort kind 0", ReplyClass::ValueShort, short25, plain, 0, "  025"},
-      {"ValueShort class 9900", ReplyClass::ValueShort, short25, {" 4500", "9900", "100"}, 0, " 2500"},
+      {"ValueShort kind 0", ReplyClass::ValueShort, kShort25, kPlain, 0, "  025"},
+      {"ValueShort class 9900", ReplyClass::ValueShort, kShort25, {" 4500", "9900", "100"}, 0, " 2500"},
       // A late dialect-0 reply takes its digits from its own offsets in every dialect.
-      {"ValueShort kind 1", ReplyClass::ValueShort, short25, plain, 1, "  025"},
-      {"ValueShort kind 2", ReplyClass::ValueShort, short25, plain, 2, "  025"},
-      {"Positive has no value", ReplyClass::Positive, "01 FF 02 24", plain, 1, ""},
-      {"Nothing has no value", ReplyClass::Nothing, v25, plain, 1, ""},
-      {"class that the buffer does not hold", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 31", plain, 2, ""},
-      {"non-hex digit", ReplyClass::Value3, "01 FF 02 50 46 46 31 30 30 3D 35 5A 43 03 90", plain, 2, ""},
-  };
-  for (const ReceivedCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ReceivedValueText(c.cls, Hex(c.reply), c.row, c.kind), QByteArray(c.text));
-  }
+      {"ValueShort kind 1", ReplyClass::ValueShort, kShort25, kPlain, 1, "  025"},
+      {"ValueShort kind 2", ReplyClass::ValueShort, kShort25, kPlain, 2, "  025"},
+      {"Positive has no value", ReplyClass::Positive, "01 FF 02 24", kPlain, 1, ""},
+      {"Nothing has no value", ReplyClass::Nothing, kV25, kPlain, 1, ""},
+      {"class that the buffer does not hold", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 31", kPlain, 2, ""},
+      {"non-hex digit", ReplyClass::Value3, "01 FF 02 50 46 46 31 30 30 3D 35 5A 43 03 90", kPlain, 2, ""},
+};
+
+class ValueConversionReceived : public testing::TestWithParam<ReceivedCase> {};
+
+TEST_P(ValueConversionReceived, GivesTheStoredText) {
+  const ReceivedCase& c = GetParam();
+  EXPECT_EQ(ReceivedValueText(c.cls, Hex(c.reply), c.row, c.kind), QByteArray(c.text));
 }
+
+INSTANTIATE_TEST_SUITE_P(, ValueConversionReceived, testing::ValuesIn(kReceived), RowName());
 
 TEST(ValueConversion, PadValueText) {
   const std::pair<const char*, const char*> cases[] = {
@@ -226,8 +234,7 @@ TEST(ValueConversion, ReceivedWireText) {
   EXPECT_EQ(ReceivedWireText({"  120", "2550", "100"}, 2, 65535), "65535");
 }
 
-struct WritableCase {
-  const char* name;
+struct WritableCase : NamedRow {
   const char* num;
   const char* max;
   const char* min;
@@ -238,8 +245,7 @@ struct WritableCase {
 
 // A value is written only when the control will hold exactly that value: it goes out in
 // every dialect the write may speak and reads back as the same number or switch state.
-TEST(ValueConversion, UnwritableValueFollowsTheConversion) {
-  const WritableCase cases[] = {
+const WritableCase kWritable[] = {
       // The switch texts of the conversion, and spellings that only look like them (they
       // would go out as 0).
       {"   ON", "100", "   ON", "  OFF", "   ON", -1, true},
@@ -286,32 +292,35 @@ TEST(ValueConversion, UnwritableValueFollowsTheConversion) {
       {"above the limit", "100", "  255", "    0", "  256", 2, false},
       {"empty", "100", "  255", "    0", "", 2, false},
       {"plain number", "100", "  255", "    0", "   25", -1, true},
-  };
-  ParameterSet set;
-  for (const WritableCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    set.ParNum[1] = c.num;
-    set.ParMax[1] = c.max;
-    set.ParMin[1] = c.min;
-    set.ParWert[1] = c.wert;
-    // Parameter 111, which "#111" limits follow.
-    set.ParNum[2] = "111";
-    set.ParMax[2] = " 9900";
-    set.ParWert[2] = " 4000";
-    set.ListEnd = 4;
-    LinkSession link;
-    link.KindConfirmed = c.dialect >= 0;
-    link.LinkKind = c.dialect >= 0 ? c.dialect : 0;
-    const QString problem = UnwritableValue(set, 1, WriteKind(link, QStringLiteral("DA220")));
-    if (c.writable) {
-      EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
-    } else {
-      EXPECT_EQ(problem, QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
-                             .arg(c.num, QString::fromLatin1(c.wert), QString(c.min).trimmed(),
-                                  QString(c.max).trimmed()));
-    }
-  }
+};
 
+class ValueConversionWritable : public testing::TestWithParam<WritableCase> {};
+
+TEST_P(ValueConversionWritable, FollowsTheConversion) {
+  ParameterSet set;
+  const WritableCase& c = GetParam();
+  set.ParNum[1] = c.num;
+  set.ParMax[1] = c.max;
+  set.ParMin[1] = c.min;
+  set.ParWert[1] = c.wert;
+  // Parameter 111, which "#111" limits follow.
+  set.ParNum[2] = "111";
+  set.ParMax[2] = " 9900";
+  set.ParWert[2] = " 4000";
+  set.ListEnd = 4;
+  LinkSession link;
+  link.KindConfirmed = c.dialect >= 0;
+  link.LinkKind = c.dialect >= 0 ? c.dialect : 0;
+  const QString problem = UnwritableValue(set, 1, WriteKind(link, QStringLiteral("DA220")));
+  if (c.writable) {
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+  } else {
+    EXPECT_EQ(problem, QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
+                           .arg(c.num, QString::fromLatin1(c.wert), QString(c.min).trimmed(),
+                                QString(c.max).trimmed()));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ValueConversionWritable, testing::ValuesIn(kWritable), RowName());
 
 }  // namespace

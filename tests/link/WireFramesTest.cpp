@@ -4,11 +4,11 @@
 #include "i18n/Texts.h"
 #include "link/ControlErrors.h"
 #include "link/WireFrames.h"
+#include "support/TestRows.h"
 
 namespace {
 
-struct RequestCase {
-  const char* name;
+struct RequestCase : NamedRow {
   int kind;
   bool read;
   const char* number;
@@ -16,8 +16,7 @@ struct RequestCase {
   const char* bytes;
 };
 
-TEST(WireFrames, BuildRequest) {
-  const RequestCase cases[] = {
+const RequestCase kRequests[] = {
       {"kind 0 write 25", 0, false, "100", 25, "01 F0 02 50 31 30 30 3D 31 39 03 A5"},
       {"kind 1 write 25", 1, false, "100", 25, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5"},
       {"kind 2 write 1500", 2, false, "100", 1500, "01 F0 02 50 46 46 31 30 30 3D 30 35 44 43 03 AF"},
@@ -27,12 +26,16 @@ TEST(WireFrames, BuildRequest) {
       {"kind 2 write 65535", 2, false, "999", 65535, "01 F0 02 50 46 46 39 39 39 3D 46 46 46 46 03 A5"},
       {"kind 0 writes only the low byte", 0, false, "100", 0x119, "01 F0 02 50 31 30 30 3D 31 39 03 A5"},
       {"short number is filled with blanks", 0, true, "7", 0, "01 F0 02 50 37 20 20 05"},
-  };
-  for (const RequestCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(HexText(BuildRequest(c.kind, c.read, c.number, c.value)), HexText(Hex(c.bytes)));
-  }
+};
+
+class WireFramesRequest : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(WireFramesRequest, IsBuilt) {
+  const RequestCase& c = GetParam();
+  EXPECT_EQ(HexText(BuildRequest(c.kind, c.read, c.number, c.value)), HexText(Hex(c.bytes)));
 }
+
+INSTANTIATE_TEST_SUITE_P(, WireFramesRequest, testing::ValuesIn(kRequests), RowName());
 
 TEST(WireFrames, KindOneWritesOfZeroAnd255) {
   const std::pair<uint16_t, const char*> cases[] = {{0, "3D 30 30 03"}, {255, "3D 46 46 03"}};
@@ -75,8 +78,7 @@ TEST(WireFrames, KindForDesignation) {
 
 constexpr int kAll = -1000;
 
-struct ClassifyCase {
-  const char* name;
+struct ClassifyCase : NamedRow {
   const char* bytes;
   int count;  // kAll: every byte given
   int kindBefore;
@@ -86,8 +88,7 @@ struct ClassifyCase {
   int kindAfter;
 };
 
-TEST(WireFrames, ClassifyReply) {
-  const ClassifyCase cases[] = {
+const ClassifyCase kReplies[] = {
       {"kind 0 control answers 25", "01 F0 02 50 31 30 30 3D 31 39 03 A5", kAll, 0, false, "", ReplyClass::ValueShort, 0},
       {"kind 1/2 control answers 25", "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA", kAll, 1, true, "", ReplyClass::Value2, 1},
       {"1500 as three digits", "01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90", kAll, 2, true, "", ReplyClass::Value3, 2},
@@ -123,37 +124,48 @@ TEST(WireFrames, ClassifyReply) {
       {"non-hex digit in a short reply", "01 F0 02 50 31 30 30 3D 31 47 03 DB", kAll, 0, false, "", ReplyClass::Nothing, 0},
       {"count beyond the buffer", "01 F0 02 50 31 30 30 3D 31 39 03 A5", 1000, 0, false, "", ReplyClass::Nothing, 0},
       {"negative count", "F0 06", -5, 0, false, "", ReplyClass::Nothing, 0},
-  };
-  for (const ClassifyCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QByteArray received = Hex(c.bytes);
-    const int count = c.count == kAll ? received.size() : c.count;
-    // What the engine does: a refusal is read in the dialect the file's designation gives
-    // while unconfirmed, and that dialect is then taken.
-    const int kind = RefusalDialect(c.kindBefore, c.confirmed, c.control);
-    const Reply reply = ClassifyReply(RxBuffer(received), count, kind);
-    EXPECT_EQ(reply.cls, c.expected);
-    EXPECT_EQ(reply.form == ReplyForm::Refusal ? kind : c.kindBefore, c.kindAfter);
-  }
+};
+
+class WireFramesClassify : public testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(WireFramesClassify, GivesTheClassAndTheDialect) {
+  const ClassifyCase& c = GetParam();
+  const QByteArray received = Hex(c.bytes);
+  const int count = c.count == kAll ? received.size() : c.count;
+  // What the engine does: a refusal is read in the dialect the file's designation gives
+  // while unconfirmed, and that dialect is then taken.
+  const int kind = RefusalDialect(c.kindBefore, c.confirmed, c.control);
+  const Reply reply = ClassifyReply(RxBuffer(received), count, kind);
+  EXPECT_EQ(reply.cls, c.expected);
+  EXPECT_EQ(reply.form == ReplyForm::Refusal ? kind : c.kindBefore, c.kindAfter);
 }
 
-TEST(WireFrames, ReplyFormShowsTheDialect) {
-  const std::pair<const char*, ReplyForm> cases[] = {
-      {"01 F0 02 50 31 30 30 3D 31 39 03 A5", ReplyForm::ShortValue},
-      {"01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA", ReplyForm::Value},
-      {"01 FF 02 50 46 46 31 30 30 3D 31 39 03 AB", ReplyForm::Value},  // bad checksum
-      {"01 FF 02 24", ReplyForm::Acceptance},
-      {"01 FF 02 25 30", ReplyForm::Refusal},
-      {"F0 06", ReplyForm::Ack},
-      {"F0 15", ReplyForm::Nak},
-      {"55 AA", ReplyForm::None},
-  };
-  for (const auto& [bytes, form] : cases) {
-    SCOPED_TRACE(bytes);
-    const QByteArray received = Hex(bytes);
-    EXPECT_EQ(ClassifyReply(RxBuffer(received), received.size(), 2).form, form);
-  }
+INSTANTIATE_TEST_SUITE_P(, WireFramesClassify, testing::ValuesIn(kReplies), RowName());
+
+struct FormRow : NamedRow {
+  const char* bytes;
+  ReplyForm form;
+};
+
+const FormRow kForms[] = {
+    {"ShortValue", "01 F0 02 50 31 30 30 3D 31 39 03 A5", ReplyForm::ShortValue},
+    {"Value", "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA", ReplyForm::Value},
+    {"ValueWithABadChecksum", "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AB", ReplyForm::Value},
+    {"Acceptance", "01 FF 02 24", ReplyForm::Acceptance},
+    {"Refusal", "01 FF 02 25 30", ReplyForm::Refusal},
+    {"Ack", "F0 06", ReplyForm::Ack},
+    {"Nak", "F0 15", ReplyForm::Nak},
+    {"None", "55 AA", ReplyForm::None},
+};
+
+class WireFramesReplyForm : public testing::TestWithParam<FormRow> {};
+
+TEST_P(WireFramesReplyForm, ShowsTheDialect) {
+  const QByteArray received = Hex(GetParam().bytes);
+  EXPECT_EQ(ClassifyReply(RxBuffer(received), received.size(), 2).form, GetParam().form);
 }
+
+INSTANTIATE_TEST_SUITE_P(, WireFramesReplyForm, testing::ValuesIn(kForms), RowName());
 
 TEST(WireFrames, ReplyInPiecesIsRecognisedWithItsLastByte) {
   const QByteArray reply = Hex("01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA");
@@ -219,13 +231,13 @@ TEST(ControlErrors, KnownNumbersNameTheirSlots) {
 
 // Where a whole reply frame ends, and whether bytes may still grow into one: what the reply
 // matcher relies on behind stray bytes and to know when to wait.
-TEST(WireFrames, WholeFrameLengthAndMayBecomeFrame) {
-  const struct {
-    const char* name;
-    const char* hex;
-    int whole;
-    bool mayBecome;
-  } cases[] = {
+struct WholeFrameRow : NamedRow {
+  const char* hex;
+  int whole;
+  bool mayBecome;
+};
+
+const WholeFrameRow kWholeFrames[] = {
       {"acknowledgement", "F0 06", 2, false},
       {"negative acknowledgement with bytes behind", "F0 15 33", 2, false},
       {"F0 alone", "F0", 0, true},
@@ -241,16 +253,20 @@ TEST(WireFrames, WholeFrameLengthAndMayBecomeFrame) {
       {"refusal closed by ETX and its checksum", "01 FF 02 25 46 46 30 30 30 33 03 D8", 12, true},
       {"SOH then a byte no reply has", "01 33", 0, false},
       {"noise", "33 44", 0, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QByteArray b = Hex(c.hex);
-    EXPECT_EQ(WholeFrameLength(b, 0, int(b.size())), c.whole);
-    EXPECT_EQ(MayBecomeFrame(b, 0, int(b.size())), c.mayBecome);
-    // The same bytes behind two stray ones, read from where they begin.
-    const QByteArray behind = Hex("33 44") + b;
-    EXPECT_EQ(WholeFrameLength(behind, 2, int(behind.size())), c.whole);
-  }
+};
+
+class WireFramesWholeFrame : public testing::TestWithParam<WholeFrameRow> {};
+
+TEST_P(WireFramesWholeFrame, LengthAndMayBecomeFrame) {
+  const WholeFrameRow& c = GetParam();
+  const QByteArray b = Hex(c.hex);
+  EXPECT_EQ(WholeFrameLength(b, 0, int(b.size())), c.whole);
+  EXPECT_EQ(MayBecomeFrame(b, 0, int(b.size())), c.mayBecome);
+  // The same bytes behind two stray ones, read from where they begin.
+  const QByteArray behind = Hex("33 44") + b;
+  EXPECT_EQ(WholeFrameLength(behind, 2, int(behind.size())), c.whole);
 }
+
+INSTANTIATE_TEST_SUITE_P(, WireFramesWholeFrame, testing::ValuesIn(kWholeFrames), RowName());
 
 }  // namespace

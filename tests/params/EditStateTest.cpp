@@ -129,4 +129,47 @@ TEST_F(EditStateTest, OnlyTheNewestStepsAreKept) {
   EXPECT_EQ(set.ParWert[1], QByteArray("12"));
 }
 
+// The memo and the control line beside the rows: changed while they differ from the set as
+// opened or stored, one step each time they are handed over changed.
+TEST_F(EditStateTest, TheTextsAreChangesAndStepsLikeRows) {
+  set.FileLoaded = true;
+  const SetTexts opened{{"ZEILE 1", "ZEILE 2"}, "QM52 V1.0"};
+  edits.Opened(set, opened);
+  struct Case {
+    const char* what;
+    SetTexts shown;
+    bool memo, control;
+  };
+  const Case cases[] = {
+      {"as opened", opened, false, false},
+      {"a memo line more", {{"ZEILE 1", "ZEILE 2", ""}, "QM52 V1.0"}, true, false},
+      {"another control line", {{"ZEILE 1", "ZEILE 2"}, "QM52 V1.1"}, false, true},
+      {"both", {{"ZEILE 1"}, ""}, true, true},
+  };
+  for (const Case& c : cases) {
+    const SetChanges changes = edits.ChangesWith(set, c.shown);
+    EXPECT_EQ(changes.memo, c.memo) << c.what;
+    EXPECT_EQ(changes.control, c.control) << c.what;
+    EXPECT_EQ(changes.Any(), c.memo || c.control) << c.what;
+  }
+
+  const SetTexts typed{{"ZEILE 1", "ZEILE 2 NEU"}, "QM52 V1.0"};
+  edits.TextsEdited(opened);  // unchanged: no step
+  EXPECT_FALSE(edits.CanUndo());
+  edits.TextsEdited(typed);
+  Edit(2, "21");
+  EXPECT_EQ(edits.Undo(set), QList<int>{2});
+  EXPECT_EQ(edits.Texts(), typed);
+  EXPECT_TRUE(edits.Undo(set).isEmpty());
+  EXPECT_EQ(edits.Texts(), opened);
+  EXPECT_TRUE(edits.Redo(set).isEmpty());
+  EXPECT_EQ(edits.Texts(), typed);
+
+  edits.Stored(set, typed);
+  EXPECT_FALSE(edits.ChangesWith(set, typed).Any());
+  EXPECT_TRUE(edits.ChangesWith(set, opened).memo);
+  set.FileLoaded = false;
+  EXPECT_FALSE(edits.ChangesWith(set, opened).Any()) << "no set, nothing to keep";
+}
+
 }  // namespace

@@ -1,30 +1,19 @@
 // Photographs the main window with changed rows: starts it in the language of the
-// configuration file, opens the demo set, changes three values and one comment as the edit
-// strip stores them, selects another row and saves the screen. scripts/screenshot runs it
-// under a virtual display.
-// Usage: changed_rows_shot <png file>   (PARLIX_HOME names the data root)
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
+// configuration file, opens the demo set from the folder of parameter files (where the first
+// start puts it), changes three values and one comment as the edit strip stores them,
+// selects another row and saves the screen. scripts/screenshot runs it under a virtual
+// display, with the data root a user has.
+// Usage: changed_rows_shot <png file>   (the data root as the program finds it; PARLIX_SHARE
+// names the folder of the demo set)
 #include <QLineEdit>
-#include <QScreen>
-#include <QThread>
 #include <QToolButton>
-#include <cstdio>
 
 #include "app/TForm1.h"
+#include "platform/DataRoot.h"
 #include "platform/ui/Dialogs.h"
+#include "support/WindowShot.h"
 
 namespace {
-
-void RunEvents(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) {
-    QCoreApplication::processEvents();
-    QThread::msleep(10);
-  }
-}
 
 // Row r given a value and a comment, as leaving the two fields stores them.
 void Change(TForm1& f, int row, const QString& value, const QString& comment = {}) {
@@ -39,25 +28,20 @@ void Change(TForm1& f, int row, const QString& value, const QString& comment = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <png file>\n", argv[0]);
-    return 2;
-  }
-  dialogs::SetResponder([](const dialogs::Request&) {
-    return dialogs::Answer{0, QStringLiteral(PARLIX_DEMO_FILE), 1};
+  return RunWindowShot(argc, argv, [](const QString& png) {
+    dialogs::SetResponder([](const dialogs::Request&) {
+      return dialogs::Answer{0, platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "QM52DEMO.PAR", 1};
+    });
+    TForm1 form;
+    form.show();
+    RunEventsAWhile(500);
+    form.SpeedButton6->click();
+    Change(form, 2, QStringLiteral("4200"));
+    Change(form, 5, QStringLiteral("1500"), QStringLiteral("NACH NADELWECHSEL"));
+    Change(form, 11, QStringLiteral("60"));
+    form.StringGrid1->SetRow(7);
+    form.StringGrid1->setFocus();
+    RunEventsAWhile(800);
+    return SaveScreen(png);
   });
-  TForm1 form;
-  form.show();
-  RunEvents(500);
-  form.SpeedButton6->click();
-  Change(form, 2, QStringLiteral("4200"));
-  Change(form, 5, QStringLiteral("1500"), QStringLiteral("NACH NADELWECHSEL"));
-  Change(form, 11, QStringLiteral("60"));
-  form.StringGrid1->SetRow(7);
-  form.StringGrid1->setFocus();
-  RunEvents(800);
-  const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[1]));
-  if (!saved) std::fprintf(stderr, "could not save %s\n", argv[1]);
-  return saved ? 0 : 1;
 }

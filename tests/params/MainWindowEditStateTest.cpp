@@ -22,32 +22,21 @@ class EditStateWindow : public ParamWindowTest {
  protected:
   void SetUp() override {
     ParamWindowTest::SetUp();
-    open(place("SET.PAR", kSet));
-    ASSERT_TRUE(form->Set.FileLoaded);
-    dialogs::ClearLog();
+    openSet("SET.PAR", kSet);
   }
 
-  void type(const QString& text) {
-    for (const QChar ch : text) {
-      QWidget* w = QApplication::focusWidget();
-      ASSERT_NE(w, nullptr);
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-  void keys(Qt::Key key, Qt::KeyboardModifiers mods) { QTest::keyClick(QApplication::focusWidget(), key, mods); }
-  void undo() { keys(Qt::Key_Z, Qt::ControlModifier); }
+  void undo() { press(Qt::Key_Z, Qt::ControlModifier); }
   // Row r's value and comment as a user gives them: typed, each field left with Enter.
   void edit(int r, const QString& value, const QString& comment = {}) {
     clickRow(r);
     clickInto(form->AktParWert);
     type(value);
-    keys(Qt::Key_Return, {});
+    press(Qt::Key_Return);
     if (!comment.isNull()) {
       form->KundeParam->selectAll();
       type(comment);
     }
-    keys(Qt::Key_Return, {});
+    press(Qt::Key_Return);
   }
   std::vector<int> marked() const {
     std::vector<int> rows;
@@ -56,7 +45,6 @@ class EditStateWindow : public ParamWindowTest {
     return rows;
   }
   QString count() const { return form->ChangedRows->isVisible() ? form->ChangedRows->text() : QString(); }
-  QString cell(int r) const { return form->StringGrid1->Cells(1, r); }
 };
 
 TEST_F(EditStateWindow, TwoEditedRowsAreMarkedAndCountedUntilStored) {
@@ -132,9 +120,9 @@ TEST_F(EditStateWindow, UndoAndRedoTakeOneEditAtATime) {
   undo();  // nothing left
   EXPECT_EQ(cell(1), "   15");
 
-  keys(Qt::Key_Y, Qt::ControlModifier);
+  press(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(cell(1), "   12");
-  keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(form->Set.ParKommentar[3], QByteArray("GEDROSSELT"));
   EXPECT_EQ(marked(), (std::vector<int>{1, 3}));
   EXPECT_EQ(count(), QString::fromUtf8("* GEÄNDERT: 2"));
@@ -187,7 +175,7 @@ TEST_F(EditStateWindow, QuittingWithChangesAsksTheirQuestionWithoutThemThePartsO
   EXPECT_EQ(dialogs::Log()[0].text, QString("PROGRAMM BEENDEN?    DATEI GESPEICHERT?"));
   EXPECT_EQ(dialogs::Log()[0].buttons, (QStringList{"OK", "Abbrechen"}));
 
-  keys(Qt::Key_Y, Qt::ControlModifier);
+  press(Qt::Key_Y, Qt::ControlModifier);
   script.pushButton(0);  // Ja
   EXPECT_TRUE(form->close());
 }
@@ -202,6 +190,97 @@ TEST_F(EditStateWindow, TheQuestionsAndTheCountFollowTheLanguage) {
             QString::fromUtf8("PARÁMETROS MODIFICADOS NO ALMACENADOS: 1    ¿FINALIZAR PROGRAMA Y DESCARTAR LOS CAMBIOS?"));
 }
 
+// Work still in hand on the way out, by closing the window or opening another file: a value
+// still being typed is stored first and a memo typed counts as a change, so the question
+// that keeps them by default comes; a value outside its limits keeps the program open.
+struct WayOutCase {
+  const char* name;
+  const char* value;  // typed into row 3 (limits 0..3000), left in the field; null: none
+  const char* memo;   // typed at the memo's end, left in the memo; null: none
+  bool quit;          // the window's close, else opening another file
+  std::vector<const char*> asked;
+};
+
+void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
+
+class WayOut : public EditStateWindow, public ::testing::WithParamInterface<WayOutCase> {};
+
+TEST_P(WayOut, AsksBeforeAnythingTypedIsLost) {
+  const WayOutCase& c = GetParam();
+  if (c.memo) {
+    clickInto(form->Memo);
+    form->Memo->moveCursor(QTextCursor::End);
+    type(QString::fromUtf8(c.memo));
+  }
+  if (c.value) {
+    clickRow(3);
+    clickInto(form->AktParWert);
+    type(QString::fromUtf8(c.value));
+  }
+  const QString memoBefore = memoText();
+  if (c.quit) {
+    script.pushButton(1);  // Nein: keep (or the warning's only button)
+    EXPECT_FALSE(form->close());
+  } else {
+    script.pushPath(place("OTHER.PAR", kOther));
+    script.pushButton(1);
+    form->SpeedButton6->click();
+  }
+  std::vector<QString> asked;
+  for (const dialogs::Request& r : dialogs::Log())
+    if (r.type == dialogs::Request::Message) asked.push_back(r.text);
+  std::vector<QString> expected;
+  for (const char* text : c.asked) expected.push_back(QString::fromUtf8(text));
+  EXPECT_EQ(asked, expected);
+  if (!dialogs::Log().empty() && dialogs::Log().back().buttons.size() == 2)
+    EXPECT_EQ(dialogs::Log().back().defaultButton, 1) << "the default keeps the work";
+  EXPECT_EQ(form->StringGrid1->Cells(0, 1), "101") << "the set stays";
+  EXPECT_EQ(memoText(), memoBefore);
+  if (c.value && std::string(c.value) == "2800") EXPECT_EQ(cell(3), " 2800");
+}
+
+const WayOutCase kWayOutCases[] = {
+    {"ValueTypedThenQuit", "2800", nullptr, true,
+     {"GEÄNDERTE PARAMETER NICHT GESPEICHERT: 1    PROGRAMM BEENDEN UND ÄNDERUNGEN VERWERFEN?"}},
+    {"ValueOutsideItsLimitsThenQuit", "4800", nullptr, true, {" PARAMETERWERT UNZULÄSSIG"}},
+    {"MemoTypedThenQuit", nullptr, " NEU", true,
+     {"GEÄNDERTE PARAMETER NICHT GESPEICHERT: MEMO    PROGRAMM BEENDEN UND ÄNDERUNGEN VERWERFEN?"}},
+    {"MemoTypedThenAnotherFileOpened", nullptr, " NEU", false,
+     {"GEÄNDERTE PARAMETER NICHT GESPEICHERT: MEMO    ÄNDERUNGEN VERWERFEN?"}},
+    {"ValueAndMemoThenAnotherFileOpened", "2800", " NEU", false,
+     {"GEÄNDERTE PARAMETER NICHT GESPEICHERT: 1 + MEMO    ÄNDERUNGEN VERWERFEN?"}},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, WayOut, ::testing::ValuesIn(kWayOutCases),
+                         [](const ::testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
+
+// The memo is a change like a row: marked beside the count once typed, one undo step once
+// left, no change once stored.
+TEST_F(EditStateWindow, TheMemoIsMarkedUndoneAndStoredLikeARow) {
+  clickInto(form->Memo);
+  form->Memo->moveCursor(QTextCursor::End);
+  type("X");
+  EXPECT_EQ(count(), QString::fromUtf8("* GEÄNDERT: MEMO"));
+  clickRow(1);
+  edit(1, "12");
+  EXPECT_EQ(count(), QString::fromUtf8("* GEÄNDERT: 1 + MEMO"));
+
+  undo();  // the value
+  EXPECT_EQ(memoText(), "mX");
+  undo();  // the memo
+  EXPECT_EQ(memoText(), "m");
+  EXPECT_EQ(count(), QString());
+  press(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(memoText(), "mX");
+  EXPECT_EQ(count(), QString::fromUtf8("* GEÄNDERT: MEMO"));
+
+  store(folder() + "MEMO.PAR");
+  EXPECT_EQ(count(), QString());
+  EXPECT_TRUE(FileBytes(folder() + "MEMO.PAR").contains("\r\nmX\r\n%end"));
+  script.pushButton(1);  // Abbrechen
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(dialogs::Log().back().text, QString("PROGRAMM BEENDEN?    DATEI GESPEICHERT?"));
+}
+
 // Ctrl+O, Ctrl+S and Ctrl+P do what the toolbar buttons do: the same dialogs, the same end.
 TEST_F(EditStateWindow, ShortcutsDoWhatTheirButtonsDo) {
   auto* form4 = new TForm4(form->Config, form->Texts, form->Set, form.get());
@@ -213,7 +292,7 @@ TEST_F(EditStateWindow, ShortcutsDoWhatTheirButtonsDo) {
   clickRow(1);
   clickInto(form->AktParWert);
   script.pushPath(folder() + "KEYS.PAR");
-  keys(Qt::Key_S, Qt::ControlModifier);
+  press(Qt::Key_S, Qt::ControlModifier);
   script.pushPath(folder() + "BUTTON.PAR");
   form->SpeedButton7->click();
   ASSERT_EQ(dialogs::Log().size(), 2u);
@@ -226,7 +305,7 @@ TEST_F(EditStateWindow, ShortcutsDoWhatTheirButtonsDo) {
   dialogs::ClearLog();
   form->StringGrid1->setFocus();
   script.pushPath(place("OTHER.PAR", kOther));
-  keys(Qt::Key_O, Qt::ControlModifier);
+  press(Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(form->StringGrid1->Cells(0, 1), "201");
   script.pushPath({});
   form->SpeedButton6->click();
@@ -235,7 +314,7 @@ TEST_F(EditStateWindow, ShortcutsDoWhatTheirButtonsDo) {
   EXPECT_EQ(asked(0), asked(1));
 
   EXPECT_FALSE(form4->isVisible());
-  keys(Qt::Key_P, Qt::ControlModifier);
+  press(Qt::Key_P, Qt::ControlModifier);
   EXPECT_TRUE(form4->isVisible());
 }
 

@@ -39,30 +39,15 @@ class EditTest : public ParamWindowTest {
   void SetUp() override {
     ParamWindowTest::SetUp();
     form->GridSearch = {};
-    open(place("EDIT.PAR", kEditSet));
-    ASSERT_TRUE(form->Set.FileLoaded);
-    dialogs::ClearLog();
+    openSet("EDIT.PAR", kEditSet);
   }
 
-  // Characters as the keyboard gives them, to whatever has the focus.
-  void type(const QString& text) {
-    for (const QChar ch : text) {
-      QWidget* w = QApplication::focusWidget();
-      ASSERT_NE(w, nullptr);
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-  void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), key, mods);
-  }
   // Selects a row by mouse and types a value into the value field.
   void typeValue(int row, const QString& value) {
     clickRow(row);
     clickInto(form->AktParWert);
     type(value);
   }
-  QString cell(int row) const { return form->StringGrid1->Cells(1, row); }
   QColor header() const { return form->StringGrid1->FixedColor(); }
   QWidget* focused() const { return QApplication::focusWidget(); }
 };

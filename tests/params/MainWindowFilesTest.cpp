@@ -14,9 +14,11 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "support/Golden.h"
 #include "support/OrdinaryUser.h"
 #include "support/ParamFixtures.h"
 #include "support/ScratchMount.h"
+#include "support/TestRows.h"
 #include "config/Settings.h"
 #include "app/TForm1.h"
 #include "params/ParamFile.h"
@@ -160,10 +162,7 @@ TEST_F(FileCommandsTest, StoreTakesValuesFromTheGridAndTheMemoByParagraph) {
   form->Memo->setPlainText(longLine + QString::fromUtf8("\n%end\n€ ü"));
   const QString path = folder() + "NEU.PAR";
   store(path);
-  EXPECT_EQ(FileBytes(path),
-            Crlf({"AB 101 NADELPOSITION;  360;    0;  123", "AB .   ANTRIEB;     ;     ;",
-                  "AB 102 SOFTSTART;   ON;  OFF;  ON", "MX-2000 V1.3", "#", "k1", "", "k3", "#end",
-                  "%", longLine.toLatin1(), "%end ", "? \x81", "%end"}));
+  EXPECT_TRUE(MatchesGolden("params/golden/store-from-window.par", FileBytes(path)));
   EXPECT_EQ(form->Set.ParWert[1], "  123");
   EXPECT_EQ(form->Set.ParWert[3], "  ON");
 }
@@ -314,45 +313,54 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
   QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+struct ExistingFileRow : NamedRow {
+  bool writable;
+};
+
+class StoreInAFolderThatRefusesNewFiles : public FileCommandsTest,
+                                          public testing::WithParamInterface<ExistingFileRow> {};
+
 // Met as an ordinary user: the folder refuses new files, so the set is written into the
 // existing file where it lies, if that file may be written.
-TEST_F(FileCommandsTest, StoreOverAWritableFileInAFolderThatRefusesNewFiles) {
+TEST_P(StoreInAFolderThatRefusesNewFiles, OverwritesAWritableFile) {
+  const bool fileWritable = GetParam().writable;
   open(place("SET.PAR", kSmallSet));
   form->StringGrid1->SetCells(1, 1, "  222");
   const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
   const QFile::Permissions writable =
       readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-  for (const bool fileWritable : {true, false}) {
-    SCOPED_TRACE(fileWritable);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("ALT.PAR");
-    ASSERT_TRUE(PutFile(path, "ALTE DATEI\r\n"));
-    ASSERT_TRUE(QFile::setPermissions(path, fileWritable ? writable : readOnly));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | QFile::ExeOwner | QFile::ExeGroup |
-                                                      QFile::ExeOther));
-    dialogs::ClearLog();
-    script.pushPath(path);
-    script.pushButton(0);  // Ja
-    if (!fileWritable) script.pushButton(0);  // OK to the error
-    {
-      AsOrdinaryUser user;
-      form->SpeedButton7->click();
-    }
-    if (fileWritable) {
-      EXPECT_EQ(dialogs::Log().size(), 2u);
-      EXPECT_TRUE(FileBytes(path).startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
-      EXPECT_EQ(FileBytes(path).size(), kSmallSet.size());
-      EXPECT_EQ(form->AktFile->text(), path);
-    } else {
-      ASSERT_EQ(dialogs::Log().size(), 3u);
-      EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
-      EXPECT_TRUE(dialogs::Log()[2].text.contains("ermission")) << dialogs::Log()[2].text.toStdString();
-      EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
-      EXPECT_NE(form->AktFile->text(), path);
-    }
-    QFile::setPermissions(dir.path(), writable | QFile::ExeOwner);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ALT.PAR");
+  ASSERT_TRUE(PutFile(path, "ALTE DATEI\r\n"));
+  ASSERT_TRUE(QFile::setPermissions(path, fileWritable ? writable : readOnly));
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | QFile::ExeOwner | QFile::ExeGroup |
+                                                    QFile::ExeOther));
+  dialogs::ClearLog();
+  script.pushPath(path);
+  script.pushButton(0);  // Ja
+  if (!fileWritable) script.pushButton(0);  // OK to the error
+  {
+    AsOrdinaryUser user;
+    form->SpeedButton7->click();
   }
+  if (fileWritable) {
+    EXPECT_EQ(dialogs::Log().size(), 2u);
+    EXPECT_TRUE(FileBytes(path).startsWith("AB 101 NADELPOSITION;  360;    0;  222\r\n"));
+    EXPECT_EQ(FileBytes(path).size(), kSmallSet.size());
+    EXPECT_EQ(form->AktFile->text(), path);
+  } else {
+    ASSERT_EQ(dialogs::Log().size(), 3u);
+    EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
+    EXPECT_TRUE(dialogs::Log()[2].text.contains("ermission")) << dialogs::Log()[2].text.toStdString();
+    EXPECT_EQ(FileBytes(path), "ALTE DATEI\r\n");
+    EXPECT_NE(form->AktFile->text(), path);
+  }
+  QFile::setPermissions(dir.path(), writable | QFile::ExeOwner);
 }
+
+INSTANTIATE_TEST_SUITE_P(, StoreInAFolderThatRefusesNewFiles,
+                         testing::Values(ExistingFileRow{"WritableFile", true}, ExistingFileRow{"ReadOnlyFile", false}),
+                         RowName());
 
 TEST_F(FileCommandsTest, LongCommentIsShownWholeAndKeptThroughSelection) {
   // Comments of 128 characters on entries 1 and 3, code page 850 letters among them.

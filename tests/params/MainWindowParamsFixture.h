@@ -41,6 +41,12 @@ class ParamWindowTest : public ::testing::Test {
     script.pushPath(path);
     form->SpeedButton6->click();
   }
+  // `bytes` placed as C:\vivozazi\<name> and opened, the dialogs asked so far forgotten.
+  void openSet(const QString& name, const QByteArray& bytes) {
+    open(place(name, bytes));
+    ASSERT_TRUE(form->Set.FileLoaded);
+    dialogs::ClearLog();
+  }
   // Store, answering the dialogs in turn: the path, then (if given) the overwrite question.
   void store(const QString& path, int overwriteAnswer = -2) {
     script.pushPath(path);
@@ -54,6 +60,21 @@ class ParamWindowTest : public ::testing::Test {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
   }
   void clickInto(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2)); }
+
+  // Characters as the keyboard gives them, to whatever has the focus.
+  void type(const QString& text) {
+    for (const QChar ch : text) {
+      QWidget* w = QApplication::focusWidget();
+      ASSERT_NE(w, nullptr);
+      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+  }
+  void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+  }
+  // The value cell of a row.
+  QString cell(int row) const { return form->StringGrid1->Cells(1, row); }
 
   std::vector<QString> gridRow(int row) const {
     std::vector<QString> cells;

@@ -3,6 +3,7 @@
 
 #include "params/ParamFile.h"
 #include "params/ParameterSet.h"
+#include "support/Golden.h"
 #include "support/ParamFixtures.h"
 
 namespace {
@@ -249,9 +250,8 @@ TEST(ParamFileWrite, LayoutIsExact) {
   f.control = "CTRL";
   f.comments = {"k1"};
   f.memo = {"m1", "m2"};
-  EXPECT_EQ(WriteParamFile(f),
-            QByteArray("   001 A;10; 0;12345\r\n   002B;1;0;  ON\r\nCTRL\r\n#\r\nk1\r\n\r\n"
-                       "#end\r\n%\r\nm1\r\nm2\r\n%end\r\n"));
+  // Fields as they are, the value cut to 5 characters, one comment line per entry.
+  EXPECT_TRUE(MatchesGolden("params/golden/layout.par", WriteParamFile(f)));
 }
 
 TEST(ParamFileWrite, LfInsideATextCannotSplitItsLine) {

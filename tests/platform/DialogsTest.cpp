@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -132,4 +134,78 @@ TEST(Dialogs, ScriptedRequestsNameTheWindowTheyOpenOver) {
     EXPECT_EQ(r.owner, &windows.onTop);
     EXPECT_TRUE(r.onTop);
   }
+}
+
+// ---- how a box lays out its text ----
+
+namespace {
+
+struct LinesCase {
+  const char* name;
+  const char* text;
+  const char* shown;  // ~ stands for a blank that does not break
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(BoxLines, TwoQuestionsThatDoNotFitStandOnTwoWholeLines) {
+  const LinesCase& c = GetParam();
+  QFont font;
+  font.setPixelSize(12);
+  const QFontMetrics metrics(font);
+  QString expected = QString::fromUtf8(c.shown);
+  expected.replace(QLatin1Char('~'), QChar(0x00A0));
+  EXPECT_EQ(dialogs::BoxLines(QString::fromUtf8(c.text), metrics, 500), expected);
+}
+
+const LinesCase kLines[] = {
+    {"ShortQuitQuestionStaysOnOneLine", "PROGRAMM BEENDEN?    DATEI GESPEICHERT?",
+     "PROGRAMM BEENDEN?    DATEI GESPEICHERT?"},
+    {"SpanishQuestionAboutChanges",
+     "PARÁMETROS MODIFICADOS NO ALMACENADOS: 3    ¿FINALIZAR PROGRAMA Y DESCARTAR LOS CAMBIOS?",
+     "PARÁMETROS~MODIFICADOS~NO~ALMACENADOS:~3\n¿FINALIZAR~PROGRAMA~Y~DESCARTAR~LOS~CAMBIOS?"},
+    {"GermanQuestionAboutChanges",
+     "GEÄNDERTE PARAMETER NICHT GESPEICHERT: 1 + MEMO    PROGRAMM BEENDEN UND ÄNDERUNGEN VERWERFEN?",
+     "GEÄNDERTE~PARAMETER~NICHT~GESPEICHERT:~1~+~MEMO\nPROGRAMM~BEENDEN~UND~ÄNDERUNGEN~VERWERFEN?"},
+    {"OneLongSentenceIsLeftToWrap",
+     "A SENTENCE WITHOUT A GAP THAT IS FAR TOO LONG FOR ONE LINE OF THE BOX, SO IT WRAPS AS EVER",
+     "A SENTENCE WITHOUT A GAP THAT IS FAR TOO LONG FOR ONE LINE OF THE BOX, SO IT WRAPS AS EVER"},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, BoxLines, ::testing::ValuesIn(kLines),
+                         [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// A narrow box is as wide as its title needs: the window manager would cut it otherwise.
+TEST(Dialogs, ANarrowBoxHasRoomForItsTitle) {
+  TwoWindows windows;
+  int width = 0, needed = 0;
+  WhileShown([&](QWidget* box) {
+    width = box->width();
+    QFont bold = box->font();
+    bold.setBold(true);
+    needed = QFontMetrics(bold).horizontalAdvance("Parlix PC Software") + 100;
+  });
+  dialogs::Error("E", "Parlix PC Software");
+  EXPECT_GE(width, needed);
+}
+
+// A box whose text follows what goes on shows it afresh while it is up.
+TEST(Dialogs, AFollowingTextIsShownAfreshWhileTheBoxIsUp) {
+  TwoWindows windows;
+  int count = 1;
+  QString before, after;
+  WhileShown([&](QWidget* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    before = label->text();
+    count = 7;
+    WaitUntil([&] { return label->text() != before; }, 3000);
+    after = label->text();
+  }, 1);
+  EXPECT_FALSE(dialogs::ConfirmYesDefaultNo("GEÄNDERT: 1", [&] { return QStringLiteral("GEÄNDERT: %1").arg(count); }));
+  EXPECT_EQ(before, QString::fromUtf8("GEÄNDERT: 1"));
+  EXPECT_EQ(after, QString::fromUtf8("GEÄNDERT: 7"));
 }

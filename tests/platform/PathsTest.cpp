@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/DataRoot.h"
 #include "platform/Folders.h"
 #include "support/TestSupport.h"
@@ -80,6 +83,21 @@ TEST(Folders, CreateFolderPathOnFreshRootAndFailures) {
   blocker.close();
   QString reason;
   EXPECT_FALSE(platform::CreateFolderPath("C:\\A\\F\\G\\", &reason));
-  EXPECT_FALSE(reason.isEmpty());
   EXPECT_FALSE(platform::FolderExists("C:\\A\\F"));
+  // The cause is named: the file is not a folder (that something exists is no reason).
+  EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(ENOTDIR)));
+}
+
+// A data root that lies under a regular file: the cause is the same.
+TEST(Folders, ADataRootUnderAFileIsNotAFolder) {
+  ScopedDataRoot root;
+  ASSERT_TRUE(PutFile(root.path() + "/file", "x"));
+  qputenv("PARLIX_HOME", QFile::encodeName(root.path() + "/file/parlix"));
+  QString reason;
+  EXPECT_FALSE(platform::CreateFolderPath("C:\\Programme\\Parlix\\", &reason));
+  EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(ENOTDIR)));
+  qputenv("PARLIX_HOME", QFile::encodeName(root.path() + "/file"));
+  EXPECT_FALSE(platform::CreateFolderPath("C:\\Programme\\Parlix\\", &reason));
+  EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(ENOTDIR)));
+  qputenv("PARLIX_HOME", QFile::encodeName(root.path()));
 }

@@ -10,6 +10,7 @@
 #include "i18n/LanguageTables.h"
 #include "print/PrintLayout.h"
 #include "PrintTable.h"
+#include "support/TestRows.h"
 
 namespace print {
 // Readable failures: one op per line.
@@ -309,20 +310,29 @@ TEST_F(PrintLayoutTest, CommentOnTheLastLineSendsItsFunctionTextToTheNextPage) {
   EXPECT_EQ(TextAt(pages[2], 500, 280)->colour, print::kBlack);
 }
 
-TEST_F(PrintLayoutTest, EveryEntryIsPrintedTheLastOneIncluded) {
-  for (int n : {1, 2, 3, 48}) {
-    SCOPED_TRACE(n);
-    FillTable(Rows(n, {1}));
-    const auto pages = print::LayOutPrintout(Inputs(0, {}));
-    ASSERT_EQ(pages.size(), 2u);
-    const QStringList rows = TableRows(pages[1]);
-    // The first entry takes two lines (its comment), every other one line.
-    const int lastY = 280 + 50 * n;
-    EXPECT_EQ(rows.size(), 5 * n + 1);
-    EXPECT_EQ(rows.last(), QString("%1:1800: 9999").arg(lastY));
-    EXPECT_TRUE(rows.contains(QString("%1:500:FUNKTION %2").arg(lastY).arg(n)));
-  }
+struct EntriesRow : NamedRow {
+  int n;
+};
+
+class PrintLayoutEntries : public PrintLayoutTest, public testing::WithParamInterface<EntriesRow> {};
+
+TEST_P(PrintLayoutEntries, EveryEntryIsPrintedTheLastOneIncluded) {
+  const int n = GetParam().n;
+  FillTable(Rows(n, {1}));
+  const auto pages = print::LayOutPrintout(Inputs(0, {}));
+  ASSERT_EQ(pages.size(), 2u);
+  const QStringList rows = TableRows(pages[1]);
+  // The first entry takes two lines (its comment), every other one line.
+  const int lastY = 280 + 50 * n;
+  EXPECT_EQ(rows.size(), 5 * n + 1);
+  EXPECT_EQ(rows.last(), QString("%1:1800: 9999").arg(lastY));
+  EXPECT_TRUE(rows.contains(QString("%1:500:FUNKTION %2").arg(lastY).arg(n)));
 }
+
+INSTANTIATE_TEST_SUITE_P(, PrintLayoutEntries,
+                         testing::Values(EntriesRow{"OneEntry", 1}, EntriesRow{"TwoEntries", 2},
+                                         EntriesRow{"ThreeEntries", 3}, EntriesRow{"FortyEightEntries", 48}),
+                         RowName());
 
 TEST_F(PrintLayoutTest, HeadingRowsAreListedLikeEntries) {
   FillTable({{".  ", "     ", "DREHZAHLEN", "     ", "     ", ""},

@@ -20,6 +20,7 @@
 #include "i18n/Texts.h"
 #include "platform/ui/Dialogs.h"
 #include "print/ui/TForm4.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -103,19 +104,27 @@ TEST_F(TForm4Test, ShowingTheWindowActivatesIt) {
   EXPECT_EQ(form->windowTitle(), "PRINT");
 }
 
-TEST_F(TForm4Test, ActivationPutsTheTextsOfTheLanguage) {
-  for (int lang = 1; lang <= 5; ++lang) {
-    SCOPED_TRACE(lang);
-    settings.Sprache = lang;
-    i18n::AssignStartSlots(texts, lang);
-    form->FormActivate();
-    const i18n::PrintTexts t = i18n::PrintDialogTexts(lang);
-    EXPECT_EQ(form->windowTitle(), t.caption);
-    EXPECT_EQ(form->RadioGroup1->title(), texts.TxtParamList);
-    EXPECT_EQ(form->RadioButton1->text(), t.withMemo);
-    EXPECT_EQ(form->RadioButton2->text(), t.withoutMemo);
-    EXPECT_EQ(form->RadioButton3->text(), t.memoOnly);
-  }
+class TForm4InEachLanguage : public TForm4Test, public testing::WithParamInterface<int> {};
+
+TEST_P(TForm4InEachLanguage, ActivationPutsTheTextsOfTheLanguage) {
+  const int lang = GetParam();
+  settings.Sprache = lang;
+  i18n::AssignStartSlots(texts, lang);
+  form->FormActivate();
+  const i18n::PrintTexts t = i18n::PrintDialogTexts(lang);
+  EXPECT_EQ(form->windowTitle(), t.caption);
+  EXPECT_EQ(form->RadioGroup1->title(), texts.TxtParamList);
+  EXPECT_EQ(form->RadioButton1->text(), t.withMemo);
+  EXPECT_EQ(form->RadioButton2->text(), t.withoutMemo);
+  EXPECT_EQ(form->RadioButton3->text(), t.memoOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TForm4InEachLanguage, testing::Range(1, 6), LanguageName());
+
+TEST_F(TForm4Test, ActivationTakesTheFrameAsItStandsAndNoLanguageOutsideOneToFive) {
+  settings.Sprache = 5;
+  i18n::AssignStartSlots(texts, 5);
+  form->FormActivate();
   EXPECT_EQ(form->windowTitle(), "IMPRIMIR");
   EXPECT_EQ(form->RadioButton3->text(), QString::fromUtf8("SÓLO APUNTE"));
   // The frame follows the slot as it stands at the activation.
@@ -170,29 +179,38 @@ TEST_F(TForm4Test, CancelledPrintDialogPrintsNothing) {
   EXPECT_TRUE(form->isHidden());
 }
 
-TEST_F(TForm4Test, OkPrintsTheListInTheChosenOption) {
-  const std::pair<int, int> cases[] = {{1, 2}, {2, 1}, {0, 2}};  // DruckModus, pages
-  for (const auto& [mode, pages] : cases) {
-    SCOPED_TRACE(mode);
-    QFile::remove(pdf);
-    settings.DruckModus = mode;
-    PrintDialogAnswer answer(pdf, QDialog::Accepted);
-    showAndPrint();
-    EXPECT_TRUE(answer.requests(dialogs::Request::Message).empty());
-    EXPECT_TRUE(form->isHidden());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    const PdfText text = ReadPdf(pdf);
-    ASSERT_EQ(text.pages, pages);
-    const QString first = text.pageText(0);
-    EXPECT_TRUE(first.contains("PARAMETERLISTE"));
-    EXPECT_TRUE(first.contains("QM52 DEMO V2.10"));
-    EXPECT_TRUE(first.contains("/tmp/QM52DEMO.PAR"));
-    EXPECT_EQ(first.contains("ERSTE MEMOZEILE"), mode != 0);
-    if (pages == 2) {
-      EXPECT_TRUE(text.pageText(1).contains("KOMMENTAR 1"));
-    }
+struct PrintModeRow : NamedRow {
+  int mode;  // DruckModus
+  int pages;
+};
+
+class TForm4Ok : public TForm4Test, public testing::WithParamInterface<PrintModeRow> {};
+
+TEST_P(TForm4Ok, PrintsTheListInTheChosenOption) {
+  const int mode = GetParam().mode, pages = GetParam().pages;
+  QFile::remove(pdf);
+  settings.DruckModus = mode;
+  PrintDialogAnswer answer(pdf, QDialog::Accepted);
+  showAndPrint();
+  EXPECT_TRUE(answer.requests(dialogs::Request::Message).empty());
+  EXPECT_TRUE(form->isHidden());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  const PdfText text = ReadPdf(pdf);
+  ASSERT_EQ(text.pages, pages);
+  const QString first = text.pageText(0);
+  EXPECT_TRUE(first.contains("PARAMETERLISTE"));
+  EXPECT_TRUE(first.contains("QM52 DEMO V2.10"));
+  EXPECT_TRUE(first.contains("/tmp/QM52DEMO.PAR"));
+  EXPECT_EQ(first.contains("ERSTE MEMOZEILE"), mode != 0);
+  if (pages == 2) {
+    EXPECT_TRUE(text.pageText(1).contains("KOMMENTAR 1"));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, TForm4Ok,
+                         testing::Values(PrintModeRow{"WithMemo", 1, 2}, PrintModeRow{"MemoOnly", 2, 1},
+                                         PrintModeRow{"WithoutMemo", 0, 2}),
+                         RowName());
 
 TEST_F(TForm4Test, PdfThatCannotBeWrittenIsReportedInTheErrorBox) {
   const QString path = dir.filePath("fehlt/liste.pdf");

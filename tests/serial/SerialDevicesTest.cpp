@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "platform/DataRoot.h"
 #include "serial/SerialDevices.h"
 #include "support/PtyPort.h"
@@ -35,7 +38,13 @@ TEST(SerialDevices, ByIdNamesFirstThenTheDevicesNoneOfThemNames) {
   acm.LinkAt(dev.path() + "/ttyACM0");
   s10.LinkAt(dev.path() + "/ttyS10");
   s9.LinkAt(dev.path() + "/ttyS9");
-  // Device files of ports the machine lacks: one that is no terminal, one that is gone.
+  dev.markSerial("ttyS9");
+  dev.markSerial("ttyS10");
+  // Device files of ports the machine lacks: the kernel knows of no UART behind them (one
+  // says so, one is not in sysfs at all), or the file is gone.
+  PtyPort s4;
+  s4.LinkAt(dev.path() + "/ttyS4");
+  ASSERT_TRUE(PutFile(QString::fromLocal8Bit(qgetenv("PARLIX_SYS")) + "/class/tty/ttyS4/type", "0\n"));
   ASSERT_TRUE(PutFile(dev.path() + "/ttyS1", "not a terminal"));
   ASSERT_TRUE(QFile::link("/nonexistent/ttyS2", dev.path() + "/ttyS2"));
 
@@ -74,6 +83,7 @@ TEST(SerialDevices, WhatEachComNumberNames) {
   ASSERT_TRUE(QFile::link(byId, platform::PortLinkPath(1)));
   LinkMissing(2);
   builtIn.LinkAt(dev.path() + "/ttyS2");                                // COM3 without a link
+  dev.markSerial("ttyS2");
   ASSERT_TRUE(PutFile(dev.path() + "/ttyS3", "no port behind this"));  // COM4 without a link
 
   struct Case {
@@ -97,6 +107,31 @@ TEST(SerialDevices, WhatEachComNumberNames) {
     EXPECT_EQ(m.present, c.present);
     EXPECT_EQ(serialdevices::MappingText(m), c.shown);
   }
+}
+
+// Opening a serial port can pulse DTR on the equipment attached: looking for ports opens
+// none; the kernel's word in sysfs decides.
+TEST(SerialDevices, LookingForPortsOpensNone) {
+  ScopedDataRoot root;
+  ScopedDeviceFolder dev;
+  QStringList watched;
+  for (const QString& name : {"ttyS0", "ttyS1", "ttyUSB0", "ttyACM0"}) {
+    ASSERT_TRUE(PutFile(dev.path() + "/" + name, "stands for a port"));
+    dev.markSerial(name);
+    watched << dev.path() + "/" + name;
+  }
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const QString& path : watched) ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN), 0);
+
+  const QList<SerialDevice> found = serialdevices::PresentDevices();
+  for (int n = 1; n <= 4; ++n) serialdevices::MappingOf(n);
+  EXPECT_EQ(found.size(), 4) << Describe(found);
+
+  char events[4096];
+  const ssize_t got = read(watch, events, sizeof events);
+  EXPECT_LT(got, 0) << "a port was opened";
+  close(watch);
 }
 
 TEST(SerialDevices, BindingLinksTheStableNameAndReplacesTheLinkBefore) {

@@ -10,13 +10,13 @@
 
 #include "SerialPortFixture.h"
 #include "platform/BoxTexts.h"
+#include "support/TestRows.h"
 
 namespace {
 
 using Event = TSerialPort::PortEvent;
 
-struct Call {
-  const char* name;
+struct Call : NamedRow {
   std::function<void(TSerialPort&)> call;
 };
 
@@ -88,29 +88,31 @@ TEST_F(SerialUnplugTest, PortClosesByItselfAndOpensAgainWhenTheAdapterIsBack) {
   EXPECT_TRUE(WaitUntil([&] { return got == "beforeafter"; }));
 }
 
+class SerialUnplugCall : public SerialUnplugTest, public testing::WithParamInterface<Call> {};
+
 // The program calls before the window thread has run the port's own close: the call
 // itself finds the device gone, closes, and opens anew (here: the device is back).
-TEST_F(SerialUnplugTest, CallRightAfterTheUnplugClosesFirstAndOpensTheDeviceNowThere) {
-  for (const Call& c : kOpeningCalls) {
-    SCOPED_TRACE(c.name);
-    auto plug = std::make_unique<PtyPort>();
-    plug->LinkAs(1);
-    port.SetOpen(true);
-    events.clear();
-    plug->CloseMaster();
-    ASSERT_TRUE(NoticedWithoutEvents(port));
-    EXPECT_TRUE(events.empty());  // the port's own close has not run yet
-    plug = std::make_unique<PtyPort>();
-    plug->LinkAs(1);
-    c.call(port);
-    EXPECT_TRUE(port.Open());
-    EXPECT_EQ(events, (std::vector<Event>{Event::Closing, Event::Closed, Event::Opened}));
-    RunEventsFor(100);  // the port's own notice of the loss finds nothing left to do
-    EXPECT_TRUE(port.Open());
-    EXPECT_EQ(events.size(), 3u);
-    port.SetOpen(false);
-  }
+TEST_P(SerialUnplugCall, RightAfterTheUnplugClosesFirstAndOpensTheDeviceNowThere) {
+  const Call& c = GetParam();
+  auto plug = std::make_unique<PtyPort>();
+  plug->LinkAs(1);
+  port.SetOpen(true);
+  events.clear();
+  plug->CloseMaster();
+  ASSERT_TRUE(NoticedWithoutEvents(port));
+  EXPECT_TRUE(events.empty());  // the port's own close has not run yet
+  plug = std::make_unique<PtyPort>();
+  plug->LinkAs(1);
+  c.call(port);
+  EXPECT_TRUE(port.Open());
+  EXPECT_EQ(events, (std::vector<Event>{Event::Closing, Event::Closed, Event::Opened}));
+  RunEventsFor(100);  // the port's own notice of the loss finds nothing left to do
+  EXPECT_TRUE(port.Open());
+  EXPECT_EQ(events.size(), 3u);
+  port.SetOpen(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(, SerialUnplugCall, testing::ValuesIn(kOpeningCalls), RowName());
 
 TEST_F(SerialUnplugTest, VanishedDeviceCostsNoCpuBeforeThePortCloses) {
   TakeEverything();

@@ -9,6 +9,7 @@
 #include "sim/SimControl.h"
 #include "sim/SimNoise.h"
 #include "support/TestSupport.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -39,77 +40,87 @@ SimBehaviour Dialect(int d) {
   return b;
 }
 
-TEST(SimBehaviour, RefusesTheFirstAttemptOfEachFrame) {
-  const struct {
-    int dialect;
-    const char* read;
-    const char* write;
-    const char* value;
-    const char* refusal;
-    const char* accept;
-  } cases[] = {
-      {0, kRead0, "01 F0 02 50 31 30 30 3D 31 39 03 A5", kValue0, "F0 15", "F0 06"},
-      {1, kRead12, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5", kValue12, kRefusal1, kAccept100},
-      {2, kRead12, "01 F0 02 50 46 46 31 30 30 3D 30 30 31 39 03 A5", kValue12, kRefusal1, kAccept100},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dialect);
-    SimBehaviour b = Dialect(c.dialect);
-    b.refuseFirstAttempt = true;
-    Sim s(b);
-    const QByteArray refusal = Hex(c.refusal), value = Hex(c.value), accept = Hex(c.accept);
-    EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), refusal.size())), HexText(refusal));
-    EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), value.size())), HexText(value));
-    // The next frame is a new one: refused once again.
-    EXPECT_EQ(HexText(s.line->exchange(Hex(c.write), refusal.size())), HexText(refusal));
-    EXPECT_EQ(HexText(s.line->exchange(Hex(c.write), accept.size())), HexText(accept));
-    EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), refusal.size())), HexText(refusal));
+struct FirstAttemptRow : NamedRow {
+  int dialect;
+  const char* read;
+  const char* write;
+  const char* value;
+  const char* refusal;
+  const char* accept;
+};
+
+const FirstAttemptRow kFirstAttempts[] = {
+      {"Dialect0", 0, kRead0, "01 F0 02 50 31 30 30 3D 31 39 03 A5", kValue0, "F0 15", "F0 06"},
+      {"Dialect1", 1, kRead12, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5", kValue12, kRefusal1, kAccept100},
+      {"Dialect2", 2, kRead12, "01 F0 02 50 46 46 31 30 30 3D 30 30 31 39 03 A5", kValue12, kRefusal1, kAccept100},
+};
+
+class SimRefusesTheFirstAttempt : public testing::TestWithParam<FirstAttemptRow> {};
+
+TEST_P(SimRefusesTheFirstAttempt, OfEachFrame) {
+  const FirstAttemptRow& c = GetParam();
+  SimBehaviour b = Dialect(c.dialect);
+  b.refuseFirstAttempt = true;
+  Sim s(b);
+  const QByteArray refusal = Hex(c.refusal), value = Hex(c.value), accept = Hex(c.accept);
+  EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), refusal.size())), HexText(refusal));
+  EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), value.size())), HexText(value));
+  // The next frame is a new one: refused once again.
+  EXPECT_EQ(HexText(s.line->exchange(Hex(c.write), refusal.size())), HexText(refusal));
+  EXPECT_EQ(HexText(s.line->exchange(Hex(c.write), accept.size())), HexText(accept));
+  EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), refusal.size())), HexText(refusal));
+}
+
+INSTANTIATE_TEST_SUITE_P(, SimRefusesTheFirstAttempt, testing::ValuesIn(kFirstAttempts), RowName());
+
+struct RefusalRow : NamedRow {
+  int dialect;
+  int error;
+  const char* read;
+  const char* reply;
+};
+
+const RefusalRow kRefusals[] = {
+      {"Dialect0Error4", 0, 4, kRead0, "F0 15"},
+      {"Dialect1Error4", 1, 4, kRead12, "01 FF 02 25 46 46 30 30 30 34 03 DF"},
+      {"Dialect2Error1", 2, 1, kRead12, kRefusal1},
+      {"Dialect2Error4", 2, 4, kRead12, "01 FF 02 25 46 46 30 30 30 34 03 DF"},
+      {"Dialect2Error5", 2, 5, kRead12, "01 FF 02 25 46 46 30 30 30 35 03 DE"},
+      {"Dialect2Error7", 2, 7, kRead12, "01 FF 02 25 46 46 30 30 30 37 03 DC"},
+      {"Dialect2Error10", 2, 10, kRead12, "01 FF 02 25 46 46 30 30 31 30 03 DA"},
+};
+
+class SimRefusesGivenNumbers : public testing::TestWithParam<RefusalRow> {};
+
+TEST_P(SimRefusesGivenNumbers, WithTheirErrorNumber) {
+  const RefusalRow& c = GetParam();
+  SimBehaviour b = Dialect(c.dialect);
+  b.refuseNumbers[100] = c.error;
+  Sim s(b);
+  const QByteArray reply = Hex(c.reply);
+  for (int attempt = 0; attempt < 2; ++attempt)
+    EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), reply.size())), HexText(reply));
+  if (c.dialect == 2) {
+    // What the program makes of it.
+    const QByteArray buffer = RxBuffer(reply);
+    EXPECT_EQ(ClassifyReply(buffer, reply.size(), 2).cls, ReplyClass::Negative);
+    EXPECT_EQ(RefusalCode(buffer), c.error);
   }
 }
 
-TEST(SimBehaviour, RefusesGivenNumbersWithTheirErrorNumber) {
-  const struct {
-    int dialect;
-    int error;
-    const char* read;
-    const char* reply;
-  } cases[] = {
-      {0, 4, kRead0, "F0 15"},
-      {1, 4, kRead12, "01 FF 02 25 46 46 30 30 30 34 03 DF"},
-      {2, 1, kRead12, kRefusal1},
-      {2, 4, kRead12, "01 FF 02 25 46 46 30 30 30 34 03 DF"},
-      {2, 5, kRead12, "01 FF 02 25 46 46 30 30 30 35 03 DE"},
-      {2, 7, kRead12, "01 FF 02 25 46 46 30 30 30 37 03 DC"},
-      {2, 10, kRead12, "01 FF 02 25 46 46 30 30 31 30 03 DA"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.error);
-    SimBehaviour b = Dialect(c.dialect);
-    b.refuseNumbers[100] = c.error;
-    Sim s(b);
-    const QByteArray reply = Hex(c.reply);
-    for (int attempt = 0; attempt < 2; ++attempt)
-      EXPECT_EQ(HexText(s.line->exchange(Hex(c.read), reply.size())), HexText(reply));
-    if (c.dialect == 2) {
-      // What the program makes of it.
-      const QByteArray buffer = RxBuffer(reply);
-      EXPECT_EQ(ClassifyReply(buffer, reply.size(), 2).cls, ReplyClass::Negative);
-      EXPECT_EQ(RefusalCode(buffer), c.error);
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(, SimRefusesGivenNumbers, testing::ValuesIn(kRefusals), RowName());
 
 // Every reply is a whole frame; the program's recogniser decides on its first bytes and
 // keeps its verdict while the rest of the frame comes in.
-TEST(SimBehaviour, WholeRepliesAndWhatTheProgramMakesOfThem) {
-  const struct {
-    const char* name;
-    int dialect;
-    QByteArray sent;     // by the control
-    const char* frame;   // whole, as on the line
-    ReplyClass verdict;
-    int needed;          // bytes the recogniser needs for it
-  } cases[] = {
+struct WholeReplyRow : NamedRow {
+  int dialect;
+  QByteArray sent;     // by the control
+  const char* frame;   // whole, as on the line
+  ReplyClass verdict;
+  int needed;          // bytes the recogniser needs for it
+};
+
+const WholeReplyRow kWholeReplies[] = {
       {"d0 acceptance", 0, SimResponder::Acceptance(0, "100"), "F0 06", ReplyClass::Positive, 2},
       {"d0 refusal", 0, SimResponder::Refusal(0, 1), "F0 15", ReplyClass::Negative, 2},
       {"d0 value", 0, SimResponder::ValueReply(0, "100", 25), kValue0, ReplyClass::ValueShort, 12},
@@ -122,20 +133,24 @@ TEST(SimBehaviour, WholeRepliesAndWhatTheProgramMakesOfThem) {
        ReplyClass::Negative, 11},
       {"d2 value", 2, SimResponder::ValueReply(2, "100", 1500),
        "01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90", ReplyClass::Value3, 15},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QByteArray frame = Hex(c.frame);
-    EXPECT_EQ(HexText(c.sent), HexText(frame));
-    // As the transfer engine reads it: the whole buffer after each byte that arrives.
-    QByteArray buffer = RxBuffer({});
-    for (int count = 1; count <= frame.size(); ++count) {
-      buffer[count - 1] = frame[count - 1];
-      const ReplyClass got = ClassifyReply(buffer, count, c.dialect).cls;
-      EXPECT_EQ(got, count < c.needed ? ReplyClass::Nothing : c.verdict) << count << " bytes";
-    }
+};
+
+class SimWholeReply : public testing::TestWithParam<WholeReplyRow> {};
+
+TEST_P(SimWholeReply, AndWhatTheProgramMakesOfIt) {
+  const WholeReplyRow& c = GetParam();
+  const QByteArray frame = Hex(c.frame);
+  EXPECT_EQ(HexText(c.sent), HexText(frame));
+  // As the transfer engine reads it: the whole buffer after each byte that arrives.
+  QByteArray buffer = RxBuffer({});
+  for (int count = 1; count <= frame.size(); ++count) {
+    buffer[count - 1] = frame[count - 1];
+    const ReplyClass got = ClassifyReply(buffer, count, c.dialect).cls;
+    EXPECT_EQ(got, count < c.needed ? ReplyClass::Nothing : c.verdict) << count << " bytes";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, SimWholeReply, testing::ValuesIn(kWholeReplies), RowName());
 
 TEST(SimBehaviour, Silence) {
   SimBehaviour b = Dialect(1);
@@ -223,19 +238,17 @@ QByteArray Write(int dialect, const char* number, uint16_t value) {
 
 // The first request for the late number is answered last, after its delay, while the ones
 // sent behind it are answered at once; afterwards the number is answered at once again.
-TEST(SimBehaviour, LateAnswerToTheFirstRequestOnly) {
-  const int kLateMs = 300;
-  struct Case {
-    const char* name;
-    int dialect;
-    int late;
-    std::map<int, int> refused;
-    QList<QByteArray> requests;  // sent back to back; the first is answered late
-    QList<QByteArray> replies;   // in the order they come, the late answer last
-    QByteArray again, againReply;  // the first request once more ...
-    QByteArray other, otherReply;  // ... and a request behind it: answered in turn
-  };
-  const Case cases[] = {
+struct LateAnswerRow : NamedRow {
+  int dialect;
+  int late;
+  std::map<int, int> refused;
+  QList<QByteArray> requests;  // sent back to back; the first is answered late
+  QList<QByteArray> replies;   // in the order they come, the late answer last
+  QByteArray again, againReply;  // the first request once more ...
+  QByteArray other, otherReply;  // ... and a request behind it: answered in turn
+};
+
+const LateAnswerRow kLateAnswers[] = {
       // The late value is 100's value when it was asked for; the write behind it is stored
       // at once and the repeat reads it at once.
       {"d0 read", 0, 100, {},
@@ -266,26 +279,31 @@ TEST(SimBehaviour, LateAnswerToTheFirstRequestOnly) {
        {Hex("F0 15"), SimResponder::ValueReply(0, "100", 25), Hex("F0 15")},
        Read(0, "102"), Hex("F0 15"),
        Read(0, "101"), SimResponder::ValueReply(0, "101", 25)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SimBehaviour b = Dialect(c.dialect);
-    b.lateNumbers[c.late] = kLateMs;
-    b.refuseNumbers = c.refused;
-    Sim s(b);
-    QElapsedTimer clock;
-    clock.start();
-    for (const QByteArray& request : c.requests) s.line->send(request);
-    const QByteArray expected = c.replies.join();
-    Seen seen;
-    seen.bytes = s.line->receive(expected.size(), 5000, &clock, &seen.ns);
-    EXPECT_EQ(HexText(seen.bytes), HexText(expected));
-    ASSERT_EQ(seen.ns.size(), expected.size());
-    EXPECT_GE(seen.ns[expected.size() - c.replies.last().size()], kLateMs * kMsNs);
-    EXPECT_EQ(HexText(s.line->exchange(c.again + c.other, c.againReply.size() + c.otherReply.size())),
-              HexText(c.againReply + c.otherReply));
-  }
+};
+
+class SimLateAnswer : public testing::TestWithParam<LateAnswerRow> {};
+
+TEST_P(SimLateAnswer, ToTheFirstRequestOnly) {
+  const int kLateMs = 300;
+  const LateAnswerRow& c = GetParam();
+  SimBehaviour b = Dialect(c.dialect);
+  b.lateNumbers[c.late] = kLateMs;
+  b.refuseNumbers = c.refused;
+  Sim s(b);
+  QElapsedTimer clock;
+  clock.start();
+  for (const QByteArray& request : c.requests) s.line->send(request);
+  const QByteArray expected = c.replies.join();
+  Seen seen;
+  seen.bytes = s.line->receive(expected.size(), 5000, &clock, &seen.ns);
+  EXPECT_EQ(HexText(seen.bytes), HexText(expected));
+  ASSERT_EQ(seen.ns.size(), expected.size());
+  EXPECT_GE(seen.ns[expected.size() - c.replies.last().size()], kLateMs * kMsNs);
+  EXPECT_EQ(HexText(s.line->exchange(c.again + c.other, c.againReply.size() + c.otherReply.size())),
+            HexText(c.againReply + c.otherReply));
 }
+
+INSTANTIATE_TEST_SUITE_P(, SimLateAnswer, testing::ValuesIn(kLateAnswers), RowName());
 
 // Without a line, as the engine's tests use it: the late answer is held for the caller to
 // deliver when it likes. A request the control does not answer (another dialect's) does not
@@ -315,24 +333,26 @@ TEST(SimBehaviour, ResponderHoldsTheLateAnswerBack) {
   EXPECT_TRUE(control.takeLateReplies().empty());
 }
 
-TEST(SimBehaviour, ValueRepliesTwiceBackToBack) {
-  for (int dialect : {0, 1, 2}) {
-    SCOPED_TRACE(dialect);
-    SimBehaviour b = Dialect(dialect);
-    b.twice = true;
-    Sim s(b);
-    const QByteArray value = SimResponder::ValueReply(dialect, "100", 25);
-    EXPECT_EQ(HexText(s.line->exchange(Read(dialect, "100"), 2 * value.size())), HexText(value + value));
-    // Acceptances and refusals once.
-    const QByteArray accepted = SimResponder::Acceptance(dialect, "100");
-    s.line->send(Write(dialect, "100", 26));
-    EXPECT_EQ(HexText(s.line->listen(300)), HexText(accepted));
-    s.line->send(Read(dialect, "102"));
-    EXPECT_EQ(HexText(s.line->listen(300)), HexText(SimResponder::Refusal(dialect, 1)));
-    const QByteArray written = SimResponder::ValueReply(dialect, "100", 26);
-    EXPECT_EQ(HexText(s.line->exchange(Read(dialect, "100"), 2 * written.size())), HexText(written + written));
-  }
+class SimValueRepliesTwice : public testing::TestWithParam<int> {};
+
+TEST_P(SimValueRepliesTwice, BackToBack) {
+  const int dialect = GetParam();
+  SimBehaviour b = Dialect(dialect);
+  b.twice = true;
+  Sim s(b);
+  const QByteArray value = SimResponder::ValueReply(dialect, "100", 25);
+  EXPECT_EQ(HexText(s.line->exchange(Read(dialect, "100"), 2 * value.size())), HexText(value + value));
+  // Acceptances and refusals once.
+  const QByteArray accepted = SimResponder::Acceptance(dialect, "100");
+  s.line->send(Write(dialect, "100", 26));
+  EXPECT_EQ(HexText(s.line->listen(300)), HexText(accepted));
+  s.line->send(Read(dialect, "102"));
+  EXPECT_EQ(HexText(s.line->listen(300)), HexText(SimResponder::Refusal(dialect, 1)));
+  const QByteArray written = SimResponder::ValueReply(dialect, "100", 26);
+  EXPECT_EQ(HexText(s.line->exchange(Read(dialect, "100"), 2 * written.size())), HexText(written + written));
 }
+
+INSTANTIATE_TEST_SUITE_P(, SimValueRepliesTwice, testing::Values(0, 1, 2), DialectName());
 
 TEST(SimNoise, SameSeedSameBurstsNeverAByteOfAReplysStart) {
   SimNoise a(7), b(7), other(8);
@@ -376,61 +396,67 @@ TEST(SimBehaviour, NoiseBurstsOfTheBehavioursSeed) {
 // Noise comes while the line is idle and behind every answer, never inside one, and is the
 // seed's noise: on the line, a byte that can begin a reply begins the next reply, whole; every
 // other byte is the next byte of the seed's bursts.
-TEST(SimBehaviour, NoiseBetweenRepliesFromTheSeed) {
-  const struct {
-    int dialect;
-    int pieces;
-  } cases[] = {{0, 1}, {1, 3}, {2, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dialect);
-    SimBehaviour b = Dialect(c.dialect);
-    b.noise = true;
-    b.noiseSeed = 7;
-    b.pieces = c.pieces;
-    b.pieceGapMs = 3 * SimControl::kNoiseIdleMs;
-    Sim s(b);
-    // Idle: bursts without a request.
-    QByteArray stream = s.line->receive(3 * SimNoise::kMaxBurst, 5000);
-    ASSERT_GE(stream.size(), 3 * SimNoise::kMaxBurst);
-    const QList<QByteArray> requests = {Read(c.dialect, "100"), Write(c.dialect, "100", 26),
-                                        Read(c.dialect, "102"), Read(c.dialect, "100")};
-    const QList<QByteArray> replies = {
-        SimResponder::ValueReply(c.dialect, "100", 25), SimResponder::Acceptance(c.dialect, "100"),
-        SimResponder::Refusal(c.dialect, 1), SimResponder::ValueReply(c.dialect, "100", 26)};
-    int from = 0;
-    for (int i = 0; i < requests.size(); ++i) {
-      s.line->send(requests[i]);
-      QElapsedTimer t;
-      t.start();
-      while (stream.indexOf(replies[i], from) < 0 && t.elapsed() < 5000) stream += s.line->receive(1, 100);
-      from = stream.indexOf(replies[i], from);
-      ASSERT_GE(from, 0) << "reply " << i << " not whole on the line: " << HexText(stream).toStdString();
-      from += replies[i].size();
-    }
-    stream += s.line->receive(1, 5000);  // the burst behind the last answer
+struct NoiseRow : NamedRow {
+  int dialect;
+  int pieces;
+};
 
-    SimNoise seed(7);
-    QByteArray noise;
-    int n = 0, r = 0, noiseSinceReply = 0;
-    for (int at = 0; at < stream.size();) {
-      const uint8_t byte = uint8_t(stream[at]);
-      if (byte == 0x01 || byte == 0xF0) {
-        ASSERT_LT(r, replies.size()) << at;
-        ASSERT_EQ(HexText(stream.mid(at, replies[r].size())), HexText(replies[r])) << "reply " << r;
-        if (r > 0) {
-          EXPECT_GT(noiseSinceReply, 0) << "no noise before reply " << r;
-        }
-        at += replies[r++].size();
-        noiseSinceReply = 0;
-        continue;
-      }
-      while (noise.size() <= n) noise += seed.burst();
-      ASSERT_EQ(byte, uint8_t(noise[n])) << "noise byte " << n;
-      ++n, ++at, ++noiseSinceReply;
-    }
-    EXPECT_EQ(r, replies.size());
-    EXPECT_GT(noiseSinceReply, 0) << "no noise behind the last reply";
+const NoiseRow kNoiseLines[] = {{"Dialect0", 0, 1}, {"Dialect1", 1, 3}, {"Dialect2", 2, 1}
+};
+
+class SimNoiseBetweenReplies : public testing::TestWithParam<NoiseRow> {};
+
+TEST_P(SimNoiseBetweenReplies, FromTheSeed) {
+  const NoiseRow& c = GetParam();
+  SimBehaviour b = Dialect(c.dialect);
+  b.noise = true;
+  b.noiseSeed = 7;
+  b.pieces = c.pieces;
+  b.pieceGapMs = 3 * SimControl::kNoiseIdleMs;
+  Sim s(b);
+  // Idle: bursts without a request.
+  QByteArray stream = s.line->receive(3 * SimNoise::kMaxBurst, 5000);
+  ASSERT_GE(stream.size(), 3 * SimNoise::kMaxBurst);
+  const QList<QByteArray> requests = {Read(c.dialect, "100"), Write(c.dialect, "100", 26),
+                                      Read(c.dialect, "102"), Read(c.dialect, "100")};
+  const QList<QByteArray> replies = {
+      SimResponder::ValueReply(c.dialect, "100", 25), SimResponder::Acceptance(c.dialect, "100"),
+      SimResponder::Refusal(c.dialect, 1), SimResponder::ValueReply(c.dialect, "100", 26)};
+  int from = 0;
+  for (int i = 0; i < requests.size(); ++i) {
+    s.line->send(requests[i]);
+    QElapsedTimer t;
+    t.start();
+    while (stream.indexOf(replies[i], from) < 0 && t.elapsed() < 5000) stream += s.line->receive(1, 100);
+    from = stream.indexOf(replies[i], from);
+    ASSERT_GE(from, 0) << "reply " << i << " not whole on the line: " << HexText(stream).toStdString();
+    from += replies[i].size();
   }
+  stream += s.line->receive(1, 5000);  // the burst behind the last answer
+
+  SimNoise seed(7);
+  QByteArray noise;
+  int n = 0, r = 0, noiseSinceReply = 0;
+  for (int at = 0; at < stream.size();) {
+    const uint8_t byte = uint8_t(stream[at]);
+    if (byte == 0x01 || byte == 0xF0) {
+      ASSERT_LT(r, replies.size()) << at;
+      ASSERT_EQ(HexText(stream.mid(at, replies[r].size())), HexText(replies[r])) << "reply " << r;
+      if (r > 0) {
+        EXPECT_GT(noiseSinceReply, 0) << "no noise before reply " << r;
+      }
+      at += replies[r++].size();
+      noiseSinceReply = 0;
+      continue;
+    }
+    while (noise.size() <= n) noise += seed.burst();
+    ASSERT_EQ(byte, uint8_t(noise[n])) << "noise byte " << n;
+    ++n, ++at, ++noiseSinceReply;
+  }
+  EXPECT_EQ(r, replies.size());
+  EXPECT_GT(noiseSinceReply, 0) << "no noise behind the last reply";
 }
+
+INSTANTIATE_TEST_SUITE_P(, SimNoiseBetweenReplies, testing::ValuesIn(kNoiseLines), RowName());
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "sim/SimControl.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -29,16 +32,14 @@ struct SimFixture {
   bool started = false;
 };
 
-struct ExchangeCase {
-  const char* name;
+struct ExchangeCase : NamedRow {
   int dialect;
   uint16_t held;  // value of parameter 100
   const char* request;
   const char* reply;
 };
 
-TEST(SimControl, AnswersInItsDialect) {
-  const ExchangeCase cases[] = {
+const ExchangeCase kExchanges[] = {
       {"dialect 0 reads 25", 0, 25, "01 F0 02 50 31 30 30 05", "01 F0 02 50 31 30 30 3D 31 39 03 A5"},
       {"dialect 1 reads 25", 1, 25, "01 F0 02 50 46 46 31 30 30 05", "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA"},
       {"dialect 2 reads 25 in two digits", 2, 25, "01 F0 02 50 46 46 31 30 30 05", "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA"},
@@ -50,84 +51,103 @@ TEST(SimControl, AnswersInItsDialect) {
       {"dialect 0 write 25", 0, 3, "01 F0 02 50 31 30 30 3D 31 39 03 A5", "F0 06"},
       {"dialect 1 write 25", 1, 3, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5", "01 FF 02 24 46 46 31 30 30 03 EB"},
       {"dialect 2 write 1500", 2, 3, "01 F0 02 50 46 46 31 30 30 3D 30 35 44 43 03 AF", "01 FF 02 24 46 46 31 30 30 03 EB"},
-  };
-  for (const ExchangeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    SimFixture f(c.dialect);
-    f.sim->setValue("100", c.held);
-    const QByteArray reply = Hex(c.reply);
-    EXPECT_EQ(HexText(f.line->exchange(Hex(c.request), reply.size())), HexText(reply));
-  }
+};
+
+class SimControlExchange : public testing::TestWithParam<ExchangeCase> {};
+
+TEST_P(SimControlExchange, AnswersInItsDialect) {
+  const ExchangeCase& c = GetParam();
+  SimFixture f(c.dialect);
+  f.sim->setValue("100", c.held);
+  const QByteArray reply = Hex(c.reply);
+  EXPECT_EQ(HexText(f.line->exchange(Hex(c.request), reply.size())), HexText(reply));
 }
 
-TEST(SimControl, WritesChangeTheMemory) {
-  const struct {
-    int dialect;
-    const char* write;
-    uint16_t stored;
-    const char* read;
-    const char* reply;
-  } cases[] = {
-      {0, "01 F0 02 50 31 30 30 3D 31 39 03 A5", 25, "01 F0 02 50 31 30 30 05", "01 F0 02 50 31 30 30 3D 31 39 03 A5"},
-      {1, "01 F0 02 50 46 46 31 30 30 3D 46 46 03 AD", 255, "01 F0 02 50 46 46 31 30 30 05", "01 FF 02 50 46 46 31 30 30 3D 46 46 03 A2"},
-      {2, "01 F0 02 50 46 46 31 30 30 3D 30 35 44 43 03 AF", 1500, "01 F0 02 50 46 46 31 30 30 05", "01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dialect);
-    SimFixture f(c.dialect);
-    f.sim->setValue("100", 1);
-    f.line->exchange(Hex(c.write), c.dialect == 0 ? 2 : 11);  // the whole acceptance
-    EXPECT_EQ(f.sim->value("100"), c.stored);
-    const QByteArray reply = Hex(c.reply);
-    EXPECT_EQ(HexText(f.line->exchange(Hex(c.read), reply.size())), HexText(reply));
-  }
+INSTANTIATE_TEST_SUITE_P(, SimControlExchange, testing::ValuesIn(kExchanges), RowName());
+
+struct WriteRow : NamedRow {
+  int dialect;
+  const char* write;
+  uint16_t stored;
+  const char* read;
+  const char* reply;
+};
+
+const WriteRow kWrites[] = {
+      {"Dialect0", 0, "01 F0 02 50 31 30 30 3D 31 39 03 A5", 25, "01 F0 02 50 31 30 30 05", "01 F0 02 50 31 30 30 3D 31 39 03 A5"},
+      {"Dialect1", 1, "01 F0 02 50 46 46 31 30 30 3D 46 46 03 AD", 255, "01 F0 02 50 46 46 31 30 30 05", "01 FF 02 50 46 46 31 30 30 3D 46 46 03 A2"},
+      {"Dialect2", 2, "01 F0 02 50 46 46 31 30 30 3D 30 35 44 43 03 AF", 1500, "01 F0 02 50 46 46 31 30 30 05", "01 FF 02 50 46 46 31 30 30 3D 35 44 43 03 90"},
+};
+
+class SimControlWrite : public testing::TestWithParam<WriteRow> {};
+
+TEST_P(SimControlWrite, ChangesTheMemory) {
+  const WriteRow& c = GetParam();
+  SimFixture f(c.dialect);
+  f.sim->setValue("100", 1);
+  f.line->exchange(Hex(c.write), c.dialect == 0 ? 2 : 11);  // the whole acceptance
+  EXPECT_EQ(f.sim->value("100"), c.stored);
+  const QByteArray reply = Hex(c.reply);
+  EXPECT_EQ(HexText(f.line->exchange(Hex(c.read), reply.size())), HexText(reply));
 }
+
+INSTANTIATE_TEST_SUITE_P(, SimControlWrite, testing::ValuesIn(kWrites), RowName());
 
 // A control answers only its own dialect, so that the program's detection is exercised.
-TEST(SimControl, ForeignDialectIsSilent) {
-  const struct {
-    int dialect;
-    const char* request;
-  } cases[] = {
-      {0, "01 F0 02 50 46 46 31 30 30 05"},                       // dialect 1/2 read
-      {0, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5"},           // dialect 1 write
-      {1, "01 F0 02 50 31 30 30 05"},                             // dialect 0 read
-      {1, "01 F0 02 50 46 46 31 30 30 3D 30 35 44 43 03 AF"},     // dialect 2 write
-      {2, "01 F0 02 50 31 30 30 3D 31 39 03 A5"},                 // dialect 0 write
-      {2, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5"},           // dialect 1 write
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.request);
-    SimFixture f(c.dialect);
-    f.sim->setValue("100", 25);
-    f.line->send(Hex(c.request));
-    EXPECT_TRUE(f.line->listen(300).isEmpty());
-    EXPECT_EQ(f.sim->value("100"), 25);
-    EXPECT_EQ(f.sim->receivedFrames().size(), 1);
-  }
+struct ForeignRow : NamedRow {
+  int dialect;
+  const char* request;
+};
+
+const ForeignRow kForeign[] = {
+      {"Dialect0HearsADialect12Read", 0, "01 F0 02 50 46 46 31 30 30 05"},
+      {"Dialect0HearsADialect1Write", 0, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5"},
+      {"Dialect1HearsADialect0Read", 1, "01 F0 02 50 31 30 30 05"},
+      {"Dialect1HearsADialect2Write", 1, "01 F0 02 50 46 46 31 30 30 3D 30 35 44 43 03 AF"},
+      {"Dialect2HearsADialect0Write", 2, "01 F0 02 50 31 30 30 3D 31 39 03 A5"},
+      {"Dialect2HearsADialect1Write", 2, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5"},
+};
+
+class SimControlForeignDialect : public testing::TestWithParam<ForeignRow> {};
+
+TEST_P(SimControlForeignDialect, IsSilent) {
+  const ForeignRow& c = GetParam();
+  SimFixture f(c.dialect);
+  f.sim->setValue("100", 25);
+  f.line->send(Hex(c.request));
+  EXPECT_TRUE(f.line->listen(300).isEmpty());
+  EXPECT_EQ(f.sim->value("100"), 25);
+  EXPECT_EQ(f.sim->receivedFrames().size(), 1);
 }
 
-TEST(SimControl, NumbersItDoesNotHoldAreRefused) {
-  const struct {
-    int dialect;
-    const char* request;
-    const char* reply;
-  } cases[] = {
-      {0, "01 F0 02 50 31 30 31 05", "F0 15"},
-      {0, "01 F0 02 50 31 30 31 3D 31 39 03 A4", "F0 15"},
-      {1, "01 F0 02 50 46 46 31 30 31 05", "01 FF 02 25 46 46 30 30 30 31 03 DA"},
-      {2, "01 F0 02 50 46 46 31 30 31 05", "01 FF 02 25 46 46 30 30 30 31 03 DA"},
-      {2, "01 F0 02 50 46 46 2E 20 20 05", "01 FF 02 25 46 46 30 30 30 31 03 DA"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.request);
-    SimFixture f(c.dialect);
-    f.sim->setValue("100", 25);
-    const QByteArray reply = Hex(c.reply);
-    EXPECT_EQ(HexText(f.line->exchange(Hex(c.request), reply.size())), HexText(reply));
-    EXPECT_EQ(f.sim->heldCount(), 1);
-  }
+INSTANTIATE_TEST_SUITE_P(, SimControlForeignDialect, testing::ValuesIn(kForeign), RowName());
+
+struct UnheldRow : NamedRow {
+  int dialect;
+  const char* request;
+  const char* reply;
+};
+
+const UnheldRow kUnheld[] = {
+      {"Dialect0Read", 0, "01 F0 02 50 31 30 31 05", "F0 15"},
+      {"Dialect0Write", 0, "01 F0 02 50 31 30 31 3D 31 39 03 A4", "F0 15"},
+      {"Dialect1Read", 1, "01 F0 02 50 46 46 31 30 31 05", "01 FF 02 25 46 46 30 30 30 31 03 DA"},
+      {"Dialect2Read", 2, "01 F0 02 50 46 46 31 30 31 05", "01 FF 02 25 46 46 30 30 30 31 03 DA"},
+      {"Dialect2Heading", 2, "01 F0 02 50 46 46 2E 20 20 05", "01 FF 02 25 46 46 30 30 30 31 03 DA"},
+};
+
+class SimControlUnheldNumber : public testing::TestWithParam<UnheldRow> {};
+
+TEST_P(SimControlUnheldNumber, IsRefused) {
+  const UnheldRow& c = GetParam();
+  SimFixture f(c.dialect);
+  f.sim->setValue("100", 25);
+  const QByteArray reply = Hex(c.reply);
+  EXPECT_EQ(HexText(f.line->exchange(Hex(c.request), reply.size())), HexText(reply));
+  EXPECT_EQ(f.sim->heldCount(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(, SimControlUnheldNumber, testing::ValuesIn(kUnheld), RowName());
 
 TEST(SimControl, SkipsNoiseAndBrokenFrames) {
   SimFixture f(0);
@@ -210,33 +230,95 @@ TEST(SimControl, KeepsAFileItDidNotMake) {
   EXPECT_EQ(QFileInfo(link).symLinkTarget(), "/dev/null");
 }
 
-TEST(SimControl, FillsItsMemoryFromAParameterFile) {
-  const QByteArray file =
-      "   .  SPEEDS;     ;     ;     \r\n"
-      "   100 MAXIMUM SPEED; 9900;  200; 4500\r\n"
-      "   101 SOFT START;   ON;  OFF;   ON\r\n"
-      "   102 STITCHES;  255;    0;   12\r\n"
-      "   103 TRIMMER DELAY; #111;    0;  300\r\n"
-      "QM52 TEST\r\n"
-      "#\r\n#end\r\n";
-  const struct {
-    int dialect;
-    uint16_t v100, v101, v102, v103;
-  } cases[] = {{0, 45, 1, 12, 3}, {1, 45, 1, 12, 3}, {2, 4500, 1, 12, 300}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dialect);
-    SimBehaviour b;
-    b.dialect = c.dialect;
-    SimControl sim(b);
-    QString error;
-    ASSERT_TRUE(sim.loadParamFileBytes(file, &error)) << error.toStdString();
-    EXPECT_EQ(sim.heldCount(), 4);
-    EXPECT_EQ(sim.value("100"), c.v100);
-    EXPECT_EQ(sim.value("101"), c.v101);
-    EXPECT_EQ(sim.value("102"), c.v102);
-    EXPECT_EQ(sim.value("103"), c.v103);
-    EXPECT_FALSE(sim.value(".  ").has_value());
-  }
+const QByteArray kHeldFile =
+    "   .  SPEEDS;     ;     ;     \r\n"
+    "   100 MAXIMUM SPEED; 9900;  200; 4500\r\n"
+    "   101 SOFT START;   ON;  OFF;   ON\r\n"
+    "   102 STITCHES;  255;    0;   12\r\n"
+    "   103 TRIMMER DELAY; #111;    0;  300\r\n"
+    "QM52 TEST\r\n"
+    "#\r\n#end\r\n";
+
+struct HeldRow : NamedRow {
+  int dialect;
+  uint16_t v100, v101, v102, v103;
+};
+
+class SimControlFills : public testing::TestWithParam<HeldRow> {};
+
+TEST_P(SimControlFills, ItsMemoryFromAParameterFile) {
+  const HeldRow& c = GetParam();
+  SimBehaviour b;
+  b.dialect = c.dialect;
+  SimControl sim(b);
+  QString error;
+  ASSERT_TRUE(sim.loadParamFileBytes(kHeldFile, &error)) << error.toStdString();
+  EXPECT_EQ(sim.heldCount(), 4);
+  EXPECT_EQ(sim.value("100"), c.v100);
+  EXPECT_EQ(sim.value("101"), c.v101);
+  EXPECT_EQ(sim.value("102"), c.v102);
+  EXPECT_EQ(sim.value("103"), c.v103);
+  EXPECT_FALSE(sim.value(".  ").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(, SimControlFills,
+                         testing::Values(HeldRow{"Dialect0", 0, 45, 1, 12, 3}, HeldRow{"Dialect1", 1, 45, 1, 12, 3},
+                                         HeldRow{"Dialect2", 2, 4500, 1, 12, 300}),
+                         RowName());
+
+// What COM1 named before a control replaced it comes back when the control stops: the
+// user's adapter, present or unplugged, and another program's line while it is there.
+struct ReplacedLinkRow : NamedRow {
+  std::function<QString(PtyPort&)> before;  // the link's target; empty: no link
+  bool replace;
+  bool putBack;
+};
+
+class SimControlReplacedLink : public testing::TestWithParam<ReplacedLinkRow> {};
+
+TEST_P(SimControlReplacedLink, ComesBackWhenItStops) {
+  const ReplacedLinkRow& c = GetParam();
+  ScopedDataRoot root;
+  PtyPort other;
+  const QString link = platform::PortLinkPath(1);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+  const QString before = c.before(other);
+  if (!before.isEmpty()) ASSERT_TRUE(QFile::link(before, link));
+  SimControl sim;
+  QString error;
+  ASSERT_TRUE(sim.start(1, &error, c.replace)) << error.toStdString();
+  EXPECT_EQ(QFile::symLinkTarget(link), sim.devicePath());
+  sim.stop();
+  EXPECT_EQ(QFileInfo(link).isSymLink(), c.putBack);
+  if (c.putBack) EXPECT_EQ(QFileInfo(link).symLinkTarget(), before);
+  EXPECT_FALSE(QFileInfo::exists(link + ".sim-new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SimControlReplacedLink,
+    testing::Values(
+        ReplacedLinkRow{{"AnAdapter"}, [](PtyPort&) { return QString("/dev/null"); }, true, true},
+        ReplacedLinkRow{{"AnUnpluggedAdapter"},
+                        [](PtyPort&) { return QString("/nonexistent/serial/by-id/usb-X-if00-port0"); }, false, true},
+        ReplacedLinkRow{{"AnotherProgramsLine"},
+                        [](PtyPort& other) { return QString::fromStdString(other.SlavePath()); }, true, true},
+        ReplacedLinkRow{{"ALeftoverOfAKilledControl"}, [](PtyPort&) { return QString("/dev/pts/no-such-device"); },
+                        false, false},
+        ReplacedLinkRow{{"NoLinkAtAll"}, [](PtyPort&) { return QString(); }, false, false}),
+    RowName());
+
+TEST(SimControl, NeverReplacesAFileThatIsNoLink) {
+  ScopedDataRoot root;
+  const QString link = platform::PortLinkPath(1);
+  ASSERT_TRUE(PutFile(link, "mine"));
+  SimControl sim;
+  QString error;
+  EXPECT_FALSE(sim.start(1, &error, true));
+  EXPECT_TRUE(error.contains("no link")) << error.toStdString();
+  EXPECT_EQ(FileBytes(link), QByteArray("mine"));
+}
+
+TEST(SimControl, AFileItCannotReadIsNamed) {
   SimControl sim;
   QString error;
   EXPECT_FALSE(sim.loadParamFileBytes("no marker\r\n", &error));

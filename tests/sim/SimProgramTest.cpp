@@ -7,9 +7,11 @@
 
 #include "PtyLine.h"
 #include "platform/DataRoot.h"
+#include "params/ParamFile.h"
 #include "sim/SimArguments.h"
 #include "sim/SimNoise.h"
 #include "support/TestSupport.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -78,6 +80,7 @@ TEST(SimProgram, RunsUntilTerminatedAndRemovesItsLink) {
   p.setArguments({"--port", "2", "--dialect", "0", "--trace"});
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("PARLIX_HOME", root.path());
+  env.insert("PARLIX_SHARE", root.path() + "/no-demo-set");
   p.setProcessEnvironment(env);
   p.start();
   ASSERT_TRUE(p.waitForStarted(5000));
@@ -91,7 +94,7 @@ TEST(SimProgram, RunsUntilTerminatedAndRemovesItsLink) {
   {
     PtyLine line(platform::PortDevicePath(2));
     ASSERT_TRUE(line.isOpen());
-    // Without a file the control holds nothing: it refuses.
+    // Without a file and without the demo set the control holds nothing: it refuses.
     EXPECT_EQ(HexText(line.exchange(Hex("01 F0 02 50 31 30 30 05"), 2)), "F0 15");
   }
   p.terminate();  // SIGTERM
@@ -107,11 +110,41 @@ TEST(SimProgram, RunsUntilTerminatedAndRemovesItsLink) {
   EXPECT_TRUE(tx.match(trace).hasMatch()) << trace.toStdString();
 }
 
+// Without --file the control holds the demo set installed beside the program (here the
+// build tree's share/parlix/demo/), and says which.
+TEST(SimProgram, HoldsTheDemoSetWithoutAFile) {
+  ScopedDataRoot root;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PARLIX_HOME", root.path());
+  env.remove("PARLIX_SHARE");
+  p.setProcessEnvironment(env);
+  p.start(PARLIX_SIM_EXE, {"--port", "1", "--dialect", "1"});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(p.waitForReadyRead(5000));
+  QString banner = QString::fromLocal8Bit(p.readAllStandardOutput());
+  for (int i = 0; i < 25 && !banner.contains("Ctrl-C"); ++i) {
+    p.waitForReadyRead(200);
+    banner += QString::fromLocal8Bit(p.readAllStandardOutput());
+  }
+  ParamFile demo;
+  ParamFileError error;
+  ASSERT_TRUE(ReadParamFile(FileBytes(PARLIX_DEMO_FILE), &demo, &error));
+  int params = 0;
+  for (const ParamEntry& e : demo.entries) params += e.num != ".  ";
+  const QString held = QStringLiteral("dialect 1, %1 parameters held (").arg(params);
+  EXPECT_TRUE(banner.contains(held)) << banner.toStdString();
+  EXPECT_TRUE(banner.contains("/share/parlix/demo/QM52DEMO.PAR)")) << banner.toStdString();
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(5000));
+}
+
 // Started with the data root of `root`; the device its banner names, or "" when it did
 // not come up.
 QString StartSim(QProcess& p, const ScopedDataRoot& root, const QStringList& args) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("PARLIX_HOME", root.path());
+  env.insert("PARLIX_SHARE", root.path() + "/no-demo-set");
   p.setProcessEnvironment(env);
   p.start(PARLIX_SIM_EXE, args);
   if (!p.waitForStarted(5000) || !p.waitForReadyRead(5000)) return {};
@@ -150,53 +183,68 @@ TEST(SimProgram, RestartsAfterBeingKilledWithTheSamePseudoTerminalName) {
   EXPECT_TRUE(reused) << "the pseudo-terminal name was never given out again";
 }
 
+struct SeedRow : NamedRow {
+  QStringList args;
+};
+
+class SimProgramNoise : public testing::TestWithParam<SeedRow> {};
+
 // With noise the banner names the seed, the clock's unless given, and the line carries
 // that seed's noise.
-TEST(SimProgram, NoiseOfThePrintedSeed) {
+TEST_P(SimProgramNoise, IsThatOfThePrintedSeed) {
   ScopedDataRoot root;
-  for (const QStringList& seedArgs : {QStringList{}, QStringList{"--seed", "7"}}) {
-    SCOPED_TRACE(seedArgs.join(' ').toStdString());
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PARLIX_HOME", root.path());
-    p.setProcessEnvironment(env);
-    p.start(PARLIX_SIM_EXE, QStringList{"--noise"} + seedArgs);
-    ASSERT_TRUE(p.waitForStarted(5000));
-    QString banner;
-    while (!banner.contains("Ctrl-C") && p.waitForReadyRead(5000))
-      banner += QString::fromLocal8Bit(p.readAllStandardOutput());
-    const QRegularExpressionMatch seed = QRegularExpression(R"(, noise seed (\d+);)").match(banner);
-    ASSERT_TRUE(seed.hasMatch()) << banner.toStdString();
-    if (!seedArgs.isEmpty()) {
-      EXPECT_EQ(seed.captured(1), "7");
-    }
-    {
-      PtyLine line(platform::PortDevicePath(1));
-      ASSERT_TRUE(line.isOpen());
-      // Nothing but noise comes from a control asked nothing, from the first burst on.
-      const QByteArray got = line.receive(3 * SimNoise::kMaxBurst, 5000);
-      SimNoise expected(seed.captured(1).toUInt());
-      QByteArray noise;
-      while (noise.size() < got.size()) noise += expected.burst();
-      EXPECT_EQ(HexText(got), HexText(noise.left(got.size())));
-    }
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(5000));
+  const QStringList& seedArgs = GetParam().args;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PARLIX_HOME", root.path());
+  p.setProcessEnvironment(env);
+  p.start(PARLIX_SIM_EXE, QStringList{"--noise"} + seedArgs);
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QString banner;
+  while (!banner.contains("Ctrl-C") && p.waitForReadyRead(5000))
+    banner += QString::fromLocal8Bit(p.readAllStandardOutput());
+  const QRegularExpressionMatch seed = QRegularExpression(R"(, noise seed (\d+);)").match(banner);
+  ASSERT_TRUE(seed.hasMatch()) << banner.toStdString();
+  if (!seedArgs.isEmpty()) {
+    EXPECT_EQ(seed.captured(1), "7");
   }
+  {
+    PtyLine line(platform::PortDevicePath(1));
+    ASSERT_TRUE(line.isOpen());
+    // Nothing but noise comes from a control asked nothing, from the first burst on.
+    const QByteArray got = line.receive(3 * SimNoise::kMaxBurst, 5000);
+    SimNoise expected(seed.captured(1).toUInt());
+    QByteArray noise;
+    while (noise.size() < got.size()) noise += expected.burst();
+    EXPECT_EQ(HexText(got), HexText(noise.left(got.size())));
+  }
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(5000));
 }
 
-TEST(SimProgram, HelpInBothSpellings) {
-  for (const char* option : {"-h", "--help"}) {
-    SCOPED_TRACE(option);
-    QProcess p;
-    p.start(PARLIX_SIM_EXE, {QString::fromLatin1(option)});
-    ASSERT_TRUE(p.waitForFinished(5000));
-    EXPECT_EQ(p.exitCode(), 0);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    EXPECT_TRUE(out.startsWith("Usage: parlix-sim")) << out.toStdString();
-    EXPECT_TRUE(out.contains("-h, --help")) << out.toStdString();
-  }
+INSTANTIATE_TEST_SUITE_P(, SimProgramNoise,
+                         testing::Values(SeedRow{"TheClocksSeed", {}}, SeedRow{"AGivenSeed", {"--seed", "7"}}),
+                         RowName());
+
+struct OptionRow : NamedRow {
+  const char* option;
+};
+
+class SimProgramHelp : public testing::TestWithParam<OptionRow> {};
+
+TEST_P(SimProgramHelp, IsShown) {
+  const char* option = GetParam().option;
+  QProcess p;
+  p.start(PARLIX_SIM_EXE, {QString::fromLatin1(option)});
+  ASSERT_TRUE(p.waitForFinished(5000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  EXPECT_TRUE(out.startsWith("Usage: parlix-sim")) << out.toStdString();
+  EXPECT_TRUE(out.contains("-h, --help")) << out.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, SimProgramHelp,
+                         testing::Values(OptionRow{"ShortOption", "-h"}, OptionRow{"LongOption", "--help"}), RowName());
 
 TEST(SimProgram, BadFileIsReportedAndNothingIsLinked) {
   ScopedDataRoot root;

@@ -38,9 +38,18 @@ ScopedDeviceFolder::ScopedDeviceFolder() {
   hadOld_ = qEnvironmentVariableIsSet("PARLIX_DEV");
   old_ = qgetenv("PARLIX_DEV");
   qputenv("PARLIX_DEV", QFile::encodeName(dir_.path()));
+  hadOldSys_ = qEnvironmentVariableIsSet("PARLIX_SYS");
+  oldSys_ = qgetenv("PARLIX_SYS");
+  qputenv("PARLIX_SYS", QFile::encodeName(sys_.path()));
 }
 
 ScopedDeviceFolder::~ScopedDeviceFolder() {
   if (hadOld_) qputenv("PARLIX_DEV", old_);
   else qunsetenv("PARLIX_DEV");
+  if (hadOldSys_) qputenv("PARLIX_SYS", oldSys_);
+  else qunsetenv("PARLIX_SYS");
+}
+
+void ScopedDeviceFolder::markSerial(const QString& name) const {
+  PutFile(sys_.path() + "/class/tty/" + name + "/type", "4\n");
 }

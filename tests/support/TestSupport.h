@@ -31,9 +31,12 @@ class ScopedDeviceFolder {
   QString path() const { return dir_.path(); }
   // <folder>/serial/by-id/<name>
   QString byId(const QString& name) const { return path() + "/serial/by-id/" + name; }
+  // The folder that stands for /sys beside it says that ttyS `name` has a UART (type 4).
+  void markSerial(const QString& name) const;
 
  private:
   QTemporaryDir dir_;
-  QByteArray old_;
-  bool hadOld_ = false;
+  QTemporaryDir sys_;
+  QByteArray old_, oldSys_;
+  bool hadOld_ = false, hadOldSys_ = false;
 };

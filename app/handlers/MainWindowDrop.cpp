@@ -1,0 +1,69 @@
+// A parameter file dropped on the main window (from a file manager) opens as the open
+// button opens one: a value being typed is stored first, and changes are asked about.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/TForm1.h"
+
+namespace {
+
+// The one local file a drag carries; empty for anything else (text, a web address, several
+// files), which the fields take as they always did.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().first();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+class FileDrops : public QObject {
+ public:
+  explicit FileDrops(TForm1& form) : QObject(&form), f_(form) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedFile(drag->mimeData()).isEmpty()) return false;
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = DroppedFile(drop->mimeData());
+        if (path.isEmpty()) return false;
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        // After the drop is over, so that its source is not kept waiting by the questions.
+        QTimer::singleShot(0, &f_, [this, path] { f_.DropParamFile(path); });
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+ private:
+  TForm1& f_;
+};
+
+}  // namespace
+
+void TForm1::DropParamFile(const QString& path) {
+  if (!CommitPendingEdit()) return;
+  OpenParamFileAt(path);
+  StringGrid1->setFocus();
+}
+
+void TForm1::HookUpDrops() {
+  auto* drops = new FileDrops(*this);
+  for (QWidget* w : {static_cast<QWidget*>(this), Canvas, StringGrid1->viewport(), Memo->viewport(),
+                     static_cast<QWidget*>(AktParWert), static_cast<QWidget*>(KundeParam)}) {
+    w->setAcceptDrops(true);
+    w->installEventFilter(drops);
+  }
+}

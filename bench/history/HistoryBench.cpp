@@ -1,0 +1,201 @@
+// bench_history: a machine of 996 parameters with 1000 points in its history (read-alls, a
+// few values changed at each), kept through the same Keeper the window and parlix-cli use.
+//  BM_KeepPoint        one more point committed (fsync'd); counter points_per_s.
+//  BM_ListPoints       history NAME in the library: the 1000 points, newest first.
+//  BM_DiffLastTwo      history diff NAME: the rows that differ between the last two points.
+//  BM_DiffFirstLast    the same between the first and the last point.
+//  BM_ValuesOverTime   history log NAME NUM and the window's chart: one parameter at every point.
+//  BM_CliList, BM_CliDiff  the same through parlix-cli, as a user runs it (process start
+//                      included); counter cli_cpu_ms, the process's own user and system time,
+//                      which a busy machine does not stretch as it does the wall time.
+// Counters: points, repo_kb (the .git folder on disk, packed as the history packs it),
+// work_kb (the checked-out file).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <random>
+#include <sys/resource.h>
+
+#include "history/HistoryKeeper.h"
+#include "history/HistoryQuery.h"
+
+namespace {
+
+constexpr int kParams = 996;
+constexpr int kPoints = 1000;
+const QString kMachine = QStringLiteral("M12");
+
+QByteArray Num3(int i) { return QByteArray::number(i).rightJustified(3, '0'); }
+
+// 996 parameters numbered 000..995 with functions, limits, comments and a memo.
+ParamFile BigSet() {
+  ParamFile set;
+  for (int i = 0; i < kParams; ++i) {
+    set.entries.push_back({"AB ", Num3(i), " FUNKTION NUMMER " + QByteArray::number(i), " 9999", "    0",
+                           QByteArray::number(i * 7 % 9999).rightJustified(5, ' ')});
+    set.comments.push_back("KOMMENTAR " + QByteArray::number(i));
+  }
+  set.control = "MX-2000 V1.3";
+  set.memo = {"MEMO ZEILE 1", "MEMO ZEILE 2"};
+  return set;
+}
+
+qint64 FolderBytes(const QString& folder) {
+  qint64 total = 0;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) total += QFileInfo(it.next()).size();
+  return total;
+}
+
+struct Grown {
+  QTemporaryDir root;
+  ParamFile set = BigSet();
+  std::vector<QByteArray> values;
+  std::mt19937 random{12};
+  int points = 0;
+
+  QString folder() const { return root.path() + QStringLiteral("/history"); }
+
+  // One read-all in which the control gave every value, three of them changed.
+  bool Keep() {
+    if (values.empty())
+      for (const ParamEntry& e : set.entries) values.push_back(e.wert);
+    for (int k = 0; k < 3; ++k)
+      values[random() % kParams] = QByteArray::number(int(random() % 9999)).rightJustified(5, ' ');
+    history::CommandFacts facts;
+    facts.machine = kMachine;
+    facts.command = TransferCommands::ReadAll;
+    facts.comPort = 1;
+    facts.device = QStringLiteral("/dev/ttyUSB0");
+    facts.dialect = 2;
+    facts.result = CommandResult::Done;
+    facts.when = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(points) * 3600);
+    for (int i = 0; i < kParams; ++i) {
+      RowOutcome o;
+      o.row = i + 1;
+      o.num = set.entries[size_t(i)].num;
+      o.pc = set.entries[size_t(i)].wert;
+      o.control = values[size_t(i)];
+      facts.outcomes << o;
+    }
+    history::Keeper keeper(QStringLiteral("cli"), folder());
+    ++points;
+    return keeper.Keep(set, facts).committed;
+  }
+};
+
+Grown& History() {
+  static Grown grown;
+  if (qEnvironmentVariableIsSet("KEEPDIR")) { grown.root.setAutoRemove(false); fprintf(stderr, "ROOT %s\n", qPrintable(grown.root.path())); }
+  static const bool made = [] {
+    for (int i = 0; i < kPoints; ++i)
+      if (!grown.Keep()) return false;
+    return true;
+  }();
+  if (!made) std::abort();
+  return grown;
+}
+
+void Counters(benchmark::State& state) {
+  Grown& h = History();
+  state.counters["points"] = h.points;
+  state.counters["repo_kb"] = double(FolderBytes(h.folder() + QStringLiteral("/.git"))) / 1024;
+  state.counters["work_kb"] = double(QFileInfo(h.folder() + QStringLiteral("/M12.par")).size()) / 1024;
+}
+
+history::Repository Open() {
+  history::Repository repo;
+  QString why;
+  if (!repo.Open(History().folder(), false, &why)) std::abort();
+  return repo;
+}
+
+void BM_KeepPoint(benchmark::State& state) {
+  Grown& h = History();
+  for (auto _ : state)
+    if (!h.Keep()) state.SkipWithError("not committed");
+  state.counters["points_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  Counters(state);
+}
+
+void BM_ListPoints(benchmark::State& state) {
+  history::Repository repo = Open();
+  for (auto _ : state) {
+    QList<history::Point> points;
+    QString why;
+    if (!history::ListPoints(repo, kMachine, &points, &why) || points.size() < kPoints) state.SkipWithError("list");
+  }
+  Counters(state);
+}
+
+void Diff(benchmark::State& state, bool firstToLast) {
+  history::Repository repo = Open();
+  QList<history::Point> points;
+  QString why;
+  history::ListPoints(repo, kMachine, &points, &why);
+  for (auto _ : state) {
+    history::PointDiff diff;
+    if (!history::DiffPoints(repo, kMachine, firstToLast ? points.last().id : QString(), QString(), &diff, &why))
+      state.SkipWithError("diff");
+  }
+  Counters(state);
+}
+
+void BM_DiffLastTwo(benchmark::State& state) { Diff(state, false); }
+
+void BM_ValuesOverTime(benchmark::State& state) {
+  history::Repository repo = Open();
+  for (auto _ : state) {
+    history::ParameterHistory values;
+    QString why;
+    if (!history::ParameterOverTime(repo, kMachine, "500", &values, &why) || values.values.size() < kPoints)
+      state.SkipWithError("values");
+  }
+  Counters(state);
+}
+void BM_DiffFirstLast(benchmark::State& state) { Diff(state, true); }
+
+void Cli(benchmark::State& state, const QStringList& args) {
+  Grown& h = History();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("PARLIX_HOME"), h.root.path());
+  const auto childCpu = [] {
+    rusage u{};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+  };
+  const double before = childCpu();
+  for (auto _ : state) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PARLIX_CLI_EXE), args);
+    if (!p.waitForFinished(60000) || p.exitCode() > 1) state.SkipWithError("parlix-cli failed");
+  }
+  state.counters["cli_cpu_ms"] = (childCpu() - before) / double(state.iterations());
+  Counters(state);
+}
+
+void BM_CliList(benchmark::State& state) { Cli(state, {QStringLiteral("history"), kMachine}); }
+void BM_CliDiff(benchmark::State& state) { Cli(state, {QStringLiteral("history"), QStringLiteral("diff"), kMachine}); }
+
+BENCHMARK(BM_ListPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffLastTwo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffFirstLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValuesOverTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CliList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CliDiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepPoint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <git2.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+// Small owners of libgit2's objects, and what every use of the library needs first.
+namespace history::git {
+
+// libgit2 is set up once for the process (and left set up until it ends).
+void EnsureLibrary();
+
+template <auto Free>
+struct Freer {
+  template <typename T>
+  void operator()(T* p) const {
+    if (p) Free(p);
+  }
+};
+
+using Repository = std::unique_ptr<git_repository, Freer<git_repository_free>>;
+using Commit = std::unique_ptr<git_commit, Freer<git_commit_free>>;
+using Tree = std::unique_ptr<git_tree, Freer<git_tree_free>>;
+using Blob = std::unique_ptr<git_blob, Freer<git_blob_free>>;
+using Object = std::unique_ptr<git_object, Freer<git_object_free>>;
+using Reference = std::unique_ptr<git_reference, Freer<git_reference_free>>;
+using Signature = std::unique_ptr<git_signature, Freer<git_signature_free>>;
+using TreeBuilder = std::unique_ptr<git_treebuilder, Freer<git_treebuilder_free>>;
+using Revwalk = std::unique_ptr<git_revwalk, Freer<git_revwalk_free>>;
+using Remote = std::unique_ptr<git_remote, Freer<git_remote_free>>;
+using Config = std::unique_ptr<git_config, Freer<git_config_free>>;
+using PackBuilder = std::unique_ptr<git_packbuilder, Freer<git_packbuilder_free>>;
+
+// libgit2's text for the last failure of this thread, or `fallback`.
+QString LastError(const QString& fallback = QStringLiteral("unknown error"));
+
+QString Hex(const git_oid& oid);
+
+// The commit's author time with its offset.
+QDateTime AuthorTime(const git_commit* commit);
+
+// The author of new points: the user's git identity (user.name, user.email) when
+// configured, else "user@host" as both; at `when`.
+Signature Author(git_repository* repo, const QDateTime& when);
+
+// The blob of `name` at the top of the commit's tree; null when it has none. *id gets its
+// id (zero when none).
+Blob FileAt(git_repository* repo, const git_commit* commit, const QString& name, git_oid* id = nullptr);
+
+// The tree entry's id of `name` in `commit` (zero when it has none).
+git_oid EntryId(const git_commit* commit, const QString& name);
+
+QByteArray BlobBytes(const git_blob* blob);
+
+// Holds the repository's write lock (flock on a file in .git) while it lives; waits for
+// another writer a few seconds at most.
+class WriteLock {
+ public:
+  explicit WriteLock(const QString& gitDir);
+  ~WriteLock();
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+  QString error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  QString error_;
+};
+
+}  // namespace history::git

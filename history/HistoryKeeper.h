@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+#include "history/HistoryPoint.h"
+#include "params/ParamFile.h"
+
+struct ServiceRecord;
+struct TransferEngineState;
+
+// The one call at the end of each transfer command, from the window, parlix-cli and a fleet
+// run: the command's point goes into the machine's history. Nothing here stops a transfer.
+namespace history {
+
+// The facts of the command whose record is being closed, from the engine's outcomes.
+// machine: the name the user gave; empty for none.
+CommandFacts FactsOf(const ServiceRecord& record, const TransferEngineState& state, const QString& machine);
+
+class Keeper {
+ public:
+  // program: "window" or "cli", for the hint on naming machines; folder: the repository
+  // (HistoryFolder() at each keep when empty).
+  explicit Keeper(const QString& program, const QString& folder = {});
+
+  struct Result {
+    bool committed = false;
+    QString machine;
+    QString id;
+    QString error;
+  };
+  // Commits the point of a command that leaves one (LeavesPoint), for facts.machine or,
+  // when that is empty, the set's default name. set: the open set as the command found it.
+  Result Keep(const ParamFile& set, CommandFacts facts);
+
+  // The first failure of this keeper, with its reason; later ones are not passed on (a
+  // transfer goes on whatever happens to its history).
+  std::function<void(const QString& message)> onFailure;
+  // Once per data root and program: a machine was kept under its control type's name.
+  std::function<void(const QString& name)> onDefaultName;
+
+ private:
+  QString program_;
+  QString folder_;
+  bool reported_ = false;
+};
+
+// The text reported when the history cannot be written.
+QString HistoryFailureText(const QString& folder, const QString& reason);
+
+}  // namespace history

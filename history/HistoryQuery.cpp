@@ -1,0 +1,285 @@
+#include "history/HistoryQuery.h"
+
+#include <QHash>
+#include <QSet>
+
+#include "params/ParameterSet.h"
+#include "params/ValueCell.h"
+
+namespace history {
+namespace {
+
+bool Fail(QString* why, const QString& what) {
+  if (why) *why = what;
+  return false;
+}
+
+git::Commit FirstParent(const git_commit* commit) {
+  git_commit* parent = nullptr;
+  if (git_commit_parentcount(commit) == 0 || git_commit_parent(&parent, commit, 0) != 0) return nullptr;
+  return git::Commit(parent);
+}
+
+QString ShortId(const git_commit* commit) {
+  git_buf buf = GIT_BUF_INIT;
+  QString id;
+  if (git_object_short_id(&buf, reinterpret_cast<const git_object*>(commit)) == 0)
+    id = QString::fromLatin1(buf.ptr, qsizetype(buf.size));
+  git_buf_dispose(&buf);
+  return id.isEmpty() ? git::Hex(*git_commit_id(commit)).left(7) : id;
+}
+
+// The rows that changed between two blobs (zero ids: no file), for a commit of another client.
+int CountChangedRows(git_repository* repo, const git_oid& before, const git_oid& after) {
+  ParamFile a, b;
+  const auto load = [repo](const git_oid& id, ParamFile* file) {
+    if (git_oid_is_zero(&id)) return true;
+    git_blob* raw = nullptr;
+    if (git_blob_lookup(&raw, repo, &id) != 0) return false;
+    const git::Blob blob(raw);
+    return ParsePoint(git::BlobBytes(blob.get()), file);
+  };
+  if (!load(before, &a) || !load(after, &b)) return -1;
+  return int(DifferingRows(a, b).size());
+}
+
+Point PointOf(git_repository* repo, const git_commit* commit, const git_oid& before, const git_oid& after) {
+  Point p;
+  p.id = git::Hex(*git_commit_id(commit));
+  p.shortId = ShortId(commit);
+  p.when = git::AuthorTime(commit);
+  p.who = QString::fromUtf8(git_commit_author(commit)->name);
+  const PointMessage parsed = ParsePointMessage(QString::fromUtf8(git_commit_message(commit)));
+  p.removed = git_oid_is_zero(&after);
+  if (!p.removed) p.fileId = git::Hex(after);
+  if (parsed.rowsChanged >= 0) {
+    p.command = parsed.command;
+    p.rowsChanged = parsed.rowsChanged;
+  } else {
+    p.command = QString::fromUtf8(git_commit_summary(const_cast<git_commit*>(commit))).left(60);
+    p.rowsChanged = p.removed ? -1 : CountChangedRows(repo, before, after);
+  }
+  return p;
+}
+
+// Every commit from the head back, newest first; visit returns false to stop.
+template <typename Visit>
+bool WalkFromHead(const Repository& repo, QString* why, Visit visit) {
+  const git::Commit head = repo.Head();
+  if (!head) return true;
+  git_revwalk* raw = nullptr;
+  if (git_revwalk_new(&raw, repo.get()) != 0) return Fail(why, git::LastError());
+  git::Revwalk walk(raw);
+  git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
+  if (git_revwalk_push(walk.get(), git_commit_id(head.get())) != 0) return Fail(why, git::LastError());
+  git_oid id;
+  while (git_revwalk_next(&id, walk.get()) == 0) {
+    git_commit* c = nullptr;
+    if (git_commit_lookup(&c, repo.get(), &id) != 0) return Fail(why, git::LastError());
+    const git::Commit commit(c);
+    if (!visit(commit.get())) break;
+  }
+  return true;
+}
+
+git::Commit CommitOf(const Repository& repo, const QString& rev, QString* why) {
+  git_object* raw = nullptr;
+  const QByteArray spec = rev.toUtf8();
+  if (rev.isEmpty() || git_revparse_single(&raw, repo.get(), spec.constData()) != 0) {
+    Fail(why, QStringLiteral("no point %1 in the history: %2").arg(rev, git::LastError()));
+    return nullptr;
+  }
+  const git::Object object(raw);
+  git_object* peeled = nullptr;
+  if (git_object_peel(&peeled, object.get(), GIT_OBJECT_COMMIT) != 0) {
+    Fail(why, QStringLiteral("%1 is no commit").arg(rev));
+    return nullptr;
+  }
+  return git::Commit(reinterpret_cast<git_commit*>(peeled));
+}
+
+bool MachineFileAt(const Repository& repo, const git_commit* commit, const QString& machine, const QString& rev,
+                   QByteArray* bytes, QString* why) {
+  const git::Blob blob = git::FileAt(repo.get(), commit, FileNameOf(machine));
+  if (!blob) return Fail(why, QStringLiteral("the history holds no %1 at %2").arg(machine, rev));
+  *bytes = git::BlobBytes(blob.get());
+  return true;
+}
+
+}  // namespace
+
+bool ListMachines(const Repository& repo, QList<MachineSummary>* machines, QString* why) {
+  machines->clear();
+  const git::Commit head = repo.Head();
+  if (!head) return true;
+  git_tree* raw = nullptr;
+  if (git_commit_tree(&raw, head.get()) != 0) return Fail(why, git::LastError());
+  const git::Tree tree(raw);
+  QHash<QString, int> open;  // machine -> index into *machines, until its last point is found
+  for (size_t i = 0; i < git_tree_entrycount(tree.get()); ++i) {
+    const git_tree_entry* e = git_tree_entry_byindex(tree.get(), i);
+    const QString name = QString::fromUtf8(git_tree_entry_name(e));
+    if (git_tree_entry_type(e) != GIT_OBJECT_BLOB || !name.endsWith(QStringLiteral(".par")) ||
+        name.startsWith(QLatin1Char('.')))
+      continue;
+    open.insert(name.chopped(4), int(machines->size()));
+    machines->append({name.chopped(4), {}});
+  }
+  return WalkFromHead(repo, why, [&](const git_commit* commit) {
+    const git::Commit parent = FirstParent(commit);
+    const QString named = ParsePointMessage(QString::fromUtf8(git_commit_message(commit))).machine;
+    for (auto it = open.begin(); it != open.end();) {
+      const QString file = FileNameOf(it.key());
+      const git_oid after = git::EntryId(commit, file);
+      const git_oid before = git::EntryId(parent.get(), file);
+      if (git_oid_equal(&after, &before) && named != it.key()) {
+        ++it;
+        continue;
+      }
+      (*machines)[it.value()].last = PointOf(repo.get(), commit, before, after);
+      it = open.erase(it);
+    }
+    return !open.isEmpty();
+  });
+}
+
+bool ListPoints(const Repository& repo, const QString& machine, QList<Point>* points, QString* why, int limit) {
+  points->clear();
+  const QString file = FileNameOf(machine);
+  // The walk mostly goes from a commit to its parent: the parent's entry, found for one
+  // commit, is that of the next.
+  QHash<QByteArray, git_oid> entries;
+  const auto entryOf = [&](const git_commit* c) {
+    if (!c) return git_oid{};
+    const QByteArray key(reinterpret_cast<const char*>(git_commit_id(c)->id), GIT_OID_RAWSZ);
+    const auto found = entries.constFind(key);
+    if (found != entries.constEnd()) return *found;
+    const git_oid id = git::EntryId(c, file);
+    entries.insert(key, id);
+    return id;
+  };
+  const bool walked = WalkFromHead(repo, why, [&](const git_commit* commit) {
+    const git::Commit parent = FirstParent(commit);
+    const git_oid after = entryOf(commit);
+    const git_oid before = entryOf(parent.get());
+    entries.remove(QByteArray(reinterpret_cast<const char*>(git_commit_id(commit)->id), GIT_OID_RAWSZ));
+    const bool changed = !git_oid_equal(&after, &before);
+    if (changed || ParsePointMessage(QString::fromUtf8(git_commit_message(commit))).machine == machine)
+      points->append(PointOf(repo.get(), commit, before, after));
+    return limit <= 0 || points->size() < limit;
+  });
+  if (!walked) return false;
+  if (points->isEmpty()) return Fail(why, QStringLiteral("the history knows no machine %1").arg(machine));
+  return true;
+}
+
+bool PointFile(const Repository& repo, const QString& machine, const QString& rev, QByteArray* bytes,
+               QString* why) {
+  const git::Commit commit = CommitOf(repo, rev, why);
+  return commit && MachineFileAt(repo, commit.get(), machine, rev, bytes, why);
+}
+
+bool DiffPoints(const Repository& repo, const QString& machine, const QString& from, const QString& to,
+                PointDiff* diff, QString* why) {
+  QList<Point> points;
+  if ((from.isEmpty() || to.isEmpty()) && !ListPoints(repo, machine, &points, why, 2)) return false;
+  QString a = from, b = to;
+  if (a.isEmpty()) {
+    if (points.size() < 2) return Fail(why, QStringLiteral("%1 has one point only; nothing to compare").arg(machine));
+    a = points[1].id;
+  }
+  if (b.isEmpty()) b = points[0].id;
+  const git::Commit ca = CommitOf(repo, a, why);
+  if (!ca) return false;
+  const git::Commit cb = CommitOf(repo, b, why);
+  if (!cb) return false;
+  QByteArray bytesA, bytesB;
+  if (!MachineFileAt(repo, ca.get(), machine, a, &bytesA, why) || !MachineFileAt(repo, cb.get(), machine, b, &bytesB, why))
+    return false;
+  ParamFile fileA, fileB;
+  if (!ParsePoint(bytesA, &fileA) || !ParsePoint(bytesB, &fileB))
+    return Fail(why, QStringLiteral("a point of %1 is no parameter file").arg(machine));
+  const auto describe = [&](const git_commit* c) {
+    const git::Commit parent = FirstParent(c);
+    return PointOf(repo.get(), c, git::EntryId(parent.get(), FileNameOf(machine)), git::EntryId(c, FileNameOf(machine)));
+  };
+  diff->from = describe(ca.get());
+  diff->to = describe(cb.get());
+  diff->rows = DifferingRows(fileA, fileB);
+  return true;
+}
+
+namespace {
+
+// Parameter `num` among a file's parameter lines, without reading the rest of the file: the
+// lines before the marker line, the control line (the last of them) aside.
+bool FindParameter(const QByteArray& bytes, const QByteArray& num, ParamEntry* entry) {
+  bool pending = false;
+  for (qsizetype at = 0; at < bytes.size();) {
+    qsizetype end = bytes.indexOf('\n', at);
+    if (end < 0) end = bytes.size();
+    QByteArray line = bytes.mid(at, end - at);
+    at = end + 1;
+    if (line.endsWith('\r')) line.chop(1);
+    if (!line.isEmpty() && (line.front() == '#' || line.front() == '*')) return false;
+    if (pending) return true;
+    ParamEntry e;
+    if (line.size() >= 6 && line.mid(3, 3).trimmed() == num && SplitParamLine(line, &e) && e.num != kHeadingNum) {
+      *entry = e;
+      pending = true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParameterOverTime(const Repository& repo, const QString& machine, const QByteArray& num,
+                       ParameterHistory* history, QString* why) {
+  QList<Point> points;
+  if (!ListPoints(repo, machine, &points, why)) return false;
+  *history = ParameterHistory();
+  history->num = num.trimmed();
+  bool known = false;
+  QHash<QString, ParameterValue> seen;  // file id -> what it holds
+  for (auto it = points.crbegin(); it != points.crend(); ++it) {
+    ParameterValue v;
+    if (const auto found = seen.constFind(it->fileId); found != seen.constEnd()) {
+      v = *found;
+    } else if (!it->removed) {
+      git_oid id;
+      git_blob* raw = nullptr;
+      ParamEntry e;
+      if (git_oid_fromstr(&id, it->fileId.toLatin1().constData()) == 0 && git_blob_lookup(&raw, repo.get(), &id) == 0) {
+        const git::Blob blob(raw);
+        if (FindParameter(git::BlobBytes(blob.get()), history->num, &e)) {
+          v.value = e.wert;
+          v.present = true;
+          history->min = e.min;
+          history->max = e.max;
+          known = true;
+        }
+      }
+      seen.insert(it->fileId, v);
+    }
+    v.point = *it;
+    history->values.append(v);
+  }
+  if (!known)
+    return Fail(why, QStringLiteral("no point of %1 holds a parameter %2").arg(machine, QString::fromLatin1(num)));
+  return true;
+}
+
+QList<ParameterValue> ValueChanges(const QList<ParameterValue>& values) {
+  QList<ParameterValue> changes;
+  for (const ParameterValue& v : values) {
+    if (!changes.isEmpty()) {
+      const ParameterValue& last = changes.last();
+      if (last.present == v.present && (!v.present || SameValueText(last.value, v.value))) continue;
+    }
+    changes.append(v);
+  }
+  return changes;
+}
+
+}  // namespace history

@@ -1,0 +1,67 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "history/Git.h"
+#include "history/HistoryPoint.h"
+
+// The history repository: a plain git repository in the data root, one parameter file per
+// machine at its top level (NAME.par), one commit per point. Any git client reads it.
+namespace history {
+
+// <data root>/history, taken at each call.
+QString HistoryFolder();
+
+// "NAME.par".
+QString FileNameOf(const QString& machine);
+
+class Repository {
+ public:
+  // Opens the repository in `folder`; with `create` it is made there when missing (an
+  // empty branch "main" and a work tree). False with *why.
+  bool Open(const QString& folder, bool create, QString* why);
+  git_repository* get() const { return repo_.get(); }
+  QString folder() const { return folder_; }
+  QString gitDir() const;
+  // "main", or the branch a clone made by another client is on.
+  QString Branch() const;
+  QByteArray BranchRef() const;
+  // The head commit; null while there is none.
+  git::Commit Head() const;
+  // The machine's file at the head; false when it has none.
+  bool LastPoint(const QString& machine, QByteArray* bytes) const;
+
+  enum class Kept { Committed, NothingChanged };
+  // Under the write lock: `draft` gets the machine's last point (nullptr when none) and
+  // makes the new one; a draft worth keeping is committed (author: Author(when)) and its
+  // file checked out. *id gets the new commit's id.
+  bool CommitPoint(const QString& machine, const QDateTime& when,
+                   const std::function<PointDraft(const QByteArray* previous)>& draft, Kept* kept,
+                   QString* id, QString* why);
+
+  // The branch moves from `from` (zero: unborn) to `to` and the work tree follows.
+  bool MoveBranch(const git_oid& from, const git_oid& to, const QString& log, QString* why);
+
+  struct FileChange {
+    QString name;
+    git_oid blob{};  // zero: the file is removed
+    git_filemode_t mode = GIT_FILEMODE_BLOB;
+  };
+  // A commit on `parent` (null: none) whose tree is the parent's with `changes` made. The
+  // branch does not move.
+  bool CommitChanges(const git_commit* parent, const QList<FileChange>& changes, const git_signature* author,
+                     const git_signature* committer, const QString& message, git_oid* id, QString* why);
+
+  // Loose objects are gathered into a pack now and then, so that the repository keeps only
+  // what changed between points (deltas) and stays small.
+  void PackWhenDue();
+
+ private:
+  QString folder_;
+  git::Repository repo_;
+};
+
+}  // namespace history

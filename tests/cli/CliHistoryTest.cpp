@@ -1,0 +1,221 @@
+// parlix-cli's history against parlix-sim: the points its transfers leave, the history
+// commands that read them, putting a machine back as it was, and git agreeing with them.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "CliProgramFixture.h"
+
+namespace {
+
+class CliHistory : public CliProgram {
+ protected:
+  void SetUp() override {
+    CliProgram::SetUp();
+    if (QStandardPaths::findExecutable("git").isEmpty()) GTEST_SKIP() << "the git program is not installed";
+    // Nobody's git identity: the author is user@host; the git client reads no user settings.
+    env_.insert("HOME", home.path());
+    env_.insert("XDG_CONFIG_HOME", home.path());
+    env_.insert("GIT_CONFIG_NOSYSTEM", "1");
+    history = root.path() + "/history";
+  }
+
+  struct GitOut {
+    int exit = -1;
+    QString out;
+  };
+  GitOut Git(const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.setWorkingDirectory(history);
+    p.start("git", args);
+    p.waitForFinished(30000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+  }
+
+  // The short ids of `history NAME`, newest first.
+  QStringList Ids(const QString& machine) {
+    QStringList ids;
+    for (const QString& line : Cli({"history", machine}).out.split('\n', Qt::SkipEmptyParts)) ids << line.section(' ', 0, 0);
+    return ids;
+  }
+
+  QTemporaryDir home;
+  QString history;
+};
+
+TEST_F(CliHistory, TransfersLeavePointsThatPutTheMachineBack) {
+  StartSim(1, SmallSet(), {"--dialect", "2"});
+  ASSERT_EQ(Cli({"--machine", "M12", "read-all", file, root.path() + "/out.par"}).exit, 0);
+  const QString changed = root.path() + "/changed.par";
+  ASSERT_TRUE(PutFile(changed, SmallSet("  199")));
+  const CliResult write = Cli({"--machine", "M12", "write-all", changed});
+  ASSERT_EQ(write.exit, 0) << write.err.toStdString();
+  EXPECT_TRUE(write.err.isEmpty()) << write.err.toStdString();
+
+  // The list, newest first, with who, command and rows changed.
+  const CliResult list = Cli({"history", "M12"});
+  ASSERT_EQ(list.exit, 0) << list.err.toStdString();
+  const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << list.out.toStdString();
+  static const QRegularExpression kLine("^[0-9a-f]{7,}  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}  \\S+@\\S+  (\\S+) +(.*)$");
+  const QRegularExpressionMatch newest = kLine.match(lines[0]);
+  const QRegularExpressionMatch oldest = kLine.match(lines[1]);
+  ASSERT_TRUE(newest.hasMatch() && oldest.hasMatch()) << list.out.toStdString();
+  EXPECT_EQ(newest.captured(1) + " " + newest.captured(2), "write-all 1 row changed");
+  EXPECT_EQ(oldest.captured(1) + " " + oldest.captured(2), "read-all 5 rows changed");
+  // git lists the same commits, and shows the last point as the work tree holds it.
+  const QStringList ids = Ids("M12");
+  EXPECT_EQ(Git({"log", "--format=%h", "--", "M12.par"}).out.split('\n', Qt::SkipEmptyParts), ids);
+  EXPECT_EQ(Git({"show", "HEAD:M12.par"}).out.toLatin1(), FileBytes(history + "/M12.par"));
+
+  const CliResult diff = Cli({"history", "diff", "M12"});
+  EXPECT_EQ(diff.exit, 1);
+  EXPECT_EQ(diff.out, Lines({"102" + QString(26, '.') + "  250" + QString(18, '.') + "  199"}));
+  const CliResult same = Cli({"history", "diff", "M12", ids[1], ids[1]});
+  EXPECT_EQ(same.exit, 0);
+  EXPECT_EQ(same.out, "");
+
+  // The first point put back: show, write-all, and the control holds 250 again.
+  const QString restore = root.path() + "/restore.par";
+  const CliResult show = Cli({"history", "show", "M12", ids[1], restore});
+  ASSERT_EQ(show.exit, 0) << show.err.toStdString();
+  EXPECT_EQ(FileBytes(restore), Git({"show", ids[1] + ":M12.par"}).out.toLatin1());
+  ASSERT_EQ(Cli({"--machine", "M12", "write-all", restore}).exit, 0);
+  EXPECT_EQ(Cli({"--machine", "M12", "compare", file}).exit, 0);
+  EXPECT_EQ(Ids("M12").size(), 3);
+
+  const CliResult log = Cli({"history", "log", "M12", "102"});
+  ASSERT_EQ(log.exit, 0) << log.err.toStdString();
+  QStringList values;
+  for (const QString& line : log.out.split('\n', Qt::SkipEmptyParts)) values << line.section(' ', -1);
+  EXPECT_EQ(values, QStringList({"250", "199", "250"}));
+
+  const CliResult machines = Cli({"history"});
+  EXPECT_EQ(machines.out.count('\n'), 1) << machines.out.toStdString();
+  EXPECT_TRUE(machines.out.startsWith("M12  ")) << machines.out.toStdString();
+  EXPECT_TRUE(machines.out.endsWith("write-all  1 row changed\n")) << machines.out.toStdString();
+}
+
+TEST_F(CliHistory, DiffAsJson) {
+  StartSim(1, SmallSet(), {"--dialect", "2"});
+  ASSERT_EQ(Cli({"--machine", "M12", "compare", file}).exit, 0);
+  ASSERT_TRUE(PutFile(file, SmallSet("  199")));
+  ASSERT_EQ(Cli({"--machine", "M12", "apply", file}).exit, 0);
+  const CliResult r = Cli({"--json", "history", "diff", "M12"});
+  EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+  const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(doc["machine"].toString(), "M12");
+  EXPECT_EQ(doc["to"].toObject()["command"].toString(), "write-marked");
+  EXPECT_EQ(doc["from"].toObject()["command"].toString(), "compare");
+  EXPECT_EQ(doc["rows"].toArray(), QJsonArray({QJsonObject{{"num", 102}, {"old", "250"}, {"new", "199"}}}));
+  // The apply's point says its values were read back.
+  EXPECT_TRUE(Git({"log", "-1", "--format=%B"}).out.contains("Values: as read back after writing"));
+}
+
+// On a terminal the first point kept under a control type's name says how to name machines,
+// once; a script's standard error gets nothing of it.
+TEST_F(CliHistory, MachineWithoutNameIsNamedAfterItsControlOnceSaid) {
+  StartSim(1, SmallSet(), {"--dialect", "2"});
+  const QString hint = "parlix-cli: history: this machine is kept as \"CTRL-X_V1\", the name of its control type; "
+                       "give each machine a name of its own with --machine NAME";
+  const auto onTerminal = [&](const QStringList& args) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    ::grantpt(master);
+    ::unlockpt(master);
+    const QByteArray slave = ::ptsname(master);
+    const CliResult r = Cli(args, 60000, [slave] {
+      const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY);
+      if (fd >= 0) ::dup2(fd, 2);
+    });
+    QByteArray said;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) said.append(buf, n);
+    ::close(master);
+    return QString::fromUtf8(said);
+  };
+  EXPECT_EQ(Cli({"compare", file}).err, "");
+  ASSERT_TRUE(PutFile(file, SmallSet("  199")));
+  EXPECT_TRUE(onTerminal({"write-all", file}).contains(hint));
+  ASSERT_TRUE(PutFile(file, SmallSet("  198")));
+  EXPECT_FALSE(onTerminal({"write-all", file}).contains("parlix-cli: history:"));
+  EXPECT_EQ(Ids("CTRL-X_V1").size(), 3);
+}
+
+TEST_F(CliHistory, HistoryThatCannotBeWrittenNeverStopsATransfer) {
+  ASSERT_TRUE(PutFile(history, "in the way"));
+  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
+  const CliResult r = Cli({"--machine", "M12", "apply", file});
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  // Said once, though the compare and the writes each had a point to keep.
+  EXPECT_EQ(r.err.count("cannot be written"), 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.startsWith("parlix-cli: The history " + history + " cannot be written: ")) << r.err.toStdString();
+  EXPECT_EQ(Cli({"compare", file}).exit, 0);
+}
+
+TEST_F(CliHistory, SharedThroughABareRepository) {
+  StartSim(1, SmallSet(), {"--dialect", "2"});
+  const QString remote = root.path() + "/office.git";
+  ASSERT_EQ(QProcess::execute("git", {"init", "-q", "--bare", remote}), 0);
+  ASSERT_EQ(Cli({"--machine", "M12", "compare", file}).exit, 0);
+  EXPECT_EQ(Cli({"history", "remote", remote}).out, "remote: " + remote + "\n");
+  EXPECT_EQ(Cli({"history", "remote"}).out, remote + "\n");
+  EXPECT_EQ(Cli({"history", "push"}).out, "pushed 1 point to " + remote + "\n");
+
+  // A second technician's data root.
+  QTemporaryDir other;
+  env_.insert("PARLIX_HOME", other.path());
+  EXPECT_EQ(Cli({"history", "remote", remote}).exit, 0);
+  const CliResult pull = Cli({"history", "pull"});
+  EXPECT_EQ(pull.out, "pulled 1 point from " + remote + "\n") << pull.err.toStdString();
+  EXPECT_EQ(Cli({"history"}).out.section("  ", 0, 0), "M12");
+  const CliResult twice = Cli({"history", "push"});
+  EXPECT_EQ(twice.out, "pushed 0 points to " + remote + "\n");
+}
+
+struct UsageCase {
+  const char* name;
+  QStringList args;
+  const char* said;
+};
+
+class CliHistoryUsage : public CliProgram, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliHistoryUsage, RefusedWithTheRuleNamed) {
+  const CliResult r = Cli(GetParam().args);
+  EXPECT_EQ(r.exit, 64);
+  EXPECT_TRUE(r.err.startsWith(QString("parlix-cli: ") + GetParam().said + "\n")) << r.err.toStdString();
+}
+
+const UsageCase kUsage[] = {
+    {"MachineWithSlash", {"--machine", "hall/12", "compare", "f.par"}, "--machine \"hall/12\": a machine name must not contain \"/\""},
+    {"MachineWithLeadingDot", {"--machine", ".12", "compare", "f.par"}, "--machine \".12\": a machine name must not begin with \".\""},
+    {"MachineIsACommandWord", {"--machine", "pull", "compare", "f.par"},
+     "--machine \"pull\": a machine name must not be one of the words diff, show, log, remote, push, pull"},
+    {"MachineWithControlCharacter", {"--machine", "M\x1b", "compare", "f.par"},
+     "--machine \"M\x1b\": a machine name must not contain control characters"},
+    {"MachineOnCheck", {"--machine", "M12", "check", "f.par"}, "--machine belongs to the transfer commands"},
+    {"DiffWithoutName", {"history", "diff"}, "history diff takes NAME [A [B]]"},
+    {"ShowWithoutOut", {"history", "show", "M12", "abc"}, "history show takes NAME REV OUT"},
+    {"LogOfNoNumber", {"history", "log", "M12", "10x"}, "\"10x\" is no parameter number (up to three digits)"},
+    {"PortWithHistory", {"--port", "1", "history"}, "history takes no --port, --lang, --device, --machine, --verify, --partial or --backup"},
+    {"JsonOnTheList", {"--json", "history", "M12"}, "--json belongs to history diff"},
+    {"TwoWordsNoCommand", {"history", "M12", "abc"}, "unknown history command \"M12\" (diff, show, log, remote, push, pull, or a machine's name)"},
+    {"BadNameToList", {"history", ".git"}, "\".git\": a machine name must not begin with \".\""},
+    {"PushTakesNothing", {"history", "push", "now"}, "history push takes no operand"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, CliHistoryUsage, ::testing::ValuesIn(kUsage),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
