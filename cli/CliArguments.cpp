@@ -330,6 +330,7 @@ QString CliDetails() {
       "fleet runs read-all, compare or write-all on many machines at once. MACHINES is a text\n"
       "file, one machine a line: NAME DEVICE, where DEVICE is COMn, a device path such as\n"
       "/dev/serial/by-id/..., rfc2217://HOST:PORT or socket://HOST:PORT; \"#\" starts a comment.\n"
+      "NAME is a machine name as --machine takes it: each machine keeps its history under it.\n"
       "read-all stores OUTDIR/NAME.par for each machine read whole (OUTDIR is made when\n"
       "missing). --only NAME,... runs only the machines named; --jobs N runs at most N at once\n"
       "(default: all). A machine that fails never stops the others. Standard error shows a\n"

@@ -15,6 +15,7 @@
 #include "fleet/FleetRun.h"
 #include "fleet/FleetSummary.h"
 #include "fleet/MachinesFile.h"
+#include "history/HistoryKeeper.h"
 #include "i18n/Texts.h"
 #include "platform/Cp850.h"
 #include "platform/FileStore.h"
@@ -115,8 +116,13 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
         fflush(err);
       },
       names, live, rows, columns);
+  const auto say = [&progress](const QString& message) { progress.Say(QStringLiteral("parlix-cli: %1").arg(message)); };
   ServiceLog log;
-  log.onFailure = [&progress](const QString& message) { progress.Say(QStringLiteral("parlix-cli: %1").arg(message)); };
+  log.onFailure = say;
+  // One keeper for every machine: a history that cannot be written is said once a run.
+  history::Keeper history(QStringLiteral("cli"));
+  history.onFailure = say;
+  job.history = &history;
   FleetRun run(machines, job, o.jobs, progress, log);
   int stoppedBy = 0;
   StopSignals stops([&](int signal) {

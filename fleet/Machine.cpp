@@ -68,6 +68,9 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
     } else if (!record.snapshot.isEmpty()) {
       result_.snapshot = record.snapshot;
     }
+    if (job_.history)
+      job_.history->Keep(set_.ToFile(job_.file.control, job_.file.memo),
+                         history::FactsOf(record, engine_.State(), result_.machine.name));
     if (record.result == CommandResult::PortError && portError_.isEmpty()) portError_ = ErrorBoxText(record.error);
     if (job_.keepRows) result_.phases.append(CommandJson(record, engine_.State(), *job_.texts));
     records_.push_back(record);

@@ -8,6 +8,7 @@
 
 #include "fleet/FleetProgress.h"
 #include "fleet/MachineResult.h"
+#include "history/HistoryKeeper.h"
 #include "i18n/Texts.h"
 #include "link/SerialLink.h"
 #include "link/ServiceLog.h"
@@ -26,6 +27,10 @@ struct FleetJob {
   ParamFile file;       // the set as read; each machine works on its own copy
   const i18n::Texts* texts = nullptr;  // the run's language; outlives the machines
   bool keepRows = false;  // every row's outcome of every command into the result, for --json
+  // Each command's point in the machine's history, as the one-machine commands keep it;
+  // one for the run, so that a history that cannot be written is said once. Outlives the
+  // machines; none: no history.
+  history::Keeper* history = nullptr;
 };
 
 // One machine of a fleet run: its name and device, its own copy of the set, its own engine,

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include "history/MachineNames.h"
 #include "platform/DataRoot.h"
 #include "platform/FileStore.h"
 #include "serial/DeviceUrl.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr qint64 kMaxMachinesFileBytes = 4 * 1024 * 1024;
 constexpr int kMaxComNumber = 50;
 
-const QRegularExpression kName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
 const QRegularExpression kCom(QStringLiteral("^[Cc][Oo][Mm]([0-9]{1,3})$"));
 
 QString DeviceHint() {
@@ -63,10 +63,6 @@ QString ResolveDevice(const QString& device) {
   return canonical.isEmpty() ? QDir::cleanPath(device) : canonical;
 }
 
-bool IsMachineName(const QString& name) {
-  return name.size() <= kMaxMachineName && kName.match(name).hasMatch();
-}
-
 bool ParseMachines(const QByteArray& text, QList<MachineEntry>* machines, QString* error,
                    const DeviceResolver& resolve) {
   QList<MachineEntry> found;
@@ -88,11 +84,8 @@ bool ParseMachines(const QByteArray& text, QList<MachineEntry>* machines, QStrin
                                   .arg(fields.size())
                                   .arg(line.trimmed()));
     MachineEntry entry{fields[0], QString(), lineNumber};
-    if (!IsMachineName(entry.name))
-      return fail(lineNumber, QStringLiteral("\"%1\" is no machine name (letters, digits, \".\", \"-\", \"_\", "
-                                             "starting with a letter or digit, at most %2 characters)")
-                                  .arg(entry.name)
-                                  .arg(kMaxMachineName));
+    if (const history::NameRule rule = history::CheckMachineName(entry.name); rule != history::NameRule::Ok)
+      return fail(lineNumber, QStringLiteral("\"%1\": %2").arg(entry.name, history::NameRuleText(rule)));
     QString why;
     entry.device = CheckedDevice(fields[1], &why);
     if (entry.device.isEmpty()) return fail(lineNumber, why);

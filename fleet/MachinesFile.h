@@ -10,7 +10,7 @@
 // /dev/serial/by-id/..., or a device URL (rfc2217://HOST:PORT, socket://HOST:PORT).
 
 struct MachineEntry {
-  QString name;
+  QString name;    // the machine's name in its history, OUT/NAME.par, snapshots and records
   QString device;  // as written, COMn upper-cased
   int line = 0;    // line number in the file, from 1
 };
@@ -21,14 +21,9 @@ using DeviceResolver = std::function<QString(const QString& device)>;
 // The mapping of COMn through the data root, links followed, URLs as they are.
 QString ResolveDevice(const QString& device);
 
-// A machine's name: what it is known by in file names (OUT/NAME.par, snapshots) and in the
-// records, so only letters, digits, ".", "-", "_", starting with a letter or digit.
-constexpr int kMaxMachineName = 64;
-bool IsMachineName(const QString& name);
-
 // The machines in file order. False with *error naming the line at fault ("line 4: ..."):
-// a line that is not NAME DEVICE, a bad name or device, a name used twice, two machines on
-// one device, no machine at all.
+// a line that is not NAME DEVICE, a name that --machine refuses (with the rule it breaks),
+// a bad device, a name used twice (in any case), two machines on one device, no machine.
 bool ParseMachines(const QByteArray& text, QList<MachineEntry>* machines, QString* error,
                    const DeviceResolver& resolve = ResolveDevice);
 

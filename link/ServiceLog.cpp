@@ -126,6 +126,10 @@ class Fd {
 
 }  // namespace
 
+QString PortText(int comPort, const QString& device) {
+  return comPort > 0 ? QStringLiteral("COM%1 = %2").arg(comPort).arg(device) : device;
+}
+
 QByteArray FormatServiceRecord(const ServiceRecord& r) {
   const int offset = r.began.offsetFromUtc();
   const QString zone = QStringLiteral("%1%2%3")
@@ -134,7 +138,7 @@ QByteArray FormatServiceRecord(const ServiceRecord& r) {
                            .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
   QString dialect = QString::number(r.kind);
   if (r.kindAtStart != r.kind) dialect = QStringLiteral("%1 -> %2").arg(r.kindAtStart).arg(r.kind);
-  const QString port = r.comPort > 0 ? QStringLiteral("COM%1 = %2").arg(r.comPort).arg(r.device) : r.device;
+  const QString port = PortText(r.comPort, r.device);
   QString text = QStringLiteral("%1 %2  %3  %4  dialect %5  (%6)\n")
                      .arg(r.began.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), zone, CommandWord(r.command),
                           port, dialect, r.source);

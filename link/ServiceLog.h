@@ -37,6 +37,10 @@ QString CommandWord(TransferCommands command);
 // How a command ended, in one word of parlix-cli --json and the history: "done", "no-answer", ...
 QString ResultWord(CommandResult result);
 
+// The port a command went through, in the log and the history: "COM1 = /dev/ttyS0", or the
+// device alone for a fleet run's machine known by its device.
+QString PortText(int comPort, const QString& device);
+
 // The record as it stands in the file: a first line with date, time and command, then one
 // indented line per item, then an empty line.
 QByteArray FormatServiceRecord(const ServiceRecord& record);

@@ -25,6 +25,12 @@ QByteArray SnapshotValue(const ParameterSet& set, int row, const QByteArray& rec
   return SnapshotValueText(set.ParMax[row], received);
 }
 
+// The characters a snapshot's name keeps of the control line and of the machine's name.
+bool NameChar(QChar c) {
+  return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+         (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-');
+}
+
 bool GaveValue(const RowOutcome& o) {
   return o.kind == RowOutcome::Kind::Read || o.kind == RowOutcome::Kind::Same ||
          o.kind == RowOutcome::Kind::Different;
@@ -63,19 +69,18 @@ QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outco
 QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine) {
   QString name;
   for (const QChar c : platform::DecodeCp850(control).trimmed()) {
-    const bool kept = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                      (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                      (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
-                      c == QLatin1Char('-');
-    const QChar put = kept ? c : QLatin1Char('_');
+    const QChar put = NameChar(c) ? c : QLatin1Char('_');
     if (put == QLatin1Char('_') && name.endsWith(QLatin1Char('_'))) continue;
     name += put;
   }
   name = name.left(kControlInName);
   while (name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
   if (name.isEmpty()) name = QStringLiteral("control");
-  // A machine's name is made of the same characters (fleet/MachinesFile.h).
-  if (!machine.isEmpty()) name = machine + QLatin1Char('_') + name;
+  // A machine may be named with any character but "/" and control characters; in the
+  // snapshot's name the others become "_", so that the snapshot is still found and pruned.
+  QString machinePart;
+  for (const QChar c : machine) machinePart += NameChar(c) || c == QLatin1Char('_') ? c : QLatin1Char('_');
+  if (!machinePart.isEmpty()) name = machinePart + QLatin1Char('_') + name;
   return when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss.zzz")) + QLatin1Char('_') + name +
          QStringLiteral(".par");
 }

@@ -41,7 +41,8 @@ QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outco
 
 // "2024-05-01_14-03-22.123_QM52_V1.0.par": date, time and the control line, so that names
 // sort by age. The control line keeps letters, digits, "." and "-"; the rest become "_".
-// A fleet run's machine is named after the time: "2024-05-01_14-03-22.123_press-02_QM52_V1.0.par".
+// A fleet run's machine follows the time, its name with "_" for what is not a letter, digit,
+// ".", "-" or "_": "2024-05-01_14-03-22.123_press-02_QM52_V1.0.par".
 QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine = {});
 
 // Writes the snapshot into folder (SnapshotFolder() when empty), then removes the oldest

@@ -262,6 +262,13 @@ TEST_F(CliFleet, WhatIsWrongBeforeTheRunSendsNothing) {
   EXPECT_EQ(r.exit, 64);
   EXPECT_TRUE(r.err.startsWith("parlix-cli: --only names x, which the machines file does not hold\n\nusage:"))
       << r.err.toStdString();
+  // A name --machine would not take.
+  Machines({"a COM1", "diff COM2"});
+  r = Cli({"fleet", hall, "compare", file});
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_EQ(r.err, "parlix-cli: " + hall + ": line 2: \"diff\": a machine name must not be one of the words diff, "
+                   "show, log, remote, push, pull\n");
+  Machines({"a COM1", "b COM2"});
   // OUTDIR that cannot be a folder.
   ASSERT_TRUE(PutFile(root.path() + "/plain", "x"));
   r = Cli({"fleet", hall, "read-all", file, root.path() + "/plain"});
@@ -290,8 +297,10 @@ TEST_F(CliFleet, RecordsStayWholeWhenManyMachinesEndAtOnce) {
   QProcess first, second;
   ASSERT_TRUE(StartCli(first, {"fleet", a, "compare", file}) && StartCli(second, {"fleet", b, "compare", file}));
   ASSERT_TRUE(first.waitForFinished(60000) && second.waitForFinished(60000));
+  const QString said = QString::fromUtf8(first.readAllStandardError() + second.readAllStandardError());
   EXPECT_EQ(first.exitCode(), 0);
   EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_FALSE(said.contains("parlix-cli: ")) << said.toStdString();
   const QRegularExpression whole(
       "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}  compare  (/dev/pts/\\d+)  dialect 0  \\(parlix-cli fleet\\)\n"
       "  machine  (m\\d)\n  file     [^\n]+\n  control  CTRL-X V1\n  snapshot [^\n]+_(m\\d)_CTRL-X_V1\\.par\n"
@@ -307,6 +316,59 @@ TEST_F(CliFleet, RecordsStayWholeWhenManyMachinesEndAtOnce) {
   }
   seen.sort();
   EXPECT_EQ(seen, names);
+  // Every machine's point landed in the one history, whichever run committed it when.
+  const CliResult listed = Cli({"history"});
+  QStringList kept;
+  for (const QString& line : listed.out.split('\n', Qt::SkipEmptyParts)) kept << line.section(' ', 0, 0);
+  EXPECT_EQ(kept, names) << listed.out.toStdString() << listed.err.toStdString();
+}
+
+// Each machine keeps its point in the history under its name in the machines file, as
+// --machine NAME keeps one machine's; the ordinary git client reads them.
+TEST_F(CliFleet, EachMachineKeepsItsHistoryUnderItsName) {
+  UseGit();
+  if (IsSkipped()) return;
+  const int m1 = StartControl(1, SmallSet("  240"), {"--dialect", "0"});
+  const int m2 = StartControl(2, SmallSet("  230"), {"--dialect", "2"});
+  const int m3 = StartControl(3, SmallSet(), {"--dialect", "2"});
+  const QString hall = Machines({"M1 COM1", "M2 " + DeviceOf(m2), "M3 COM3"});
+  const QString out = root.path() + "/out";
+  const CliResult r = Cli({"fleet", hall, "read-all", file, out});
+  ASSERT_EQ(r.exit, 0) << Dump(r).toStdString();
+  EXPECT_FALSE(r.err.contains("history")) << r.err.toStdString();
+
+  QStringList subjects = Git({"log", "--format=%s"}).out.split('\n', Qt::SkipEmptyParts);
+  subjects.sort();
+  EXPECT_EQ(subjects, (QStringList{"read-all M1: 5 rows changed", "read-all M2: 5 rows changed",
+                                   "read-all M3: 5 rows changed"}));
+  const std::pair<QString, QString> ports[] = {{"M1", "COM1 = " + DeviceOf(m1)}, {"M2", DeviceOf(m2)}, {"M3", "COM3 = " + DeviceOf(m3)}};
+  for (const auto& [name, port] : ports) {
+    // The point holds what its control gave, as read-all stored it.
+    const QString shown = root.path() + "/shown.par";
+    ASSERT_TRUE(PutFile(shown, Git({"show", "HEAD:" + name + ".par"}).out.toLatin1()));
+    EXPECT_EQ(ValuesIn(shown), ValuesIn(out + "/" + name + ".par")) << name.toStdString();
+    const QString message = Git({"log", "--format=%B", "--", name + ".par"}).out;
+    EXPECT_TRUE(message.contains("\nMachine: " + name + "\n")) << message.toStdString();
+    EXPECT_TRUE(message.contains("\nPort: " + port + "\n")) << message.toStdString();
+  }
+
+  // The same point as the one-machine command keeps: its compare finds nothing changed.
+  const CliResult one = Cli({"--port", "1", "--machine", "M1", "compare", file});
+  EXPECT_EQ(one.exit, 1) << Dump(one).toStdString();
+  EXPECT_EQ(Git({"log", "--format=%s", "--", "M1.par"}).out, "read-all M1: 5 rows changed\n");
+}
+
+// A history that cannot be written is said once for the whole run and stops no machine.
+TEST_F(CliFleet, HistoryThatCannotBeWrittenIsSaidOnceAndStopsNoMachine) {
+  ASSERT_TRUE(PutFile(root.path() + "/history", "in the way"));
+  for (int port : {1, 2, 3}) StartControl(port, SmallSet(), {"--dialect", "2"});
+  const QString hall = Machines({"a COM1", "b COM2", "c COM3"});
+  const CliResult r = Cli({"fleet", hall, "compare", file});
+  EXPECT_EQ(r.exit, 0) << Dump(r).toStdString();
+  EXPECT_TRUE(r.out.endsWith("\n3 machines: 3 identical\n")) << r.out.toStdString();
+  EXPECT_EQ(r.err.count("cannot be written"), 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("parlix-cli: The history " + root.path() + "/history cannot be written: "))
+      << r.err.toStdString();
 }
 
 // On a terminal each machine has a line of its own that ends in its outcome.

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -20,25 +19,8 @@ class CliHistory : public CliProgram {
  protected:
   void SetUp() override {
     CliProgram::SetUp();
-    if (QStandardPaths::findExecutable("git").isEmpty()) GTEST_SKIP() << "the git program is not installed";
-    // Nobody's git identity: the author is user@host; the git client reads no user settings.
-    env_.insert("HOME", home.path());
-    env_.insert("XDG_CONFIG_HOME", home.path());
-    env_.insert("GIT_CONFIG_NOSYSTEM", "1");
+    UseGit();
     history = root.path() + "/history";
-  }
-
-  struct GitOut {
-    int exit = -1;
-    QString out;
-  };
-  GitOut Git(const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.setWorkingDirectory(history);
-    p.start("git", args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
   }
 
   // The short ids of `history NAME`, newest first.
@@ -48,7 +30,6 @@ class CliHistory : public CliProgram {
     return ids;
   }
 
-  QTemporaryDir home;
   QString history;
 };
 

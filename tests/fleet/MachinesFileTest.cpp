@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"CommentsBlanksAndTabs",
                  "# hall B, night shift\n\n  press-01\tCOM1   # by the door\n\r\n#press-02 COM2\npress_3.a  com4\r\n",
                  {"press-01 COM1 3", "press_3.a COM4 6"}},
-        GoodCase{"NoNewlineAtTheEnd", "m1 /dev/ttyUSB0", {"m1 /dev/ttyUSB0 1"}}),
+        GoodCase{"NoNewlineAtTheEnd", "m1 /dev/ttyUSB0", {"m1 /dev/ttyUSB0 1"}},
+        // What --machine takes, the machines file takes.
+        GoodCase{"AnyNameMachineTakes", "Presse-\xc3\x84(2) COM1\n-x COM2\n" + QByteArray(100, 'y') + " COM4\n",
+                 {QStringLiteral("Presse-\u00c4(2) COM1 1"), "-x COM2 2", QString(100, 'y') + " COM4 3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -76,16 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"NameWithoutDevice", "a COM1\n\nb\n", "line 3: 1 fields where a line is NAME DEVICE: \"b\""},
         BadCase{"ThreeFields", "a COM1 9600\n", "line 1: 3 fields where a line is NAME DEVICE: \"a COM1 9600\""},
-        BadCase{"NameWithSlash", "hall/a COM1\n",
-                "line 1: \"hall/a\" is no machine name (letters, digits, \".\", \"-\", \"_\", starting with a "
-                "letter or digit, at most 64 characters)"},
-        BadCase{"NameStartingWithDot", ".a COM1\n",
-                "line 1: \".a\" is no machine name (letters, digits, \".\", \"-\", \"_\", starting with a "
-                "letter or digit, at most 64 characters)"},
-        BadCase{"NameTooLong", QByteArray(65, 'x') + " COM1\n",
-                "line 1: \"" + QString(65, 'x') +
-                    "\" is no machine name (letters, digits, \".\", \"-\", \"_\", starting with a letter or digit, "
-                    "at most 64 characters)"},
+        // The rules of --machine, each named.
+        BadCase{"NameWithSlash", "hall/a COM1\n", "line 1: \"hall/a\": a machine name must not contain \"/\""},
+        BadCase{"NameStartingWithDot", "a COM2\n.a COM1\n", "line 2: \".a\": a machine name must not begin with \".\""},
+        BadCase{"NameWithAControlCharacter", "a\x01" "b COM1\n",
+                "line 1: \"a\x01" "b\": a machine name must not contain control characters"},
+        BadCase{"NameIsAHistoryWord", "diff COM1\n",
+                "line 1: \"diff\": a machine name must not be one of the words diff, show, log, remote, push, pull"},
+        BadCase{"NameTooLong", QByteArray(101, 'x') + " COM1\n",
+                "line 1: \"" + QString(101, 'x') + "\": a machine name must not be longer than 100 characters"},
         BadCase{"ComZero", "a COM0\n", "line 1: \"COM0\" is no port: COM numbers run from 1 to 50"},
         BadCase{"ComTooHigh", "a COM51\n", "line 1: \"COM51\" is no port: COM numbers run from 1 to 50"},
         BadCase{"RelativePath", "a ttyUSB0\n",

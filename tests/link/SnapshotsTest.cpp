@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
@@ -63,19 +64,30 @@ TEST(Snapshots, KeepSwitchRowsAsSwitchTexts) {
   }
 }
 
-TEST(Snapshots, AreNamedByDateTimeAndControlLine) {
+TEST(Snapshots, AreNamedByDateTimeMachineAndControlLine) {
   const QDateTime when(QDate(2024, 5, 1), QTime(14, 3, 22, 7));
   const struct {
     QByteArray control;
+    QString machine;
     const char* name;
   } cases[] = {
-      {"QM52 V1.0", "2024-05-01_14-03-22.007_QM52_V1.0.par"},
-      {"  DA220 / V2.1 ", "2024-05-01_14-03-22.007_DA220_V2.1.par"},
-      {"../../etc", "2024-05-01_14-03-22.007_etc.par"},
-      {"\x9a\x15", "2024-05-01_14-03-22.007_control.par"},  // "Ü§" in code page 850
-      {"", "2024-05-01_14-03-22.007_control.par"},
+      {"QM52 V1.0", {}, "2024-05-01_14-03-22.007_QM52_V1.0.par"},
+      {"  DA220 / V2.1 ", {}, "2024-05-01_14-03-22.007_DA220_V2.1.par"},
+      {"../../etc", {}, "2024-05-01_14-03-22.007_etc.par"},
+      {"\x9a\x15", {}, "2024-05-01_14-03-22.007_control.par"},  // "Ü§" in code page 850
+      {"", {}, "2024-05-01_14-03-22.007_control.par"},
+      {"QM52 V1.0", "press_02.b-1", "2024-05-01_14-03-22.007_press_02.b-1_QM52_V1.0.par"},
+      // Any name the machines file takes: what a snapshot's name cannot hold becomes "_".
+      {"QM52 V1.0", QStringLiteral("Presse-\u00c4(2)"), "2024-05-01_14-03-22.007_Presse-__2__QM52_V1.0.par"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SnapshotFileName(when, c.control), QString(c.name)) << c.control.data();
+  const QTemporaryDir folder;
+  for (const auto& c : cases) {
+    const QString name = SnapshotFileName(when, c.control, c.machine);
+    EXPECT_EQ(name, QString(c.name)) << c.control.data();
+    // Found again among the snapshots, so that it is pruned in its turn.
+    ASSERT_TRUE(PutFile(folder.path() + '/' + name, "x"));
+    EXPECT_TRUE(SnapshotFiles(folder.path()).contains(name)) << name.toStdString();
+  }
 }
 
 TEST(Snapshots, OnlyAReadOfEveryRowLeavesOne) {
