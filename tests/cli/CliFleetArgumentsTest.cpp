@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "fleet takes no --port or --device: the machines file names each machine's device"},
         FleetUsage{"ADevice", {"fleet", "hall.txt", "compare", "set.par", "--device", "/dev/ttyS0"},
                    "fleet takes no --port or --device: the machines file names each machine's device"},
+        FleetUsage{"AMachine", {"--machine", "M12", "fleet", "hall.txt", "compare", "set.par"},
+                   "fleet takes no --machine: the machines file names each machine"},
         FleetUsage{"Partial", {"fleet", "hall.txt", "read-all", "set.par", "out", "--partial"},
                    "--partial belongs to read-all and read, not to fleet"},
         FleetUsage{"VerifyOnCompare", {"fleet", "hall.txt", "compare", "set.par", "--verify"},
