@@ -88,7 +88,7 @@ void TForm1::BuildToolbar() {
   connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
   connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
   connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
-  SpeedButton12 = ToolbarButton(this, 900, 641, 113, 52, "history");
+  SpeedButton12 = ToolbarButton(Canvas, 900, 641, 113, 52, "history");
   connect(SpeedButton12, &QToolButton::clicked, this, &TForm1::SpeedButton12Click);
 }
 

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/TForm1.h"
@@ -25,6 +26,7 @@ const QRect kPanel8(19, 436, 863, 42);
 const QRect kGroupBox3(94, 493, 734, 139);
 const QRect kGroupBox1(43, 640, 303, 53);
 const QRect kGroupBox2(362, 640, 524, 53);
+const QPoint kSpeedButton12(900, 641);  // the history, beside the status fields
 constexpr int kKundeParamWidth = 606;
 constexpr int kAktParMinLeft = 756;
 constexpr int kFunctionColumn = 2;
@@ -95,5 +97,6 @@ void TForm1::LayOutCanvas() {
   Memo->resize(GroupBox3->width() - 16, GroupBox3->height() - 32);
   GroupBox1->setGeometry(Grown(kGroupBox1, 0, dy, 0, 0));
   GroupBox2->setGeometry(Grown(kGroupBox2, 0, dy, dx, 0));
+  SpeedButton12->move(kSpeedButton12 + QPoint(dx, dy));
   if (ChangedRows) ShowChangeCount();
 }

@@ -3,10 +3,11 @@
 #include "link/ResultLines.h"
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
+#include "link/ValueConversion.h"
 
 namespace cli {
 
-int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
+int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const QString& control,
           const std::function<int()>& beforeWrites, FILE* out, FILE* err) {
   const auto chosenRow = [&rows](int row) { return rows.isEmpty() || rows.contains(row); };
   QList<int> chosen;
@@ -25,6 +26,8 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
       if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;
     if (chosen.isEmpty()) return false;
     if (beforeWrites) heldBack = beforeWrites();
+    if (heldBack == ExitDone)
+      heldBack = RefuseUnwritable(link.set(), file, chosenRows, WriteKind(engine.Link(), control), err);
     return heldBack == ExitDone && engine.WriteMarkedDifferences(chosen);
   });
   if (end.kind != CliRunEnd::Ended) {
@@ -68,9 +71,9 @@ int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
 
 void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err) {
   link.onRecord = [&link, &file, &run, err](ServiceRecord& record) {
-    QString reason;
-    if (KeepSnapshotOf(record, link.state(), link.set(), file.control, file.memo, &reason)) {
-      run = {record.snapshot, {}};
+    QString reason, kept;
+    if (KeepSnapshotOf(record, link.state(), link.set(), file.control, file.memo, &reason, &kept)) {
+      run = {kept, {}};
       return;
     }
     run = {{}, reason};

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "cli/CliRun.h"
+#include "link/ValueConversion.h"
 #include "link/WireFrames.h"
 #include "params/ParameterSet.h"
 #include "platform/Cp850.h"
@@ -25,7 +26,7 @@ int Check(const CliOptions& o, FILE* out, FILE* err) {
   Print(out, QStringLiteral("control:    %1").arg(control));
   Print(out, QStringLiteral("dialect:    %1").arg(KindForDesignation(control)));
   Print(out, QStringLiteral("readable:   yes"));
-  const QStringList unwritable = UnwritableValues(*set, AllParamRows(*set), control);
+  const QStringList unwritable = UnwritableValues(*set, AllParamRows(*set), WriteKind(LinkSession(), control));
   if (unwritable.isEmpty()) {
     Print(out, QStringLiteral("values:     every value can be written"));
     return ExitDone;

@@ -14,6 +14,7 @@
 #include "cli/CliRun.h"
 #include "config/ConfigFile.h"
 #include "i18n/Texts.h"
+#include "link/ValueConversion.h"
 #include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 #include "platform/FileStore.h"
@@ -53,17 +54,14 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
     }
     applyRows << r;
   }
-  // Nothing goes to the control that it would not hold as it stands: the window's check.
-  if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne ||
-      o.command == CliOptions::Apply) {
-    const QStringList unwritable =
-        UnwritableValues(*set, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(*set),
-                         platform::DecodeCp850(file.control));
-    if (!unwritable.isEmpty()) {
-      Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
-                     .arg(o.file, unwritable.join(QStringLiteral(", "))));
-      return ExitFileOrPort;
-    }
+  // Write and write-all check their rows before the first frame, for the dialect the control
+  // line names (the engine checks again for the dialect its first read finds); apply checks
+  // the rows it will write once its compare has found them.
+  if (o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne) {
+    const int refused =
+        RefuseUnwritable(*set, o.file, o.command == CliOptions::WriteOne ? QList<int>{row} : AllParamRows(*set),
+                         WriteKind(LinkSession(), platform::DecodeCp850(file.control)), err);
+    if (refused != ExitDone) return refused;
   }
   // OUT is checked before the transfer, so a long read is not lost to an unwritable path.
   if (!o.out.isEmpty() && !CanStoreFile(o.out, &why)) {
@@ -87,12 +85,12 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
   KeepSnapshots(link, file, snapshots, err);
-  const auto history = KeepHistory(link, file, o.machine, err);
+  const auto history = KeepHistory(link, file, o.machine, o.verify, err);
   int status = ExitDone;
   if (command == TransferCommands::WriteMarked) {
     std::function<int()> beforeWrites;
     if (o.backup) beforeWrites = [&snapshots, err] { return BackupKept(snapshots, err); };
-    status = Apply(link, applyRows, control, beforeWrites, out, err);
+    status = Apply(link, o.file, applyRows, control, beforeWrites, out, err);
   } else if (o.backup && (status = Backup(link, control, snapshots, out, err)) != ExitDone) {
     // No snapshot of the control: nothing is written.
   } else {

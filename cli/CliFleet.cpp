@@ -15,8 +15,8 @@
 #include "fleet/FleetRun.h"
 #include "fleet/FleetSummary.h"
 #include "fleet/MachinesFile.h"
-#include "history/HistoryKeeper.h"
 #include "i18n/Texts.h"
+#include "link/ValueConversion.h"
 #include "platform/Cp850.h"
 #include "platform/FileStore.h"
 
@@ -89,8 +89,8 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   if (job.command == TransferCommands::WriteAll) {
     auto set = std::make_unique<ParameterSet>();
     set->TakeOver(job.file);
-    const QStringList unwritable =
-        cli::UnwritableValues(*set, cli::AllParamRows(*set), platform::DecodeCp850(job.file.control));
+    const int kind = WriteKind(LinkSession(), platform::DecodeCp850(job.file.control));
+    const QStringList unwritable = cli::UnwritableValues(*set, cli::AllParamRows(*set), kind);
     if (!unwritable.isEmpty()) {
       cli::Print(err, QStringLiteral("parlix-cli: %1: nothing sent to any machine; these values cannot be written: %2")
                    .arg(o.file, unwritable.join(QStringLiteral(", "))));
@@ -119,10 +119,14 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   const auto say = [&progress](const QString& message) { progress.Say(QStringLiteral("parlix-cli: %1").arg(message)); };
   ServiceLog log;
   log.onFailure = say;
-  // One keeper for every machine: a history that cannot be written is said once a run.
-  history::Keeper history(QStringLiteral("cli"));
-  history.onFailure = say;
-  job.history = &history;
+  // Each machine's keeper says its first failure; the run says it once.
+  bool historySaid = false;
+  job.keepHistory = true;
+  job.onHistoryFailure = [&historySaid, say](const QString& message) {
+    if (historySaid) return;
+    historySaid = true;
+    say(message);
+  };
   FleetRun run(machines, job, o.jobs, progress, log);
   int stoppedBy = 0;
   StopSignals stops([&](int signal) {

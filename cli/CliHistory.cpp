@@ -283,7 +283,7 @@ QString CliHistoryDetails() {
 }
 
 std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& file, const QString& machine,
-                                             FILE* err) {
+                                             bool verify, FILE* err) {
   auto keeper = std::make_unique<history::Keeper>(QStringLiteral("cli"));
   keeper->onFailure = [err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
   // Said where a person reads it, as the progress is; a script's standard error stays as it was.
@@ -293,6 +293,7 @@ std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile&
                                 "give each machine a name of its own with --machine NAME")
                      .arg(name));
     };
+  keeper->writesReadBack = verify;
   history::Keeper* k = keeper.get();
   auto before = link.onRecord;
   link.onRecord = [before, &link, &file, machine, k](ServiceRecord& record) {

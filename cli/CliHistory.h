@@ -23,6 +23,7 @@ QString CliHistoryDetails();
 
 // Each command the run ends leaves its point in the history of `machine` (empty: the set's
 // default name): the run's set as it stands then, with the control line and memo of `file`.
-// A history that cannot be written is said once on err. Keep the keeper for the run.
+// A history that cannot be written is said once on err. With verify, a write-all's point
+// waits for the compare that reads it back. Keep the keeper for the run.
 std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& file, const QString& machine,
-                                             FILE* err);
+                                             bool verify, FILE* err);

@@ -14,7 +14,7 @@ namespace {
 
 // The set as storing writes it, with the control line and the memo as the file held them.
 bool StoreSet(ParameterSet& set, const QString& path, const ParamFile& loaded, QString* why) {
-  return StoreFileSafely(path, WriteParamFile(set.Store(loaded.control, loaded.memo)), why);
+  return StoreParamFile(path, set.Store(loaded.control, loaded.memo), why);
 }
 
 // Reads row back into a set of its own and compares it with what was written, as the

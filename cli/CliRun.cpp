@@ -69,12 +69,19 @@ int RowOfNumber(const ParameterSet& set, const QString& num, QString* why) {
   return row;
 }
 
-QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows, const QString& control) {
+QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows, int kind) {
   QStringList problems;
-  const int kind = WriteKind(LinkSession(), control);
   for (int r : rows)
     if (const QString problem = UnwritableValue(set, r, kind); !problem.isEmpty()) problems << problem;
   return problems;
+}
+
+int RefuseUnwritable(const ParameterSet& set, const QString& file, const QList<int>& rows, int kind, FILE* err) {
+  const QStringList unwritable = UnwritableValues(set, rows, kind);
+  if (unwritable.isEmpty()) return ExitDone;
+  Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
+                 .arg(file, unwritable.join(QStringLiteral(", "))));
+  return ExitFileOrPort;
 }
 
 QList<int> AllParamRows(const ParameterSet& set) {

@@ -25,10 +25,13 @@ void Print(FILE* f, const QString& text);
 bool LoadFile(const QString& path, ParamFile* file, QString* why);
 // NUM as the file writes it; a heading, an unknown or a malformed number is no row.
 int RowOfNumber(const ParameterSet& set, const QString& num, QString* why);
-// The rows whose values the control would not hold as they stand, named.
-// Checked for the dialect the control line names; a write checks again for the dialect its
-// first read finds.
-QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows, const QString& control);
+// The rows whose values the control would not hold as they stand in dialect `kind`
+// (WriteKind), named. A write on an unconfirmed link checks again for the dialect its first
+// read finds.
+QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows, int kind);
+// Nothing goes to the control that it would not hold as it stands, the window's check:
+// ExitDone, or the rows named on standard error and ExitFileOrPort.
+int RefuseUnwritable(const ParameterSet& set, const QString& file, const QList<int>& rows, int kind, FILE* err);
 QList<int> AllParamRows(const ParameterSet& set);
 
 // The outcome lines of one command as the window shows them: the list, the heading of the
@@ -78,8 +81,9 @@ int BackupKept(const RunSnapshots& run, FILE* err);
 // FILE has it.
 int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, FILE* out, FILE* err);
 // apply: compare, then write the differing rows among `rows` (all when empty) and read them
-// back. beforeWrites, when given, may hold the writes back with an exit status.
-int Apply(CliTransfer& link, const QList<int>& rows, const QString& control,
+// back; only the rows it writes are checked (RefuseUnwritable, in the dialect the compare
+// found). beforeWrites, when given, may hold the writes back with an exit status.
+int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const QString& control,
           const std::function<int()>& beforeWrites, FILE* out, FILE* err);
 
 }  // namespace cli

@@ -59,18 +59,23 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
   };
   QObject::connect(&timer1_, &QTimer::timeout, &context_, [this] { Guard([&] { engine_.Timer1Timer(); }); });
   engine_.SetRecorder(this);
+  if (job.keepHistory) {
+    history_ = std::make_unique<history::Keeper>(QStringLiteral("cli"));
+    history_->writesReadBack = job.verify;
+    history_->onFailure = job.onHistoryFailure;
+  }
   recorder_.onEnded = [this](ServiceRecord& record) {
     record.machine = result_.machine.name;
-    QString reason;
-    if (!KeepSnapshotOf(record, engine_.State(), set_, job_.file.control, job_.file.memo, &reason)) {
+    QString reason, kept;
+    if (!KeepSnapshotOf(record, engine_.State(), set_, job_.file.control, job_.file.memo, &reason, &kept)) {
       snapshotFailure_ = reason;
       result_.notes << SnapshotFailureText(reason);
-    } else if (!record.snapshot.isEmpty()) {
-      result_.snapshot = record.snapshot;
+    } else if (!kept.isEmpty()) {
+      result_.snapshot = kept;
     }
-    if (job_.history)
-      job_.history->Keep(set_.ToFile(job_.file.control, job_.file.memo),
-                         history::FactsOf(record, engine_.State(), result_.machine.name));
+    if (history_)
+      history_->Keep(set_.ToFile(job_.file.control, job_.file.memo),
+                     history::FactsOf(record, engine_.State(), result_.machine.name));
     if (record.result == CommandResult::PortError && portError_.isEmpty()) portError_ = ErrorBoxText(record.error);
     if (job_.keepRows) result_.phases.append(CommandJson(record, engine_.State(), *job_.texts));
     records_.push_back(record);
@@ -306,6 +311,8 @@ void Machine::Finish(MachineResult::End end, int status) {
   result_.dialect = engine_.Link().LinkKind;
   result_.confirmed = engine_.Link().KindConfirmed;
   for (ServiceRecord& record : records_) record.exitStatus = status;
+  // A write's point still waiting for a read-back that did not come is kept now.
+  history_.reset();
   if (onEnded) onEnded();
 }
 

@@ -27,14 +27,15 @@ struct FleetJob {
   ParamFile file;       // the set as read; each machine works on its own copy
   const i18n::Texts* texts = nullptr;  // the run's language; outlives the machines
   bool keepRows = false;  // every row's outcome of every command into the result, for --json
-  // Each command's point in the machine's history, as the one-machine commands keep it;
-  // one for the run, so that a history that cannot be written is said once. Outlives the
-  // machines; none: no history.
-  history::Keeper* history = nullptr;
+  // Each machine keeps each command's point in its history through a keeper of its own, as
+  // one run of a one-machine command does. A history that cannot be written goes to
+  // onHistoryFailure, once from each machine.
+  bool keepHistory = false;
+  std::function<void(const QString& message)> onHistoryFailure;
 };
 
 // One machine of a fleet run: its name and device, its own copy of the set, its own engine,
-// port and reply timer. It runs its commands one after another on the event loop it shares
+// port, reply timer and history keeper. It runs its commands one after another on the event loop it shares
 // with the others; nothing it does waits, and nothing that happens to it (no answer, a
 // refusal, a port error, a dropped line) reaches another machine.
 class Machine : private TransferView, private TransferRecorder {
@@ -111,6 +112,7 @@ class Machine : private TransferView, private TransferRecorder {
   TransferEngine engine_;
   ServiceRecorder recorder_{QStringLiteral("parlix-cli fleet"), *job_.texts};
   std::vector<ServiceRecord> records_;
+  std::unique_ptr<history::Keeper> history_;
   Step step_ = Step::Main;
   int rowsDone_ = 0;  // of the command in hand
   bool started_ = false;

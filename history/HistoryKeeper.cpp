@@ -43,7 +43,30 @@ QString HistoryFailureText(const QString& folder, const QString& reason) {
 
 Keeper::Keeper(const QString& program, const QString& folder) : program_(program), folder_(folder) {}
 
+Keeper::~Keeper() {
+  if (deferred_) KeepNow(deferred_->set, deferred_->facts);
+}
+
 Keeper::Result Keeper::Keep(const ParamFile& set, CommandFacts facts) {
+  if (deferred_) {
+    Deferred write = std::move(*deferred_);
+    deferred_.reset();
+    if (facts.command == TransferCommands::Compare && facts.machine == write.facts.machine) {
+      // The write's outcomes first: a row read back after it counts as read back.
+      write.facts.outcomes += facts.outcomes;
+      write.facts.when = facts.when;
+      return KeepNow(write.set, write.facts);
+    }
+    KeepNow(write.set, write.facts);
+  }
+  if (writesReadBack && facts.command == TransferCommands::WriteAll) {
+    deferred_ = Deferred{set, std::move(facts)};
+    return {};
+  }
+  return KeepNow(set, std::move(facts));
+}
+
+Keeper::Result Keeper::KeepNow(const ParamFile& set, CommandFacts facts) {
   Result result;
   // A command the control gave nothing in has nothing to keep: the history is not touched.
   if (!LeavesPoint(facts.command) || !GaveAnyValue(facts.outcomes)) return result;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "history/HistoryPoint.h"
 #include "params/ParamFile.h"
@@ -21,6 +22,10 @@ class Keeper {
   // program: "window" or "cli", for the hint on naming machines; folder: the repository
   // (HistoryFolder() at each keep when empty).
   explicit Keeper(const QString& program, const QString& folder = {});
+  // A point still deferred is kept now.
+  ~Keeper();
+  Keeper(const Keeper&) = delete;
+  Keeper& operator=(const Keeper&) = delete;
 
   struct Result {
     bool committed = false;
@@ -30,7 +35,14 @@ class Keeper {
   };
   // Commits the point of a command that leaves one (LeavesPoint), for facts.machine or,
   // when that is empty, the set's default name. set: the open set as the command found it.
+  // With writesReadBack a write-all's point waits instead (nothing is returned for it); a
+  // point waiting is kept first, or, when this is the compare that reads back what that
+  // write wrote, kept as one point with the values read back.
   Result Keep(const ParamFile& set, CommandFacts facts);
+
+  // --verify: each write-all is read back by the compare after it, so its point waits for
+  // that compare's outcomes and holds what the control holds afterwards, not what was sent.
+  bool writesReadBack = false;
 
   // The first failure of this keeper, with its reason; later ones are not passed on (a
   // transfer goes on whatever happens to its history).
@@ -39,9 +51,16 @@ class Keeper {
   std::function<void(const QString& name)> onDefaultName;
 
  private:
+  Result KeepNow(const ParamFile& set, CommandFacts facts);
+
   QString program_;
   QString folder_;
   bool reported_ = false;
+  struct Deferred {
+    ParamFile set;
+    CommandFacts facts;
+  };
+  std::optional<Deferred> deferred_;
 };
 
 // The text reported when the history cannot be written.

@@ -88,6 +88,11 @@ bool Fail(QString* reason, int error) {
   return false;
 }
 
+bool NotAFile(QString* reason, mode_t mode) {
+  if (reason) *reason = NotAFileReason(mode);
+  return false;
+}
+
 // Every folder of path that is missing is made; false with errno.
 bool MakeFolders(const QByteArray& path) {
   for (qsizetype at = 1; at <= path.size(); ++at) {
@@ -176,16 +181,21 @@ bool ServiceLog::Append(const QByteArray& record, QString* reason) {
   // Another program may roll the file over between our open and our lock: then the name
   // leads to a new file, and that one is taken.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    Fd fd(::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    // Non-blocking: a FIFO without a reader (or a device) must not hold the transfer; it is
+    // refused below, before anything is written to it.
+    Fd fd(::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
     if (fd.get() < 0) return Fail(reason, errno);
-    while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-    }
     struct stat held {};
     struct stat named {};
     if (::fstat(fd.get(), &held) != 0) return Fail(reason, errno);
+    if (!S_ISREG(held.st_mode)) return NotAFile(reason, held.st_mode);
+    while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
     if (::stat(name.constData(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev)
       continue;
     if (held.st_size >= limit_ && held.st_size > 0) {
+      struct stat before {};
+      if (::stat(old.constData(), &before) == 0 && !S_ISREG(before.st_mode)) return NotAFile(reason, before.st_mode);
       if (::rename(name.constData(), old.constData()) != 0) return Fail(reason, errno);
       SyncFolder(folder);
       continue;

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <QRegularExpression>
 
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
+#include "link/ValueConversion.h"
 #include "params/ParamFile.h"
 #include "params/ParameterSet.h"
 #include "params/ValueCell.h"
@@ -21,10 +24,6 @@ const QRegularExpression kSnapshotName(
 
 constexpr int kControlInName = 40;
 
-QByteArray SnapshotValue(const ParameterSet& set, int row, const QByteArray& received) {
-  return SnapshotValueText(set.ParMax[row], received);
-}
-
 // The characters a snapshot's name keeps of the control line and of the machine's name.
 bool NameChar(QChar c) {
   return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
@@ -39,14 +38,20 @@ bool GaveValue(const RowOutcome& o) {
 }  // namespace
 
 QByteArray SnapshotValueText(const QByteArray& max, const QByteArray& received) {
-  const QByteArray value = FormatValueCell(received.left(5)).left(5);
-  const QByteArray limit = max.trimmed();
-  if (limit != "ON" && limit != "OFF") return value;
-  const QByteArray number = value.trimmed();
-  return number == "0" ? QByteArray("  OFF") : number == "1" ? QByteArray("   ON") : value;
+  return AsSwitchText(max, FormatValueCell(received.left(5)).left(5));
 }
 
 QString SnapshotFolder() { return platform::DataRoot() + QStringLiteral("/snapshots"); }
+
+QList<int> RowsNotGiven(const ParameterSet& set, const QList<RowOutcome>& outcomes) {
+  QList<int> given;
+  for (const RowOutcome& o : outcomes)
+    if (GaveValue(o)) given << o.row;
+  QList<int> missing;
+  for (int r = set.FirstParamRow(); r != 0; r = set.NextParamRow(r))
+    if (!given.contains(r)) missing << r;
+  return missing;
+}
 
 bool SnapshotWanted(TransferCommands command, CommandResult result) {
   if (command != TransferCommands::ReadAll && command != TransferCommands::Compare) return false;
@@ -54,16 +59,23 @@ bool SnapshotWanted(TransferCommands command, CommandResult result) {
          result == CommandResult::NotIdentical;
 }
 
-QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outcomes,
-                         const QByteArray& control, const std::vector<QByteArray>& memo) {
+namespace {
+ParamFile SnapshotSet(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
+                      const std::vector<QByteArray>& memo) {
   ParamFile file = set.ToFile(control, memo);
   const int n = file.entryCount();
   for (int i = 1; i <= n; ++i)
     if (!set.IsHeadingRow(i)) file.entries[i - 1].wert = set.StoredValue(i);
   for (const RowOutcome& o : outcomes)
     if (GaveValue(o) && o.row >= 1 && o.row <= n)
-      file.entries[o.row - 1].wert = SnapshotValue(set, o.row, o.control);
-  return WriteParamFile(file);
+      file.entries[o.row - 1].wert = SnapshotValueText(set.ParMax[o.row], o.control);
+  return file;
+}
+}  // namespace
+
+QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outcomes,
+                         const QByteArray& control, const std::vector<QByteArray>& memo) {
+  return WriteParamFile(SnapshotSet(set, outcomes, control, memo));
 }
 
 QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine) {
@@ -86,43 +98,76 @@ QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const
 }
 
 QStringList SnapshotFiles(const QString& folder) {
+  QFileInfoList files;
+  for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+    if (kSnapshotName.match(file.fileName()).hasMatch()) files << file;
+  // By the time the system gave each, which no clock set back or time zone in the names
+  // turns around; names part files of the same moment.
+  std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    return a.lastModified() < b.lastModified();
+  });
   QStringList names;
-  for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
-    if (kSnapshotName.match(name).hasMatch()) names << name;
+  for (const QFileInfo& file : files) names << file.fileName();
   return names;
 }
 
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
-                  const QString& folder, int kept, const QString& machine) {
+                  const QString& folder, int kept, const QDateTime& at, const QString& machine) {
   const QString dir = folder.isEmpty() ? SnapshotFolder() : folder;
   if (!QDir().mkpath(dir)) {
     *reason = QStringLiteral("the folder %1 cannot be made").arg(dir);
     return false;
   }
-  // Two snapshots within one millisecond (two programs at once) must not share a name.
-  QDateTime when = QDateTime::currentDateTime();
-  QString target = dir + QLatin1Char('/') + SnapshotFileName(when, control, machine);
-  while (QFile::exists(target)) {
-    when = when.addMSecs(1);
-    target = dir + QLatin1Char('/') + SnapshotFileName(when, control, machine);
+  // Two runs ending in the same millisecond on the same control type: the second takes the
+  // next free millisecond, and neither ever replaces the other's file.
+  const ParamFile file = SnapshotSet(set, outcomes, control, memo);
+  if (const QString tooLong = ParamFileTooLong(file); !tooLong.isEmpty()) {
+    *reason = tooLong;
+    return false;
   }
-  if (!StoreFileSafely(target, SnapshotBytes(set, outcomes, control, memo), reason)) return false;
+  const QByteArray bytes = WriteParamFile(file);
+  const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
+  QString target;
+  for (int attempt = 0;; ++attempt) {
+    target = dir + QLatin1Char('/') + SnapshotFileName(when.addMSecs(attempt), control, machine);
+    bool taken = false;
+    if (StoreNewFile(target, bytes, reason, &taken)) break;
+    if (!taken || attempt >= 1000) return false;
+  }
   *path = target;
+  // The oldest go first; the one just made stays, whatever its age says.
+  const QString made = target.section(QLatin1Char('/'), -1);
   const QStringList names = SnapshotFiles(dir);
-  for (qsizetype i = 0; i + kept < names.size(); ++i) QFile::remove(dir + QLatin1Char('/') + names[i]);
+  qsizetype excess = names.size() - kept;
+  for (const QString& name : names) {
+    if (excess <= 0) break;
+    if (name == made) continue;
+    QFile::remove(dir + QLatin1Char('/') + name);
+    --excess;
+  }
   return true;
 }
 
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
-                    const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason) {
+                    const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
+                    QString* kept) {
+  if (kept) kept->clear();
   if (!SnapshotWanted(record.command, record.result)) return true;
+  // Rows the control did not give would carry the PC's values as if they were its own.
+  if (const QList<int> missing = RowsNotGiven(set, state.Outcomes); !missing.isEmpty()) {
+    QStringList nums;
+    for (int r : missing) nums << platform::DecodeCp850(set.ParNum[r]).trimmed();
+    record.snapshot = QStringLiteral("not kept: the control gave no value for %1").arg(nums.join(QStringLiteral(", ")));
+    return true;
+  }
   QString path;
-  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason, {}, kSnapshotsKept, record.machine)) {
+  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason, {}, kSnapshotsKept, {}, record.machine)) {
     record.snapshot = QStringLiteral("not written: %1").arg(*reason);
     return false;
   }
   record.snapshot = path;
+  if (kept) *kept = path;
   return true;
 }
 

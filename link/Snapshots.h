@@ -16,7 +16,7 @@ struct TransferEngineState;
 // values (its comments, memo and control line as the set has them). Opening one and writing
 // it to the control puts those values back. The window and parlix-cli both keep them here.
 
-// The newest this many are kept; older ones are removed, oldest first.
+// This many are kept; older ones are removed, oldest first.
 constexpr int kSnapshotsKept = 200;
 
 // A value the control gave for a row whose upper limit is `max`, as a kept file holds it: as a
@@ -28,14 +28,17 @@ QByteArray SnapshotValueText(const QByteArray& max, const QByteArray& received);
 // <data root>/snapshots, taken at each call.
 QString SnapshotFolder();
 
-// A command that read every row and ended: a read-all or a compare that walked to its end
-// (refused rows included). One cut short leaves no snapshot: rows it did not reach would
-// carry the PC's values.
+// A command that asked for every row and ended: a read-all or a compare that walked to its
+// end. One cut short leaves no snapshot: rows it did not reach would carry the PC's values
+// (and so would refused rows: see RowsNotGiven).
 bool SnapshotWanted(TransferCommands command, CommandResult result);
 
+// The parameter rows of the set that `outcomes` holds no value of the control for (refused,
+// not answered, not reached); empty when the control gave every one.
+QList<int> RowsNotGiven(const ParameterSet& set, const QList<RowOutcome>& outcomes);
+
 // The file: the set, each row the control gave a value for holding that value as a read
-// stores it (a switch row given as 0 or 1 as "  OFF" or "   ON", so that the file can be
-// written back); the other rows (headings, refused rows) as the set holds them.
+// stores it; the other rows (headings) as the set holds them.
 QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outcomes,
                          const QByteArray& control, const std::vector<QByteArray>& memo);
 
@@ -45,20 +48,26 @@ QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outco
 // ".", "-" or "_": "2024-05-01_14-03-22.123_press-02_QM52_V1.0.par".
 QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine = {});
 
-// Writes the snapshot into folder (SnapshotFolder() when empty), then removes the oldest
-// beyond `kept`. True with *path; false with the system's reason.
+// Writes the snapshot into folder (SnapshotFolder() when empty) under a name nothing has
+// yet (never over another file), then removes the oldest beyond `kept`, never the one just
+// made. True with *path; false with the system's reason. `when` (now when invalid) names it.
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
-                  const QString& folder = {}, int kept = kSnapshotsKept, const QString& machine = {});
+                  const QString& folder = {}, int kept = kSnapshotsKept, const QDateTime& when = {},
+                  const QString& machine = {});
 
-// The snapshots in folder, oldest first (files of other names are not counted).
+// The snapshots in folder, oldest first by the time the system gave each file (files of
+// other names are not counted).
 QStringList SnapshotFiles(const QString& folder);
 
 // For the command whose record is being closed: keeps its snapshot when one is wanted and
-// names it in the record (with the record's machine in its name). False (with *reason) only
-// when one was wanted and not written.
+// the control gave every row, and names it in the record (with the record's machine in its
+// name), or the rows the control did not give. False (with *reason) only when one was
+// wanted and not written. *kept (when given) gets the file's path, or stays empty when none
+// was made.
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
-                    const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason);
+                    const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
+                    QString* kept = nullptr);
 
 // The text reported when a snapshot cannot be written.
 QString SnapshotFailureText(const QString& reason);

@@ -51,6 +51,30 @@ bool MeaningOf(const QByteArray& text, qint64* value) {
   }
   return WholeNumber(TrimBlanks(text), value);
 }
+
+// What a limit means to the control: ON 1, OFF 0, else the number or the "#" row's value.
+bool LimitMeaning(const ParameterSet& set, const QByteArray& limit, qint64* value) {
+  const QByteArray text = TrimBlanks(limit);
+  if (text == "ON" || text == "OFF") {
+    *value = text == "ON" ? 1 : 0;
+    return true;
+  }
+  return LimitValue(set, limit, value);
+}
+
+// The one limit test of a value text: what it means to the control lies within the entry's
+// limits, both read the same way (a switch text is 0 or 1, and so are the limits OFF and ON).
+bool MeansWithinLimits(const ParameterSet& set, int entry, const QByteArray& text, qint64* meant) {
+  qint64 lower = 0, upper = 0;
+  return MeaningOf(text, meant) && LimitMeaning(set, set.ParMin[entry], &lower) &&
+         LimitMeaning(set, set.ParMax[entry], &upper) && *meant >= lower && *meant <= upper;
+}
+
+// A spelling of ON or OFF that is not one of the switch texts.
+bool LooksLikeSwitch(const QByteArray& text) {
+  const QByteArray word = TrimBlanks(text).toUpper();
+  return word == "ON" || word == "OFF";
+}
 }  // namespace
 
 RowTexts RowOf(const ParameterSet& set, int row) {
@@ -80,6 +104,17 @@ uint16_t IntegerParse(const QByteArray& text) {
 }
 
 uint16_t LimitClass(const QByteArray& max) { return IntegerParse(MapSwitchText(max)); }
+
+bool IsSwitchRow(const QByteArray& max) {
+  const QByteArray limit = TrimBlanks(max);
+  return limit == "ON" || limit == "OFF";
+}
+
+QByteArray AsSwitchText(const QByteArray& max, const QByteArray& value) {
+  if (!IsSwitchRow(max)) return value;
+  const QByteArray state = TrimBlanks(value);
+  return state == "0" ? QByteArray("  OFF") : state == "1" ? QByteArray("   ON") : value;
+}
 
 uint16_t SendValueOf(const RowTexts& row, int kind) {
   const QByteArray w = MapSwitchText(row.wert);
@@ -152,7 +187,8 @@ QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTe
       break;
     default: return {};
   }
-  return PadValueText(t);
+  // The number would be refused as outside a switch row's limits when the set is written again.
+  return AsSwitchText(row.max, PadValueText(t));
 }
 
 QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const ParameterSet& set, int row,
@@ -182,33 +218,30 @@ int WriteKind(const LinkSession& link, const QString& control) {
 
 namespace {
 QString Named(const ParameterSet& set, int entry, const QByteArray& text) {
-  return QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
-      .arg(platform::DecodeCp850(set.ParNum[entry]).trimmed(), platform::DecodeCp850(text),
-           platform::DecodeCp850(set.ParMin[entry]).trimmed(),
-           platform::DecodeCp850(set.ParMax[entry]).trimmed());
+  QString named = QStringLiteral("%1 = \"%2\" (limits %3 .. %4")
+                      .arg(platform::DecodeCp850(set.ParNum[entry]).trimmed(), platform::VisibleCp850(text),
+                           platform::DecodeCp850(set.ParMin[entry]).trimmed(),
+                           platform::DecodeCp850(set.ParMax[entry]).trimmed());
+  if (IsSwitchText(text) && !IsSwitchRow(set.ParMax[entry]))
+    named += QStringLiteral("; %1 is %2").arg(QString::fromLatin1(TrimBlanks(text)), QString::fromLatin1(MapSwitchText(text)));
+  else if (IsSwitchRow(set.ParMax[entry]) || LooksLikeSwitch(text))
+    named += QStringLiteral("; a switch is written \"   ON\", \"  OFF\", \"  ON\" or \" OFF\"");
+  return named + QLatin1Char(')');
 }
 }  // namespace
 
 QString OutsideLimits(const ParameterSet& set, int entry, const QByteArray& text) {
   if (entry < 1 || entry >= kTableSlots) return QString();
-  if (IsSwitchText(text) ||
-      EditNumericValue(set, platform::DecodeCp850(text), entry).outcome == ValueEdit::Store)
-    return QString();
-  // A dialect-2 control tells a switch's state as 0 or 1.
-  qint64 state = -1;
-  if (IsSwitchText(set.ParMax[entry]) && MeaningOf(text, &state) && (state == 0 || state == 1)) return QString();
+  qint64 meant = 0;
+  if (MeansWithinLimits(set, entry, text, &meant)) return QString();
   return Named(set, entry, text);
 }
 
 QString UnwritableValue(const ParameterSet& set, int entry, int kind) {
   if (entry < 1 || entry >= kTableSlots) return QString();
   const RowTexts row = RowOf(set, entry);
-  const QString value = platform::DecodeCp850(row.wert);
   qint64 meant = 0;
-  // A dialect-2 control tells a switch's state as 0 or 1; such a value read goes back as read.
-  bool writable = MeaningOf(row.wert, &meant) &&
-                  (IsSwitchText(row.wert) || EditNumericValue(set, value, entry).outcome == ValueEdit::Store ||
-                   (IsSwitchText(set.ParMax[entry]) && (meant == 0 || meant == 1)));
+  bool writable = MeansWithinLimits(set, entry, row.wert, &meant);
   qint64 held = 0;
   writable = writable && MeaningOf(ReceivedWireText(row, kind, SendValueOf(row, kind)), &held) && held == meant;
   if (writable) return QString();

@@ -36,6 +36,12 @@ uint16_t IntegerParse(const QByteArray& text);
 // The class m of an upper limit: the integer parse after the switch mapping.
 uint16_t LimitClass(const QByteArray& max);
 
+// A row whose upper limit is a switch state (ON or OFF, blanks around it allowed).
+bool IsSwitchRow(const QByteArray& max);
+// A value a switch row was given as 0 or 1 (dialect 2 does), as its switch text "  OFF" or
+// "   ON", as the other dialects give it; any other value as it is.
+QByteArray AsSwitchText(const QByteArray& max, const QByteArray& value);
+
 // Wire value written for the row: 0..255 in kinds 0 and 1, 0..65535 in kind 2.
 uint16_t SendValueOf(const RowTexts& row, int kind);
 uint16_t SendValueOf(const ParameterSet& set, int row, int kind);
@@ -46,7 +52,8 @@ QByteArray ByteValueText(const RowTexts& row, char h, char l);
 QByteArray ByteValueText(const ParameterSet& set, int row, char h, char l);
 
 // Value text (five characters) for a value reply of class c in dialect kind; empty for a
-// class that carries no value or a buffer that does not hold valid digits.
+// class that carries no value or a buffer that does not hold valid digits. A switch row
+// told as 0 or 1 gets "  OFF" or "   ON".
 QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const RowTexts& row, int kind);
 QByteArray ReceivedValueText(ReplyClass c, const QByteArray& buffer, const ParameterSet& set, int row,
                              int kind);
@@ -65,11 +72,14 @@ QByteArray ReceivedWireText(const RowTexts& row, int kind, uint16_t v);
 int WriteKind(const LinkSession& link, const QString& control);
 
 // The one writability check of write one, write all, apply and `check`. Empty when the
-// control will hold exactly the entry's value: a switch text, or a whole number within the
-// entry's limits, that goes out in dialect `kind` and reads back as the same switch state
-// or number. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that names it.
+// control will hold exactly the entry's value: what the value means to the control (0 or 1
+// for a switch text, else the whole number it spells) lies within the entry's limits (OFF
+// and ON count as 0 and 1), and it goes out in dialect `kind` and reads back as the same
+// meaning. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that names it, control
+// bytes shown as \x00, and for a switch row or a spelling of ON or OFF the switch texts it
+// takes.
 QString UnwritableValue(const ParameterSet& set, int entry, int kind);
 
-// Empty when `text`, a value text received for the entry, is a switch text or a whole
-// number within the entry's limits; else `NUM = "VALUE" (limits MIN .. MAX)`.
+// Empty when `text`, a value text received for the entry, means a value within the entry's
+// limits, as UnwritableValue reads them; else the same naming.
 QString OutsideLimits(const ParameterSet& set, int entry, const QByteArray& text);

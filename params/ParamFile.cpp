@@ -1,7 +1,10 @@
 #include "params/ParamFile.h"
 
+#include <algorithm>
+
 #include "params/ParameterSet.h"
 #include "platform/Cp850.h"
+#include "platform/FileStore.h"
 
 namespace {
 
@@ -56,17 +59,34 @@ bool IsParamNumber(const QByteArray& num) {
   return true;
 }
 
+// The next line into *fileLines: Ended at the end of the file, TooLong (nothing taken) when
+// it would be a line past the format's limit.
+enum class Next { Taken, Ended, TooLong };
+Next TakeLine(LineReader& reader, std::vector<QByteArray>* fileLines, QByteArray* line) {
+  if (!reader.next(line)) return Next::Ended;
+  if (static_cast<int>(fileLines->size()) > kMaxParamFileLines) return Next::TooLong;
+  fileLines->push_back(*line);
+  return Next::Taken;
+}
+
 // Reads the lines of a block up to and including its end line; the lines before it go to
-// *block, every line read to *fileLines. False when the file ends first.
-bool ReadBlock(LineReader& reader, const QByteArray& endLine, std::vector<QByteArray>* fileLines,
+// *block, every line read to *fileLines. Ended when the file ends first.
+Next ReadBlock(LineReader& reader, const QByteArray& endLine, std::vector<QByteArray>* fileLines,
                std::vector<QByteArray>* block) {
   QByteArray line;
-  while (reader.next(&line)) {
-    fileLines->push_back(line);
-    if (line == endLine) return true;
+  for (;;) {
+    const Next next = TakeLine(reader, fileLines, &line);
+    if (next != Next::Taken) return next;
+    if (line == endLine) return Next::Taken;
     block->push_back(line);
   }
-  return false;
+}
+
+// The first of lines 1..last that holds a CR, or 0.
+int FirstLoneCr(const std::vector<QByteArray>& fileLines, int last) {
+  for (int i = 1; i <= last && i < static_cast<int>(fileLines.size()); ++i)
+    if (fileLines[i].contains('\r')) return i;
+  return 0;
 }
 
 }  // namespace
@@ -88,10 +108,12 @@ QString ParamFileError::describe() const {
     case BadNumber:
       return QStringLiteral("line %1: the parameter number \"%2\" is neither three digits nor \".  \"")
           .arg(line)
-          .arg(platform::DecodeCp850(found));
+          .arg(platform::VisibleCp850(found));
     case ByteOrderMark:
       return QStringLiteral("line 1 begins with a UTF-8 byte order mark; a parameter file is code "
                             "page 850 text without one");
+    case TooManyLines:
+      return QStringLiteral("line %1: a parameter file holds at most %2 lines").arg(line).arg(kMaxParamFileLines);
   }
   return {};
 }
@@ -134,6 +156,12 @@ bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* erro
       break;
     }
   }
+  // A CR alone ends no line: a file with CR-only line ends is one long line 1.
+  const int lastRead = static_cast<int>(file.fileLines.size()) - 1;
+  if (marker <= 2 || marker > kMarkerSearchLines) {
+    if (const int cr = FirstLoneCr(file.fileLines, marker == 0 ? lastRead : marker); cr != 0)
+      return Fail(error, ParamFileError::LoneCr, cr);
+  }
   if (marker == 0 || marker > kMarkerSearchLines)
     return Fail(error, ParamFileError::NoMarker, 0);
   if (marker == 1) return Fail(error, ParamFileError::NoControlLine, 1);
@@ -143,6 +171,9 @@ bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* erro
   file.layout = file.fileLines[marker].front();
   file.control = file.fileLines[marker - 1];
 
+  const auto tooLong = [&] {
+    return Fail(error, ParamFileError::TooManyLines, static_cast<int>(file.fileLines.size()));
+  };
   if (file.layout == '*') {
     // The older layout: one memo line, nothing after it is read. A file that ends at the
     // marker simply has no memo.
@@ -151,14 +182,20 @@ bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* erro
       file.memo.push_back(line);
     }
   } else {
-    if (!ReadBlock(reader, kCommentEnd, &file.fileLines, &file.comments))
+    const Next comments = ReadBlock(reader, kCommentEnd, &file.fileLines, &file.comments);
+    if (comments == Next::TooLong) return tooLong();
+    if (comments == Next::Ended)
       return Fail(error, ParamFileError::NoCommentEnd,
                   static_cast<int>(file.fileLines.size()) - 1);
-    if (reader.next(&line)) {
-      file.fileLines.push_back(line);
+    const Next memoStart = TakeLine(reader, &file.fileLines, &line);
+    if (memoStart == Next::TooLong) return tooLong();
+    if (memoStart == Next::Taken) {
       const int start = static_cast<int>(file.fileLines.size()) - 1;
-      if (line == kMemoStart && !ReadBlock(reader, kMemoEnd, &file.fileLines, &file.memo))
-        return Fail(error, ParamFileError::NoMemoEnd, start);
+      if (line == kMemoStart) {
+        const Next memo = ReadBlock(reader, kMemoEnd, &file.fileLines, &file.memo);
+        if (memo == Next::TooLong) return tooLong();
+        if (memo == Next::Ended) return Fail(error, ParamFileError::NoMemoEnd, start);
+      }
     }
   }
 
@@ -191,6 +228,30 @@ QByteArray SafeCommentLine(const QByteArray& text) {
 
 QByteArray SafeMemoLine(const QByteArray& text) {
   return text == kMemoEnd ? text + ' ' : SafeLine(text);
+}
+
+int ParamFileLineCount(const ParamFile& file) {
+  // Parameter lines, control, "#", one comment each, "#end", "%", the memo, "%end".
+  return 2 * file.entryCount() + 5 + static_cast<int>(file.memo.size());
+}
+
+QString ParamFileTooLong(const ParamFile& file) {
+  const int lines = ParamFileLineCount(file);
+  if (lines <= kMaxParamFileLines) return {};
+  const int memoFits = std::max(0, static_cast<int>(file.memo.size()) - (lines - kMaxParamFileLines));
+  return QStringLiteral("The set would take %1 lines, and a parameter file holds at most %2: "
+                        "the memo may have %3 lines")
+      .arg(lines)
+      .arg(kMaxParamFileLines)
+      .arg(memoFits);
+}
+
+bool StoreParamFile(const QString& path, const ParamFile& file, QString* reason) {
+  if (const QString tooLong = ParamFileTooLong(file); !tooLong.isEmpty()) {
+    if (reason) *reason = tooLong;
+    return false;
+  }
+  return StoreFileSafely(path, WriteParamFile(file), reason);
 }
 
 QByteArray WriteParamFile(const ParamFile& file) {

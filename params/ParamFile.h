@@ -48,6 +48,7 @@ struct ParamFileError {
     LoneCr,            // a CR without LF in a parameter line or the control line
     BadNumber,         // a parameter number that is neither three digits nor ".  "
     ByteOrderMark,     // a UTF-8 byte order mark before line 1
+    TooManyLines,      // a line past kMaxParamFileLines is to be read
   };
   Kind kind = None;
   int line = 0;
@@ -57,6 +58,10 @@ struct ParamFileError {
 
 // The marker must lie within this many lines; hence at most 996 parameters.
 constexpr int kMarkerSearchLines = 998;
+
+// No file holds more lines than the format keeps (slots 1 to 2000); a longer one is refused
+// at its line 2001, before more of it is held, and a set that would need more is not stored.
+constexpr int kMaxParamFileLines = 2000;
 
 // No parameter file is larger. The largest set the format holds is about 2000 lines (996
 // parameter lines, the control and marker lines, 996 comments, "#end"); at 255 bytes a
@@ -69,6 +74,15 @@ bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* erro
 
 // Splits one parameter line into its fields; false when the line is not one.
 bool SplitParamLine(const QByteArray& line, ParamEntry* entry);
+
+// The number of lines WriteParamFile writes for the file.
+int ParamFileLineCount(const ParamFile& file);
+// Empty when the file as written fits kMaxParamFileLines; else why it cannot be stored.
+QString ParamFileTooLong(const ParamFile& file);
+
+// Stores the file at path as StoreFileSafely does, unless it is too long to be read again.
+// False with the reason.
+bool StoreParamFile(const QString& path, const ParamFile& file, QString* reason);
 
 // The "#" layout with CR LF line ends. Values are cut to 5 characters; exactly
 // entries.size() comment lines are written (missing ones empty, surplus ones dropped).

@@ -25,8 +25,7 @@ class ParameterSet {
   QByteArray ParWert[kTableSlots];
   QByteArray ParKommentar[kTableSlots];
 
-  // Raw lines of the file read last, line k in slot k (slot 0 empty). Grows as needed:
-  // comment and memo blocks have no line limit.
+  // Raw lines of the file read last, line k in slot k (slot 0 empty); at most 2000 lines.
   std::vector<QByteArray> FileLines = std::vector<QByteArray>(1);
   // Line number of the marker line ("#" or "*"); entries are 1..ListEnd-2. 0 before any file.
   int ListEnd = 0;

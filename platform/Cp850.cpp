@@ -46,6 +46,18 @@ QString DecodeCp850(const QByteArray& bytes) {
   return out;
 }
 
+QString VisibleCp850(const QByteArray& bytes) {
+  QString out;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F)
+      out += QStringLiteral("\\x%1").arg(int(b), 2, 16, QLatin1Char('0'));
+    else
+      out += DecodeCp850(QByteArray(1, c));
+  }
+  return out;
+}
+
 QByteArray EncodeCp850(const QString& text) {
   QByteArray out;
   out.reserve(text.size());

@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +17,63 @@ namespace {
 bool Fail(QString* reason, const QString& text) {
   if (reason) *reason = text;
   return false;
+}
+
+// False with the reason when path names something other than a regular file (a link
+// counts as what it leads to); a path with nothing there passes. *st is what is there.
+bool NothingOrAFile(const QByteArray& name, QString* reason, struct stat* st) {
+  if (::stat(name.constData(), st) != 0) {
+    st->st_nlink = 0;
+    return true;
+  }
+  return S_ISREG(st->st_mode) || Fail(reason, NotAFileReason(st->st_mode));
+}
+
+// A file of our own beside `name`, created with O_EXCL and the usual 0666 less the umask;
+// its name in *tmp. -1 with errno.
+int CreateBeside(const QByteArray& name, const char* tag, QByteArray* tmp) {
+  const qsizetype slash = name.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray() : name.left(slash + 1);
+  const QByteArray base = slash < 0 ? name : name.mid(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *tmp = folder + '.' + base + tag +
+           QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+    const int fd = ::open(tmp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes data into a new file beside `name`, on disk; its name in *tmp. False with errno
+// (and no file left).
+bool WriteBeside(const QByteArray& name, const char* tag, const QByteArray& data, QByteArray* tmp) {
+  const int fd = CreateBeside(name, tag, tmp);
+  if (fd < 0) return false;
+  if (!WriteFully(fd, data) || ::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(tmp->constData());
+    errno = error;
+    return false;
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(tmp->constData());
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+// A new name in a folder is on disk only once the folder is.
+void SyncFolderOf(const QByteArray& name) {
+  const qsizetype slash = name.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 QString TooLarge(qint64 maxBytes) {
@@ -52,28 +111,44 @@ bool Overwrite(int fd, const QByteArray& data) {
   return WriteFully(fd, data, 0) && ::ftruncate(fd, data.size()) == 0 && ::fsync(fd) == 0;
 }
 
-// The folder refused a file of our own, but the file itself may be writable: it is written
-// where it lies. The new bytes go over the old ones before the file is cut to size, so the
-// old file's blocks stay allocated; should anything fail, its old bytes are written back
-// into them.
-bool StoreInPlace(const QString& path, const QByteArray& bytes, const QString& folderReason,
+// The file is written where it lies: the folder refuses a file of our own, or other names
+// (hard links) share the file and must see the new bytes too. Its old bytes are first kept
+// in a copy beside it (where the folder allows one), so that even a write cut short by a
+// crash leaves them on disk; the new bytes go over the old ones before the file is cut to
+// size, so the old blocks stay allocated, and should anything fail the old bytes are
+// written back into them.
+bool StoreInPlace(const QString& path, const QByteArray& bytes, const QString& openReason,
                   QString* reason) {
   const QByteArray name = QFile::encodeName(path);
   int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
   bool canRestore = fd >= 0;
   if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(reason, folderReason);
+  if (fd < 0) return Fail(reason, openReason.isEmpty() ? SystemReason(errno) : openReason);
 
   QByteArray old;
   canRestore = canRestore && ReadAllAt(fd, &old);
+  QByteArray copy;
+  if (canRestore && !WriteBeside(name, ".parlix-old-", old, &copy)) {
+    // A folder that takes no new file leaves only the copy in memory; a full disk refuses.
+    if (errno != EACCES && errno != EPERM && errno != EROFS) {
+      const int error = errno;
+      ::close(fd);
+      return Fail(reason, SystemReason(error));
+    }
+    copy.clear();
+  }
+  const auto dropCopy = [&copy] {
+    if (!copy.isEmpty()) ::unlink(copy.constData());
+  };
   if (!Overwrite(fd, bytes)) {
     const int error = errno;
-    if (canRestore) Overwrite(fd, old);
+    if (canRestore && Overwrite(fd, old)) dropCopy();
     ::close(fd);
     return Fail(reason, SystemReason(error));
   }
   // The last chance for the system to report a write it could not complete.
   if (::close(fd) != 0) return Fail(reason, SystemReason(errno));
+  dropCopy();
   return true;
 }
 
@@ -88,10 +163,8 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason, qint
   QString refusal;
   if (::fstat(fd, &st) != 0)
     refusal = SystemReason(errno);
-  else if (S_ISDIR(st.st_mode))
-    refusal = SystemReason(EISDIR);
   else if (!S_ISREG(st.st_mode))
-    refusal = QStringLiteral("Not a regular file (a device or a pipe)");
+    refusal = NotAFileReason(st.st_mode);
   else if (st.st_size > maxBytes)
     refusal = TooLarge(maxBytes);
   QByteArray data;
@@ -105,6 +178,9 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason, qint
 }
 
 bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reason) {
+  struct stat st {};
+  if (!NothingOrAFile(QFile::encodeName(path), reason, &st)) return false;
+  if (st.st_nlink > 1) return StoreInPlace(path, bytes, {}, reason);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     // A folder the user may not write to can still hold a file they may overwrite.
@@ -135,9 +211,34 @@ bool StoreFileSafely(const QString& path, const QByteArray& bytes, QString* reas
   return true;
 }
 
+bool StoreNewFile(const QString& path, const QByteArray& bytes, QString* reason, bool* taken) {
+  if (taken) *taken = false;
+  const QByteArray name = QFile::encodeName(path);
+  QByteArray tmp;
+  if (!WriteBeside(name, ".parlix-new-", bytes, &tmp)) return Fail(reason, SystemReason(errno));
+  // The name is taken only while it is free, in one step: never over anything, whoever
+  // else makes a file of that name at the same moment.
+  int done = ::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
+  if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    done = ::link(tmp.constData(), name.constData());
+    const int error = errno;
+    ::unlink(tmp.constData());
+    errno = error;
+  }
+  if (done != 0) {
+    const int error = errno;
+    ::unlink(tmp.constData());
+    if (taken) *taken = error == EEXIST;
+    return Fail(reason, SystemReason(error));
+  }
+  SyncFolderOf(name);
+  return true;
+}
+
 bool CanStoreFile(const QString& path, QString* reason) {
   const QFileInfo info(path);
-  if (info.isDir()) return Fail(reason, SystemReason(EISDIR));
+  struct stat st {};
+  if (!NothingOrAFile(QFile::encodeName(path), reason, &st)) return false;
   // The kind of file StoreFileSafely begins with, made and removed at once.
   QByteArray probe = QFile::encodeName(info.absolutePath() + QStringLiteral("/.parlix-XXXXXX"));
   int fd = ::mkostemp(probe.data(), O_CLOEXEC);
@@ -173,6 +274,11 @@ bool WriteFully(int fd, const QByteArray& data, qint64 offset) {
     done += n;
   }
   return true;
+}
+
+QString NotAFileReason(unsigned mode) {
+  if (S_ISDIR(mode)) return SystemReason(EISDIR);
+  return QStringLiteral("Not a regular file (a device, a pipe or a socket)");
 }
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

@@ -18,9 +18,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "link/ValueConversion.h"
 #include "params/ParamFile.h"
 #include "platform/DataRoot.h"
+#include "sim/SimWire.h"
 
 namespace {
 int64_t NowNs() {
@@ -106,7 +106,7 @@ bool SimControl::loadParamFileBytes(const QByteArray& bytes, QString* error) {
   const int dialect = responder_.behaviour().dialect;
   for (const ParamEntry& e : file.entries) {
     if (NumberOf(e.num) < 0) continue;  // heading rows and odd numbers are not held
-    responder_.setValue(e.num, SendValueOf(RowTexts{e.wert, e.max, e.num}, dialect));
+    responder_.setValue(e.num, simwire::HeldValue(e.wert, e.max, e.num, dialect));
   }
   return true;
 }

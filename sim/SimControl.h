@@ -27,8 +27,8 @@ class SimControl {
   SimControl(const SimControl&) = delete;
   SimControl& operator=(const SimControl&) = delete;
 
-  // Fills the memory from a parameter file: each parameter row's value as the program
-  // would send it in the control's dialect. Heading rows are left out.
+  // Fills the memory from a parameter file: each parameter row's value as a control of this
+  // dialect holds it (simwire::HeldValue). Heading rows are left out.
   bool loadParamFile(const QString& path, QString* error);
   bool loadParamFileBytes(const QByteArray& bytes, QString* error);
 

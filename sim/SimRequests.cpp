@@ -1,6 +1,6 @@
 #include "sim/SimRequests.h"
 
-#include "link/WireFrames.h"
+#include "sim/SimWire.h"
 
 bool SimRequest::speaks(int dialect) const {
   switch (form) {
@@ -38,11 +38,11 @@ SimRequestParser::Result SimRequestParser::next(SimRequest* request, QByteArray*
     buffer_.remove(0, n);
     return Skipped;
   };
-  if (b[0] != wire::SOH) {
-    const int soh = b.indexOf(wire::SOH);
+  if (b[0] != simwire::kSoh) {
+    const int soh = b.indexOf(simwire::kSoh);
     return skip(soh < 0 ? b.size() : soh);
   }
-  const char head[] = {wire::SOH, wire::RequestAddress, wire::STX, 'P'};
+  const char head[] = {simwire::kSoh, simwire::kRequestAddress, simwire::kStx, 'P'};
   for (int i = 1; i < 4; ++i) {
     if (i >= b.size()) return None;
     if (b[i] != head[i]) return skip(1);
@@ -55,7 +55,7 @@ SimRequestParser::Result SimRequestParser::next(SimRequest* request, QByteArray*
 
   SimRequest r;
   r.number = b.mid(numAt, 3);
-  if (b[opAt] == wire::ENQ) {
+  if (b[opAt] == simwire::kEnq) {
     r.form = framed ? SimRequest::Kind12Read : SimRequest::Kind0Read;
     r.bytes = b.left(opAt + 1);
   } else if (b[opAt] == '=') {
@@ -63,21 +63,21 @@ SimRequestParser::Result SimRequestParser::next(SimRequest* request, QByteArray*
     while (true) {
       const int at = opAt + 1 + digits;
       if (at >= b.size()) return None;
-      if (b[at] == wire::ETX) break;
-      if (HexDigitValue(b[at]) < 0 || digits == 4) return skip(1);
+      if (b[at] == simwire::kEtx) break;
+      if (simwire::HexValue(b[at]) < 0 || digits == 4) return skip(1);
       ++digits;
     }
     if (digits != 2 && !(framed && digits == 4)) return skip(1);
     const int etxAt = opAt + 1 + digits;
     if (b.size() <= etxAt + 1) return None;
     r.bytes = b.left(etxAt + 2);
-    if (uint8_t(b[etxAt + 1]) != XorChecksum(b, 1, etxAt)) {
+    if (uint8_t(b[etxAt + 1]) != simwire::Checksum(b, 1, etxAt)) {
       *thrown = r.bytes;
       buffer_.remove(0, r.bytes.size());
       return BadChecksum;
     }
     uint16_t v = 0;
-    for (int i = 0; i < digits; ++i) v = uint16_t(v * 16 + HexDigitValue(b[opAt + 1 + i]));
+    for (int i = 0; i < digits; ++i) v = uint16_t(v * 16 + simwire::HexValue(b[opAt + 1 + i]));
     r.value = v;
     r.form = !framed ? SimRequest::Kind0Write : digits == 2 ? SimRequest::Kind1Write : SimRequest::Kind2Write;
   } else {

@@ -1,12 +1,12 @@
 #include "sim/SimResponder.h"
 
-#include "link/WireFrames.h"
+#include "sim/SimWire.h"
 
 namespace {
 // Closes a framed reply: ETX and the checksum of every byte after SOH.
 QByteArray Closed(QByteArray r) {
-  r.append(wire::ETX);
-  r.append(char(XorChecksum(r, 1, r.size() - 1)));
+  r.append(simwire::kEtx);
+  r.append(char(simwire::Checksum(r, 1, int(r.size()) - 1)));
   return r;
 }
 }  // namespace
@@ -29,32 +29,32 @@ std::optional<uint16_t> SimResponder::value(const QByteArray& number) const {
 
 QByteArray SimResponder::ValueReply(int dialect, const QByteArray& number, uint16_t value) {
   QByteArray r;
-  r.append(wire::SOH).append(dialect == 0 ? wire::RequestAddress : wire::ReplyAddress);
-  r.append(wire::STX).append('P');
+  r.append(simwire::kSoh).append(dialect == 0 ? simwire::kRequestAddress : simwire::kReplyAddress);
+  r.append(simwire::kStx).append('P');
   if (dialect != 0) r.append("FF");
   r.append(number).append('=');
   if (dialect == 2) {
     // The fewest digits that hold the value.
     int digits = 1;
     while (digits < 4 && (value >> (4 * digits)) != 0) ++digits;
-    for (int d = digits - 1; d >= 0; --d) r.append(HexDigitChar(value >> (4 * d)));
+    for (int d = digits - 1; d >= 0; --d) r.append(simwire::Hex(value >> (4 * d)));
   } else {
-    r.append(HexDigitChar(value >> 4)).append(HexDigitChar(value));
+    r.append(simwire::Hex(value >> 4)).append(simwire::Hex(value));
   }
   return Closed(r);
 }
 
 // A control sends whole frames; the recogniser of the program needs only their start.
 QByteArray SimResponder::Acceptance(int dialect, const QByteArray& number) {
-  if (dialect == 0) return QByteArray() + wire::RequestAddress + wire::ACK;
-  return Closed(QByteArray() + wire::SOH + wire::ReplyAddress + wire::STX + '$' + "FF" + number);
+  if (dialect == 0) return QByteArray() + simwire::kRequestAddress + simwire::kAck;
+  return Closed(QByteArray() + simwire::kSoh + simwire::kReplyAddress + simwire::kStx + '$' + "FF" + number);
 }
 
 QByteArray SimResponder::Refusal(int dialect, int errorNumber) {
-  if (dialect == 0) return QByteArray() + wire::RequestAddress + wire::NAK;
+  if (dialect == 0) return QByteArray() + simwire::kRequestAddress + simwire::kNak;
   // Four digits, each weighted in decimal by the program.
   const int e = errorNumber < 0 ? 0 : errorNumber % 10000;
-  return Closed(QByteArray() + wire::SOH + wire::ReplyAddress + wire::STX + '%' + "FF" +
+  return Closed(QByteArray() + simwire::kSoh + simwire::kReplyAddress + simwire::kStx + '%' + "FF" +
                 QByteArray::number(e).rightJustified(4, '0'));
 }
 

@@ -126,7 +126,7 @@ void TForm1::SpeedButton7Click() {
 
   const ParamFile file = Set.ToFile(platform::EncodeCp850(Control->text()), MemoLines());
   QString reason;
-  if (!StoreFileSafely(path, WriteParamFile(file), &reason)) {
+  if (!StoreParamFile(path, file, &reason)) {
     ShowErrorBox(reason);
     return;
   }

@@ -38,6 +38,7 @@ QList<std::pair<QToolButton*, QKeySequence>> TForm1::ButtonKeys() const {
       {SpeedButton9, QKeySequence(Qt::Key_F8)},             // options
       {SpeedButton10, QKeySequence(Qt::Key_F1)},            // the maker's homepage
       {SpeedButton11, QKeySequence(Qt::SHIFT | Qt::Key_F1)},  // new parameter files
+      {SpeedButton12, QKeySequence(Qt::CTRL | Qt::Key_H)},  // the machine's history
       // Reading is F5 (fetching afresh, as elsewhere), writing F6; all of them with Shift.
       {SpeedButton4, QKeySequence(Qt::Key_F5)},             // read the selected parameter
       {SpeedButton3, QKeySequence(Qt::SHIFT | Qt::Key_F5)},  // read all

@@ -1,6 +1,7 @@
 // The open and store buttons of a real (offscreen) main window on a full parameter set:
-// 996 parameters, all commented, a 300-line memo. Open includes filling the grid and the
-// memo; store includes reading the grid's values and the memo.
+// 996 parameters, all commented, a 3-line memo (the 2000 lines a file holds). Open
+// includes filling the grid and the memo; store includes reading the grid's values and the
+// memo.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,7 +22,7 @@ struct FullSetWindow {
   FullSetWindow() {
     qputenv("PARLIX_HOME", QFile::encodeName(dir.path()));
     QString reason;
-    stored = StoreFileSafely(path, MakeFile(996, 996, 300), &reason);
+    stored = StoreFileSafely(path, MakeFile(996, 996, 3), &reason);
     dialogs::SetResponder([p = path](const dialogs::Request&) { return dialogs::Answer{0, p, 0}; });
     // Made only now: the window reads its configuration from the data root.
     form = std::make_unique<TForm1>();

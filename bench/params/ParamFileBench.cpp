@@ -1,6 +1,7 @@
-// Opening and storing a full parameter set: 996 parameters, all commented, a 300-line
-// memo. Open = read the file from disk, parse, take over into a set; store = collect
-// the set, write the bytes, store them safely (temporary file, flush, fsync, rename).
+// Opening and storing a full parameter set: 996 parameters, all commented, a 3-line memo
+// (the 2000 lines a file holds). Open = read the file from disk, parse, take over into a
+// set; store = collect the set, write the bytes, store them safely (temporary file, flush,
+// fsync, rename).
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -17,7 +18,7 @@ void BM_OpenParamFile(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath("set.par");
   QString reason;
-  if (!StoreFileSafely(path, MakeFile(996, 996, 300), &reason)) {
+  if (!StoreFileSafely(path, MakeFile(996, 996, 3), &reason)) {
     state.SkipWithError("cannot write the file");
     return;
   }
@@ -36,7 +37,7 @@ void BM_OpenParamFile(benchmark::State& state) {
 
 void BM_StoreParamFile(benchmark::State& state) {
   ParamFile loaded;
-  if (!ReadParamFile(MakeFile(996, 996, 300), &loaded)) {
+  if (!ReadParamFile(MakeFile(996, 996, 3), &loaded)) {
     state.SkipWithError("fixture unreadable");
     return;
   }
@@ -55,7 +56,7 @@ void BM_StoreParamFile(benchmark::State& state) {
 }
 
 void BM_ParseOnly(benchmark::State& state) {
-  const QByteArray bytes = MakeFile(996, 996, 300);
+  const QByteArray bytes = MakeFile(996, 996, 3);
   for (auto _ : state) {
     ParamFile file;
     benchmark::DoNotOptimize(ReadParamFile(bytes, &file));
@@ -64,7 +65,7 @@ void BM_ParseOnly(benchmark::State& state) {
 
 void BM_WriteOnly(benchmark::State& state) {
   ParamFile file;
-  ReadParamFile(MakeFile(996, 996, 300), &file);
+  ReadParamFile(MakeFile(996, 996, 3), &file);
   for (auto _ : state) benchmark::DoNotOptimize(WriteParamFile(file));
 }
 

@@ -31,7 +31,7 @@ TEST_P(ButtonKeys, ClickTheirButtonAndStandInItsToolTip) {
   std::vector<std::unique_ptr<QSignalSpy>> spies;
   QToolButton* const all[] = {f.SpeedButton1, f.SpeedButton2, f.SpeedButton3, f.SpeedButton4,
                               f.SpeedButton5, f.SpeedButton6, f.SpeedButton7, f.SpeedButton8,
-                              f.SpeedButton9, f.SpeedButton10, f.SpeedButton11};
+                              f.SpeedButton9, f.SpeedButton10, f.SpeedButton11, f.SpeedButton12};
   for (QToolButton* b : all) {
     QObject::disconnect(b, &QToolButton::clicked, nullptr, nullptr);
     spies.push_back(std::make_unique<QSignalSpy>(b, &QToolButton::clicked));
@@ -59,6 +59,7 @@ const KeyCase kKeyCases[] = {
     {"WriteSelectedF6", &TForm1::SpeedButton2, QKeyCombination(Qt::Key_F6), "F6"},
     {"WriteAllShiftF6", &TForm1::SpeedButton1, Qt::SHIFT | Qt::Key_F6, "Umschalt+F6"},
     {"CompareF7", &TForm1::SpeedButton5, QKeyCombination(Qt::Key_F7), "F7"},
+    {"HistoryCtrlH", &TForm1::SpeedButton12, Qt::CTRL | Qt::Key_H, "Strg+H"},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, ButtonKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });

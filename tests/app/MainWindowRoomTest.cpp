@@ -51,6 +51,7 @@ TEST_P(Room, EveryControlFitsAndCanBeReached) {
   EXPECT_EQ(f.Panel2->geometry(), QRect(900 + dx, 250, 113, 379));
   EXPECT_EQ(f.GroupBox1->geometry(), QRect(43, 640 + dy, 303, 53));
   EXPECT_EQ(f.GroupBox2->geometry(), QRect(362, 640 + dy, 524 + dx, 53));
+  EXPECT_EQ(f.SpeedButton12->geometry(), QRect(900 + dx, 641 + dy, 113, 52));
   // The grid takes most of the height won, in whole rows, and the memo the rest.
   const int gridDy = f.Panel7->height() - 361;
   EXPECT_EQ(gridDy % TStringGrid::kRowHeight, 0);
@@ -66,7 +67,7 @@ TEST_P(Room, EveryControlFitsAndCanBeReached) {
   // Nothing overlaps the next control below it, and everything lies on the canvas.
   const QRect canvas = f.Canvas->rect();
   for (QWidget* w : std::initializer_list<QWidget*>{f.Panel1, f.Panel2, f.Panel7, f.Panel8, f.GroupBox3,
-                                                    f.GroupBox1, f.GroupBox2})
+                                                    f.GroupBox1, f.GroupBox2, f.SpeedButton12})
     EXPECT_TRUE(canvas.contains(w->geometry())) << w->metaObject()->className();
   EXPECT_LE(f.Panel8->geometry().bottom(), f.GroupBox3->geometry().top());
   EXPECT_LE(f.GroupBox3->geometry().bottom(), f.GroupBox1->geometry().top());
@@ -74,7 +75,7 @@ TEST_P(Room, EveryControlFitsAndCanBeReached) {
   // Each button and field can be brought into view: whole, or as much of it as the view
   // is wide.
   for (QWidget* w : std::initializer_list<QWidget*>{f.SpeedButton5, f.SpeedButton1, f.Memo, f.AktFile,
-                                                    f.Control, f.SpeedButton6, f.AktParWert}) {
+                                                    f.Control, f.SpeedButton6, f.AktParWert, f.SpeedButton12}) {
     f.ScrollBox->ensureWidgetVisible(w, 0, 0);
     const QRect view = f.ScrollBox->viewport()->rect();
     const QRect inViewport(w->mapTo(f.ScrollBox->viewport(), QPoint(0, 0)), w->size());

@@ -323,13 +323,15 @@ TEST_F(CliFleet, RecordsStayWholeWhenManyMachinesEndAtOnce) {
   EXPECT_EQ(kept, names) << listed.out.toStdString() << listed.err.toStdString();
 }
 
-// Each machine keeps its point in the history under its name in the machines file, as
-// --machine NAME keeps one machine's; the ordinary git client reads them.
+// Each machine keeps its points in the history under its name in the machines file, as
+// --machine NAME keeps one machine's; the ordinary git client reads them. A verified
+// write-all leaves one point, with what its control holds afterwards: M2 takes 102's write
+// but does not keep it.
 TEST_F(CliFleet, EachMachineKeepsItsHistoryUnderItsName) {
   UseGit();
   if (IsSkipped()) return;
   const int m1 = StartControl(1, SmallSet("  240"), {"--dialect", "0"});
-  const int m2 = StartControl(2, SmallSet("  230"), {"--dialect", "2"});
+  const int m2 = StartControl(2, SmallSet("  230"), {"--dialect", "2", "--ignore-writes", "102"});
   const int m3 = StartControl(3, SmallSet(), {"--dialect", "2"});
   const QString hall = Machines({"M1 COM1", "M2 " + DeviceOf(m2), "M3 COM3"});
   const QString out = root.path() + "/out";
@@ -356,6 +358,21 @@ TEST_F(CliFleet, EachMachineKeepsItsHistoryUnderItsName) {
   const CliResult one = Cli({"--port", "1", "--machine", "M1", "compare", file});
   EXPECT_EQ(one.exit, 1) << Dump(one).toStdString();
   EXPECT_EQ(Git({"log", "--format=%s", "--", "M1.par"}).out, "read-all M1: 5 rows changed\n");
+
+  const QString changed = root.path() + "/changed.par";
+  ASSERT_TRUE(PutFile(changed, SmallSet("  199").replace("0;    7", "0;    9")));
+  const CliResult write = Cli({"fleet", hall, "write-all", changed, "--verify"});
+  EXPECT_EQ(write.exit, 1) << Dump(write).toStdString();
+  const std::tuple<QString, QString, QString> written[] = {
+      {"M1", "2 rows", "199"}, {"M2", "1 row", "230"}, {"M3", "2 rows", "199"}};
+  for (const auto& [name, rows, value102] : written) {
+    EXPECT_EQ(Git({"log", "--format=%s", "--", name + ".par"}).out,
+              "write-all " + name + ": " + rows + " changed\nread-all " + name + ": 5 rows changed\n");
+    const QString point = Git({"show", "HEAD:" + name + ".par"}).out;
+    EXPECT_TRUE(point.contains("AB 101 WERT B;  255;    0;    9\r\n")) << point.toStdString();
+    EXPECT_TRUE(point.contains("AB 102 WERT C;  255;    0;  " + value102 + "\r\n")) << point.toStdString();
+    EXPECT_TRUE(Git({"log", "-1", "--format=%B", "--", name + ".par"}).out.contains("Values: as read back after writing"));
+  }
 }
 
 // A history that cannot be written is said once for the whole run and stops no machine.

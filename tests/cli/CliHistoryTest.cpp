@@ -86,6 +86,25 @@ TEST_F(CliHistory, TransfersLeavePointsThatPutTheMachineBack) {
   EXPECT_TRUE(machines.out.endsWith("write-all  1 row changed\n")) << machines.out.toStdString();
 }
 
+// A write-all read back by --verify leaves one point, with what the control holds after it:
+// 102's write was taken but not kept, so the point keeps 250, not the 199 sent.
+TEST_F(CliHistory, AVerifiedWriteKeepsWhatWasReadBack) {
+  StartSim(1, SmallSet(), {"--dialect", "2", "--ignore-writes", "102"});
+  ASSERT_EQ(Cli({"--machine", "M12", "read-all", file, root.path() + "/out.par"}).exit, 0);
+  const QString changed = root.path() + "/changed.par";
+  ASSERT_TRUE(PutFile(changed, SmallSet("  199").replace("0;    7", "0;    9")));
+  const CliResult write = Cli({"--machine", "M12", "write-all", changed, "--verify"});
+  EXPECT_EQ(write.exit, 1) << write.err.toStdString();
+
+  const QStringList lines = Cli({"history", "M12"}).out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].endsWith("write-all  1 row changed")) << lines[0].toStdString();
+  const QByteArray point = Git({"show", "HEAD:M12.par"}).out.toLatin1();
+  EXPECT_TRUE(point.contains("AB 101 WERT B;  255;    0;    9\r\n")) << point.constData();
+  EXPECT_TRUE(point.contains("AB 102 WERT C;  255;    0;  250\r\n")) << point.constData();
+  EXPECT_TRUE(Git({"log", "-1", "--format=%B"}).out.contains("as read back after writing"));
+}
+
 TEST_F(CliHistory, DiffAsJson) {
   StartSim(1, SmallSet(), {"--dialect", "2"});
   ASSERT_EQ(Cli({"--machine", "M12", "compare", file}).exit, 0);

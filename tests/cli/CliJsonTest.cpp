@@ -43,7 +43,8 @@ QJsonObject Phase(const QJsonObject& doc, int i) { return doc["phases"].toArray(
 class CliJson : public CliProgram {};
 
 // The document whole: the run (command, port, device, file, dialect, exit, messages) and a
-// row for every value read.
+// row for every value read. Dialect 2 gives the switch 103 as 0: its switch text is what is
+// read.
 TEST_F(CliJson, ReadAllGivesEveryValueReadAndTheRun) {
   StartSim(1, SmallSet("  240"), {"--dialect", "2"});
   const QString out = root.path() + "/out.par";
@@ -65,7 +66,7 @@ TEST_F(CliJson, CompareGivesTheDifferenceAndTheExitStatus) {
   ASSERT_EQ(doc["phases"].toArray().size(), 1);
   EXPECT_EQ(Phase(doc, 0)["result"].toString(), "not-identical");
   EXPECT_EQ(Rows(Phase(doc, 0)), (QStringList{"100 same 25 25", "101 same 7 7", "102 different 250 240",
-                                              "103 same OFF 0", "104 same 2500 2500"}));
+                                              "103 same OFF OFF", "104 same 2500 2500"}));
 }
 
 // Refusals carry the error number of dialect 2 and its text in the run's language; dialects 0

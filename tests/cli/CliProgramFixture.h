@@ -32,6 +32,9 @@ inline QByteArray SmallSet(const QByteArray& value102 = "  250", const QByteArra
 
 inline QByteArray ControlOf(int dialect) { return dialect == 1 ? "QM52 TEST" : "CTRL-X V1"; }
 
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 struct CliResult {
   int exit = -1;
   QString out;

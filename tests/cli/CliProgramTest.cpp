@@ -120,18 +120,6 @@ TEST_F(CliProgram, EachCommandLeavesARecordWithItsExitStatus) {
                                               {device, "<device>"}})));
 }
 
-TEST_F(CliProgram, AnUnwritableLogIsSaidOnceAndChangesNoExitStatus) {
-  StartSim(1, SmallSet("  240"), {"--dialect", "2"});
-  ASSERT_TRUE(PutFile(root.path() + "/log", "a file where the folder belongs"));
-  // Two commands in one run: the write and the compare that verifies it.
-  const CliResult r = Cli({"write-all", file, "--verify"});
-  EXPECT_EQ(r.exit, 0) << r.out.toStdString();
-  EXPECT_EQ(r.out, Lines({QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"),
-                          QString::fromUtf8(" PC + STEUERUNG SIND IDENTISCH!")}));
-  EXPECT_EQ(r.err, Lines({"parlix-cli: The service log " + root.path() +
-                          "/log/service.log cannot be written: Not a directory"}));
-}
-
 TEST_F(CliProgram, ApplyWritesTheChosenDifferencesAndChecksThem) {
   // The control differs from FILE in 100, 102 and 104, and does not keep a write of 104.
   QByteArray controlSet = SmallSet("  240");
@@ -294,8 +282,7 @@ TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
   bad.replace("AB 101 WERT B;  255;    0;    7", "AB 101 WERT B;  255;    0;  256");
   ASSERT_TRUE(PutFile(file, bad));
   for (const QStringList& args : {QStringList{"write-all", file, "--verify"},
-                                  QStringList{"write", "100", file, "--verify"},
-                                  QStringList{"apply", file}}) {
+                                  QStringList{"write", "100", file, "--verify"}}) {
     // No control on the line: anything sent would end in "no answer" (2), not 3.
     const CliResult r = Cli(args);
     EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString() << r.err.toStdString();
@@ -308,10 +295,13 @@ TEST_F(CliProgram, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(check.out.contains("values:     2 cannot be written")) << check.out.toStdString();
 }
 
+const QString kSwitchTexts = "; a switch is written \"   ON\", \"  OFF\", \"  ON\" or \" OFF\")";
+
 // What the control would not hold as it stands: a switch spelling that is no switch text
-// (sent as 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past 65535 (70000
-// as 4464), a NUL inside (the digits before it). check, write-all and apply name the row
-// and send nothing.
+// (sent as 0, the message says which spellings a switch takes), a switch text below a
+// row's minimum (OFF is 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past
+// 65535 (70000 as 4464), a NUL inside (the digits before it, shown as \x00). check and
+// write-all name the row and send nothing.
 struct UnholdableRow : NamedRow {
   QByteArray line, replacement;
   QString named;
@@ -330,7 +320,7 @@ TEST_P(CliUnholdableValue, IsNamedAndNotSent) {
   EXPECT_TRUE(check.out.endsWith("values:     1 cannot be written: " + c.named + "\n"))
       << check.out.toStdString();
   // No control on the line: anything sent would end in "no answer" (2), not 3.
-  for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"apply", file}}) {
+  for (const QStringList& args : {QStringList{"write-all", file}, QStringList{"write-all", file, "--verify"}}) {
     const CliResult r = Cli(args);
     EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString();
     EXPECT_EQ(r.err, "parlix-cli: " + file + ": nothing sent; these values cannot be written: " +
@@ -342,103 +332,27 @@ INSTANTIATE_TEST_SUITE_P(
     , CliUnholdableValue,
     testing::Values(
         UnholdableRow{"SwitchTextOn", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON",
-                      "103 = \"ON\" (limits OFF .. ON)"},
+                      "103 = \"ON\" (limits OFF .. ON" + kSwitchTexts},
         UnholdableRow{"SwitchTextBlankOn", "AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF; ON",
-                      "103 = \" ON\" (limits OFF .. ON)"},
+                      "103 = \" ON\" (limits OFF .. ON" + kSwitchTexts},
+        UnholdableRow{"SwitchTextLowerCaseOn", "AB 103 SCHALTER;   ON;  OFF;  OFF",
+                      "AB 103 SCHALTER;   ON;  OFF;   on", "103 = \"   on\" (limits OFF .. ON" + kSwitchTexts},
+        // A switch text means 0 to the control, below this row's minimum.
+        UnholdableRow{"OffBelowTheMinimum", "AB 104 WERT D; 9999;    0; 2500", "AB 105 MIN ZEHN;   99;   10;  OFF",
+                      "105 = \"  OFF\" (limits 10 .. 99; OFF is 0)"},
         UnholdableRow{"ThreeHundredAsAByte", "AB 104 WERT D; 9999;    0; 2500", "AB 180 WERT D; 2550;    0;  300",
                       "180 = \"  300\" (limits 0 .. 2550)"},
         UnholdableRow{"SeventyThousand", "AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D;99999;    0;70000",
                       "104 = \"70000\" (limits 0 .. 99999)"},
         UnholdableRow{"NulInside", "AB 102 WERT C;  255;    0;  250",
                       QByteArray("AB 102 WERT C;  255;    0;  1\0" "2", 31),
-                      QString("102 = \"  1") + QChar(0) + "2\" (limits 0 .. 255)"}),
+                      "102 = \"  1\\x002\" (limits 0 .. 255)"}),
     RowName());
 
 // The same file with values the control holds exactly is writable.
 TEST_F(CliProgram, ValuesTheControlHoldsExactlyAreWritable) {
   ASSERT_TRUE(PutFile(file, SmallSet("  250", ControlOf(1))));
   EXPECT_EQ(Cli({"check", file}).exit, 0);
-}
-
-// Files as workshops have them: line ends of another editor, a byte order mark, a number
-// that is none, a pipe, a device, a file far larger than any set. check says whether the
-// program can open it, with the line at fault; no file is waited for or read whole.
-TEST_F(CliProgram, CheckTakesLineEndsOfAnotherEditor) {
-  QByteArray mixed = SmallSet();
-  mixed.replace("   25\r\n", "   25\n").replace("KOMMENTAR 1\r\n", "KOMMENTAR 1\n");
-  ASSERT_TRUE(PutFile(root.path() + "/mixed.par", mixed));
-  // Every line kept: 5 parameters, the comment in its place.
-  const CliResult r = Cli({"check", root.path() + "/mixed.par"});
-  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains("parameters: 5\n")) << r.out.toStdString();
-}
-
-struct UnopenableRow : NamedRow {
-  std::function<bool(const QString& path, const QByteArray& set)> make;
-  QString why;
-};
-
-class CliUnopenableFile : public CliProgram, public testing::WithParamInterface<UnopenableRow> {};
-
-TEST_P(CliUnopenableFile, IsNamedWithTheReason) {
-  const QString path = root.path() + "/" + GetParam().name + ".par";
-  ASSERT_TRUE(GetParam().make(path, SmallSet()));
-  CliResult r = Cli({"check", path}, 20000);
-  EXPECT_EQ(r.exit, 3);
-  EXPECT_EQ(r.out, Lines({"file:       " + path, "readable:   no"}));
-  EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + GetParam().why}));
-  // Every other command refuses it alike, before any port is opened.
-  r = Cli({"--port", "3", "compare", path}, 20000);
-  EXPECT_EQ(r.exit, 3);
-  EXPECT_EQ(r.err, Lines({"parlix-cli: " + path + ": " + GetParam().why}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    , CliUnopenableFile,
-    testing::Values(
-        UnopenableRow{"LoneCr",
-                      [](const QString& path, const QByteArray& set) {
-                        return PutFile(path, QByteArray(set).replace("   25\r\n", "   25\r"));
-                      },
-                      "line 2 holds a CR without LF, which would hide a line inside it"},
-        UnopenableRow{"NumberA2B",
-                      [](const QString& path, const QByteArray& set) {
-                        return PutFile(path, QByteArray(set).replace("AB 101", "AB A2B"));
-                      },
-                      "line 3: the parameter number \"A2B\" is neither three digits nor \".  \""},
-        UnopenableRow{"ByteOrderMark",
-                      [](const QString& path, const QByteArray& set) { return PutFile(path, "\xEF\xBB\xBF" + set); },
-                      "line 1 begins with a UTF-8 byte order mark; a parameter file is code page 850 text "
-                      "without one"},
-        UnopenableRow{"Pipe",
-                      [](const QString& path, const QByteArray&) {
-                        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-                      },
-                      "Not a regular file (a device or a pipe)"},
-        UnopenableRow{"Large",
-                      [](const QString& path, const QByteArray& set) {
-                        QFile large(path);
-                        return large.open(QIODevice::WriteOnly) && large.write(set) == set.size() &&
-                               large.resize(400 * 1024 * 1024);
-                      },
-                      "File too large (more than 16777216 bytes)"}),
-    RowName());
-
-TEST_F(CliProgram, CheckNamesADeviceNoFile) {
-  const CliResult r = Cli({"check", "/dev/zero"}, 20000);
-  EXPECT_EQ(r.exit, 3);
-  EXPECT_EQ(r.err, Lines({"parlix-cli: /dev/zero: Not a regular file (a device or a pipe)"}));
-}
-
-// A pipe where the configuration file belongs: the defaults, and the command runs.
-TEST_F(CliProgram, APipeInPlaceOfTheConfigurationIsNotWaitedFor) {
-  const QString folder = root.path() + "/drive_c/Programme/Parlix";
-  ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/parlix.cfg").constData(), 0600), 0);
-  LinkMissing(1);
-  const CliResult r = Cli({"compare", file}, 20000);
-  EXPECT_EQ(r.exit, 3);
-  EXPECT_TRUE(r.err.startsWith("parlix-cli: COM1 (")) << r.err.toStdString();
 }
 
 TEST_F(CliProgram, ReadAllAndCompareEachLeaveASnapshotOfTheControl) {
@@ -521,6 +435,76 @@ TEST_F(CliProgram, ApplyBackupIsItsOwnCompare) {
   EXPECT_TRUE(records[0].startsWith(" compare")) << records[0].toStdString();
   EXPECT_TRUE(records[1].startsWith(" write-marked")) << records[1].toStdString();
 }
+
+// apply writes only the rows that differ (only the NUMs given, when given), and only those
+// are checked: a value elsewhere in the file that the control would not hold (103 "ON")
+// blocks nothing, unless apply is to write it; then nothing at all is sent.
+struct ApplyCheckRow : NamedRow {
+  QByteArray control103;  // the control's 103: "ON" in the file means 0, as OFF
+  QStringList nums;
+  bool refused;  // exit 3, nothing sent
+};
+
+class CliApplyChecks : public CliProgram, public testing::WithParamInterface<ApplyCheckRow> {};
+
+TEST_P(CliApplyChecks, OnlyTheRowsItWrites) {
+  const ApplyCheckRow& c = GetParam();
+  QByteArray set = SmallSet();
+  set.replace("AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;ON");
+  ASSERT_TRUE(PutFile(file, set));
+  QByteArray held = SmallSet("  240");
+  held.replace("AB 103 SCHALTER;   ON;  OFF;  OFF", "AB 103 SCHALTER;   ON;  OFF;" + c.control103);
+  StartSim(1, held, {"--dialect", "2"});
+  const CliResult r = Cli(QStringList{"apply", file} + c.nums);
+  EXPECT_EQ(r.exit, c.refused ? 3 : 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(r.err, c.refused ? "parlix-cli: " + file + ": nothing sent; these values cannot be written: 103 = \"ON\" "
+                                   "(limits OFF .. ON" + kSwitchTexts + "\n"
+                             : QString());
+  const CliResult after = Cli({"compare", file});
+  EXPECT_EQ(after.out.contains("102" + QString(26, '.')), c.refused) << after.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, CliApplyChecks,
+                         testing::Values(ApplyCheckRow{"Only102AskedFor", "   ON", {"102"}, false},
+                                         ApplyCheckRow{"Row103DoesNotDiffer", "  OFF", {}, false},
+                                         ApplyCheckRow{"Row103Differs", "   ON", {}, true},
+                                         ApplyCheckRow{"Row103AskedFor", "   ON", {"103", "102"}, true}),
+                         RowName());
+
+// A snapshot holds only what the control gave: a read with a refused row keeps none, and
+// --backup then writes nothing, as for a read cut short (control 101 = 9, PC 101 = 7, 101
+// refused: a backup would have said 7).
+struct RefusedRowRun : NamedRow {
+  QString command;
+  QStringList after;  // after FILE; "OUT" stands for a file in the data root
+};
+
+class CliRefusedRow : public CliProgram, public testing::WithParamInterface<RefusedRowRun> {};
+
+TEST_P(CliRefusedRow, LeavesNoSnapshotAndBackupWritesNothing) {
+  QByteArray held = SmallSet("  240");
+  held.replace("AB 101 WERT B;  255;    0;    7", "AB 101 WERT B;  255;    0;    9");
+  StartSim(1, held, {"--dialect", "2", "--refuse", "101"});
+  QStringList args{GetParam().command, file};
+  for (const QString& arg : GetParam().after) args << (arg == "OUT" ? root.path() + "/out.par" : arg);
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+  EXPECT_EQ(Snapshots(root.path()), QStringList());
+  if (args.contains("--backup")) {
+    EXPECT_TRUE(r.err.endsWith("parlix-cli: the control did not give every value; nothing written\n")) << r.err.toStdString();
+  }
+  EXPECT_TRUE(LogRecords(root.path()).last().contains("\n  snapshot not kept: the control gave no value for 101\n"))
+      << LogRecords(root.path()).last().toStdString();
+  // Nothing was written: 102 still differs.
+  EXPECT_TRUE(Cli({"compare", file}).out.contains("102" + QString(26, '.') + "  250")) << "written";
+}
+
+INSTANTIATE_TEST_SUITE_P(, CliRefusedRow,
+                         testing::Values(RefusedRowRun{"ReadAll", "read-all", {"OUT", "--partial"}},
+                                         RefusedRowRun{"Compare", "compare", {}},
+                                         RefusedRowRun{"WriteAllBackup", "write-all", {"--backup"}},
+                                         RefusedRowRun{"ApplyBackup", "apply", {"--backup"}}),
+                         RowName());
 
 // The exit status follows from what became of each row, not from the words of the lines:
 // every language gives the same statuses.

@@ -121,11 +121,18 @@ TEST_F(ConfigFileTest, PipeOrOversizedFileGivesDefaults) {
   EXPECT_EQ(settings.ComPort, 1);
   EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
   EXPECT_EQ(config::ReadConfiguration().ComPort, 1);
-  // The end of the run puts a file in its place.
+  // The end of the run does not replace it: what is no file is never stored over.
   settings.ComPort = 2;
-  config::StoreConfiguration(settings);
-  EXPECT_TRUE(QFileInfo(cfg()).isFile());
-  EXPECT_EQ(config::ReadConfiguration().ComPort, 2);
+  try {
+    config::StoreConfiguration(settings);
+    ADD_FAILURE() << "stored over a FIFO";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), cfg().toStdString() + ": Not a regular file (a device, a pipe or a socket)");
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(cfg()).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(config::ReadConfiguration().ComPort, 1);
 
   ASSERT_TRUE(QFile::remove(cfg()));
   ASSERT_TRUE(PutFile(cfg(), "2\r\n3\r\n0\r\n"));

@@ -3,13 +3,8 @@
 // options dialog, the dialog on a point with differences. scripts/screenshot runs it under a
 // virtual display.
 // Usage: history_dialog_shot <png file>   (PARLIX_HOME names the data root)
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QScreen>
-#include <QThread>
 #include <QToolButton>
 #include <cstdio>
 
@@ -17,18 +12,11 @@
 #include "history/HistoryKeeper.h"
 #include "history/ui/HistoryDialog.h"
 #include "i18n/ui/TForm2.h"
+#include "platform/DataRoot.h"
 #include "platform/ui/Dialogs.h"
+#include "support/WindowShot.h"
 
 namespace {
-
-void RunEvents(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) {
-    QCoreApplication::processEvents();
-    QThread::msleep(10);
-  }
-}
 
 // Twelve visits: a read-all each, parameter 100 at the value of the visit.
 bool MakeHistory() {
@@ -69,34 +57,30 @@ bool MakeHistory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <png file>\n", argv[0]);
-    return 2;
-  }
-  if (!MakeHistory()) return 1;
-  const QString out = QString::fromLocal8Bit(argv[1]);
-  bool saved = false;
-  dialogs::SetResponder([&](const dialogs::Request& request) {
-    dialogs::Answer answer{0, QStringLiteral(PARLIX_DEMO_FILE), 1};
-    auto* dialog = qobject_cast<HistoryDialog*>(request.dialog);
-    if (request.type != dialogs::Request::Modal || !dialog) return answer;
-    dialog->show();
-    dialog->ChoosePoint(4);
-    RunEvents(800);
-    saved = QGuiApplication::primaryScreen()->grabWindow(0).save(out);
-    dialog->hide();
-    return answer;
+  return RunWindowShot(argc, argv, [](const QString& out) {
+    if (!MakeHistory()) return false;
+    bool saved = false;
+    dialogs::SetResponder([&](const dialogs::Request& request) {
+      // The demo set where the window's first start put it, as a user opens it.
+      dialogs::Answer answer{0, platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "QM52DEMO.PAR", 1};
+      auto* dialog = qobject_cast<HistoryDialog*>(request.dialog);
+      if (request.type != dialogs::Request::Modal || !dialog) return answer;
+      dialog->show();
+      dialog->ChoosePoint(4);
+      RunEventsAWhile(800);
+      saved = SaveScreen(out);
+      dialog->hide();
+      return answer;
+    });
+    TForm1 form;
+    new TForm2(form.Config, form.Texts, &form);
+    form.show();
+    RunEventsAWhile(500);
+    form.SpeedButton6->click();
+    Form2->MachineEdit->setText(QStringLiteral("M12"));
+    form.StringGrid1->SetRow(2);
+    RunEventsAWhile(300);
+    form.SpeedButton12->click();
+    return saved;
   });
-  TForm1 form;
-  new TForm2(form.Config, form.Texts, &form);
-  form.show();
-  RunEvents(500);
-  form.SpeedButton6->click();
-  Form2->MachineEdit->setText(QStringLiteral("M12"));
-  form.StringGrid1->SetRow(2);
-  RunEvents(300);
-  form.SpeedButton12->click();
-  if (!saved) std::fprintf(stderr, "could not save %s\n", argv[1]);
-  return saved ? 0 : 1;
 }

@@ -28,9 +28,9 @@ TEST_F(Cases, SilentLineTriesEachDialectThenSaysNoAnswer) {
   const QList<QByteArray> frames = sim->receivedFrames();
   ASSERT_EQ(frames.size(), 3);
   // A write finds the dialect with reads: no write goes out in a dialect never confirmed.
-  EXPECT_EQ(HexText(frames[0]), HexText(BuildRequest(0, true, "101", 0)));
-  EXPECT_EQ(HexText(frames[1]), HexText(BuildRequest(1, true, "101", 0)));
-  EXPECT_EQ(HexText(frames[2]), HexText(BuildRequest(2, true, "101", 0)));
+  EXPECT_EQ(HexText(frames[0]), "01 F0 02 50 31 30 31 05");
+  EXPECT_EQ(HexText(frames[1]), "01 F0 02 50 46 46 31 30 31 05");
+  EXPECT_EQ(HexText(frames[2]), "01 F0 02 50 46 46 31 30 31 05");
   ASSERT_EQ(dialogs::Log().size(), 2u);
   EXPECT_EQ(dialogs::Log()[1].text, S("STEUERUNG ANTWORTET NICHT"));
   EXPECT_EQ(Form3->Engine().Link().LinkKind, 0);
@@ -182,8 +182,8 @@ TEST_F(Cases, CompareOfSwitchesAndLeadingZeros) {
   open(set);
   Form3->Engine().AssumeLink(2, true);
   run(form->SpeedButton5);
-  // Dialect 2 reads the switch as its number.
-  EXPECT_EQ(lines(), QStringList{"101" + Dots(26) + "  OFF" + Dots(18) + "    1"});
+  // Dialect 2 tells the switch as its number; it is listed as its switch text.
+  EXPECT_EQ(lines(), QStringList{"101" + Dots(26) + "  OFF" + Dots(18) + "   ON"});
   EXPECT_EQ(form->Set.ParWert[2], " 0120");
 }
 
@@ -292,9 +292,10 @@ TEST_F(Cases, ValuesThatCannotBeWrittenAreNotSent) {
 }
 
 // Values the control would not hold as they stand: a switch spelling that is no switch text
-// (sent as 0), 300 in a row sent unscaled (as 44 in a byte), a NUL inside (the digits
-// before it). Write all names each row and sends nothing; with dialect 2 confirmed, 300
-// fits its 16 bits and is no longer named.
+// (sent as 0; the box says which spellings a switch takes), 300 in a row sent unscaled (as
+// 44 in a byte), a NUL inside (the digits before it; the box shows it as \x00). Write all
+// names each row and sends nothing; with dialect 2 confirmed, 300 fits its 16 bits and is no
+// longer named.
 struct LinkRow : NamedRow {
   bool dialect2;  // confirmed; else the dialect is not known yet
 };
@@ -309,9 +310,10 @@ TEST_P(CasesUnholdable, WriteAllNamesValuesTheControlWouldNotHold) {
   startControl({}, set);
   makeWindows();
   open(set);
-  const QString named101 = "101 = \" ON\" (limits 0 .. ON)";
+  const QString named101 =
+      "101 = \" ON\" (limits 0 .. ON; a switch is written \"   ON\", \"  OFF\", \"  ON\" or \" OFF\")";
   const QString named180 = "180 = \"  300\" (limits 0 .. 2550)";
-  const QString named102 = QString("102 = \"  1") + QChar(0) + "2\" (limits 0 .. 255)";
+  const QString named102 = "102 = \"  1\\x002\" (limits 0 .. 255)";
   Form3->Engine().AssumeLink(dialect2 ? 2 : 0, dialect2);
   dialogs::ClearLog();
   script.pushButton(0);
@@ -431,7 +433,7 @@ TEST_F(Cases, BytesWhileNoCommandRunsAreDropped) {
   open(set);
   Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->SpeedButton1->click();
-  const QByteArray frame = BuildRequest(0, false, "101", 1);
+  const QByteArray frame = Hex("01 F0 02 50 31 30 31 3D 30 31 03 AD");  // 101 = 1
   // Each answer once its frame could have crossed the line.
   ASSERT_EQ(HexText(ReadAnswering(pty, 12)), HexText(frame));
   RunEventsFor(20);
@@ -444,7 +446,7 @@ TEST_F(Cases, BytesWhileNoCommandRunsAreDropped) {
   ASSERT_TRUE(form3->SerialPort1->Open());  // after a refused last row the port stays open
 
   pty.Write(Hex("F0 15"));
-  pty.Write(Hex("01 F0 02 50 31 30 31 3D 30 35 03") + char(XorChecksum(Hex("01 F0 02 50 31 30 31 3D 30 35 03"), 1, 10)));
+  pty.Write(Hex("01 F0 02 50 31 30 31 3D 30 35 03 A9"));  // 101 holds 5
   RunEventsFor(700);
   EXPECT_EQ(pty.Read(1, 100), QByteArray());
   EXPECT_EQ(form->Set.ParWert[1], "    1");

@@ -80,6 +80,7 @@ TEST_P(EveryCommand, RunsOverTheLine) {
       EXPECT_EQ(form->Set.ParWert[1], "   10");
       EXPECT_EQ(cell(1), QString("   10"));
       break;
+    default: FAIL() << "no such case";
   }
   if (command != TransferCommands::Compare) {
     EXPECT_EQ(form3->Label1->text(), kDone);

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "EngineRig.h"
@@ -15,6 +19,7 @@
 #include "sim/SimResponder.h"
 #include "support/Golden.h"
 #include "support/ScratchMount.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 #include "support/TestRows.h"
 
@@ -38,7 +43,7 @@ struct LoggedRig {
   void Start(TransferCommands command, int row, const QString& control) {
     if (rig.engine.Link().TransferBusy) rig.engine.OKClick();  // the window of the command before is closed
     rig.view.panel = false;
-    rig.engine.FormActivate({command, row, control, 1, QStringLiteral("/home/service/QM52-07.PAR")});
+    rig.engine.FormActivate({command, row, control, 1, QStringLiteral("/home/service/QM52-07.PAR"), {}});
   }
   ScopedDataRoot root;
   EngineRig rig;
@@ -238,6 +243,85 @@ TEST(ServiceLog, AFullDiskLeavesNoPartOfTheRecord) {
   EXPECT_FALSE(log.Append(FormatServiceRecord(big), &why));
   EXPECT_EQ(why, QStringLiteral("No space left on device"));
   EXPECT_EQ(FileBytes(log.FilePath()), first);
+}
+
+// Something that is no regular file where the log belongs: refused at once with the reason
+// (a FIFO without a reader would hold the open for ever), reported once, never written to
+// nor replaced; a transfer goes on without its record.
+struct LogNodeCase {
+  const char* name;
+  SpecialFile kind;
+  bool reader;  // a FIFO that someone reads from
+  const char* reason;
+};
+
+void PrintTo(const LogNodeCase& c, std::ostream* os) { *os << c.name; }
+
+class LogThatIsNoFile : public testing::TestWithParam<LogNodeCase> {};
+
+TEST_P(LogThatIsNoFile, IsRefusedAtOnceAndLeftAsItWas) {
+  const LogNodeCase& c = GetParam();
+  ScopedDataRoot root;
+  ServiceLog log;
+  ASSERT_TRUE(QDir().mkpath(root.path() + "/log"));
+  std::string why;
+  if (!MakeSpecialFile(log.FilePath(), c.kind, &why)) GTEST_SKIP() << why;
+  const QByteArray name = QFile::encodeName(log.FilePath());
+  struct stat before {};
+  ASSERT_EQ(::lstat(name.constData(), &before), 0);
+  const int reader = c.reader ? ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (c.reader) {
+    ASSERT_GE(reader, 0);
+  }
+
+  QStringList reports;
+  log.onFailure = [&](const QString& message) { reports << message; };
+  auto kept = std::async(std::launch::async, [&] {
+    log.Keep(NumberedRecord(1));
+    log.Keep(NumberedRecord(2));
+  });
+  int release = -1;
+  if (kept.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the log held the transfer";
+    // A reader lets the held opens go on, so that the test can end.
+    release = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  }
+  kept.wait();
+  if (release >= 0) ::close(release);
+  EXPECT_EQ(reports, QStringList{ServiceLogFailureText(log.FilePath(), c.reason)});
+  EXPECT_TRUE(SameNode(log.FilePath(), before));
+  if (c.reader) {
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "a record went into the pipe";
+    ::close(reader);
+  }
+}
+
+const char kLogNotAFile[] = "Not a regular file (a device, a pipe or a socket)";
+
+INSTANTIATE_TEST_SUITE_P(
+    ServiceLog, LogThatIsNoFile,
+    testing::Values(LogNodeCase{"FifoWithoutReader", SpecialFile::Fifo, false, "No such device or address"},
+                    LogNodeCase{"FifoWithReader", SpecialFile::Fifo, true, kLogNotAFile},
+                    LogNodeCase{"Device", SpecialFile::Device, false, kLogNotAFile},
+                    LogNodeCase{"Socket", SpecialFile::Socket, false, "No such device or address"},
+                    LogNodeCase{"Folder", SpecialFile::Folder, false, "Is a directory"}),
+    [](const testing::TestParamInfo<LogNodeCase>& info) { return std::string(info.param.name); });
+
+// The old log's name taken by something that is no file: the rollover does not replace it.
+TEST(ServiceLog, RollsOverOntoNoFileThatIsNoFile) {
+  ScopedDataRoot root;
+  ServiceLog log(root.path() + "/log", 1);
+  QString why;
+  ASSERT_TRUE(log.Append(FormatServiceRecord(NumberedRecord(1)), &why)) << why.toStdString();
+  std::string made;
+  if (!MakeSpecialFile(log.FilePath() + ".1", SpecialFile::Fifo, &made)) GTEST_SKIP() << made;
+  struct stat before {};
+  ASSERT_EQ(::lstat(QFile::encodeName(log.FilePath() + ".1").constData(), &before), 0);
+  EXPECT_FALSE(log.Append(FormatServiceRecord(NumberedRecord(2)), &why));
+  EXPECT_EQ(why, kLogNotAFile);
+  EXPECT_TRUE(SameNode(log.FilePath() + ".1", before));
+  EXPECT_EQ(FileBytes(log.FilePath()), FormatServiceRecord(NumberedRecord(1)));
 }
 
 }  // namespace

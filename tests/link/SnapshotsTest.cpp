@@ -4,14 +4,21 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+#include <thread>
 
+#include "EngineRig.h"
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
 #include "link/TransferEngine.h"
 #include "params/ParamFile.h"
 #include "params/ParameterSet.h"
+#include "params/ValueCell.h"
 #include "support/Golden.h"
 #include "support/ParamFixtures.h"
+#include "support/TestRows.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -30,6 +37,12 @@ void Load(ParameterSet& set, const QByteArray& bytes) {
   set.TakeOver(file);
 }
 
+// The control's values of every parameter row of Set(): 101, 102, 103, 104 in rows 2 to 5.
+QList<RowOutcome> CompleteRead(const ParameterSet& set) {
+  return {OutcomeOf(set, RowOutcome::Kind::Read, 2, "    7"), OutcomeOf(set, RowOutcome::Kind::Same, 3, "  250"),
+          OutcomeOf(set, RowOutcome::Kind::Read, 4, "   ON"), OutcomeOf(set, RowOutcome::Kind::Different, 5, " 2500")};
+}
+
 TEST(Snapshots, AreTheSetWithTheValuesTheControlGave) {
   ParameterSet set;
   Load(set, Set("    7", "  250", " 2500"));
@@ -43,26 +56,39 @@ TEST(Snapshots, AreTheSetWithTheValuesTheControlGave) {
   EXPECT_TRUE(MatchesGolden("link/golden/snapshot.par", SnapshotBytes(set, outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"})));
 }
 
-// Dialect 2 gives a switch as 0 or 1, which the row's limits would refuse to write back.
-TEST(Snapshots, KeepSwitchRowsAsSwitchTexts) {
-  ParameterSet set;
-  Load(set, Set("    7", "  250", " 2500"));
-  const struct {
-    int row;
-    QByteArray received, kept;
-  } cases[] = {
-      {4, "    0", "  OFF"}, {4, "    1", "   ON"}, {4, "  OFF", "  OFF"}, {4, "    2", "    2"},
-      {2, "    0", "    0"}, {2, "    1", "    1"},
-  };
-  for (const auto& c : cases) {
-    QByteArray expected = Set("    7", "  250", " 2500");
-    const QByteArray line = c.row == 4 ? "SCHALTER;   ON;  OFF;" : "WERT A;  255;    0;";
-    expected.replace(line + (c.row == 4 ? QByteArray("   ON") : QByteArray("    7")), line + c.kept);
-    EXPECT_EQ(SnapshotBytes(set, {OutcomeOf(set, RowOutcome::Kind::Read, c.row, c.received)}, "QM52 V1.0", {"MEMO 1", "MEMO 2"}),
-              expected)
-        << c.row << " " << c.received.data();
-  }
+struct SwitchCase : NamedRow {
+  uint16_t held;  // by the control, for 101 (0..255) and 103 (OFF .. ON)
+  QByteArray v101, v103;
+};
+
+const SwitchCase kSwitchCases[] = {
+    {"off", 0, "    0", "  OFF"},
+    {"on", 1, "    1", "   ON"},
+    {"neither", 2, "    2", "    2"},
+};
+
+// Dialect 2 gives a switch as 0 or 1, which the row's limits would refuse to write back:
+// the read, and so the snapshot, holds its switch text.
+class SnapshotsKeepSwitchRows : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SnapshotsKeepSwitchRows, AsSwitchTexts) {
+  const SwitchCase& c = GetParam();
+  EngineRig rig;
+  Load(rig.set, Set("    7", "  250", " 2500"));
+  SimBehaviour b;
+  b.dialect = 2;
+  SimResponder control(b);
+  for (const char* num : {"101", "102", "103", "104"}) control.setValue(num, c.held);
+  rig.Start(TransferCommands::ReadAll, 1, "DA220");
+  rig.Converse(AnsweredBy(control));
+  ASSERT_EQ(rig.engine.State().Result, CommandResult::Done);
+  QByteArray expected = Set(c.v101, FormatValueCell(c.v101), FormatValueCell(c.v101));
+  expected.replace("SCHALTER;   ON;  OFF;   ON", "SCHALTER;   ON;  OFF;" + c.v103);
+  EXPECT_EQ(SnapshotBytes(rig.set, rig.engine.State().Outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}).toStdString(),
+            expected.toStdString());
 }
+
+INSTANTIATE_TEST_SUITE_P(, SnapshotsKeepSwitchRows, testing::ValuesIn(kSwitchCases), RowName());
 
 TEST(Snapshots, AreNamedByDateTimeMachineAndControlLine) {
   const QDateTime when(QDate(2024, 5, 1), QTime(14, 3, 22, 7));
@@ -104,24 +130,113 @@ TEST(Snapshots, OnlyAReadOfEveryRowLeavesOne) {
     EXPECT_FALSE(SnapshotWanted(other, CommandResult::Done)) << int(other);
 }
 
-TEST(Snapshots, TheOldestBeyondTheCountAreRemoved) {
+// The file's time, secondsAgo before now.
+void SetAge(const QString& path, qint64 secondsAgo) {
+  const timespec now{::time(nullptr) - secondsAgo, 0};
+  const timespec times[2] = {now, now};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+struct PruneCase : NamedRow {
+  QStringList old;  // names, oldest file first
+  QList<int> kept;  // indexes into old that stay beside the new one
+};
+
+const PruneCase kPruneCases[] = {
+    {"names in order", {"2020-01-01_00-00-00.000_A.par", "2020-01-01_00-00-00.001_A.par",
+                        "2021-06-30_23-59-59.999_B.par", "2022-01-01_08-00-00.000_A.par"}, {2, 3}},
+    // Made while the clock was ahead: their names sort after the new one.
+    {"clock set back since", {"2020-01-01_00-00-00.000_A.par", "2090-01-01_00-00-00.000_A.par",
+                              "2090-01-01_00-00-00.001_A.par", "2090-06-30_00-00-00.000_A.par"}, {2, 3}},
+    {"names out of order", {"2022-01-01_08-00-00.000_A.par", "2020-01-01_00-00-00.000_A.par",
+                            "2021-06-30_23-59-59.999_B.par", "2020-01-01_00-00-00.001_A.par"}, {2, 3}},
+};
+
+// The oldest go, by the time the system gave each file, not by the names: a clock set back
+// or a data root from another time zone makes names that sort wrongly. The one just made
+// always stays.
+class SnapshotsPruned : public testing::TestWithParam<PruneCase> {};
+
+TEST_P(SnapshotsPruned, TheOldestBeyondTheCountAreRemoved) {
+  const PruneCase& c = GetParam();
   ScopedDataRoot root;
   ParameterSet set;
   Load(set, Set("    7", "  250", " 2500"));
   const QString folder = SnapshotFolder();
   ASSERT_EQ(folder, root.path() + "/snapshots");
-  const QStringList old = {"2020-01-01_00-00-00.000_A.par", "2020-01-01_00-00-00.001_A.par",
-                           "2021-06-30_23-59-59.999_B.par", "2022-01-01_08-00-00.000_A.par"};
-  for (const QString& name : old) ASSERT_TRUE(PutFile(folder + "/" + name, "x"));
+  for (int i = 0; i < c.old.size(); ++i) {
+    ASSERT_TRUE(PutFile(folder + "/" + c.old[i], "x"));
+    SetAge(folder + "/" + c.old[i], 1000 - i);
+  }
   ASSERT_TRUE(PutFile(folder + "/mine.par", "a file of the user's"));
 
   QString path, reason;
-  ASSERT_TRUE(KeepSnapshot(set, {}, "QM52 V1.0", {}, &path, &reason, {}, 3)) << reason.toStdString();
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 3)) << reason.toStdString();
   EXPECT_TRUE(path.startsWith(folder + "/")) << path.toStdString();
-  const QString made = path.section('/', -1);
-  EXPECT_EQ(SnapshotFiles(folder), (QStringList{old[2], old[3], made}));
+  QStringList expected;
+  for (int i : c.kept) expected << c.old[i];
+  expected << path.section('/', -1);
+  EXPECT_EQ(SnapshotFiles(folder), expected);
   EXPECT_TRUE(QFile::exists(folder + "/mine.par"));
   EXPECT_EQ(FileBytes(path), Set("    7", "  250", " 2500").replace("MEMO 1\r\nMEMO 2\r\n", ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(, SnapshotsPruned, testing::ValuesIn(kPruneCases), RowName());
+
+// The snapshot just made is never pruned, even when its name and its time are the oldest
+// (the clock was set back a year): --backup then still names a file that exists.
+TEST(Snapshots, TheOneJustMadeStaysWhateverItsAge) {
+  ScopedDataRoot root;
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
+  const QString folder = SnapshotFolder();
+  const QStringList newer = {"2099-01-01_00-00-00.000_A.par", "2099-01-01_00-00-00.001_A.par"};
+  for (const QString& name : newer) {
+    ASSERT_TRUE(PutFile(folder + "/" + name, "x"));
+    SetAge(folder + "/" + name, -365 * 24 * 3600);  // a year ahead of the clock now
+  }
+  QString path, reason;
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 2)) << reason.toStdString();
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_EQ(SnapshotFiles(folder), (QStringList{path.section('/', -1), newer[1]}));
+}
+
+// Two runs that end in the same millisecond on the same control type: two files, neither
+// replacing the other; the later takes the next free name.
+TEST(Snapshots, TwoAtTheSameMomentKeepBoth) {
+  ScopedDataRoot root;
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
+  const QString folder = SnapshotFolder();
+  const QDateTime when(QDate(2024, 5, 1), QTime(14, 3, 22, 7));
+  const QString first = SnapshotFileName(when, "QM52 V1.0");
+  ASSERT_TRUE(PutFile(folder + "/" + first, "machine 1"));
+  QString path, reason;
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 200, when)) << reason.toStdString();
+  EXPECT_EQ(path, folder + "/2024-05-01_14-03-22.008_QM52_V1.0.par");
+  EXPECT_EQ(FileBytes(folder + "/" + first), "machine 1");
+  EXPECT_EQ(FileBytes(path), Set("    7", "  250", " 2500").replace("MEMO 1\r\nMEMO 2\r\n", ""));
+}
+
+// Many at once from two threads, all named for the same millisecond: every one is kept.
+TEST(Snapshots, RunsAtOnceNeverLoseOne) {
+  ScopedDataRoot root;
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
+  const QDateTime when(QDate(2024, 5, 1), QTime(14, 3, 22, 7));
+  QStringList made[2];
+  auto run = [&](int side) {
+    for (int i = 0; i < 60; ++i) {
+      QString path, reason;
+      if (KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 1000, when)) made[side] << path;
+    }
+  };
+  std::thread other(run, 1);
+  run(0);
+  other.join();
+  EXPECT_EQ(made[0].size() + made[1].size(), 120);
+  EXPECT_EQ(SnapshotFiles(SnapshotFolder()).size(), 120);
+  for (const QString& path : made[1]) EXPECT_FALSE(made[0].contains(path)) << path.toStdString();
 }
 
 TEST(Snapshots, TheRecordNamesTheSnapshotOrWhyThereIsNone) {
@@ -129,6 +244,7 @@ TEST(Snapshots, TheRecordNamesTheSnapshotOrWhyThereIsNone) {
   ParameterSet set;
   Load(set, Set("    7", "  250", " 2500"));
   TransferEngineState state;
+  state.Outcomes = CompleteRead(set);
   ServiceRecord record;
   record.command = TransferCommands::ReadAll;
   record.result = CommandResult::Done;
@@ -144,6 +260,19 @@ TEST(Snapshots, TheRecordNamesTheSnapshotOrWhyThereIsNone) {
   EXPECT_TRUE(KeepSnapshotOf(written, state, set, "QM52 V1.0", {}, &reason));
   EXPECT_TRUE(written.snapshot.isEmpty());
   EXPECT_FALSE(FormatServiceRecord(written).contains("snapshot"));
+
+  // A row the control did not give: no snapshot, and the record names the row.
+  for (const RowOutcome::Kind kind : {RowOutcome::Kind::Refused, RowOutcome::Kind::NotAnswered}) {
+    TransferEngineState refused;
+    refused.Outcomes = CompleteRead(set);
+    refused.Outcomes[1] = OutcomeOf(set, kind, 3, {});
+    ServiceRecord compare;
+    compare.command = TransferCommands::Compare;
+    compare.result = CommandResult::Done;
+    EXPECT_TRUE(KeepSnapshotOf(compare, refused, set, "QM52 V1.0", {}, &reason));
+    EXPECT_EQ(compare.snapshot, "not kept: the control gave no value for 102");
+    EXPECT_EQ(SnapshotFiles(SnapshotFolder()).size(), 1);
+  }
 
   // A folder that cannot be made: no snapshot, and the record says why.
   ASSERT_TRUE(QDir(SnapshotFolder()).removeRecursively());

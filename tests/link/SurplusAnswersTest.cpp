@@ -95,9 +95,13 @@ TEST_P(SurplusAnswers, NoOutcomeTheControlDidNotHave) {
   EXPECT_EQ(written, c.written);
   EXPECT_EQ(rig.view.status == QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"), c.done) << rig.view.status.toStdString();
   // What a read stored is what the control holds, refused rows keep the PC's value.
-  if (c.command == TransferCommands::ReadAll)
-    for (int row = 1; row <= 5; ++row)
-      if (row != c.refused) EXPECT_EQ(rig.set.ParWert[row].trimmed().toInt(), 10 * row) << row;
+  if (c.command == TransferCommands::ReadAll) {
+    for (int row = 1; row <= 5; ++row) {
+      if (row != c.refused) {
+        EXPECT_EQ(rig.set.ParWert[row].trimmed().toInt(), 10 * row) << row;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, SurplusAnswers, ::testing::Combine(::testing::ValuesIn(Cases()), ::testing::Values(0, 1, 2)),
@@ -163,7 +167,9 @@ TEST(SurplusAnswers, TheReadBeforeAWriteDecidesTheDialect) {
     int writes = 0;
     for (const QByteArray& f : rig.port.sent) writes += f.contains('=');
     EXPECT_EQ(writes, c.result == CommandResult::Done ? 1 : 0);
-    if (c.result == CommandResult::Done) EXPECT_EQ(control.value("001"), 1234);
+    if (c.result == CommandResult::Done) {
+      EXPECT_EQ(control.value("001"), 1234);
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <tuple>
 
 #include "EngineRig.h"
 
@@ -23,27 +25,58 @@ Step Close() { return {Step::Close, {}}; }
 Step Unplug() { return {Step::Unplug, {}}; }
 Step Replug() { return {Step::Replug, {}}; }
 
-QByteArray W(int kind, const char* num, uint16_t value) { return BuildRequest(kind, false, num, value); }
-QByteArray R(int kind, const char* num) { return BuildRequest(kind, true, num, 0); }
-QByteArray Value(int kind, const char* num, uint16_t value) {
-  QByteArray r;
-  r.append(wire::SOH).append(kind == 0 ? wire::RequestAddress : wire::ReplyAddress).append(wire::STX).append('P');
-  if (kind != 0) r.append("FF");
-  r.append(num).append('=');
-  if (kind == 2)
-    r.append(QByteArray::number(value, 16).toUpper());
-  else
-    r.append(HexDigitChar(value >> 4)).append(HexDigitChar(value));
-  r.append(wire::ETX);
-  return r.append(char(XorChecksum(r, 1, r.size() - 1)));
+// The frames of these scripts as they are on the wire, worked out by hand from the frame
+// tables (requests) and as a control of each dialect answers (value replies): the program's
+// own frame builder is not their oracle.
+const std::map<std::tuple<char, int, std::string, int>, const char*> kFrames = {
+    {{'R', 0, "100", 0}, "01 F0 02 50 31 30 30 05"},
+    {{'R', 0, "101", 0}, "01 F0 02 50 31 30 31 05"},
+    {{'R', 0, "102", 0}, "01 F0 02 50 31 30 32 05"},
+    {{'R', 0, "200", 0}, "01 F0 02 50 32 30 30 05"},
+    {{'R', 1, "100", 0}, "01 F0 02 50 46 46 31 30 30 05"},
+    {{'R', 1, "101", 0}, "01 F0 02 50 46 46 31 30 31 05"},
+    {{'R', 2, "100", 0}, "01 F0 02 50 46 46 31 30 30 05"},
+    {{'R', 2, "101", 0}, "01 F0 02 50 46 46 31 30 31 05"},
+    {{'R', 2, "300", 0}, "01 F0 02 50 46 46 33 30 30 05"},
+    {{'W', 0, "100", 25}, "01 F0 02 50 31 30 30 3D 31 39 03 A5"},
+    {{'W', 0, "101", 7}, "01 F0 02 50 31 30 31 3D 30 37 03 AB"},
+    {{'W', 0, "104", 25}, "01 F0 02 50 31 30 34 3D 31 39 03 A1"},
+    {{'W', 1, "100", 25}, "01 F0 02 50 46 46 31 30 30 3D 31 39 03 A5"},
+    {{'W', 1, "101", 7}, "01 F0 02 50 46 46 31 30 31 3D 30 37 03 AB"},
+    {{'W', 2, "100", 25}, "01 F0 02 50 46 46 31 30 30 3D 30 30 31 39 03 A5"},
+    {{'W', 2, "101", 7}, "01 F0 02 50 46 46 31 30 31 3D 30 30 30 37 03 AB"},
+    {{'V', 0, "100", 1}, "01 F0 02 50 31 30 30 3D 30 31 03 AC"},
+    {{'V', 0, "100", 25}, "01 F0 02 50 31 30 30 3D 31 39 03 A5"},
+    {{'V', 0, "100", 30}, "01 F0 02 50 31 30 30 3D 31 45 03 D9"},
+    {{'V', 0, "101", 1}, "01 F0 02 50 31 30 31 3D 30 31 03 AD"},
+    {{'V', 0, "101", 9}, "01 F0 02 50 31 30 31 3D 30 39 03 A5"},
+    {{'V', 0, "102", 2}, "01 F0 02 50 31 30 32 3D 30 32 03 AD"},
+    {{'V', 0, "200", 1}, "01 F0 02 50 32 30 30 3D 30 31 03 AF"},
+    {{'V', 1, "100", 25}, "01 FF 02 50 46 46 31 30 30 3D 31 39 03 AA"},
+    {{'V', 1, "100", 30}, "01 FF 02 50 46 46 31 30 30 3D 31 45 03 D6"},
+    {{'V', 1, "101", 8}, "01 FF 02 50 46 46 31 30 31 3D 30 38 03 AB"},
+    {{'V', 2, "100", 44}, "01 FF 02 50 46 46 31 30 30 3D 32 43 03 D3"},
+    {{'V', 2, "300", 120}, "01 FF 02 50 46 46 33 30 30 3D 37 38 03 AF"},
+};
+
+QByteArray Frame(char what, int kind, const char* num, int value) {
+  const auto found = kFrames.find({what, kind, num, value});
+  if (found == kFrames.end()) {
+    ADD_FAILURE() << "no frame " << what << kind << " " << num << " " << value << " in the table";
+    return {};
+  }
+  return Hex(found->second);
 }
+QByteArray W(int kind, const char* num, int value) { return Frame('W', kind, num, value); }
+QByteArray R(int kind, const char* num) { return Frame('R', kind, num, 0); }
+QByteArray Value(int kind, const char* num, int value) { return Frame('V', kind, num, value); }
 const char* const kAck = "F0 06";
 const char* const kNak = "F0 15";
 const char* const kAccept = "01 FF 02 24";
 const char* const kRefuse1 = "01 FF 02 25";
 // Dialect-2 refusal with error number e (0..9999 as four decimal digits).
 QByteArray Refuse2(int e) {
-  return Hex("01 FF 02 25 46 46") + QByteArray::number(e).rightJustified(4, '0') + wire::ETX;
+  return Hex("01 FF 02 25 46 46") + QByteArray::number(e).rightJustified(4, '0') + '\x03';
 }
 
 QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }

@@ -77,6 +77,7 @@ TEST_P(EveryCommand, RunsToItsEndFindingTheDialect) {
       EXPECT_EQ(rig.set.ParWert[1], "   10");
       break;
     }
+    default: FAIL() << "no such case";
   }
   if (command != TransferCommands::Compare) {
     EXPECT_EQ(rig.view.status, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET"));
@@ -96,7 +97,7 @@ TEST(TransferWalk, TenRowsAreAllWrittenAndTheBarReachesTen) {
   rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 10);
-  EXPECT_EQ(rig.port.sent.last(), BuildRequest(0, false, "010", 10));
+  EXPECT_EQ(rig.port.sent.last(), Hex("01 F0 02 50 30 31 30 3D 30 41 03 DC"));  // 010 = 10
   for (int row = 1; row <= 10; ++row) EXPECT_EQ(control.value(rig.set.ParNum[row]), row) << row;
   EXPECT_EQ(rig.view.progressMin, 0);
   EXPECT_EQ(rig.view.progressMax, 10);
@@ -115,7 +116,7 @@ TEST(TransferWalk, ProgrammingModeAtTheFifthRowStopsWriteAll) {
   rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.port.sent.size(), 6);  // rows 1 to 4, row 5 twice, nothing after
-  EXPECT_EQ(rig.port.sent[4], BuildRequest(2, false, "005", 5));
+  EXPECT_EQ(rig.port.sent[4], Hex("01 F0 02 50 46 46 30 30 35 3D 30 30 30 35 03 AC"));  // 005 = 5
   EXPECT_EQ(rig.port.sent[5], rig.port.sent[4]);
   EXPECT_EQ(rig.view.lines, QStringList{QString::fromUtf8("STEUERUNG IST IM PROGRAMMIER MODUS!")});
   EXPECT_EQ(rig.view.heading, QString::fromUtf8(" ÜBERTRAGUNGSFEHLER"));

@@ -59,7 +59,9 @@ TEST_F(Shows, EscapeOnTheMainWindowEndsTheCommandVisibly) {
 
   // OK closes the window, and the transfer buttons work again.
   clickOk();
-  sim->setBehaviour({1});
+  SimBehaviour dialectOne;
+  dialectOne.dialect = 1;
+  sim->setBehaviour(dialectOne);
   run(form->SpeedButton3);
   EXPECT_EQ(form3->Label1->text(), kDone);
 }

@@ -205,6 +205,17 @@ const ReceivedCase kReceived[] = {
       {"Nothing has no value", ReplyClass::Nothing, kV25, kPlain, 1, ""},
       {"class that the buffer does not hold", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 31", kPlain, 2, ""},
       {"non-hex digit", ReplyClass::Value3, "01 FF 02 50 46 46 31 30 30 3D 35 5A 43 03 90", kPlain, 2, ""},
+      // A switch row (limits OFF .. ON) told as 0 or 1 is stored as its switch text, in
+      // every dialect, whatever the PC held before; another number stays a number.
+      {"switch row, kind 2 gives 1", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 30 30 31 03 A3", {"  OFF", "   ON", "100"}, 2, "   ON"},
+      {"switch row, kind 2 gives 0", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 30 30 30 03 A2", {"   ON", "   ON", "100"}, 2, "  OFF"},
+      {"switch row holding 1, kind 2", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 30 30 31 03 A3", {"    1", "   ON", "100"}, 2, "   ON"},
+      {"switch row, kind 2 gives 2", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 30 30 32 03 A0", {"  OFF", "   ON", "100"}, 2, "    2"},
+      {"switch row, kind 0 Value2", ReplyClass::Value2, "01 FF 02 50 46 46 31 30 30 3D 30 31 03 A3", {"  OFF", "   ON", "100"}, 0, "   ON"},
+      {"switch row holding 1, kind 1", ReplyClass::Value2, "01 FF 02 50 46 46 31 30 30 3D 30 31 03 A3", {"    1", "   ON", "100"}, 1, "   ON"},
+      {"switch row holding 0, kind 0 short", ReplyClass::ValueShort, "01 F0 02 50 31 30 30 3D 30 31 03 AC", {"    0", "   ON", "100"}, 0, "   ON"},
+      {"switch row with narrow limits", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 30 30 31 03 A3", {"  OFF", " ON", "100"}, 2, "   ON"},
+      {"limits 0 .. 1 stay numbers", ReplyClass::Value4, "01 FF 02 50 46 46 31 30 30 3D 30 30 30 31 03 A3", {"    0", "    1", "100"}, 2, "    1"},
 };
 
 class ValueConversionReceived : public testing::TestWithParam<ReceivedCase> {};
@@ -239,59 +250,76 @@ struct WritableCase : NamedRow {
   const char* max;
   const char* min;
   QByteArray wert;
-  int dialect;  // the confirmed dialect; -1 for none confirmed yet
-  bool writable;
+  int dialect;          // the confirmed dialect; -1 for none confirmed yet
+  std::string problem;  // empty: writable
 };
 
-// A value is written only when the control will hold exactly that value: it goes out in
-// every dialect the write may speak and reads back as the same number or switch state.
+const char kSwitchHint[] = "; a switch is written \"   ON\", \"  OFF\", \"  ON\" or \" OFF\")";
+const std::string kOnOff = std::string("(limits OFF .. ON") + kSwitchHint;
+const std::string kOn = "100 = \"ON\" " + kOnOff;
+const std::string kSpacedOn = "100 = \" ON\" " + kOnOff;
+
+// A value is written only when the control will hold exactly what it means: 0 or 1 for a
+// switch text, else its number, within the row's limits, and it goes out in every dialect
+// the write may speak and reads back as the same meaning.
 const WritableCase kWritable[] = {
       // The switch texts of the conversion, and spellings that only look like them (they
-      // would go out as 0).
-      {"   ON", "100", "   ON", "  OFF", "   ON", -1, true},
-      {"  OFF", "100", "   ON", "  OFF", "  OFF", -1, true},
-      {"editor ON", "100", "   ON", "  OFF", "  ON", -1, true},
-      {"editor OFF", "100", "   ON", "  OFF", " OFF", -1, true},
-      {"ON", "100", "   ON", "  OFF", "ON", -1, false},
-      {" ON", "100", "   ON", "  OFF", " ON", 1, false},
-      {"ON in dialect 2", "100", "   ON", "  OFF", " ON", 2, false},
-      {"OFF", "100", "   ON", "  OFF", "OFF", 1, false},
-      {"ON with a blank behind", "100", "   ON", "  OFF", " ON ", 1, false},
-      {"on", "100", "   ON", "  OFF", "   on", 1, false},
+      // would go out as 0): the message says which spellings a switch takes.
+      {"   ON", "100", "   ON", "  OFF", "   ON", -1, ""},
+      {"  OFF", "100", "   ON", "  OFF", "  OFF", -1, ""},
+      {"editor ON", "100", "   ON", "  OFF", "  ON", -1, ""},
+      {"editor OFF", "100", "   ON", "  OFF", " OFF", -1, ""},
+      {"ON", "100", "   ON", "  OFF", "ON", -1, kOn},
+      {" ON", "100", "   ON", "  OFF", " ON", 1, kSpacedOn},
+      {"ON in dialect 2", "100", "   ON", "  OFF", " ON", 2, kSpacedOn},
+      {"OFF", "100", "   ON", "  OFF", "OFF", 1, "100 = \"OFF\" " + kOnOff},
+      {"ON with a blank behind", "100", "   ON", "  OFF", " ON ", 1, "100 = \" ON \" " + kOnOff},
+      {"on", "100", "   ON", "  OFF", "   on", 1, "100 = \"   on\" " + kOnOff},
+      {"on in a numeric row", "100", "  255", "    0", "   on", 1, (std::string("100 = \"   on\" (limits 0 .. 255") + kSwitchHint)},
+      // A switch row told as a number: what it means to the control is within OFF .. ON.
+      {"1 in a switch row", "100", "   ON", "  OFF", "    1", -1, ""},
+      {"0 in a switch row in dialect 2", "100", "   ON", "  OFF", "    0", 2, ""},
+      {"2 in a switch row", "100", "   ON", "  OFF", "    2", -1, "100 = \"    2\" " + kOnOff},
+      // A switch text means 0 or 1 to the control, which the row's limits must allow.
+      {"OFF below a minimum of 10", "105", "   99", "   10", "  OFF", -1, "105 = \"  OFF\" (limits 10 .. 99; OFF is 0)"},
+      {"OFF below a minimum of 10 in dialect 2", "105", "   99", "   10", "  OFF", 2, "105 = \"  OFF\" (limits 10 .. 99; OFF is 0)"},
+      {"ON above a maximum of 0", "105", "    0", "    0", "   ON", 2, "105 = \"   ON\" (limits 0 .. 0; ON is 1)"},
+      {"ON within 0 .. 1", "105", "    1", "    0", "   ON", -1, ""},
       // A switch in a row of tens goes out as 0: OFF.
-      {"ON in a row of tens", "100", " 2550", "    0", "   ON", 1, false},
+      {"ON in a row of tens", "100", " 2550", "    0", "   ON", 1, "100 = \"   ON\" (limits 0 .. 2550; ON is 1)"},
       // The largest byte of the unscaled rows, and one past it (out as its low byte).
-      {"255 in dialect 0", "180", " 2550", "    0", "  255", 0, true},
-      {"256 in dialect 0", "180", " 2550", "    0", "  256", 0, false},
-      {"255 in dialect 1", "180", " 2550", "    0", "  255", 1, true},
-      {"300 in dialect 1 goes out as 44", "180", " 2550", "    0", "  300", 1, false},
-      {"300 in dialect 2", "180", " 2550", "    0", "  300", 2, true},
+      {"255 in dialect 0", "180", " 2550", "    0", "  255", 0, ""},
+      {"256 in dialect 0", "180", " 2550", "    0", "  256", 0, "180 = \"  256\" (limits 0 .. 2550)"},
+      {"255 in dialect 1", "180", " 2550", "    0", "  255", 1, ""},
+      {"300 in dialect 1 goes out as 44", "180", " 2550", "    0", "  300", 1, "180 = \"  300\" (limits 0 .. 2550)"},
+      {"300 in dialect 2", "180", " 2550", "    0", "  300", 2, ""},
       // Rows in tens and hundreds: the largest byte, one past it, and a digit the byte drops.
-      {"2550 in tens", "100", " 2550", "    0", " 2550", 1, true},
-      {"305 in tens", "100", " 2550", "    0", "  305", 1, false},
-      {"25500 in hundreds", "100", "65535", "    0", "25500", 1, true},
-      {"25600 in hundreds", "100", "65535", "    0", "25600", 1, false},
-      {"#111 row in hundreds", "112", " #111", "  200", "  300", 1, true},
+      {"2550 in tens", "100", " 2550", "    0", " 2550", 1, ""},
+      {"305 in tens", "100", " 2550", "    0", "  305", 1, "100 = \"  305\" (limits 0 .. 2550)"},
+      {"25500 in hundreds", "100", "65535", "    0", "25500", 1, ""},
+      {"25600 in hundreds", "100", "65535", "    0", "25600", 1, "100 = \"25600\" (limits 0 .. 65535)"},
+      {"#111 row in hundreds", "112", " #111", "  200", "  300", 1, ""},
       // The largest value of dialect 2, and past it (70000 would go out as 4464).
-      {"65535 in dialect 2", "100", "99999", "    0", "65535", 2, true},
-      {"65536 in dialect 2", "100", "99999", "    0", "65536", 2, false},
-      {"70000 in dialect 2", "100", "99999", "    0", "70000", 2, false},
+      {"65535 in dialect 2", "100", "99999", "    0", "65535", 2, ""},
+      {"65536 in dialect 2", "100", "99999", "    0", "65536", 2, "100 = \"65536\" (limits 0 .. 99999)"},
+      {"70000 in dialect 2", "100", "99999", "    0", "70000", 2, "100 = \"70000\" (limits 0 .. 99999)"},
       // Before the dialect is known the control line's counts (here dialect 2): 1234 is whole
       // only in 16 bits, and a dialect-1 line checks the byte.
-      {"1234 in dialect 2", "100", " 9999", "    0", " 1234", 2, true},
-      {"1234 unconfirmed", "100", " 9999", "    0", " 1234", -1, true},
-      {"1234 in dialect 1", "100", " 9999", "    0", " 1234", 1, false},
-      {"1200 in dialect 0", "100", " 9999", "    0", " 1200", 0, true},
-      {"70000 unconfirmed", "100", "99999", "    0", "70000", -1, false},
-      // A NUL inside would go out as the digits before it.
-      {"NUL inside", "100", "  255", "    0", QByteArray("  1\0" "2", 5), -1, false},
-      {"NUL inside in dialect 2", "100", "  255", "    0", QByteArray("  1\0" "2", 5), 2, false},
-      {"NUL behind", "100", "  255", "    0", QByteArray("   1\0", 5), 2, false},
+      {"1234 in dialect 2", "100", " 9999", "    0", " 1234", 2, ""},
+      {"1234 unconfirmed", "100", " 9999", "    0", " 1234", -1, ""},
+      {"1234 in dialect 1", "100", " 9999", "    0", " 1234", 1, "100 = \" 1234\" (limits 0 .. 9999)"},
+      {"1200 in dialect 0", "100", " 9999", "    0", " 1200", 0, ""},
+      {"70000 unconfirmed", "100", "99999", "    0", "70000", -1, "100 = \"70000\" (limits 0 .. 99999)"},
+      // A NUL inside would go out as the digits before it; the message shows it.
+      {"NUL inside", "100", "  255", "    0", QByteArray("  1\0" "2", 5), -1, "100 = \"  1\\x002\" (limits 0 .. 255)"},
+      {"NUL inside in dialect 2", "100", "  255", "    0", QByteArray("  1\0" "2", 5), 2, "100 = \"  1\\x002\" (limits 0 .. 255)"},
+      {"NUL behind", "100", "  255", "    0", QByteArray("   1\0", 5), 2, "100 = \"   1\\x00\" (limits 0 .. 255)"},
+      {"tab inside", "100", "  255", "    0", "  1\t2", 2, "100 = \"  1\\x092\" (limits 0 .. 255)"},
       // No whole number within the limits, as before.
-      {"abc", "100", "  255", "    0", "  abc", 2, false},
-      {"above the limit", "100", "  255", "    0", "  256", 2, false},
-      {"empty", "100", "  255", "    0", "", 2, false},
-      {"plain number", "100", "  255", "    0", "   25", -1, true},
+      {"abc", "100", "  255", "    0", "  abc", 2, "100 = \"  abc\" (limits 0 .. 255)"},
+      {"above the limit", "100", "  255", "    0", "  256", 2, "100 = \"  256\" (limits 0 .. 255)"},
+      {"empty", "100", "  255", "    0", "", 2, "100 = \"\" (limits 0 .. 255)"},
+      {"plain number", "100", "  255", "    0", "   25", -1, ""},
 };
 
 class ValueConversionWritable : public testing::TestWithParam<WritableCase> {};
@@ -311,14 +339,7 @@ TEST_P(ValueConversionWritable, FollowsTheConversion) {
   LinkSession link;
   link.KindConfirmed = c.dialect >= 0;
   link.LinkKind = c.dialect >= 0 ? c.dialect : 0;
-  const QString problem = UnwritableValue(set, 1, WriteKind(link, QStringLiteral("DA220")));
-  if (c.writable) {
-    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
-  } else {
-    EXPECT_EQ(problem, QStringLiteral("%1 = \"%2\" (limits %3 .. %4)")
-                           .arg(c.num, QString::fromLatin1(c.wert), QString(c.min).trimmed(),
-                                QString(c.max).trimmed()));
-  }
+  EXPECT_EQ(UnwritableValue(set, 1, WriteKind(link, QStringLiteral("DA220"))).toStdString(), c.problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ValueConversionWritable, testing::ValuesIn(kWritable), RowName());

@@ -18,6 +18,7 @@
 #include "support/OrdinaryUser.h"
 #include "support/ParamFixtures.h"
 #include "support/ScratchMount.h"
+#include "support/SpecialFiles.h"
 #include "support/TestRows.h"
 #include "config/Settings.h"
 #include "app/TForm1.h"
@@ -237,7 +238,7 @@ TEST_F(FileCommandsTest, PipeIsRefusedWithoutWaiting) {
   form->SpeedButton6->click();
   ASSERT_EQ(dialogs::Log().size(), 2u);
   EXPECT_EQ(dialogs::Log()[1].title, kBoxTitle);
-  EXPECT_EQ(dialogs::Log()[1].text, "Not a regular file (a device or a pipe)");
+  EXPECT_EQ(dialogs::Log()[1].text, "Not a regular file (a device, a pipe or a socket)");
   EXPECT_FALSE(form->Set.FileLoaded);
 }
 
@@ -312,6 +313,74 @@ TEST_F(FileCommandsTest, StoreIntoAFolderThatCannotBeWrittenKeepsTheOldFile) {
   EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
   QFile::setPermissions(plain.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+struct SpecialFileRow : NamedRow {
+  SpecialFile kind;
+};
+
+class StoreOverWhatIsNoFile : public FileCommandsTest, public testing::WithParamInterface<SpecialFileRow> {};
+
+// The store button never replaces what is no file (root may replace a device node): the
+// error box names why, the node stays, the set stays the one loaded.
+TEST_P(StoreOverWhatIsNoFile, IsRefused) {
+  const SpecialFile kind = GetParam().kind;
+  open(place("SET.PAR", kSmallSet));
+  const QString node = folder() + SpecialFileName(kind);
+  std::string why;
+  if (!MakeSpecialFile(node, kind, &why)) GTEST_SKIP() << why;
+  struct stat before {};
+  ASSERT_EQ(::lstat(QFile::encodeName(node).constData(), &before), 0);
+  dialogs::ClearLog();
+  script.pushPath(node);
+  script.pushButton(0);  // Ja, overwrite
+  script.pushButton(0);  // OK to the error
+  form->SpeedButton7->click();
+  ASSERT_EQ(dialogs::Log().size(), 3u);
+  EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
+  EXPECT_EQ(dialogs::Log()[2].text, "Not a regular file (a device, a pipe or a socket)");
+  EXPECT_TRUE(SameNode(node, before));
+  EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
+}
+
+INSTANTIATE_TEST_SUITE_P(, StoreOverWhatIsNoFile,
+                         testing::Values(SpecialFileRow{"Fifo", SpecialFile::Fifo},
+                                         SpecialFileRow{"Device", SpecialFile::Device}),
+                         RowName());
+
+struct MemoRow : NamedRow {
+  int memoLines;
+  bool stored;
+};
+
+class StoreOfALongSet : public FileCommandsTest, public testing::WithParamInterface<MemoRow> {};
+
+// A memo so long that the file would pass the 2000 lines the format holds is not stored:
+// such a file could not be opened again. 3 parameter lines, control, "#", 3 comments,
+// "#end", "%", "%end": 1989 memo lines fit.
+TEST_P(StoreOfALongSet, StopsAtTheLinesAFileHolds) {
+  const MemoRow& row = GetParam();
+  open(place("SET.PAR", kSmallSet));
+  form->Memo->setPlainText(QStringList(row.memoLines, "Zeile").join('\n'));
+  const QString path = folder() + "LONG.PAR";
+  dialogs::ClearLog();
+  script.pushPath(path);
+  if (!row.stored) script.pushButton(0);  // OK to the error
+  form->SpeedButton7->click();
+  if (row.stored) {
+    EXPECT_EQ(dialogs::Log().size(), 1u);
+    EXPECT_EQ(FileBytes(path).count("\r\n"), 2000);
+    return;
+  }
+  ASSERT_EQ(dialogs::Log().size(), 2u);
+  EXPECT_EQ(dialogs::Log()[1].text.toStdString(),
+            "The set would take 2001 lines, and a parameter file holds at most 2000: the memo may have 1989 lines.");
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(, StoreOfALongSet,
+                         testing::Values(MemoRow{"Lines2000AreStored", 1989, true},
+                                         MemoRow{"Lines2001AreRefused", 1990, false}),
+                         RowName());
 
 struct ExistingFileRow : NamedRow {
   bool writable;

@@ -161,6 +161,21 @@ TEST(ParamFileRead, InputOutsideTheFormatIsRefused) {
        ParamFileError::BadNumber, 1},
       {"UTF-8 byte order mark", "\xEF\xBB\xBF" + Crlf({"   001 A;9;0;    1", "C", "#", "#end"}),
        ParamFileError::ByteOrderMark, 1},
+      // Lines ended by CR alone (an old Mac editor): the whole file is line 1.
+      {"CR-only line ends", "   001 A;9;0;    1\rC\r#\r#end\r%\rm\r%end\r", ParamFileError::LoneCr, 1},
+      {"CR-only line ends, marker first", "#\rC\r#end\r", ParamFileError::LoneCr, 1},
+      {"CR-only after a control line", "   001 A;9;0;    1\r\nC\r#\r#end\r", ParamFileError::LoneCr, 2},
+      // No more lines than the format holds: 2000.
+      {"2001 lines in the comment block", Crlf(QByteArrayList{"   001 A;9;0;    1", "C", "#"} + QByteArrayList(1998, "k") + QByteArrayList{"#end"}),
+       ParamFileError::TooManyLines, 2001},
+      {"3 million comment lines", Crlf(QByteArrayList{"   001 A;9;0;    1", "C", "#"} + QByteArrayList(3000000, "")),
+       ParamFileError::TooManyLines, 2001},
+      {"2001 lines in the memo", Crlf(QByteArrayList{"   001 A;9;0;    1", "C", "#", "k", "#end", "%"} + QByteArrayList(1995, "m") + QByteArrayList{"%end"}),
+       ParamFileError::TooManyLines, 2001},
+      {"%end on line 2001", Crlf(QByteArrayList{"   001 A;9;0;    1", "C", "#", "k", "#end", "%"} + QByteArrayList(1994, "m") + QByteArrayList{"%end"}),
+       ParamFileError::TooManyLines, 2001},
+      {"% on line 2001", Crlf(QByteArrayList{"   001 A;9;0;    1", "C", "#"} + QByteArrayList(1996, "k") + QByteArrayList{"#end", "%", "%end"}),
+       ParamFileError::TooManyLines, 2001},
   };
   for (const Case& c : cases) {
     ParamFile out;
@@ -184,6 +199,29 @@ TEST(ParamFileRead, RefusalsNameTheLineAndWhatIsWrong) {
   EXPECT_FALSE(ReadParamFile("\xEF\xBB\xBF" + Crlf({"   001 A;9;0;    1", "C", "#", "#end"}), &out, &error));
   EXPECT_EQ(error.describe(), "line 1 begins with a UTF-8 byte order mark; a parameter file is code page "
                               "850 text without one");
+  EXPECT_FALSE(ReadParamFile("   001 A;9;0;    1\rC\r#\r#end\r", &out, &error));
+  EXPECT_EQ(error.describe(), "line 1 holds a CR without LF, which would hide a line inside it");
+  EXPECT_FALSE(ReadParamFile(Crlf(QByteArrayList{"   001 A;9;0;    1", "C", "#"} + QByteArrayList(2000, "k")), &out, &error));
+  EXPECT_EQ(error.describe(), "line 2001: a parameter file holds at most 2000 lines");
+  // Control bytes in a quoted field are shown, not passed off as blanks.
+  EXPECT_FALSE(ReadParamFile(Crlf({QByteArray("   0\x00" "1 A;9;0;    1", 19), "C", "#", "#end"}), &out, &error));
+  EXPECT_EQ(error.describe().toStdString(), "line 1: the parameter number \"0\\x001\" is neither three digits nor \".  \"");
+}
+
+// The longest file the format holds is read; the writer refuses a set that would be longer
+// (a memo too long for the number of parameters), so that no stored file is unreadable.
+TEST(ParamFileRead, TheLongestFileIsReadAndALongerSetIsNotStored) {
+  const QByteArray longest = Crlf(QByteArrayList{"   001 A;9;0;    1", "C", "#", "k", "#end", "%"} +
+                                  QByteArrayList(1993, "m") + QByteArrayList{"%end"});
+  const ParamFile f = MustRead(longest);
+  EXPECT_EQ(f.fileLines.size(), 2001u);
+  EXPECT_EQ(ParamFileLineCount(f), 2000);
+  EXPECT_EQ(ParamFileTooLong(f), QString());
+  ParamFile longer = f;
+  longer.memo.push_back("m");
+  EXPECT_EQ(ParamFileTooLong(longer).toStdString(),
+            "The set would take 2001 lines, and a parameter file holds at most 2000: the memo may have 1993 lines");
+  EXPECT_EQ(WriteParamFile(longer).count("\r\n"), 2001);
 }
 
 // A CR LF file in which another editor left LF alone at some line ends: no line is lost,
@@ -273,13 +311,14 @@ TEST(ParamFileWrite, LfInsideATextCannotSplitItsLine) {
 }
 
 TEST(ParamFileWrite, ReaderTakesEveryLineTheWriterWrites) {
-  // 996 entries, 996 comments and a long memo: far beyond 2000 lines.
-  const QByteArray bytes = MakeFile(996, 996, 3000);
+  // 996 entries, 996 comments and the memo that fills the file to its 2000 lines.
+  const QByteArray bytes = MakeFile(996, 996, 3);
   const ParamFile f = MustRead(bytes);
   EXPECT_EQ(f.entryCount(), 996);
   EXPECT_EQ(f.comments.size(), 996u);
-  EXPECT_EQ(f.memo.size(), 3000u);
-  EXPECT_EQ(f.fileLines.size(), 1u + 998 + 996 + 1 + 1 + 3000 + 1);
+  EXPECT_EQ(f.memo.size(), 3u);
+  EXPECT_EQ(f.fileLines.size(), 1u + 998 + 996 + 1 + 1 + 3 + 1);
+  EXPECT_EQ(f.fileLines.size(), 2001u);
   EXPECT_EQ(WriteParamFile(f), bytes);
 }
 

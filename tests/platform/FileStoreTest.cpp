@@ -3,12 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/OrdinaryUser.h"
 #include "support/ScratchMount.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 #include "platform/FileStore.h"
 
@@ -138,7 +140,10 @@ TEST(FileStore, PathBelowAFileIsRefusedWithAReason) {
 TEST(FileStore, ReadingTakesOnlyRegularFilesUpToTheLimit) {
   QTemporaryDir dir;
   const QString fifo = dir.filePath("pipe");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  std::string why;
+  ASSERT_TRUE(MakeSpecialFile(fifo, SpecialFile::Fifo, &why)) << why;
+  const QString device = dir.filePath("zero");
+  const bool haveDevice = MakeSpecialFile(device, SpecialFile::Device, &why);
   const QString sparse = dir.filePath("large");
   QFile large(sparse);
   ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(101));
@@ -150,8 +155,8 @@ TEST(FileStore, ReadingTakesOnlyRegularFilesUpToTheLimit) {
     QString reason;
   };
   const Case refused[] = {
-      {fifo, "Not a regular file (a device or a pipe)"},
-      {"/dev/zero", "Not a regular file (a device or a pipe)"},
+      {fifo, "Not a regular file (a device, a pipe or a socket)"},
+      {haveDevice ? device : fifo, "Not a regular file (a device, a pipe or a socket)"},
       {dir.path(), "Is a directory"},
       {sparse, "File too large (more than 100 bytes)"},
   };
@@ -167,6 +172,134 @@ TEST(FileStore, ReadingTakesOnlyRegularFilesUpToTheLimit) {
   QString reason;
   EXPECT_TRUE(ReadWholeFile(fits, &bytes, &reason, 100)) << reason.toStdString();
   EXPECT_EQ(bytes, QByteArray(100, 'x'));
+  if (!haveDevice) GTEST_SKIP() << why;
+}
+
+// What is at the path is no file: storing there is refused with the reason and leaves it
+// as it was, also where a symbolic link leads to it (root may replace a device node).
+struct NotAFileCase {
+  const char* name;
+  SpecialFile kind;
+  bool throughLink;
+  const char* reason;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
+class StoringOverNoFile : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(StoringOverNoFile, IsRefusedAndLeavesItAsItWas) {
+  const NotAFileCase& c = GetParam();
+  QTemporaryDir dir;
+  const QString node = dir.filePath("node");
+  std::string why;
+  if (!MakeSpecialFile(node, c.kind, &why)) GTEST_SKIP() << why;
+  const QString path = c.throughLink ? dir.filePath("OUT.PAR") : node;
+  if (c.throughLink) {
+    ASSERT_TRUE(QFile::link(node, path));
+  }
+  struct stat before {};
+  ASSERT_EQ(::lstat(QFile::encodeName(node).constData(), &before), 0);
+
+  QString reason;
+  EXPECT_FALSE(CanStoreFile(path, &reason));
+  EXPECT_EQ(reason.toStdString(), c.reason);
+  reason.clear();
+  EXPECT_FALSE(StoreFileSafely(path, "NEU\r\n", &reason));
+  EXPECT_EQ(reason.toStdString(), c.reason);
+  EXPECT_TRUE(SameNode(node, before)) << "replaced";
+  if (c.throughLink) {
+    EXPECT_TRUE(QFileInfo(path).isSymLink()) << "the link replaced";
+  }
+  // Nothing of ours stays behind.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+            c.throughLink ? 2 : 1);
+}
+
+const char kNotAFile[] = "Not a regular file (a device, a pipe or a socket)";
+
+INSTANTIATE_TEST_SUITE_P(
+    FileStore, StoringOverNoFile,
+    testing::Values(NotAFileCase{"Device", SpecialFile::Device, false, kNotAFile},
+                    NotAFileCase{"LinkToADevice", SpecialFile::Device, true, kNotAFile},
+                    NotAFileCase{"Fifo", SpecialFile::Fifo, false, kNotAFile},
+                    NotAFileCase{"LinkToAFifo", SpecialFile::Fifo, true, kNotAFile},
+                    NotAFileCase{"Socket", SpecialFile::Socket, false, kNotAFile},
+                    NotAFileCase{"Folder", SpecialFile::Folder, false, "Is a directory"},
+                    NotAFileCase{"LinkToAFolder", SpecialFile::Folder, true, "Is a directory"}),
+    [](const testing::TestParamInfo<NotAFileCase>& info) { return std::string(info.param.name); });
+
+// A file with other names (hard links) keeps them: every name sees the new bytes, and no
+// copy stays behind.
+TEST(FileStore, KeepsTheHardLinksOfTheFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("set.par");
+  const QString other = dir.filePath("machine-07.par");
+  ASSERT_TRUE(PutFile(path, QByteArray("ALTE DATEI\r\n").repeated(20)));
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+  for (const QByteArray& bytes : {QByteArray("NEU\r\n"), QByteArray("NEUER UND LAENGER\r\n").repeated(30)}) {
+    QString reason;
+    ASSERT_TRUE(StoreFileSafely(path, bytes, &reason)) << reason.toStdString();
+    EXPECT_EQ(FileBytes(path), bytes);
+    EXPECT_EQ(FileBytes(other), bytes);
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"machine-07.par", "set.par"}));
+}
+
+// On a full disk the safe copy cannot be made: nothing is written, both names keep the old
+// bytes.
+TEST(FileStore, HardLinkedFileOnAFullDiskKeepsItsOldBytes) {
+  ScratchMount fs("size=64k");
+  if (!fs.mounted()) GTEST_SKIP() << fs.why();
+  const QString path = fs.file("set.par");
+  const QByteArray old = QByteArray("ALTE DATEI\r\n").repeated(100);
+  ASSERT_TRUE(PutFile(path, old));
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(fs.file("other.par")).constData()), 0);
+  fs.fill();
+  QString reason;
+  EXPECT_FALSE(StoreFileSafely(path, QByteArray(40000, 'N'), &reason));
+  EXPECT_TRUE(reason.contains("No space left")) << reason.toStdString();
+  EXPECT_EQ(FileBytes(path), old);
+  EXPECT_EQ(FileBytes(fs.file("other.par")), old);
+  EXPECT_EQ(QDir(fs.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "other.par", "set.par"}));
+}
+
+// A new file takes its name only while nothing has it: never over a file, a FIFO or a
+// device, and two writers of one name never both succeed.
+TEST(FileStore, ANewFileNeverReplacesAnything) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("taken.par");
+  ASSERT_TRUE(PutFile(file, "ALT"));
+  const QString fifo = dir.filePath("fifo.par");
+  std::string why;
+  ASSERT_TRUE(MakeSpecialFile(fifo, SpecialFile::Fifo, &why)) << why;
+  struct stat fifoBefore {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &fifoBefore), 0);
+  for (const QString& path : {file, fifo}) {
+    SCOPED_TRACE(path.toStdString());
+    QString reason;
+    bool taken = false;
+    EXPECT_FALSE(StoreNewFile(path, "NEU", &reason, &taken));
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(reason, "File exists");
+  }
+  EXPECT_EQ(FileBytes(file), "ALT");
+  EXPECT_TRUE(SameNode(fifo, fifoBefore));
+
+  QString reason;
+  bool taken = true;
+  ASSERT_TRUE(StoreNewFile(dir.filePath("new.par"), "NEU", &reason, &taken)) << reason.toStdString();
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(FileBytes(dir.filePath("new.par")), "NEU");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            (QStringList{"fifo.par", "new.par", "taken.par"}));
 }
 
 }  // namespace

@@ -69,32 +69,62 @@ TEST(DemoFile, IsAPlausibleParameterSet) {
   EXPECT_GE(comments, 3);
 }
 
+// The demo's rows of every kind with what a control holds for them and what a read stores
+// from that, worked out by hand from the conversion's tables: the guard of the program's
+// conversion (both ways) and of the simulated control's own values, neither checked
+// against the other.
+struct DemoWire {
+  const char* num;
+  uint16_t byte;      // dialects 0 and 1
+  uint16_t word;      // dialect 2
+  const char* read1;  // what a read stores in dialects 0 and 1 ...
+  const char* read2;  // ... and in dialect 2
+};
+
+const DemoWire kDemoWire[] = {
+    {"100", 40, 4000, " 4000", " 4000"},   // 9900: hundreds
+    {"101", 18, 180, " 0180", "  180"},    // 2550: tens
+    {"107", 2, 2, "   02", "    2"},       // 99: the byte itself
+    {"108", 1, 1, "   ON", "   ON"},       // a switch
+    {"112", 3, 300, "  300", "  300"},     // #111: hundreds
+    {"113", 15, 1500, " 1500", " 1500"},
+    {"121", 35, 3500, " 3500", " 3500"},   // 121 reads in hundreds
+    {"130", 18, 180, "  180", "  180"},    // 359: tens
+    {"148", 40, 40, "  040", "   40"},     // 255
+    {"152", 15, 150, " 0150", "  150"},
+    {"158", 25, 25, "   25", "   25"},
+    {"180", 30, 30, "  030", "   30"},     // 180 is never scaled
+    {"197", 8, 8, "  008", "    8"},
+    {"204", 5, 5, "  005", "    5"},
+    {"213", 100, 100, "  100", "  100"},
+    {"261", 12, 120, "  120", "  120"},    // 261 sends in tens
+};
+
 // Every value survives a write to the control and a read back, in every dialect, so the
 // demo never shows a value changed by the trip.
 TEST(DemoFile, ValuesSurviveTheWire) {
   ParamFile file;
   ASSERT_TRUE(ReadParamFile(DemoBytes(), &file));
-  for (const ParamEntry& e : file.entries) {
-    if (e.num == ".  ") continue;
-    SCOPED_TRACE(e.num.constData());
-    const RowTexts row{e.wert, e.max, e.num};
-    const uint16_t want = IntegerParse(MapSwitchText(e.wert));
-    for (int kind : {0, 1}) {
-      const uint16_t b = SendValueOf(row, kind);
-      const QByteArray back = ByteValueText(row, HexDigitChar(b >> 4), HexDigitChar(b));
-      EXPECT_EQ(IntegerParse(MapSwitchText(back)), want) << back.constData();
-      EXPECT_EQ(IsSwitchText(back), IsSwitchText(e.wert));
+  std::map<QByteArray, const ParamEntry*> byNumber;
+  for (const ParamEntry& e : file.entries) byNumber[e.num] = &e;
+  for (int dialect : {0, 1, 2}) {
+    SimBehaviour b;
+    b.dialect = dialect;
+    SimControl sim(b);
+    QString error;
+    ASSERT_TRUE(sim.loadParamFile(PARLIX_DEMO_FILE, &error)) << error.toStdString();
+    for (const DemoWire& w : kDemoWire) {
+      SCOPED_TRACE(std::string(w.num) + " in dialect " + std::to_string(dialect));
+      ASSERT_EQ(byNumber.count(w.num), 1u);
+      const ParamEntry& e = *byNumber[w.num];
+      const RowTexts row{e.wert, e.max, e.num};
+      const uint16_t wire = dialect == 2 ? w.word : w.byte;
+      EXPECT_EQ(sim.value(e.num), wire) << "the simulated control";
+      EXPECT_EQ(SendValueOf(row, dialect), wire) << "the program's send";
+      EXPECT_EQ(ReceivedWireText(row, dialect, wire).toStdString(), dialect == 2 ? w.read2 : w.read1)
+          << "the program's read";
     }
-    EXPECT_EQ(SendValueOf(row, 2), want);
   }
-  SimBehaviour b;
-  b.dialect = 1;
-  SimControl sim(b);
-  QString error;
-  ASSERT_TRUE(sim.loadParamFile(PARLIX_DEMO_FILE, &error)) << error.toStdString();
-  EXPECT_EQ(sim.value("100"), 40);
-  EXPECT_EQ(sim.value("112"), 3);
-  EXPECT_EQ(sim.value("108"), 1);
 }
 
 }  // namespace
