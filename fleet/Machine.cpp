@@ -67,11 +67,13 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
   recorder_.onEnded = [this](ServiceRecord& record) {
     record.machine = result_.machine.name;
     QString reason, kept;
-    if (!KeepSnapshotOf(record, engine_.State(), set_, job_.file.control, job_.file.memo, &reason, &kept)) {
+    if (!KeepSnapshotOf(record, engine_.State(), set_, job_.file.control, job_.file.memo, &reason, &kept,
+                        *job_.snapshotsMade)) {
       snapshotFailure_ = reason;
       result_.notes << SnapshotFailureText(reason);
     } else if (!kept.isEmpty()) {
       result_.snapshot = kept;
+      *job_.snapshotsMade << kept;
     }
     if (history_)
       history_->Keep(set_.ToFile(job_.file.control, job_.file.memo),

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ struct FleetJob {
   ParamFile file;       // the set as read; each machine works on its own copy
   const i18n::Texts* texts = nullptr;  // the run's language; outlives the machines
   bool keepRows = false;  // every row's outcome of every command into the result, for --json
+  // The snapshots every machine of the run has made (the copies of a job share it): none of
+  // them is pruned while the run goes on, however many machines keep theirs.
+  std::shared_ptr<QStringList> snapshotsMade = std::make_shared<QStringList>();
   // Each machine keeps each command's point in its history through a keeper of its own, as
   // one run of a one-machine command does. A history that cannot be written goes to
   // onHistoryFailure, once from each machine.

@@ -101,9 +101,13 @@ QStringList SnapshotFiles(const QString& folder) {
   QFileInfoList files;
   for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
     if (kSnapshotName.match(file.fileName()).hasMatch()) files << file;
-  // By the time the system gave each, which no clock set back or time zone in the names
-  // turns around; names part files of the same moment.
-  std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+  // By the time the system gave each, which no time zone in the names turns around; names
+  // part files of the same moment. A time still to come was given before the clock was set
+  // back, so such a file is older than any made since.
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  std::stable_sort(files.begin(), files.end(), [&now](const QFileInfo& a, const QFileInfo& b) {
+    const bool aBefore = a.lastModified() > now, bBefore = b.lastModified() > now;
+    if (aBefore != bBefore) return aBefore;
     return a.lastModified() < b.lastModified();
   });
   QStringList names;
@@ -113,7 +117,8 @@ QStringList SnapshotFiles(const QString& folder) {
 
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
-                  const QString& folder, int kept, const QDateTime& at, const QString& machine) {
+                  const QString& folder, int kept, const QDateTime& at, const QStringList& spare,
+                  const QString& machine) {
   const QString dir = folder.isEmpty() ? SnapshotFolder() : folder;
   if (!QDir().mkpath(dir)) {
     *reason = QStringLiteral("the folder %1 cannot be made").arg(dir);
@@ -136,13 +141,13 @@ bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, co
     if (!taken || attempt >= 1000) return false;
   }
   *path = target;
-  // The oldest go first; the one just made stays, whatever its age says.
+  // The oldest go first; the one just made and those spared stay, whatever their age says.
   const QString made = target.section(QLatin1Char('/'), -1);
   const QStringList names = SnapshotFiles(dir);
   qsizetype excess = names.size() - kept;
   for (const QString& name : names) {
     if (excess <= 0) break;
-    if (name == made) continue;
+    if (name == made || spare.contains(dir + QLatin1Char('/') + name)) continue;
     QFile::remove(dir + QLatin1Char('/') + name);
     --excess;
   }
@@ -151,7 +156,7 @@ bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, co
 
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
                     const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
-                    QString* kept) {
+                    QString* kept, const QStringList& spare) {
   if (kept) kept->clear();
   if (!SnapshotWanted(record.command, record.result)) return true;
   // Rows the control did not give would carry the PC's values as if they were its own.
@@ -162,7 +167,8 @@ bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, con
     return true;
   }
   QString path;
-  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason, {}, kSnapshotsKept, {}, record.machine)) {
+  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason, {}, kSnapshotsKept, {}, spare,
+                    record.machine)) {
     record.snapshot = QStringLiteral("not written: %1").arg(*reason);
     return false;
   }

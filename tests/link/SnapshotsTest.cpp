@@ -198,7 +198,28 @@ TEST(Snapshots, TheOneJustMadeStaysWhateverItsAge) {
   QString path, reason;
   ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 2)) << reason.toStdString();
   EXPECT_TRUE(QFile::exists(path));
-  EXPECT_EQ(SnapshotFiles(folder), (QStringList{path.section('/', -1), newer[1]}));
+  // Made before the clock went back, the two are older than it.
+  EXPECT_EQ(SnapshotFiles(folder), (QStringList{newer[1], path.section('/', -1)}));
+}
+
+// The snapshots a run named (its backup) stay while it runs, however many others come.
+TEST(Snapshots, ThoseARunSparesStay) {
+  ScopedDataRoot root;
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
+  const QString folder = SnapshotFolder();
+  QString backup, later, reason;
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &backup, &reason, {}, 2)) << reason.toStdString();
+  SetAge(backup, 30);
+  // Other runs' snapshots since, each newer than the backup.
+  const QStringList others = {"2030-01-01_00-00-00.000_B.par", "2030-01-01_00-00-00.001_B.par"};
+  for (int i = 0; i < others.size(); ++i) {
+    ASSERT_TRUE(PutFile(folder + "/" + others[i], "x"));
+    SetAge(folder + "/" + others[i], 20 - i);
+  }
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &later, &reason, {}, 2, {}, {backup}))
+      << reason.toStdString();
+  EXPECT_EQ(SnapshotFiles(folder), (QStringList{backup.section('/', -1), later.section('/', -1)}));
 }
 
 // Two runs that end in the same millisecond on the same control type: two files, neither
