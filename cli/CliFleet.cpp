@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "cli/CliArguments.h"
@@ -46,6 +48,24 @@ bool OutDirReady(const QString& outDir, const QList<MachineEntry>& machines, QSt
     }
   }
   return true;
+}
+
+// Each machine at work holds a few descriptors (its line, the wake-ups of its threads) and
+// the run a few more (log, history, output): the soft limit goes up to the hard one when
+// the run needs it. False when even that is too small for `machines` at once.
+constexpr rlim_t kDescriptorsPerMachine = 6;
+constexpr rlim_t kDescriptorsOfTheRun = 64;
+bool RoomForDescriptors(int machines, rlim_t* limit) {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return true;
+  const rlim_t needed = kDescriptorsOfTheRun + kDescriptorsPerMachine * rlim_t(machines);
+  if (r.rlim_cur != RLIM_INFINITY && r.rlim_cur < needed) {
+    rlimit raised = r;
+    raised.rlim_cur = r.rlim_max == RLIM_INFINITY ? needed : std::min(r.rlim_max, needed);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) r = raised;
+  }
+  *limit = r.rlim_cur;
+  return r.rlim_cur == RLIM_INFINITY || r.rlim_cur >= needed;
 }
 
 // The terminal's lines and columns, when standard error is one.
@@ -103,6 +123,16 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
       cli::Print(err, QStringLiteral("parlix-cli: %1").arg(why));
       return ExitFileOrPort;
     }
+  }
+
+  // Machines that would find no descriptor left would end in a port error: said before any starts.
+  const int atOnce = o.jobs > 0 ? std::min(o.jobs, int(machines.size())) : int(machines.size());
+  if (rlim_t limit = 0; !RoomForDescriptors(atOnce, &limit)) {
+    cli::Print(err, QStringLiteral("parlix-cli: %1 machines at once need more open files than this system allows "
+                                   "(%2); run fewer at once with --jobs N")
+                        .arg(atOnce)
+                        .arg(qulonglong(limit)));
+    return ExitFileOrPort;
   }
 
   int rows = 24, columns = 80;

@@ -2,6 +2,7 @@
 // OUT file and what its control holds afterwards, the summary and --json, the exit status,
 // the service log and the snapshots, Ctrl-C, --only and --jobs, the live lines.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <pty.h>
 #include <signal.h>
 #include <unistd.h>
@@ -248,6 +249,28 @@ TEST_F(CliFleet, OnlyAndJobsChooseWhatRunsAndHowMany) {
   ASSERT_FALSE(times(a, " TX ").isEmpty());
   ASSERT_FALSE(times(c, " RX ").isEmpty());
   EXPECT_LE(times(a, " TX ").last(), times(c, " RX ").first());
+}
+
+// A hall needs open files: the soft limit is raised up to the hard one, and where even that
+// is too small the run is refused before anything is sent, naming --jobs.
+TEST_F(CliFleet, OpenFilesAreRaisedOrTheRunRefused) {
+  for (int port : {1, 2, 3}) StartControl(port, SmallSet(), {"--dialect", "0"});
+  const QString hall = Machines({"a COM1", "b COM2", "c COM3"});
+  const auto limited = [](rlim_t soft, rlim_t hard) {
+    return [soft, hard] {
+      const rlimit r{soft, hard};
+      ::setrlimit(RLIMIT_NOFILE, &r);
+    };
+  };
+  const CliResult raised = Cli({"fleet", hall, "compare", file}, 60000, limited(20, 4096));
+  EXPECT_EQ(raised.exit, 0) << Dump(raised).toStdString();
+  EXPECT_TRUE(raised.out.endsWith("\n3 machines: 3 identical\n")) << raised.out.toStdString();
+
+  const CliResult refused = Cli({"fleet", hall, "compare", file}, 60000, limited(20, 20));
+  EXPECT_EQ(refused.exit, 3);
+  EXPECT_EQ(refused.err, "parlix-cli: 3 machines at once need more open files than this system allows (20); "
+                         "run fewer at once with --jobs N\n");
+  EXPECT_EQ(refused.out, "");
 }
 
 // Errors found before anything is sent: the machines file, --only, OUTDIR, the set.
