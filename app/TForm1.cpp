@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
@@ -83,6 +84,11 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 void TForm1::FormClose() {
   // Without a usable folder the settings cannot be kept; the user was told at start.
   if (configStorable_) config::StoreConfiguration(Config);
+}
+
+void TForm1::EndOnSignal() {
+  if (Form3) Form3->EndForQuit();
+  FormClose();
 }
 
 void TForm1::Timer1Timer() {

@@ -129,6 +129,10 @@ class TForm1 : public QWidget {
   void FormCloseQuery(bool& CanClose);
   // Writes the configuration file.
   void FormClose();
+  // A signal ends the program: nobody is there to answer a question, so a running command
+  // is stopped and recorded, the settings kept and the port let go. Unstored changes are
+  // not kept.
+  void EndOnSignal();
   void Timer1Timer();
 
   // Open a parameter file / store the set in a file (handlers/MainWindowFiles.cpp).

@@ -6,6 +6,7 @@
 
 #include "about/ui/TCopyRight.h"
 #include "app/Application.h"
+#include "app/EndSignals.h"
 #include "app/StartArguments.h"
 #include "app/TForm1.h"
 #include "platform/BoxTexts.h"
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
   new TForm2(main->Config, main->Texts, main);
   new TForm3(main->Config, main->Texts, main->Set, main);
   new TForm4(main->Config, main->Texts, main->Set, main);
+  // Ended from outside (the session, a terminal, kill): as a quit, without its questions.
+  WatchEndSignals([](int signal) {
+    Form1->EndOnSignal();
+    QCoreApplication::exit(128 + signal);
+  });
   Form1->show();
   // A window manager keeps the splash on top; on a bare X server it goes over here.
   if (splash) splash->raise();

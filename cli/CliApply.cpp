@@ -72,11 +72,14 @@ int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const 
 void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err) {
   link.onRecord = [&link, &file, &run, err](ServiceRecord& record) {
     QString reason, kept;
-    if (KeepSnapshotOf(record, link.state(), link.set(), file.control, file.memo, &reason, &kept)) {
-      run = {kept, {}};
+    if (KeepSnapshotOf(record, link.state(), link.set(), file.control, file.memo, &reason, &kept, run.made)) {
+      run.last = kept;
+      run.failed.clear();
+      if (!kept.isEmpty()) run.made << kept;
       return;
     }
-    run = {{}, reason};
+    run.last.clear();
+    run.failed = reason;
     Print(err, QStringLiteral("parlix-cli: %1").arg(SnapshotFailureText(reason)));
   };
 }

@@ -1,5 +1,8 @@
 #include "cli/CliArguments.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "cli/CliHistory.h"
 #include "history/MachineNames.h"
 #include "link/Snapshots.h"
@@ -24,8 +27,54 @@ const CommandWord kCommands[] = {
     {"apply", CliOptions::Apply, 1, false, false},
     {"check", CliOptions::Check, 1, false, false},
     {"ports", CliOptions::Ports, 0, false, false},
+    {"fleet", CliOptions::Fleet, 3, false, false},
     {"history", CliOptions::History, 0, false, false},
 };
+
+// The commands a fleet run gives every machine.
+const CliOptions::Command kFleetCommands[] = {CliOptions::ReadAll, CliOptions::Compare, CliOptions::WriteAll};
+
+const CommandWord* WordOf(const QString& word) {
+  for (const CommandWord& c : kCommands)
+    if (word == QLatin1String(c.word)) return &c;
+  return nullptr;
+}
+
+// fleet MACHINES COMMAND FILE [OUTDIR]: the command word after the machines file, and its
+// operands. Fills o and returns the command's word; nullptr with *error.
+const CommandWord* TakeFleetOperands(const QStringList& operands, CliOptions* o, QString* error) {
+  const CommandWord* command = operands.size() >= 2 ? WordOf(operands[1]) : nullptr;
+  if (!command || std::find(std::begin(kFleetCommands), std::end(kFleetCommands), command->command) ==
+                      std::end(kFleetCommands)) {
+    *error = operands.size() < 2 ? QStringLiteral("fleet takes MACHINES and a command (read-all, compare, write-all)")
+                                 : QStringLiteral("fleet runs read-all, compare or write-all, not \"%1\"").arg(operands[1]);
+    return nullptr;
+  }
+  if (operands.size() != 2 + command->operands) {
+    *error = QStringLiteral("fleet MACHINES %1 takes %2 operand(s) after %1, %3 given")
+                 .arg(QLatin1String(command->word))
+                 .arg(command->operands)
+                 .arg(operands.size() - 2);
+    return nullptr;
+  }
+  o->machines = operands[0];
+  o->fleetCommand = command->command;
+  o->file = operands[2];
+  if (command->hasOut) o->out = operands[3];
+  return command;
+}
+
+// Options that name one port, or belong to one machine's commands, have no place in a
+// fleet run; --only and --jobs have none elsewhere.
+QString FleetMisuse(bool fleet, const CliOptions& o) {
+  if (fleet && (o.port || !o.device.isEmpty()))
+    return QStringLiteral("fleet takes no --port or --device: the machines file names each machine's device");
+  if (fleet && !o.machine.isEmpty())
+    return QStringLiteral("fleet takes no --machine: the machines file names each machine");
+  if (fleet && o.partial) return QStringLiteral("--partial belongs to read-all and read, not to fleet");
+  if (!fleet && (!o.only.isEmpty() || o.jobs)) return QStringLiteral("--only and --jobs belong to fleet");
+  return {};
+}
 
 // --backup belongs to the commands that write a whole set.
 bool TakeBackupOption(const QString& arg, CliOptions* o) {
@@ -102,6 +151,22 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
       o->json = true;
       continue;
     }
+    if (a == QLatin1String("--only")) {
+      if (i + 1 >= args.size() || args[i + 1].isEmpty() || args[i + 1].startsWith(QLatin1Char('-'))) {
+        *error = QStringLiteral("--only needs machine names: NAME,...");
+        return false;
+      }
+      o->only += args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+      continue;
+    }
+    if (a == QLatin1String("--jobs")) {
+      const QString value = i + 1 < args.size() ? args[++i] : QString();
+      if (!RangeValue(value, 1, 100000, &o->jobs)) {
+        *error = QStringLiteral("--jobs takes how many machines run at once (1 or more), not \"%1\"").arg(value);
+        return false;
+      }
+      continue;
+    }
     if (a == QLatin1String("--device")) {
       if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
         *error = QStringLiteral(
@@ -135,8 +200,7 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
       return false;
     }
     if (!command) {
-      for (const CommandWord& c : kCommands)
-        if (a == QLatin1String(c.word)) command = &c;
+      command = WordOf(a);
       if (!command) {
         *error = QStringLiteral("unknown command \"%1\"").arg(a);
         return false;
@@ -158,8 +222,17 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
     *error = QStringLiteral("--machine belongs to the transfer commands");
     return false;
   }
+  const bool fleet = command->command == CliOptions::Fleet;
+  if (const QString why = FleetMisuse(fleet, *o); !why.isEmpty()) {
+    *error = why;
+    return false;
+  }
+  if (fleet) {
+    command = TakeFleetOperands(operands, o, error);
+    if (!command) return false;
+  }
   const bool moreNums = command->command == CliOptions::Apply;
-  if (moreNums ? operands.size() < command->operands : operands.size() != command->operands) {
+  if (!fleet && (moreNums ? operands.size() < command->operands : operands.size() != command->operands)) {
     *error = QStringLiteral("%1 takes %2 operand(s), %3 given")
                  .arg(QLatin1String(command->word))
                  .arg(command->operands)
@@ -182,6 +255,10 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
   if (const QString why = PortsOrCheckMisuse(command->command, *o); !why.isEmpty()) {
     *error = why;
     return false;
+  }
+  if (fleet) {
+    o->command = CliOptions::Fleet;
+    return true;
   }
   o->command = command->command;
   int k = 0;
@@ -212,6 +289,9 @@ QString CliSynopsis() {
       "       parlix-cli [--port N] [--lang 1..5] [--machine NAME] read  NUM FILE OUT [--partial]\n"
       "       parlix-cli [--port N] [--lang 1..5] [--machine NAME] write NUM FILE [--verify]\n"
       "       parlix-cli [--port N] [--lang 1..5] [--machine NAME] apply FILE [NUM...] [--backup]\n"
+      "       parlix-cli [--lang 1..5] [--json] fleet MACHINES read-all  FILE OUTDIR [--only NAME,...] [--jobs N]\n"
+      "       parlix-cli [--lang 1..5] [--json] fleet MACHINES compare   FILE [--only NAME,...] [--jobs N]\n"
+      "       parlix-cli [--lang 1..5] [--json] fleet MACHINES write-all FILE [--verify] [--backup] [--only NAME,...] [--jobs N]\n"
       "       parlix-cli check FILE\n"
       "       parlix-cli [--json] ports\n"
       "       parlix-cli history [NAME]\n"
@@ -246,6 +326,17 @@ QString CliDetails() {
       "prints one JSON document on standard output instead of the text: the command, port,\n"
       "device, dialect, each command run with every row's outcome, and the exit status.\n"
       "ports lists COM1..COM4 with the devices they name, and the serial devices present.\n"
+      "\n"
+      "fleet runs read-all, compare or write-all on many machines at once. MACHINES is a text\n"
+      "file, one machine a line: NAME DEVICE, where DEVICE is COMn, a device path such as\n"
+      "/dev/serial/by-id/..., rfc2217://HOST:PORT or socket://HOST:PORT; \"#\" starts a comment.\n"
+      "NAME is a machine name as --machine takes it: each machine keeps its history under it.\n"
+      "read-all stores OUTDIR/NAME.par for each machine read whole (OUTDIR is made when\n"
+      "missing). --only NAME,... runs only the machines named; --jobs N runs at most N at once\n"
+      "(default: all). A machine that fails never stops the others. Standard error shows a\n"
+      "live line per machine on a terminal, else one line per machine as it ends; standard\n"
+      "output gets a table of every machine's outcome (with --json one document). The exit\n"
+      "status is 0 when every machine is done or identical, else the highest of theirs.\n"
       "\n"
       "Exit status: 0 done (or identical), 1 error lines or differences left, 2 the control did\n"
       "not answer, 3 file or port error (also OUT not writable, standard output failing),\n"

@@ -2,9 +2,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "link/ExitStatus.h"
+
 // The command line of parlix-cli.
 struct CliOptions {
-  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Ports, History, Help, Version };
+  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Ports, History, Help, Version, Fleet };
   Command command = None;
   int port = 0;  // COM number; 0: ComPort of the configuration file
   int lang = 0;  // 1..5; 0: Sprache of the configuration file
@@ -19,17 +21,12 @@ struct CliOptions {
   bool json = false;  // --json: one JSON document on standard output instead of the text
   QString machine;    // --machine: the machine's name in the history; empty: the set's default
   QStringList history;  // history: the words after it
-};
-
-// Exit statuses of parlix-cli.
-enum CliExit : int {
-  ExitDone = 0,         // transfer done without error lines, or the sets are identical
-  ExitDifferences = 1,  // error lines listed, or compare / verify / apply found differences
-  ExitNoAnswer = 2,     // the control did not answer
-  ExitFileOrPort = 3,   // missing or malformed file, OUT not writable, port missing, busy, gone
-  ExitStopped = 4,      // the control stopped the transfer (error 4 or 5); no further row sent
-  ExitUsage = 64,
-  ExitInterrupted = 130,
+  // fleet: the machines file, the command run on each machine (read-all, compare,
+  // write-all), --only and --jobs.
+  QString machines;
+  Command fleetCommand = None;
+  QStringList only;
+  int jobs = 0;  // machines at once; 0: all
 };
 
 // The command's word on the command line ("read-all", "ports", ...); empty for the others.

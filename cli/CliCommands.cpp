@@ -7,6 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "cli/CliFleet.h"
 #include "cli/CliHistory.h"
 #include "cli/CliJson.h"
 #include "cli/CliPorts.h"
@@ -121,6 +122,7 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
       return CheckOutput(ExitDone, out, err);
     case CliOptions::Check: return CheckOutput(Check(o, out, err), out, err);
     case CliOptions::Ports: return CheckOutput(ListPorts(o.json, out), out, err);
+    case CliOptions::Fleet: return CheckOutput(RunFleet(o, out, err), out, err);
     case CliOptions::History: return CheckOutput(RunHistory(o, out, err), out, err);
     case CliOptions::None: return ExitUsage;
     default: return Transfer(o, out, err);
@@ -130,8 +132,10 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
 }  // namespace
 
 int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
+  // A fleet run makes its own document, one object per machine.
   const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
-                        o.command != CliOptions::Ports && o.command != CliOptions::History;
+                        o.command != CliOptions::Ports && o.command != CliOptions::History &&
+                        o.command != CliOptions::Fleet;
   if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);
   return RunTextCommand(o, out, err);
 }

@@ -269,8 +269,9 @@ QString CliHistoryDetails() {
       "History: every read-all, compare, write-all and apply keeps the machine's values as a\n"
       "point in the git repository <root>/history/ (the file NAME.par, one commit a point).\n"
       "--machine NAME names the machine (default: its control line, which names the control\n"
-      "type only). A machine name has no \"/\", no leading \".\", no control characters and\n"
-      "is none of the words diff, show, log, remote, push, pull.\n"
+      "type only); a fleet run keeps each machine's points under its name in MACHINES. A\n"
+      "machine name has no \"/\", no leading \".\", no control characters and is none of the\n"
+      "words diff, show, log, remote, push, pull.\n"
       "history lists the machines with their last point; history NAME the machine's points,\n"
       "newest first; history diff the rows that differ from point A to point B (default: the\n"
       "last two; exit 1 when some differ); history show writes the machine's file at REV to\n"
@@ -292,17 +293,13 @@ std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile&
                                 "give each machine a name of its own with --machine NAME")
                      .arg(name));
     };
+  keeper->writesReadBack = verify;
   keeper->Prepare();
   history::Keeper* k = keeper.get();
   auto before = link.onRecord;
-  link.onRecord = [before, &link, &file, machine, verify, k](ServiceRecord& record) {
+  link.onRecord = [before, &link, &file, machine, k](ServiceRecord& record) {
     if (before) before(record);
-    history::CommandFacts facts = history::FactsOf(record, link.state(), machine);
-    const ParamFile set = link.set().ToFile(file.control, file.memo);
-    if (verify && facts.command == TransferCommands::WriteAll)
-      k->Defer(set, std::move(facts));
-    else
-      k->Keep(set, std::move(facts));
+    k->Keep(link.set().ToFile(file.control, file.memo), history::FactsOf(record, link.state(), machine));
   };
   return keeper;
 }

@@ -4,15 +4,10 @@
 #include <functional>
 
 #include "cli/CliArguments.h"
-#include "link/ServiceLog.h"
-#include "link/TransferEngine.h"
+#include "link/CommandJson.h"
 
 // parlix-cli --json: the run as one JSON document, made from the engine's outcomes and
 // results of each command (never from the text lines).
-
-// What one command came to: its word, dialect, result, port error, and one object per row
-// (num, pc, control, outcome; refusals with their code and text in the run's language).
-QJsonObject CommandJson(const ServiceRecord& record, const TransferEngineState& state, const i18n::Texts& texts);
 
 using CliRun = std::function<int(const CliOptions& options, FILE* out, FILE* err)>;
 

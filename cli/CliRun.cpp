@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 
+#include "cli/StopSignals.h"
 #include "link/ServiceLog.h"
 #include "link/ValueConversion.h"
 #include "params/ParameterSet.h"
@@ -21,15 +21,6 @@ bool Failed(const RowOutcome& o) {
 int CountOf(const TransferEngineState& state, RowOutcome::Kind kind) {
   return int(std::count_if(state.Outcomes.begin(), state.Outcomes.end(),
                            [kind](const RowOutcome& o) { return o.kind == kind; }));
-}
-
-QString SignalName(int signal) {
-  switch (signal) {
-    case SIGINT: return QStringLiteral("Ctrl-C");
-    case SIGTERM: return QStringLiteral("SIGTERM");
-    case SIGHUP: return QStringLiteral("SIGHUP");
-  }
-  return QStringLiteral("signal %1").arg(signal);
 }
 
 // The reason the first failed write to a stream gave: a later flush of the same stream may
@@ -169,7 +160,7 @@ int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QS
       return ExitFileOrPort;
     case CliRunEnd::Interrupted:
       Print(err, QStringLiteral("parlix-cli: interrupted (%1); %2%3")
-                     .arg(SignalName(end.signal),
+                     .arg(StopSignalName(end.signal),
                           written.isEmpty() ? QStringLiteral("nothing stored") : written + QStringLiteral(" before the stop"),
                           inFlight));
       return ExitInterrupted;

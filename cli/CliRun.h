@@ -70,6 +70,7 @@ int Finish(const CliOptions& o, CliTransfer& link, TransferCommands command, int
 struct RunSnapshots {
   QString last;    // the one it left; empty for none
   QString failed;  // why it could not be stored
+  QStringList made;  // all the run made: none of them is pruned while it runs
 };
 // Each read-all and compare of the run keeps its snapshot; one that cannot be stored is said
 // on standard error.

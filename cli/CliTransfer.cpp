@@ -1,10 +1,6 @@
 #include "cli/CliTransfer.h"
 
 #include <QEventLoop>
-#include <QSocketNotifier>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <exception>
 
@@ -12,21 +8,7 @@
 #include "platform/DataRoot.h"
 
 namespace {
-
-// Written by the signal handler, read by the event loop: the only safe way out of a handler.
-int g_signalWrite = -1;
-
 CliCommandObserver g_observer;
-
-// The signals that stop a run: Ctrl-C, kill, and a terminal or remote session that closed.
-const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void OnStopSignal(int signal) {
-  if (g_signalWrite < 0) return;
-  const char c = static_cast<char>(signal);
-  (void)!::write(g_signalWrite, &c, 1);
-}
-
 }  // namespace
 
 void SetCliCommandObserver(CliCommandObserver observer) { g_observer = std::move(observer); }
@@ -69,31 +51,11 @@ CliTransfer::CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPor
     engine_.FormClose();
     if (loop_) loop_->quit();
   };
-
-  if (::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) == 0) {
-    g_signalWrite = signalPipe_[1];
-    signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe_[0], QSocketNotifier::Read);
-    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] { Interrupted(); });
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int signal : kStopSignals) ::sigaction(signal, &sa, nullptr);
-  }
 }
 
-CliTransfer::~CliTransfer() {
-  for (int signal : kStopSignals) ::signal(signal, SIG_DFL);
-  g_signalWrite = -1;
-  signalNotifier_.reset();
-  for (int fd : signalPipe_)
-    if (fd >= 0) ::close(fd);
-}
+CliTransfer::~CliTransfer() = default;
 
-void CliTransfer::Interrupted() {
-  char buf[16];
-  int signal = 0;
-  for (ssize_t n; (n = ::read(signalPipe_[0], buf, sizeof buf)) > 0;)
-    if (!signal) signal = buf[0];
+void CliTransfer::Interrupted(int signal) {
   // Ends the command and closes the port; nothing more is sent. A port error on the way
   // out does not change what ended the run.
   Guard([&] { engine_.FormClose(); });

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "cli/ConsoleView.h"
+#include "cli/StopSignals.h"
 #include "link/SerialLink.h"
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
 #include "serial/SerialPort.h"
 
 class QEventLoop;
-class QSocketNotifier;
 
 // How a command run by parlix-cli ended.
 struct CliRunEnd {
@@ -72,7 +72,7 @@ class CliTransfer {
  private:
   template <typename Fn>
   void Guard(Fn fn);
-  void Interrupted();
+  void Interrupted(int signal);
 
   ParameterSet& set_;
   const i18n::Texts& texts_;
@@ -91,6 +91,5 @@ class CliTransfer {
   QList<CompareDifference> differences_;
   QEventLoop* loop_ = nullptr;
   CliRunEnd end_;
-  int signalPipe_[2] = {-1, -1};
-  std::unique_ptr<QSocketNotifier> signalNotifier_;
+  StopSignals stops_{[this](int signal) { Interrupted(signal); }};
 };

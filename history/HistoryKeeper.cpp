@@ -52,11 +52,6 @@ void Keeper::Prepare() {
   if (!preparing_.joinable()) preparing_ = std::thread(git::EnsureLibrary);
 }
 
-void Keeper::Defer(const ParamFile& set, CommandFacts facts) {
-  if (deferred_) KeepNow(deferred_->set, deferred_->facts);
-  deferred_ = Deferred{set, std::move(facts)};
-}
-
 Keeper::Result Keeper::Keep(const ParamFile& set, CommandFacts facts) {
   if (deferred_) {
     Deferred write = std::move(*deferred_);
@@ -68,6 +63,10 @@ Keeper::Result Keeper::Keep(const ParamFile& set, CommandFacts facts) {
       return KeepNow(write.set, write.facts);
     }
     KeepNow(write.set, write.facts);
+  }
+  if (writesReadBack && facts.command == TransferCommands::WriteAll) {
+    deferred_ = Deferred{set, std::move(facts)};
+    return {};
   }
   return KeepNow(set, std::move(facts));
 }

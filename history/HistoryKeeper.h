@@ -36,15 +36,17 @@ class Keeper {
   };
   // Commits the point of a command that leaves one (LeavesPoint), for facts.machine or,
   // when that is empty, the set's default name. set: the open set as the command found it.
-  // A point deferred before is kept first, or, when this is the compare that reads back
-  // what the deferred write wrote, kept as one point with the values read back.
+  // With writesReadBack a write-all's point waits instead (nothing is returned for it); a
+  // point waiting is kept first, or, when this is the compare that reads back what that
+  // write wrote, kept as one point with the values read back.
   Result Keep(const ParamFile& set, CommandFacts facts);
-  // The point of a write whose read-back is the next command: it waits for that command's
-  // outcomes, so that it holds what the control holds afterwards, not what was sent.
-  void Defer(const ParamFile& set, CommandFacts facts);
   // Sets libgit2 up on a thread of its own while a command runs (its certificate store
   // takes milliseconds to load), so that the point at the command's end need not wait.
   void Prepare();
+
+  // --verify: each write-all is read back by the compare after it, so its point waits for
+  // that compare's outcomes and holds what the control holds afterwards, not what was sent.
+  bool writesReadBack = false;
 
   // The first failure of this keeper, with its reason; later ones are not passed on (a
   // transfer goes on whatever happens to its history).

@@ -176,7 +176,7 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
   lines << Subject(command, facts.machine, draft.rowsChanged) << QString();
   lines << QStringLiteral("%1: %2").arg(kMachineKey, facts.machine);
   lines << QStringLiteral("%1: %2").arg(kCommandKey, command);
-  lines << QStringLiteral("Port: COM%1 = %2").arg(facts.comPort).arg(facts.device);
+  lines << QStringLiteral("Port: %1").arg(PortText(facts.comPort, facts.device));
   lines << QStringLiteral("Dialect: %1").arg(facts.dialect);
   lines << QStringLiteral("Outcome: %1").arg(outcome);
   lines << QStringLiteral("Values: %1").arg(ValuesLine(facts.command, written, readBack));

@@ -2,11 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/DataRoot.h"
+#include "platform/FileStore.h"
 
 namespace history {
 namespace {
@@ -56,25 +61,53 @@ QString FileNameOf(const QString& machine) { return machine + QStringLiteral(".p
 bool Repository::Open(const QString& folder, bool create, QString* why) {
   git::EnsureLibrary();
   folder_ = folder;
-  git_repository* repo = nullptr;
-  const QByteArray path = QFile::encodeName(folder);
-  if (git_repository_open_ext(&repo, path.constData(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) == 0) {
-    repo_.reset(repo);
-    return true;
-  }
+  if (OpenExisting()) return true;
   if (!create) {
     if (!QDir(folder).exists()) return Fail(why, QStringLiteral("no history yet (%1 does not exist)").arg(folder));
     return GitFail(why, QStringLiteral("%1 is no history repository").arg(folder));
   }
   // A folder that is there but holds no repository (made by hand, left over) is taken as long
   // as it is empty; anything in it stays untouched.
-  if (QDir(folder).exists() && !QDir(folder).isEmpty())
+  if (QDir(folder).exists() && !QDir(folder).isEmpty()) {
+    if (OpenExisting()) return true;  // another program has just made it
     return Fail(why, QStringLiteral("%1 exists and is no git repository; nothing was written there").arg(folder));
+  }
+  // Made in a folder beside it and moved into place in one step: two programs making the
+  // history at once both open the one whole repository, neither finds half of one.
+  const QFileInfo place(folder);
+  if (!QDir().mkpath(place.absolutePath()))
+    return Fail(why, QStringLiteral("the history repository %1 cannot be made: the folder %2 cannot be made")
+                         .arg(folder, place.absolutePath()));
+  const QString made = QStringLiteral("%1/.%2.new-%3")
+                           .arg(place.absolutePath(), place.fileName())
+                           .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+  if (!QDir().mkdir(made))
+    return Fail(why, QStringLiteral("the history repository %1 cannot be made: the folder %2 cannot be made")
+                         .arg(folder, made));
   git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
-  options.flags = GIT_REPOSITORY_INIT_MKPATH | GIT_REPOSITORY_INIT_MKDIR;
   options.initial_head = "main";
-  if (git_repository_init_ext(&repo, path.constData(), &options) != 0)
-    return GitFail(why, QStringLiteral("the history repository %1 cannot be made").arg(folder));
+  git_repository* repo = nullptr;
+  const QByteArray path = QFile::encodeName(made);
+  const bool initialised = git_repository_init_ext(&repo, path.constData(), &options) == 0;
+  const QString initError = initialised ? QString() : git::LastError();
+  git_repository_free(repo);
+  int moveError = 0;
+  if (initialised && ::rename(path.constData(), QFile::encodeName(folder).constData()) != 0) moveError = errno;
+  if (!initialised || moveError != 0) QDir(made).removeRecursively();
+  if (!initialised)
+    return Fail(why, QStringLiteral("the history repository %1 cannot be made: %2").arg(folder, initError));
+  // ENOTEMPTY, EEXIST: another program's repository came first, and is the one.
+  if (moveError != 0 && moveError != ENOTEMPTY && moveError != EEXIST)
+    return Fail(why, QStringLiteral("the history repository %1 cannot be made: %2")
+                         .arg(folder, SystemReason(moveError)));
+  if (OpenExisting()) return true;
+  return GitFail(why, QStringLiteral("%1 is no history repository").arg(folder));
+}
+
+bool Repository::OpenExisting() {
+  git_repository* repo = nullptr;
+  const QByteArray path = QFile::encodeName(folder_);
+  if (git_repository_open_ext(&repo, path.constData(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0) return false;
   repo_.reset(repo);
   return true;
 }

@@ -60,6 +60,9 @@ class Repository {
   void PackWhenDue();
 
  private:
+  // The repository already in folder_.
+  bool OpenExisting();
+
   QString folder_;
   git::Repository repo_;
 };

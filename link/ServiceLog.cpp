@@ -131,6 +131,10 @@ class Fd {
 
 }  // namespace
 
+QString PortText(int comPort, const QString& device) {
+  return comPort > 0 ? QStringLiteral("COM%1 = %2").arg(comPort).arg(device) : device;
+}
+
 QByteArray FormatServiceRecord(const ServiceRecord& r) {
   const int offset = r.began.offsetFromUtc();
   const QString zone = QStringLiteral("%1%2%3")
@@ -139,11 +143,11 @@ QByteArray FormatServiceRecord(const ServiceRecord& r) {
                            .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
   QString dialect = QString::number(r.kind);
   if (r.kindAtStart != r.kind) dialect = QStringLiteral("%1 -> %2").arg(r.kindAtStart).arg(r.kind);
-  QString text = QStringLiteral("%1 %2  %3  COM%4 = %5  dialect %6  (%7)\n")
-                     .arg(r.began.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), zone,
-                          CommandWord(r.command))
-                     .arg(r.comPort)
-                     .arg(r.device, dialect, r.source);
+  const QString port = PortText(r.comPort, r.device);
+  QString text = QStringLiteral("%1 %2  %3  %4  dialect %5  (%6)\n")
+                     .arg(r.began.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), zone, CommandWord(r.command),
+                          port, dialect, r.source);
+  if (!r.machine.isEmpty()) text += QStringLiteral("  machine  %1\n").arg(r.machine);
   text += QStringLiteral("  file     %1\n").arg(r.file);
   text += QStringLiteral("  control  %1\n").arg(r.control);
   if (!r.snapshot.isEmpty()) text += QStringLiteral("  snapshot %1\n").arg(r.snapshot);

@@ -15,10 +15,11 @@
 // What one command did.
 struct ServiceRecord {
   QDateTime began;
-  QString source;            // "window" or "parlix-cli"
+  QString source;            // "window", "parlix-cli" or "parlix-cli fleet"
+  QString machine;           // a fleet run's name of the machine; empty otherwise
   TransferCommands command = TransferCommands::None;
-  int comPort = 0;
-  QString device;            // what COMn stood for when the command began
+  int comPort = 0;            // 0: a machine named by its device alone
+  QString device;            // what COMn stood for when the command began, or that device
   int kindAtStart = 0;       // dialect the command began in ...
   int kind = 0;              // ... and the one it ended in
   QString file;
@@ -35,6 +36,10 @@ struct ServiceRecord {
 QString CommandWord(TransferCommands command);
 // How a command ended, in one word of parlix-cli --json and the history: "done", "no-answer", ...
 QString ResultWord(CommandResult result);
+
+// The port a command went through, in the log and the history: "COM1 = /dev/ttyS0", or the
+// device alone for a fleet run's machine known by its device.
+QString PortText(int comPort, const QString& device);
 
 // The record as it stands in the file: a first line with date, time and command, then one
 // indented line per item, then an empty line.

@@ -24,6 +24,12 @@ const QRegularExpression kSnapshotName(
 
 constexpr int kControlInName = 40;
 
+// The characters a snapshot's name keeps of the control line and of the machine's name.
+bool NameChar(QChar c) {
+  return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+         (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-');
+}
+
 bool GaveValue(const RowOutcome& o) {
   return o.kind == RowOutcome::Kind::Read || o.kind == RowOutcome::Kind::Same ||
          o.kind == RowOutcome::Kind::Different;
@@ -72,20 +78,21 @@ QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outco
   return WriteParamFile(SnapshotSet(set, outcomes, control, memo));
 }
 
-QString SnapshotFileName(const QDateTime& when, const QByteArray& control) {
+QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine) {
   QString name;
   for (const QChar c : platform::DecodeCp850(control).trimmed()) {
-    const bool kept = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                      (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                      (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
-                      c == QLatin1Char('-');
-    const QChar put = kept ? c : QLatin1Char('_');
+    const QChar put = NameChar(c) ? c : QLatin1Char('_');
     if (put == QLatin1Char('_') && name.endsWith(QLatin1Char('_'))) continue;
     name += put;
   }
   name = name.left(kControlInName);
   while (name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
   if (name.isEmpty()) name = QStringLiteral("control");
+  // A machine may be named with any character but "/" and control characters; in the
+  // snapshot's name the others become "_", so that the snapshot is still found and pruned.
+  QString machinePart;
+  for (const QChar c : machine) machinePart += NameChar(c) || c == QLatin1Char('_') ? c : QLatin1Char('_');
+  if (!machinePart.isEmpty()) name = machinePart + QLatin1Char('_') + name;
   return when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss.zzz")) + QLatin1Char('_') + name +
          QStringLiteral(".par");
 }
@@ -94,9 +101,13 @@ QStringList SnapshotFiles(const QString& folder) {
   QFileInfoList files;
   for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
     if (kSnapshotName.match(file.fileName()).hasMatch()) files << file;
-  // By the time the system gave each, which no clock set back or time zone in the names
-  // turns around; names part files of the same moment.
-  std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+  // By the time the system gave each, which no time zone in the names turns around; names
+  // part files of the same moment. A time still to come was given before the clock was set
+  // back, so such a file is older than any made since.
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  std::stable_sort(files.begin(), files.end(), [&now](const QFileInfo& a, const QFileInfo& b) {
+    const bool aBefore = a.lastModified() > now, bBefore = b.lastModified() > now;
+    if (aBefore != bBefore) return aBefore;
     return a.lastModified() < b.lastModified();
   });
   QStringList names;
@@ -106,7 +117,8 @@ QStringList SnapshotFiles(const QString& folder) {
 
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
-                  const QString& folder, int kept, const QDateTime& at) {
+                  const QString& folder, int kept, const QDateTime& at, const QStringList& spare,
+                  const QString& machine) {
   const QString dir = folder.isEmpty() ? SnapshotFolder() : folder;
   if (!QDir().mkpath(dir)) {
     *reason = QStringLiteral("the folder %1 cannot be made").arg(dir);
@@ -123,19 +135,19 @@ bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, co
   const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
   QString target;
   for (int attempt = 0;; ++attempt) {
-    target = dir + QLatin1Char('/') + SnapshotFileName(when.addMSecs(attempt), control);
+    target = dir + QLatin1Char('/') + SnapshotFileName(when.addMSecs(attempt), control, machine);
     bool taken = false;
     if (StoreNewFile(target, bytes, reason, &taken)) break;
     if (!taken || attempt >= 1000) return false;
   }
   *path = target;
-  // The oldest go first; the one just made stays, whatever its age says.
+  // The oldest go first; the one just made and those spared stay, whatever their age says.
   const QString made = target.section(QLatin1Char('/'), -1);
   const QStringList names = SnapshotFiles(dir);
   qsizetype excess = names.size() - kept;
   for (const QString& name : names) {
     if (excess <= 0) break;
-    if (name == made) continue;
+    if (name == made || spare.contains(dir + QLatin1Char('/') + name)) continue;
     QFile::remove(dir + QLatin1Char('/') + name);
     --excess;
   }
@@ -144,7 +156,7 @@ bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, co
 
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
                     const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
-                    QString* kept) {
+                    QString* kept, const QStringList& spare) {
   if (kept) kept->clear();
   if (!SnapshotWanted(record.command, record.result)) return true;
   // Rows the control did not give would carry the PC's values as if they were its own.
@@ -155,7 +167,8 @@ bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, con
     return true;
   }
   QString path;
-  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason)) {
+  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason, {}, kSnapshotsKept, {}, spare,
+                    record.machine)) {
     record.snapshot = QStringLiteral("not written: %1").arg(*reason);
     return false;
   }

@@ -44,26 +44,32 @@ QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outco
 
 // "2024-05-01_14-03-22.123_QM52_V1.0.par": date, time and the control line, so that names
 // sort by age. The control line keeps letters, digits, "." and "-"; the rest become "_".
-QString SnapshotFileName(const QDateTime& when, const QByteArray& control);
+// A fleet run's machine follows the time, its name with "_" for what is not a letter, digit,
+// ".", "-" or "_": "2024-05-01_14-03-22.123_press-02_QM52_V1.0.par".
+QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine = {});
 
 // Writes the snapshot into folder (SnapshotFolder() when empty) under a name nothing has
 // yet (never over another file), then removes the oldest beyond `kept`, never the one just
-// made. True with *path; false with the system's reason. `when` (now when invalid) names it.
+// made nor a path in `spare` (the files a run names, such as its backup). True with *path;
+// false with the system's reason. `when` (now when invalid) names it.
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
-                  const QString& folder = {}, int kept = kSnapshotsKept, const QDateTime& when = {});
+                  const QString& folder = {}, int kept = kSnapshotsKept, const QDateTime& when = {},
+                  const QStringList& spare = {}, const QString& machine = {});
 
-// The snapshots in folder, oldest first by the time the system gave each file (files of
-// other names are not counted).
+// The snapshots in folder, oldest first by the time the system gave each file, those with a
+// time still to come (given before the clock was set back) first (files of other names are
+// not counted).
 QStringList SnapshotFiles(const QString& folder);
 
 // For the command whose record is being closed: keeps its snapshot when one is wanted and
-// the control gave every row, and names it in the record (or the rows it did not give).
-// False (with *reason) only when one was wanted and not written. *kept (when given) gets the
-// file's path, or stays empty when none was made.
+// the control gave every row, and names it in the record (with the record's machine in its
+// name), or the rows the control did not give. False (with *reason) only when one was
+// wanted and not written. *kept (when given) gets the file's path, or stays empty when none
+// was made. The files in `spare` are never removed.
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
                     const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
-                    QString* kept = nullptr);
+                    QString* kept = nullptr, const QStringList& spare = {});
 
 // The text reported when a snapshot cannot be written.
 QString SnapshotFailureText(const QString& reason);

@@ -86,6 +86,11 @@ void TSerialPort::SetComNumber(uint16_t value) {
 }
 
 void TSerialPort::OpenNow() {
+  if (!device_.isEmpty()) {
+    core_.Open(QFile::encodeName(device_).toStdString());
+    Tell(PortEvent::Opened);
+    return;
+  }
   if (comNumber_ == 0) {
     // Without a number there is nothing to try but what the user picks.
     if (!promptForPort_) throw EBadId();
@@ -93,7 +98,7 @@ void TSerialPort::OpenNow() {
     if (chosen <= 0) throw ENoPortSelected();
     comNumber_ = static_cast<uint16_t>(chosen);
   }
-  core_.Open(QFile::encodeName(platform::PortDevicePath(comNumber_, device_)).toStdString());
+  core_.Open(QFile::encodeName(platform::PortDevicePath(comNumber_)).toStdString());
   Tell(PortEvent::Opened);
 }
 

@@ -66,8 +66,10 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void SetAutoOpen(bool value) { autoOpen_ = value; }
   bool PromptForPort() const { return promptForPort_; }
   void SetPromptForPort(bool value) { promptForPort_ = value; }
-  // The device this port opens whatever its COM number names (parlix-cli --device); empty:
-  // the number's link.
+  // The device this port opens whatever its COM number names, also without a number
+  // (parlix-cli --device, a fleet run's machine); empty: the number's link. Takes effect at
+  // the next open.
+  const QString& Device() const { return device_; }
   void SetDevice(const QString& device) { device_ = device; }
 
   // The fixed line of this program.
@@ -122,10 +124,10 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void Tell(PortEvent event);
 
   uint16_t comNumber_ = 0;
+  QString device_;
   std::exception_ptr lost_;  // a loss the next I/O call tells of
   bool autoOpen_ = true;
   bool promptForPort_ = true;
-  QString device_;
   std::vector<std::pair<int, TPortUser>> users_;
   int nextUser_ = 1;
   int notifyFd_ = -1;  // eventfd: a notification waits

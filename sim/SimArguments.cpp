@@ -24,7 +24,6 @@ QString SimUsage() {
       "                      socket://127.0.0.1:P, one client at a time\n"
       "  --telnet            with --listen: Telnet with the COM port option, as\n"
       "                      rfc2217://127.0.0.1:P\n"
-      "  --file F            fill the memory from parameter file F (else it holds nothing)\n"
       "  --file F            fill the memory from parameter file F (default: the demo\n"
       "                      set QM52DEMO.PAR installed with the program)\n"
       "  --dialect D         wire dialect 0, 1 or 2 (default 0)\n"

@@ -1,5 +1,7 @@
 // The main window's glue for its two file commands: open a parameter file into the table and the grid,
 // and store the table, the grid's values and the memo into a file.
+#include <sys/stat.h>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +117,11 @@ void TForm1::SpeedButton7Click() {
   const QString path = dialogs::SaveFileName(this, g_lastStorePath, {}, config::RecentFolders());
   if (path.isEmpty()) return;
   g_lastStorePath = path;
+  // What can never be stored over (a device, a pipe, a folder) is refused before any question.
+  if (struct stat st {}; ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    ShowErrorBox(NotAFileReason(st.st_mode));
+    return;
+  }
   // This question is German in every language.
   if (QFileInfo::exists(path) && !dialogs::ConfirmYesNo(i18n::fixed::OverwriteQuestion(path)))
     return;

@@ -57,8 +57,12 @@ void TForm1::HookUpTransferWindow(TForm3& transfer) {
   if (hookedTransfer_ == &transfer) return;
   hookedTransfer_ = &transfer;
   transfer.OnCommandRequest = [this] {
-    return CommandRequest{TransferCommands::None, StringGrid1->Row(), Control->text(), Config.ComPort,
-                          AktFile->text()};
+    CommandRequest request;
+    request.selectedRow = StringGrid1->Row();
+    request.control = Control->text();
+    request.comPort = Config.ComPort;
+    request.fileName = AktFile->text();
+    return request;
   };
   transfer.OnValueStored = [this](int row, const QByteArray& text) {
     StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));

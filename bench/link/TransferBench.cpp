@@ -88,7 +88,11 @@ struct Run {
   }
   bool readAll() {
     view.values = 0;
-    engine.FormActivate({TransferCommands::ReadAll, 1, QStringLiteral("DA220"), 1, {}});
+    CommandRequest request;
+    request.command = TransferCommands::ReadAll;
+    request.selectedRow = 1;
+    request.control = QStringLiteral("DA220");
+    engine.FormActivate(request);
     while (engine.Link().RunningOp != Operation::None) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     engine.FormClose();
     return view.values == kParams && view.noAnswers == 0 && view.lines == 0;

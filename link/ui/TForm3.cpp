@@ -356,6 +356,15 @@ void TForm3::FormClose() {
   if (OnFormClose) OnFormClose();
 }
 
+void TForm3::EndForQuit() {
+  try {
+    if (engine_->Link().RunningOp != Operation::None) engine_->StopCommand();
+    engine_->FormClose();
+  } catch (const std::exception&) {
+    // A port that fails now has nothing left to be told: the program is ending.
+  }
+}
+
 void TForm3::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FormActivate();

@@ -88,6 +88,9 @@ class TForm3 : public QDialog, private TransferView {
   void Timer1Timer();
   void OKClick();
   void FormClose();
+  // The program ends without its questions (a signal): a running command is stopped and
+  // recorded as any stop is, and the port let go; nothing is shown.
+  void EndForQuit();
 
  protected:
   void showEvent(QShowEvent* event) override;

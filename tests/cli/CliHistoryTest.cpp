@@ -6,13 +6,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "CliProgramFixture.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -20,25 +21,8 @@ class CliHistory : public CliProgram {
  protected:
   void SetUp() override {
     CliProgram::SetUp();
-    if (QStandardPaths::findExecutable("git").isEmpty()) GTEST_SKIP() << "the git program is not installed";
-    // Nobody's git identity: the author is user@host; the git client reads no user settings.
-    env_.insert("HOME", home.path());
-    env_.insert("XDG_CONFIG_HOME", home.path());
-    env_.insert("GIT_CONFIG_NOSYSTEM", "1");
+    UseGit();
     history = root.path() + "/history";
-  }
-
-  struct GitOut {
-    int exit = -1;
-    QString out;
-  };
-  GitOut Git(const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.setWorkingDirectory(history);
-    p.start("git", args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
   }
 
   // The short ids of `history NAME`, newest first.
@@ -48,7 +32,6 @@ class CliHistory : public CliProgram {
     return ids;
   }
 
-  QTemporaryDir home;
   QString history;
 };
 
@@ -122,6 +105,24 @@ TEST_F(CliHistory, AVerifiedWriteKeepsWhatWasReadBack) {
   EXPECT_TRUE(point.contains("AB 101 WERT B;  255;    0;    9\r\n")) << point.constData();
   EXPECT_TRUE(point.contains("AB 102 WERT C;  255;    0;  250\r\n")) << point.constData();
   EXPECT_TRUE(Git({"log", "-1", "--format=%B"}).out.contains("as read back after writing"));
+}
+
+// history show never writes its point over what is no file: a pipe or a folder at OUT is
+// refused with exit 3 and stays as it was.
+TEST_F(CliHistory, ShowRefusesAnOutThatIsNoFile) {
+  StartSim(1, SmallSet(), {"--dialect", "2"});
+  ASSERT_EQ(Cli({"--machine", "M12", "read-all", file, root.path() + "/out.par"}).exit, 0);
+  const QString id = Ids("M12").value(0);
+  for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Folder}) {
+    const QString out = root.path() + "/" + QString::fromLatin1(SpecialFileName(kind));
+    std::string why;
+    ASSERT_TRUE(MakeSpecialFile(out, kind, &why)) << why;
+    const CliResult show = Cli({"history", "show", "M12", id, out});
+    EXPECT_EQ(show.exit, 3) << SpecialFileName(kind);
+    EXPECT_TRUE(show.err.startsWith("parlix-cli: history: " + out + ": ")) << show.err.toStdString();
+    const QFileInfo info(out);
+    EXPECT_FALSE(info.isFile()) << SpecialFileName(kind);
+  }
 }
 
 TEST_F(CliHistory, DiffAsJson) {

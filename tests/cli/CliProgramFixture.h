@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -102,6 +104,28 @@ class CliProgram : public ::testing::Test {
     return r;
   }
 
+  // The history's points are read with the ordinary git client, which then reads none of
+  // the user's settings, as our points' author is then user@host. Skips the test without git.
+  void UseGit() {
+    if (QStandardPaths::findExecutable("git").isEmpty()) GTEST_SKIP() << "the git program is not installed";
+    env_.insert("HOME", gitHome_.path());
+    env_.insert("XDG_CONFIG_HOME", gitHome_.path());
+    env_.insert("GIT_CONFIG_NOSYSTEM", "1");
+  }
+  struct GitOut {
+    int exit = -1;
+    QString out;
+  };
+  // git ARGS in the data root's history.
+  GitOut Git(const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.setWorkingDirectory(root.path() + "/history");
+    p.start("git", args);
+    p.waitForFinished(30000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+  }
+
   // A signal to a process that still runs. One that has ended has the id 0, and kill(0)
   // would signal the whole process group: this test binary and whatever ran it.
   static bool Signal(const QProcess& p, int number) {
@@ -117,6 +141,7 @@ class CliProgram : public ::testing::Test {
 
  private:
   int simsStarted_ = 0;
+  QTemporaryDir gitHome_;
 };
 
 inline QString Lines(std::initializer_list<QString> lines) {

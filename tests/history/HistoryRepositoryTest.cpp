@@ -1,5 +1,6 @@
 // The history repository written through libgit2 and read back by the ordinary git client:
 // the same file, the same points, the same differences.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include "support/OrdinaryUser.h"
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -214,6 +216,32 @@ TEST_F(HistoryTest, PointsKeptAtOnceAreAllKept) {
   EXPECT_EQ(committed, 30);
   EXPECT_EQ(git.Git(root.path() + "/history", {"rev-list", "--count", "HEAD"}).out.trimmed(), "30");
   EXPECT_EQ(git.Git(root.path() + "/history", {"log", "--format=%s", "--", "M7.par"}).out.count('\n'), 15);
+}
+
+// Programs keeping their first points at once, before there is a history (two fleet runs
+// starting together): one repository is made, and every point lands in it.
+TEST_F(HistoryTest, FirstPointsKeptAtOnceMakeOneHistory) {
+  const ParamFile set = ParsedSet();
+  for (int round = 0; round < 8; ++round) {
+    const QString folder = root.path() + QStringLiteral("/history%1").arg(round);
+    std::mutex guard;
+    QStringList errors;
+    std::vector<std::thread> programs;
+    for (int p = 0; p < 4; ++p)
+      programs.emplace_back([&, p] {
+        history::Keeper keeper("cli", folder);
+        const history::Keeper::Result r = keeper.Keep(
+            set, Facts(QStringLiteral("M%1").arg(p), TransferCommands::ReadAll, ReadAll(set, {"1", "7", "250", "OFF", "2500"})));
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!r.committed) errors << r.error;
+      });
+    for (std::thread& program : programs) program.join();
+    EXPECT_TRUE(errors.isEmpty()) << "round " << round << ": " << errors.join('\n').toStdString();
+    EXPECT_EQ(git.Git(folder, {"rev-list", "--count", "HEAD"}).out.trimmed(), "4") << "round " << round;
+  }
+  // Nothing of the making is left beside them.
+  const QStringList left = QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(".new-");
+  EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
 // While another program holds the history's lock, a point waits for it instead of going in

@@ -35,7 +35,7 @@ class SyncTest : public HistoryTest {
     history::Repository repo;
     QString why;
     EXPECT_TRUE(repo.Open(who + "/history", true, &why)) << why.toStdString();
-    if (withRemote) EXPECT_TRUE(history::SetRemote(repo, remote, &why)) << why.toStdString();
+    if (withRemote) { EXPECT_TRUE(history::SetRemote(repo, remote, &why)) << why.toStdString(); }
     return repo;
   }
 

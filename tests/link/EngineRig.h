@@ -173,7 +173,7 @@ class EngineRig {
   // A transfer button and the window's activation.
   void Start(TransferCommands command, int row = 1, const QString& control = QStringLiteral("DA220")) {
     view.panel = false;
-    engine.FormActivate({command, row, control, 1, {}, {}});
+    engine.FormActivate({command, row, control, 1, {}, {}, nullptr});
   }
   // The bytes arrive once the last frame and they could have crossed the line.
   void Answer(const QByteArray& bytes) {

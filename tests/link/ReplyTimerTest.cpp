@@ -36,7 +36,7 @@ TEST(ReplyTimer, AReplyAt480MsIsTakenNotRepeated) {
     engine.SerialPort1DataAvail(*AnsweredBy(control)(port.sent.back()));
     armAfterSend();
   });
-  engine.FormActivate({TransferCommands::ReadAll, 1, QStringLiteral("DA220"), 1, {}, {}});
+  engine.FormActivate({TransferCommands::ReadAll, 1, QStringLiteral("DA220"), 1, {}, {}, nullptr});
   armAfterSend();
   QElapsedTimer guard;
   guard.start();

@@ -43,7 +43,7 @@ struct LoggedRig {
   void Start(TransferCommands command, int row, const QString& control) {
     if (rig.engine.Link().TransferBusy) rig.engine.OKClick();  // the window of the command before is closed
     rig.view.panel = false;
-    rig.engine.FormActivate({command, row, control, 1, QStringLiteral("/home/service/QM52-07.PAR"), {}});
+    rig.engine.FormActivate({command, row, control, 1, QStringLiteral("/home/service/QM52-07.PAR"), {}, nullptr});
   }
   ScopedDataRoot root;
   EngineRig rig;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -89,19 +90,30 @@ TEST_P(SnapshotsKeepSwitchRows, AsSwitchTexts) {
 
 INSTANTIATE_TEST_SUITE_P(, SnapshotsKeepSwitchRows, testing::ValuesIn(kSwitchCases), RowName());
 
-TEST(Snapshots, AreNamedByDateTimeAndControlLine) {
+TEST(Snapshots, AreNamedByDateTimeMachineAndControlLine) {
   const QDateTime when(QDate(2024, 5, 1), QTime(14, 3, 22, 7));
   const struct {
     QByteArray control;
+    QString machine;
     const char* name;
   } cases[] = {
-      {"QM52 V1.0", "2024-05-01_14-03-22.007_QM52_V1.0.par"},
-      {"  DA220 / V2.1 ", "2024-05-01_14-03-22.007_DA220_V2.1.par"},
-      {"../../etc", "2024-05-01_14-03-22.007_etc.par"},
-      {"\x9a\x15", "2024-05-01_14-03-22.007_control.par"},  // "Ü§" in code page 850
-      {"", "2024-05-01_14-03-22.007_control.par"},
+      {"QM52 V1.0", {}, "2024-05-01_14-03-22.007_QM52_V1.0.par"},
+      {"  DA220 / V2.1 ", {}, "2024-05-01_14-03-22.007_DA220_V2.1.par"},
+      {"../../etc", {}, "2024-05-01_14-03-22.007_etc.par"},
+      {"\x9a\x15", {}, "2024-05-01_14-03-22.007_control.par"},  // "Ü§" in code page 850
+      {"", {}, "2024-05-01_14-03-22.007_control.par"},
+      {"QM52 V1.0", "press_02.b-1", "2024-05-01_14-03-22.007_press_02.b-1_QM52_V1.0.par"},
+      // Any name the machines file takes: what a snapshot's name cannot hold becomes "_".
+      {"QM52 V1.0", QStringLiteral("Presse-\u00c4(2)"), "2024-05-01_14-03-22.007_Presse-__2__QM52_V1.0.par"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SnapshotFileName(when, c.control), QString(c.name)) << c.control.data();
+  const QTemporaryDir folder;
+  for (const auto& c : cases) {
+    const QString name = SnapshotFileName(when, c.control, c.machine);
+    EXPECT_EQ(name, QString(c.name)) << c.control.data();
+    // Found again among the snapshots, so that it is pruned in its turn.
+    ASSERT_TRUE(PutFile(folder.path() + '/' + name, "x"));
+    EXPECT_TRUE(SnapshotFiles(folder.path()).contains(name)) << name.toStdString();
+  }
 }
 
 TEST(Snapshots, OnlyAReadOfEveryRowLeavesOne) {
@@ -186,7 +198,28 @@ TEST(Snapshots, TheOneJustMadeStaysWhateverItsAge) {
   QString path, reason;
   ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &path, &reason, {}, 2)) << reason.toStdString();
   EXPECT_TRUE(QFile::exists(path));
-  EXPECT_EQ(SnapshotFiles(folder), (QStringList{path.section('/', -1), newer[1]}));
+  // Made before the clock went back, the two are older than it.
+  EXPECT_EQ(SnapshotFiles(folder), (QStringList{newer[1], path.section('/', -1)}));
+}
+
+// The snapshots a run named (its backup) stay while it runs, however many others come.
+TEST(Snapshots, ThoseARunSparesStay) {
+  ScopedDataRoot root;
+  ParameterSet set;
+  Load(set, Set("    7", "  250", " 2500"));
+  const QString folder = SnapshotFolder();
+  QString backup, later, reason;
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &backup, &reason, {}, 2)) << reason.toStdString();
+  SetAge(backup, 30);
+  // Other runs' snapshots since, each newer than the backup.
+  const QStringList others = {"2030-01-01_00-00-00.000_B.par", "2030-01-01_00-00-00.001_B.par"};
+  for (int i = 0; i < others.size(); ++i) {
+    ASSERT_TRUE(PutFile(folder + "/" + others[i], "x"));
+    SetAge(folder + "/" + others[i], 20 - i);
+  }
+  ASSERT_TRUE(KeepSnapshot(set, CompleteRead(set), "QM52 V1.0", {}, &later, &reason, {}, 2, {}, {backup}))
+      << reason.toStdString();
+  EXPECT_EQ(SnapshotFiles(folder), (QStringList{backup.section('/', -1), later.section('/', -1)}));
 }
 
 // Two runs that end in the same millisecond on the same control type: two files, neither

@@ -1,10 +1,12 @@
 // What the transfer window shows when a command is cut short, in which language, and in
 // which font: the real windows over a pseudo-terminal, the dialogs answered by the tests.
 #include <QFontInfo>
+#include <csignal>
 #include <QFontMetrics>
 #include <QRadioButton>
 #include <QtTest/QTest>
 
+#include "app/EndSignals.h"
 #include "i18n/ui/TForm2.h"
 #include "support/MainWindowTransferFixture.h"
 
@@ -147,6 +149,41 @@ const StopCase kStopCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Stops, StopShows, ::testing::ValuesIn(kStopCases),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// The session ends (SIGTERM) during a write-all: nobody answers a question then, so the
+// command is stopped and recorded as any stop is, the port let go, and nothing more sent.
+TEST_F(Shows, ASignalStopsTheCommandRecordsItAndLetsThePortGo) {
+  const QByteArray set = MakeSet(ControlFor(1), Numbered(8));
+  SimBehaviour b;
+  b.dialect = 1;
+  b.silentNumbers = {105};
+  startControl(b, set);
+  makeWindows();
+  open(set);
+  Form3->Engine().AssumeLink(1, true);
+  form->SpeedButton1->click();  // write all
+  ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("105"); }));
+
+  int ended = 0;
+  WatchEndSignals([&](int signal) {
+    ended = signal;
+    form->EndOnSignal();
+  });
+  raise(SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return ended != 0; }));
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal, SIG_DFL);
+  EXPECT_EQ(ended, SIGTERM);
+  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::Stopped);
+  EXPECT_FALSE(form3->SerialPort1->Open());
+  const qsizetype sent = sim->receivedFrames().size();
+  RunEventsFor(1200);
+  EXPECT_EQ(sim->receivedFrames().size(), sent) << "nothing more is sent";
+  const QString log = QString::fromUtf8(FileBytes(root.path() + "/log/service.log"));
+  EXPECT_TRUE(log.contains("written  104")) << log.toStdString();
+  EXPECT_TRUE(log.contains("inflight 105")) << log.toStdString();
+  EXPECT_TRUE(log.contains("outcome  stopped before its end")) << log.toStdString();
+  EXPECT_EQ(dialogs::Log().size(), 1u) << "only the open dialog";
+}
 
 TEST_F(Shows, PortErrorMidCommandShowsStoppedAndTheBoxNamesThePort) {
   const QByteArray set = MakeSet(ControlFor(0), Numbered(3));

@@ -28,7 +28,7 @@ struct Machine {
   bool Start(QString* error) {
     if (!sim->start(port, error, true)) return false;
     serial.SetComNumber(uint16_t(port));
-    engine.FormActivate({TransferCommands::ReadAll, 1, QString::fromLatin1(control), port, {}, {}});
+    engine.FormActivate({TransferCommands::ReadAll, 1, QString::fromLatin1(control), port, {}, {}, nullptr});
     return true;
   }
   bool Running() const { return engine.Link().RunningOp != Operation::None; }

@@ -64,8 +64,8 @@ TEST_P(Drop, OpensTheOneFileItCarries) {
   EXPECT_EQ(asked, expected);
   const bool changedKept = c.typed && !c.asked.empty();
   EXPECT_EQ(form->StringGrid1->Cells(0, 1), c.opened && !changedKept ? "201" : "101");
-  if (c.opened && !changedKept) EXPECT_EQ(form->AktFile->text(), other);
-  if (changedKept) EXPECT_EQ(form->StringGrid1->Cells(1, 2), QString(" 2800"));
+  if (c.opened && !changedKept) { EXPECT_EQ(form->AktFile->text(), other); }
+  if (changedKept) { EXPECT_EQ(form->StringGrid1->Cells(1, 2), QString(" 2800")); }
 }
 
 const DropCase kDrops[] = {

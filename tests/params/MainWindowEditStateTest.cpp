@@ -232,11 +232,12 @@ TEST_P(WayOut, AsksBeforeAnythingTypedIsLost) {
   std::vector<QString> expected;
   for (const char* text : c.asked) expected.push_back(QString::fromUtf8(text));
   EXPECT_EQ(asked, expected);
-  if (!dialogs::Log().empty() && dialogs::Log().back().buttons.size() == 2)
+  if (!dialogs::Log().empty() && dialogs::Log().back().buttons.size() == 2) {
     EXPECT_EQ(dialogs::Log().back().defaultButton, 1) << "the default keeps the work";
+  }
   EXPECT_EQ(form->StringGrid1->Cells(0, 1), "101") << "the set stays";
   EXPECT_EQ(memoText(), memoBefore);
-  if (c.value && std::string(c.value) == "2800") EXPECT_EQ(cell(3), " 2800");
+  if (c.value && std::string(c.value) == "2800") { EXPECT_EQ(cell(3), " 2800"); }
 }
 
 const WayOutCase kWayOutCases[] = {

@@ -321,7 +321,7 @@ struct SpecialFileRow : NamedRow {
 class StoreOverWhatIsNoFile : public FileCommandsTest, public testing::WithParamInterface<SpecialFileRow> {};
 
 // The store button never replaces what is no file (root may replace a device node): the
-// error box names why, the node stays, the set stays the one loaded.
+// error box names why before any question, the node stays, the set stays the one loaded.
 TEST_P(StoreOverWhatIsNoFile, IsRefused) {
   const SpecialFile kind = GetParam().kind;
   open(place("SET.PAR", kSmallSet));
@@ -332,12 +332,11 @@ TEST_P(StoreOverWhatIsNoFile, IsRefused) {
   ASSERT_EQ(::lstat(QFile::encodeName(node).constData(), &before), 0);
   dialogs::ClearLog();
   script.pushPath(node);
-  script.pushButton(0);  // Ja, overwrite
   script.pushButton(0);  // OK to the error
   form->SpeedButton7->click();
-  ASSERT_EQ(dialogs::Log().size(), 3u);
-  EXPECT_EQ(dialogs::Log()[2].title, kBoxTitle);
-  EXPECT_EQ(dialogs::Log()[2].text, "Not a regular file (a device, a pipe or a socket)");
+  ASSERT_EQ(dialogs::Log().size(), 2u);
+  EXPECT_EQ(dialogs::Log()[1].title, kBoxTitle);
+  EXPECT_EQ(dialogs::Log()[1].text, "Not a regular file (a device, a pipe or a socket)");
   EXPECT_TRUE(SameNode(node, before));
   EXPECT_EQ(form->AktFile->text(), folder() + "SET.PAR");
 }

@@ -26,9 +26,9 @@ TEST_P(ParamFolder, IsMadeOnceWithTheDemoSet) {
   ScopedDataRoot root;
   const QString share = root.path() + "/share";
   qputenv("PARLIX_SHARE", QFile::encodeName(share));
-  if (c.demoInstalled) ASSERT_TRUE(PutFile(share + "/demo/QM52DEMO.PAR", "DEMO\r\n"));
+  if (c.demoInstalled) { ASSERT_TRUE(PutFile(share + "/demo/QM52DEMO.PAR", "DEMO\r\n")); }
   const QString folder = platform::HostPath("C:\\vivozazi\\");
-  if (c.folderThere) ASSERT_TRUE(PutFile(folder + "MINE.PAR", "MINE\r\n"));
+  if (c.folderThere) { ASSERT_TRUE(PutFile(folder + "MINE.PAR", "MINE\r\n")); }
 
   QString reason;
   EXPECT_TRUE(platform::ProvideParamFolder("C:\\vivozazi\\", &reason)) << reason.toStdString();

@@ -115,7 +115,7 @@ TEST(SerialDevices, LookingForPortsOpensNone) {
   ScopedDataRoot root;
   ScopedDeviceFolder dev;
   QStringList watched;
-  for (const QString& name : {"ttyS0", "ttyS1", "ttyUSB0", "ttyACM0"}) {
+  for (const char* name : {"ttyS0", "ttyS1", "ttyUSB0", "ttyACM0"}) {
     ASSERT_TRUE(PutFile(dev.path() + "/" + name, "stands for a port"));
     dev.markSerial(name);
     watched << dev.path() + "/" + name;

@@ -283,14 +283,14 @@ TEST_P(SimControlReplacedLink, ComesBackWhenItStops) {
   const QString link = platform::PortLinkPath(1);
   ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
   const QString before = c.before(other);
-  if (!before.isEmpty()) ASSERT_TRUE(QFile::link(before, link));
+  if (!before.isEmpty()) { ASSERT_TRUE(QFile::link(before, link)); }
   SimControl sim;
   QString error;
   ASSERT_TRUE(sim.start(1, &error, c.replace)) << error.toStdString();
   EXPECT_EQ(QFile::symLinkTarget(link), sim.devicePath());
   sim.stop();
   EXPECT_EQ(QFileInfo(link).isSymLink(), c.putBack);
-  if (c.putBack) EXPECT_EQ(QFileInfo(link).symLinkTarget(), before);
+  if (c.putBack) { EXPECT_EQ(QFileInfo(link).symLinkTarget(), before); }
   EXPECT_FALSE(QFileInfo::exists(link + ".sim-new"));
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdio>
+
+struct CliOptions;
+
+// parlix-cli fleet MACHINES COMMAND FILE [OUTDIR]: the command on every machine of the
+// machines file at once; the summary (or --json) on out, the machines' lines and the
+// errors on err. Returns the exit status.
+int RunFleet(const CliOptions& options, FILE* out, FILE* err);

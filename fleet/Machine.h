@@ -1,0 +1,128 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "fleet/FleetProgress.h"
+#include "fleet/MachineResult.h"
+#include "history/HistoryKeeper.h"
+#include "i18n/Texts.h"
+#include "link/SerialLink.h"
+#include "link/ServiceLog.h"
+#include "link/TransferEngine.h"
+#include "params/ParamFile.h"
+#include "params/ParameterSet.h"
+#include "serial/SerialPort.h"
+
+// What every machine of a fleet run is to do.
+struct FleetJob {
+  TransferCommands command = TransferCommands::None;  // ReadAll, Compare or WriteAll
+  bool verify = false;  // write-all: a compare after it
+  bool backup = false;  // write-all: a compare first that keeps a snapshot, else nothing is written
+  QString outDir;       // read-all: OUTDIR/NAME.par
+  QString fileName;     // the set's file, as the records name it
+  ParamFile file;       // the set as read; each machine works on its own copy
+  const i18n::Texts* texts = nullptr;  // the run's language; outlives the machines
+  bool keepRows = false;  // every row's outcome of every command into the result, for --json
+  // The snapshots every machine of the run has made (the copies of a job share it): none of
+  // them is pruned while the run goes on, however many machines keep theirs.
+  std::shared_ptr<QStringList> snapshotsMade = std::make_shared<QStringList>();
+  // Each machine keeps each command's point in its history through a keeper of its own, as
+  // one run of a one-machine command does. A history that cannot be written goes to
+  // onHistoryFailure, once from each machine.
+  bool keepHistory = false;
+  std::function<void(const QString& message)> onHistoryFailure;
+};
+
+// One machine of a fleet run: its name and device, its own copy of the set, its own engine,
+// port, reply timer and history keeper. It runs its commands one after another on the event loop it shares
+// with the others; nothing it does waits, and nothing that happens to it (no answer, a
+// refusal, a port error, a dropped line) reaches another machine.
+class Machine : private TransferView, private TransferRecorder {
+ public:
+  Machine(const MachineEntry& entry, const FleetJob& job);
+  ~Machine() override;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Begins the first command.
+  void Start();
+  // Ctrl-C: the command in hand ends at once, the port is closed; the machine ends as
+  // interrupted (or as not started, before Start).
+  void Stop();
+  bool Started() const { return started_; }
+  bool Ended() const { return ended_; }
+
+  const MachineResult& Result() const { return result_; }
+  MachineLine Line() const;
+  // The service log's records of its commands, each with the machine's exit status.
+  std::vector<ServiceRecord> TakeRecords() { return std::move(records_); }
+
+  std::function<void()> onProgress;  // its line changed
+  std::function<void()> onEnded;     // Result() is final
+
+ private:
+  enum class Step { Backup, Main, Verify };
+
+  void RunStep(Step step);
+  void StepEnded(CommandResult result);
+  void AfterReadAll();
+  void AfterBackup();
+  void AfterCompare();
+  void AfterWriteAll();
+  void Finish(MachineResult::End end, int status);
+  void FinishAfterCut(CommandResult result);
+  template <typename Fn>
+  void Guard(Fn fn);
+  bool StoreOut(QString* why);
+  QString StepWord() const;
+
+  // TransferView: only what a machine's line and outcome need.
+  void CommandStarting() override {}
+  void SetStatus(const QString&) override {}
+  void SetProgressRange(int, int) override {}
+  void SetProgress(int) override {}
+  void ValueStored(int, const QByteArray&) override {}
+  void ClearResultLines() override {}
+  void AddResultLine(const QString&) override {}
+  void SetHeading(const QString&) override {}
+  void ShowResultPanel() override {}
+  void ShowOk(bool) override {}
+  void NoAnswer() override {}
+  void ValuesNotWritable(const QStringList& problems) override { unwritable_ = problems; }
+  void CloseWindow() override;
+  void CommandEnded(CommandResult result) override;
+
+  // TransferRecorder: the service record of each command, and the rows done.
+  void CommandBegins(TransferCommands command, const CommandRequest& request, int kind) override;
+  void RowDone(const RowOutcome& outcome) override;
+  void ErrorListed(const QString& line) override { recorder_.ErrorListed(line); }
+  void CommandEnds(CommandResult result, int kind, const QString& error) override;
+
+  FleetJob job_;
+  MachineResult result_;
+  ParameterSet set_;
+  QString control_;
+  int comPort_ = 0;
+  QObject context_;  // queued steps die with the machine
+  TSerialPort port_;
+  SerialTransferPort portLink_;
+  QTimer timer1_;
+  QtReplyTimer timer_;
+  TransferEngine engine_;
+  ServiceRecorder recorder_{QStringLiteral("parlix-cli fleet"), *job_.texts};
+  std::vector<ServiceRecord> records_;
+  std::unique_ptr<history::Keeper> history_;
+  Step step_ = Step::Main;
+  int rowsDone_ = 0;  // of the command in hand
+  bool started_ = false;
+  bool ended_ = false;
+  bool stopping_ = false;
+  QString portError_;
+  QString snapshotFailure_;
+  QStringList unwritable_;  // of the write the dialect found refused
+};
