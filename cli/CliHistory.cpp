@@ -294,7 +294,6 @@ std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile&
                      .arg(name));
     };
   keeper->writesReadBack = verify;
-  keeper->Prepare();
   history::Keeper* k = keeper.get();
   auto before = link.onRecord;
   link.onRecord = [before, &link, &file, machine, k](ServiceRecord& record) {

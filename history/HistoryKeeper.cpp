@@ -45,11 +45,6 @@ Keeper::Keeper(const QString& program, const QString& folder) : program_(program
 
 Keeper::~Keeper() {
   if (deferred_) KeepNow(deferred_->set, deferred_->facts);
-  if (preparing_.joinable()) preparing_.join();
-}
-
-void Keeper::Prepare() {
-  if (!preparing_.joinable()) preparing_ = std::thread(git::EnsureLibrary);
 }
 
 Keeper::Result Keeper::Keep(const ParamFile& set, CommandFacts facts) {
@@ -72,7 +67,6 @@ Keeper::Result Keeper::Keep(const ParamFile& set, CommandFacts facts) {
 }
 
 Keeper::Result Keeper::KeepNow(const ParamFile& set, CommandFacts facts) {
-  if (preparing_.joinable()) preparing_.join();
   Result result;
   // A command the control gave nothing in has nothing to keep: the history is not touched.
   if (!LeavesPoint(facts.command) || !GaveAnyValue(facts.outcomes)) return result;

@@ -2,7 +2,6 @@
 #include <QString>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include "history/HistoryPoint.h"
 #include "params/ParamFile.h"
@@ -40,9 +39,6 @@ class Keeper {
   // point waiting is kept first, or, when this is the compare that reads back what that
   // write wrote, kept as one point with the values read back.
   Result Keep(const ParamFile& set, CommandFacts facts);
-  // Sets libgit2 up on a thread of its own while a command runs (its certificate store
-  // takes milliseconds to load), so that the point at the command's end need not wait.
-  void Prepare();
 
   // --verify: each write-all is read back by the compare after it, so its point waits for
   // that compare's outcomes and holds what the control holds afterwards, not what was sent.
@@ -59,7 +55,6 @@ class Keeper {
 
   QString program_;
   QString folder_;
-  std::thread preparing_;
   bool reported_ = false;
   struct Deferred {
     ParamFile set;
