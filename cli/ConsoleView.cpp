@@ -1,6 +1,11 @@
 #include "cli/ConsoleView.h"
 
-ConsoleView::ConsoleView(FILE* progress) : progress_(progress) {}
+#include <algorithm>
+
+ConsoleView::ConsoleView(FILE* progress) : progress_(progress) {
+  drawTimer_.setSingleShot(true);
+  QObject::connect(&drawTimer_, &QTimer::timeout, [this] { DrawProgress(); });
+}
 
 void ConsoleView::CommandStarting() {
   ended_ = false;
@@ -16,14 +21,14 @@ void ConsoleView::CommandStarting() {
 
 void ConsoleView::SetStatus(const QString& text) {
   status_ = text;
-  DrawProgress();
+  ProgressChanged();
 }
 
 void ConsoleView::SetProgressRange(int, int maximum) { maximum_ = maximum; }
 
 void ConsoleView::SetProgress(int position) {
   position_ = position;
-  DrawProgress();
+  ProgressChanged();
 }
 
 void ConsoleView::ClearResultLines() {
@@ -41,8 +46,15 @@ void ConsoleView::CloseWindow() {
   if (onClose) onClose();
 }
 
+void ConsoleView::ProgressChanged() {
+  if (!progress_ || !clock_.isValid() || drawTimer_.isActive()) return;
+  const qint64 since = drawn_.isValid() ? drawn_.elapsed() : kDrawIntervalMs;
+  drawTimer_.start(int(std::max<qint64>(0, kDrawIntervalMs - since)));
+}
+
 void ConsoleView::DrawProgress() {
   if (!progress_ || !clock_.isValid()) return;
+  drawn_.start();
   const QString line =
       maximum_ > 0 ? QStringLiteral("row %1 of %2  parameter %3  %4 s")
                          .arg(position_)
@@ -59,6 +71,8 @@ void ConsoleView::DrawProgress() {
 }
 
 void ConsoleView::FinishProgress() {
+  // What was not drawn yet is over: nothing is written into the lines that follow.
+  drawTimer_.stop();
   if (!progress_ || !progressDrawn_) return;
   fputs("\r\x1b[K", progress_);
   fflush(progress_);

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
@@ -13,6 +14,10 @@
 // progress line on standard error when that is a terminal.
 class ConsoleView : public TransferView {
  public:
+  // The progress line is drawn from the event loop, at most once per this interval, with
+  // what is in hand then: never between a reply and the frame it lets go out.
+  static constexpr int kDrawIntervalMs = 100;
+
   explicit ConsoleView(FILE* progress = nullptr);
 
   // Called when the command has ended (OK shown) or the window is to close.
@@ -50,10 +55,13 @@ class ConsoleView : public TransferView {
   void FinishProgress();
 
  private:
+  void ProgressChanged();
   void DrawProgress();
 
   FILE* progress_;
   QElapsedTimer clock_;
+  QTimer drawTimer_;
+  QElapsedTimer drawn_;  // since the line was last drawn
   QStringList lines_;
   QMap<int, int> differenceLines_;  // difference index -> its line
   QString heading_;

@@ -9,7 +9,7 @@ void SerialTransferPort::DiscardOutput() { port_->DiscardOutput(); }
 void SerialTransferPort::DiscardInput() { port_->DiscardInput(); }
 
 void SerialTransferPort::Send(const QByteArray& frame) {
-  for (char b : frame) port_->SendByte(static_cast<uint8_t>(b));
+  port_->SendBytes(reinterpret_cast<const uint8_t*>(frame.constData()), size_t(frame.size()));
 }
 
 void SerialTransferPort::SetOpen(bool open) { port_->SetOpen(open); }

@@ -18,7 +18,7 @@ class TransferPort {
   virtual ~TransferPort() = default;
   virtual void DiscardOutput() = 0;
   virtual void DiscardInput() = 0;
-  // The frame byte by byte, in order; a closed port opens on send.
+  // The frame's bytes in order, handed over at once; a closed port opens on send.
   virtual void Send(const QByteArray& frame) = 0;
   virtual void SetOpen(bool open) = 0;
   virtual void SetComNumber(int port) = 0;

@@ -93,7 +93,8 @@ void Configure(int fd, const std::string& device) {
   if (::tcgetattr(fd, &current) != 0) ThrowSystemError(errno, device);
   const termios wanted = Wanted(current);
   if (SameLine(current, wanted)) return;
-  DrainBeforeChange(fd, current);
+  // Only bytes in flight at another speed or framing would come out garbled.
+  if (FramingChanges(current, wanted)) DrainBeforeChange(fd, current);
   if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
     if (errno == EINVAL) throw EBadArgument();
     ThrowSystemError(errno, device);
@@ -108,6 +109,12 @@ void Configure(int fd, const std::string& device) {
 }
 
 }  // namespace
+
+bool FramingChanges(const termios& from, const termios& to) {
+  constexpr tcflag_t kFraming = CSIZE | PARENB | CSTOPB;
+  return cfgetospeed(&from) != cfgetospeed(&to) || cfgetispeed(&from) != cfgetispeed(&to) ||
+         (from.c_cflag & kFraming) != (to.c_cflag & kFraming);
+}
 
 void RaiseModemLines(int fd, const std::string& device) {
   int lines = TIOCM_DTR | TIOCM_RTS;

@@ -1,4 +1,6 @@
 #pragma once
+#include <termios.h>
+
 #include <memory>
 #include <string>
 
@@ -12,6 +14,10 @@ namespace serialdev {
 // TIOCEXCL), raw 9600 Bd 8N1 without flow control, DTR and RTS on. Returns the
 // descriptor; raises the mapped error (SerialErrors.h) and releases everything on failure.
 int OpenPort(const std::string& device);
+
+// Whether going from line setting `from` to `to` changes the speed, the data bits, the
+// parity or the stop bits: only then does the open wait for queued bytes to leave first.
+bool FramingChanges(const termios& from, const termios& to);
 
 // Asserts DTR and RTS. A pseudo-terminal has no modem lines; that is not an error.
 void RaiseModemLines(int fd, const std::string& device);

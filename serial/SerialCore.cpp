@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -177,19 +178,26 @@ void SerialCore::JoinAndRelease() {
 
 // ---- calls of the program (user-interface thread) ----
 
-void SerialCore::SendByte(uint8_t byte) {
+void SerialCore::SendByte(uint8_t byte) { SendBytes(&byte, 1); }
+
+void SerialCore::SendBytes(const uint8_t* bytes, size_t n) {
   const PortState state = state_.load();
   if (state == PortState::Closed) throw ECommNotOpen();
-  if (state == PortState::ShuttingDown) return;
+  if (state == PortState::ShuttingDown || n == 0) return;
   if (hungUp_) line_->ThrowGone();
+  size_t queued;
   {
     std::lock_guard<std::mutex> lk(outMutex_);
-    if (outRing_.FreeSpace() == 0) throw EOutputBufferTooSmall();
-    outRing_.Push(byte);
-    outputReady_ = true;
+    queued = std::min(n, outRing_.FreeSpace());
+    for (size_t i = 0; i < queued; ++i) outRing_.Push(bytes[i]);
+    if (queued > 0) outputReady_ = true;
   }
-  outputQueued_ = true;
-  outCv_.notify_all();
+  // One wake for the whole block: the output thread writes it in one piece.
+  if (queued > 0) {
+    outputQueued_ = true;
+    outCv_.notify_all();
+  }
+  if (queued < n) throw EOutputBufferTooSmall();
 }
 
 uint8_t SerialCore::ReceiveByte() {

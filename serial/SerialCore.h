@@ -76,6 +76,9 @@ class SerialCore {
 
   // Closed: ECommNotOpen. Shutting down: nothing (ReceiveByte gives 0).
   void SendByte(uint8_t byte);
+  // The n bytes in order, as n SendByte calls would queue them (those that fit, then
+  // EOutputBufferTooSmall), with one wake of the output thread.
+  void SendBytes(const uint8_t* bytes, size_t n);
   uint8_t ReceiveByte();
   void DiscardInput();
   void DiscardOutput();

@@ -60,7 +60,10 @@ void SerialCore::ReceiveEventLoop() {
       std::unique_lock<std::mutex> lk(dispMutex_);
       if (stop_) break;
       eventPending_ = true;
+      // Woken with the lock free, the dispatcher does not block on it at once.
+      lk.unlock();
       dispCv_.notify_all();
+      lk.lock();
       rxCv_.wait(lk, [&] { return !eventPending_ || stop_; });
     }
     if (deviceGone) hungUp_ = true;
@@ -101,6 +104,9 @@ void SerialCore::ReadDriver() {
     if (r > 0) {
       inRing_.Commit(static_cast<size_t>(r));
       totalIn_ += static_cast<uint64_t>(r);
+      // A read that left room took all there was: asking again would only be told so.
+      // What comes later wakes the receive thread's poll.
+      if (static_cast<size_t>(r) < piece.second) return;
       continue;
     }
     if (r == 0) return;

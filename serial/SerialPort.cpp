@@ -158,6 +158,11 @@ void TSerialPort::SendByte(uint8_t byte) {
   core_.SendByte(byte);
 }
 
+void TSerialPort::SendBytes(const uint8_t* bytes, size_t n) {
+  OpenIfClosed();
+  core_.SendBytes(bytes, n);
+}
+
 uint8_t TSerialPort::ReceiveByte() { return core_.ReceiveByte(); }
 
 void TSerialPort::DiscardInput() {

@@ -84,6 +84,8 @@ class TSerialPort : public QObject, private serialcore::Bridge {
 
   // Queues one byte and returns at once; EOutputBufferTooSmall when the ring is full.
   void SendByte(uint8_t byte);
+  // Queues the n bytes as n SendByte calls would, and lets them go out in one piece.
+  void SendBytes(const uint8_t* bytes, size_t n);
   // The next received byte; EBufferIsEmpty when none waits.
   uint8_t ReceiveByte();
   void DiscardInput();

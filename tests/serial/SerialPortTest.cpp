@@ -6,11 +6,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <functional>
 #include <thread>
 
 #include "SerialPortFixture.h"
+#include "serial/PortDevice.h"
 #include "platform/BoxTexts.h"
 
 namespace {
@@ -74,6 +78,95 @@ TEST_F(SerialPortTest, FullOutputRingRefusesTheByteAndLosesNone) {
   EXPECT_EQ(pty.Read(accepted, 10000), Pattern(accepted));
   EXPECT_TRUE(WaitUntil([&] { return port.OutBuffUsed() == 0; }));
 }
+
+// What the far end gets in one read, once something is there.
+QByteArray OneRead(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 5000) != 1) return {};
+  char buf[4096];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  return n > 0 ? QByteArray(buf, int(n)) : QByteArray();
+}
+
+// A frame handed over at once goes to the line in one write: one piece for the control
+// (one segment on a network line), and one wake of the output thread.
+class BlockSend : public SerialPortTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BlockSend, LeavesInOnePieceInOrder) {
+  port.SetOpen(true);
+  for (int frame = 0; frame < 30; ++frame) {
+    const QByteArray bytes = Pattern(GetParam() + frame, 256).right(GetParam());
+    port.SendBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    ASSERT_EQ(OneRead(pty.Master()), bytes) << "frame " << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BlockSend, ::testing::Values(8, 16, 64));
+
+TEST_F(SerialPortTest, ABlockIntoAFullRingQueuesWhatFitsRefusesTheRestAndLosesNone) {
+  // The far end reads nothing: the driver fills up, then the ring, mid-block.
+  port.SetOpen(true);
+  constexpr int kBlock = 100;
+  int accepted = 0;
+  size_t usedBefore = 0;
+  bool refused = false;
+  while (!refused && accepted < (8 << 20)) {
+    const QByteArray block = Pattern(accepted + kBlock).mid(accepted);
+    usedBefore = port.OutBuffUsed();
+    try {
+      port.SendBytes(reinterpret_cast<const uint8_t*>(block.constData()), kBlock);
+      accepted += kBlock;
+    } catch (const EOutputBufferTooSmall&) {
+      refused = true;
+    }
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(port.OutBuffUsed(), 4096u);
+  // The refused block's head filled the ring; its tail never goes out.
+  const int queued = accepted + int(4096 - usedBefore);
+  EXPECT_EQ(pty.Read(queued, 10000), Pattern(queued));
+  EXPECT_TRUE(WaitUntil([&] { return port.OutBuffUsed() == 0; }));
+  pollfd more{pty.Master(), POLLIN, 0};
+  EXPECT_EQ(::poll(&more, 1, 200), 0) << "bytes beyond those queued arrived";
+}
+
+// Opening waits for queued bytes to leave only where the line's speed or framing changes:
+// other flags do not garble bytes on their way.
+struct LineChange {
+  const char* name;
+  std::function<void(termios&)> change;
+  bool framing;
+};
+
+class OpenDrain : public ::testing::TestWithParam<LineChange> {};
+
+TEST_P(OpenDrain, OnlyForSpeedDataBitsParityOrStopBits) {
+  termios from{};
+  cfmakeraw(&from);
+  from.c_cflag |= CS8 | CLOCAL | CREAD;
+  cfsetispeed(&from, B9600);
+  cfsetospeed(&from, B9600);
+  termios to = from;
+  GetParam().change(to);
+  EXPECT_EQ(serialdev::FramingChanges(from, to), GetParam().framing);
+  EXPECT_EQ(serialdev::FramingChanges(to, from), GetParam().framing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, OpenDrain,
+    ::testing::Values(
+        LineChange{"Nothing", [](termios&) {}, false},
+        LineChange{"EchoAndLineEditing", [](termios& t) { t.c_lflag |= ECHO | ICANON | ISIG; }, false},
+        LineChange{"InputTranslation", [](termios& t) { t.c_iflag |= ICRNL | IXON; }, false},
+        LineChange{"OutputProcessing", [](termios& t) { t.c_oflag |= OPOST | ONLCR; }, false},
+        LineChange{"ModemControl", [](termios& t) { t.c_cflag &= ~CLOCAL; }, false},
+        LineChange{"HardwareFlowControl", [](termios& t) { t.c_cflag |= CRTSCTS; }, false},
+        LineChange{"OutputSpeed", [](termios& t) { cfsetospeed(&t, B19200); }, true},
+        LineChange{"InputSpeed", [](termios& t) { cfsetispeed(&t, B4800); }, true},
+        LineChange{"SevenDataBits", [](termios& t) { t.c_cflag = (t.c_cflag & ~CSIZE) | CS7; }, true},
+        LineChange{"Parity", [](termios& t) { t.c_cflag |= PARENB; }, true},
+        LineChange{"TwoStopBits", [](termios& t) { t.c_cflag |= CSTOPB; }, true}),
+    [](const ::testing::TestParamInfo<LineChange>& info) { return std::string(info.param.name); });
 
 class ReceiveBurst : public SerialPortTest, public ::testing::WithParamInterface<int> {};
 
