@@ -84,8 +84,8 @@ bool WalkFromHead(const Repository& repo, QString* why, Visit visit) {
 
 git::Commit CommitOf(const Repository& repo, const QString& rev, QString* why) {
   git_object* raw = nullptr;
-  const QByteArray spec = rev.toUtf8();
-  if (rev.isEmpty() || git_revparse_single(&raw, repo.get(), spec.constData()) != 0) {
+  const QByteArray revision = rev.toUtf8();
+  if (rev.isEmpty() || git_revparse_single(&raw, repo.get(), revision.constData()) != 0) {
     Fail(why, QStringLiteral("no point %1 in the history: %2").arg(rev, git::LastError()));
     return nullptr;
   }

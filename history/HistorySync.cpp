@@ -291,9 +291,9 @@ bool Push(Repository& repo, PushResult* result, QString* why) {
   const git::Commit head = repo.Head();
   if (!head) return Fail(why, QStringLiteral("nothing to push: the history holds no point yet"));
   const QByteArray ref = repo.BranchRef();
-  QByteArray spec = ref + ":" + ref;
-  char* specs[] = {spec.data()};
-  const git_strarray refspecs = {specs, 1};
+  QByteArray refspec = ref + ":" + ref;
+  char* refspecNames[] = {refspec.data()};
+  const git_strarray refspecs = {refspecNames, 1};
   Exchange exchange;
   git_push_options options = GIT_PUSH_OPTIONS_INIT;
   options.callbacks = CallbacksFor(&exchange);

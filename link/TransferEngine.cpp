@@ -424,18 +424,24 @@ void TransferEngine::NegativeReply() {
   NextFrameOrFinish(op, true);
 }
 
+// The control stopped the transfer (dialect-2 error 4 or 5) at `row`: listed, recorded, the
+// port closed and nothing more sent.
+void TransferEngine::StopByControl(int row, int error) {
+  Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
+  ListError(RefusalLine(texts_, error));
+  view_.SetHeading(texts_.TxtTransmissionError);
+  view_.ShowResultPanel();
+  port_.SetOpen(false);
+  view_.ShowOk(true);
+  EndCommand(CommandResult::StoppedByControl);
+}
+
 void TransferEngine::FinalRefusalOfSingle(Operation op) {
   const int row = s_.RequestRow;
   const bool dialect2 = op == Operation::Single && link_.LinkKind == 2;
   const int error = dialect2 ? RefusalCode(s_.LastReply) : 0;
   if (dialect2 && ErrorStopsTransfer(error)) {
-    Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
-    ListError(RefusalLine(texts_, error));
-    view_.SetHeading(texts_.TxtTransmissionError);
-    view_.ShowResultPanel();
-    port_.SetOpen(false);
-    view_.ShowOk(true);
-    EndCommand(CommandResult::StoppedByControl);
+    StopByControl(row, error);
     return;
   }
   Record(RowOutcome::Kind::Refused, row, {}, error);

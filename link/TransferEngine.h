@@ -186,6 +186,7 @@ class TransferEngine {
   void PositiveReply();
   void NegativeReply();
   void FinalRefusalOfSingle(Operation op);
+  void StopByControl(int row, int error);
   void FinishAfterPositive(Operation op);
   void FinishAfterRefusal(Operation op);
   void EndAtOnce(const QString& status, CommandResult result);

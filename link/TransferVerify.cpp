@@ -92,13 +92,7 @@ void TransferEngine::Verified(int row, const QByteArray& text, bool refused, int
   for (int i = s_.WalkFrom; i < s_.Outcomes.size(); ++i)
     if (s_.Outcomes[i].row == row && Numberless(s_.Outcomes[i])) at = i;
   if (refused && link_.LinkKind == 2 && ErrorStopsTransfer(refusal)) {
-    Record(RowOutcome::Kind::Refused, row, {}, refusal).stopsTransfer = true;
-    ListError(RefusalLine(texts_, refusal));
-    view_.SetHeading(texts_.TxtTransmissionError);
-    view_.ShowResultPanel();
-    port_.SetOpen(false);
-    view_.ShowOk(true);
-    EndCommand(CommandResult::StoppedByControl);
+    StopByControl(row, refusal);
     return;
   }
   if (at >= 0) {
@@ -203,14 +197,7 @@ void TransferEngine::ProbeRefused() {
   const int error = link_.LinkKind == 2 ? RefusalCode(s_.LastReply) : 0;
   if (link_.LinkKind == 2 && ErrorStopsTransfer(error)) {
     link_.KindConfirmed = true;
-    const int row = RowInHand();
-    Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
-    ListError(RefusalLine(texts_, error));
-    view_.SetHeading(texts_.TxtTransmissionError);
-    view_.ShowResultPanel();
-    port_.SetOpen(false);
-    view_.ShowOk(true);
-    EndCommand(CommandResult::StoppedByControl);
+    StopByControl(RowInHand(), error);
     return;
   }
   ProbeConfirmed();
