@@ -48,8 +48,12 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
   control_ = platform::DecodeCp850(job.file.control);
   result_.total = set_.ParamRowCount();
   const QRegularExpressionMatch com = QRegularExpression(QStringLiteral("^COM(\\d+)$")).match(entry.device);
-  if (com.hasMatch()) comPort_ = com.captured(1).toInt();
-  else port_.SetDevice(entry.device);
+  if (com.hasMatch()) {
+    comPort_ = com.captured(1).toInt();
+    port_.SetComNumber(uint16_t(comPort_));
+  } else {
+    port_.SetDevice(entry.device);
+  }
   timer1_.setInterval(kReplyTimeoutMs);
   // A run without a window never asks for a port: a missing one is this machine's error.
   port_.SetPromptForPort(false);
@@ -113,6 +117,7 @@ MachineLine Machine::Line() const {
 }
 
 QString Machine::StepWord() const {
+  if (port_.OpeningAhead()) return QStringLiteral("connecting");
   switch (step_) {
     case Step::Backup: return QStringLiteral("backup");
     case Step::Verify: return QStringLiteral("verifying");
@@ -139,7 +144,8 @@ void Machine::Stop() {
     return;
   }
   // Ends the command and closes the port; nothing more is sent. Between two commands the
-  // next one is not begun.
+  // next one is not begun; a port still being opened is let go.
+  if (port_.OpeningAhead()) result_.detail = QStringLiteral("stopped while its port was being opened");
   Guard([&] { engine_.FormClose(); });
   QTimer::singleShot(0, &context_, [this] { StepEnded(CommandResult::Stopped); });
 }
@@ -158,8 +164,13 @@ void Machine::RunStep(Step step) {
   request.comPort = comPort_;
   request.fileName = job_.fileName;
   request.device = port_.Device();
+  // The port is opened off the event loop first: a device server that is slow to connect or
+  // to answer holds up this machine alone.
+  port_.OpenAhead([this, request] {
+    if (onProgress) onProgress();
+    Guard([&] { engine_.FormActivate(request); });
+  });
   if (onProgress) onProgress();
-  Guard([&] { engine_.FormActivate(request); });
 }
 
 void Machine::CloseWindow() { engine_.FormClose(); }
