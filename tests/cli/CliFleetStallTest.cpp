@@ -1,7 +1,11 @@
-// A fleet run beside a device server that takes its connection and then says nothing: the
-// machine behind it waits for itself alone, and Ctrl-C ends it at once.
+// A fleet run beside slow work: a device server that takes its connection and then says
+// nothing holds up the machine behind it alone, Ctrl-C ends that machine at once, and a
+// history another program holds locked holds up no machine.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "CliFleetFixture.h"
 #include "support/Loopback.h"
@@ -13,16 +17,14 @@ int EndLineAt(const QString& out, const QString& name) {
   return int(out.indexOf(QRegularExpression("(^|\\n)" + name + " +dialect ")));
 }
 
-// Reads the run's progress (its standard error) until `name`'s end line has come.
-QString OutputUntilEnded(QProcess& p, const QString& name) {
-  QString out;
+// Reads the run's progress (its standard error) into `progress` until `name`'s end line has come.
+void ReadUntilEnded(QProcess& p, QString* progress, const QString& name) {
   QElapsedTimer clock;
   clock.start();
-  while (EndLineAt(out, name) < 0 && clock.elapsed() < 60000 && p.state() == QProcess::Running) {
+  while (EndLineAt(*progress, name) < 0 && clock.elapsed() < 60000 && p.state() == QProcess::Running) {
     p.waitForReadyRead(50);
-    out += QString::fromUtf8(p.readAllStandardError());
+    *progress += QString::fromUtf8(p.readAllStandardError());
   }
-  return out;
 }
 
 class CliFleetStall : public CliFleet {};
@@ -36,7 +38,8 @@ TEST_F(CliFleetStall, ADeviceServerThatSaysNothingHoldsUpNoOtherMachine) {
   StartControl(2, SmallSet(), {"--dialect", "0"});
   const QString hall = Machines({"a " + silent->Url("rfc2217"), "b COM2"});
   QProcess* p = StartRun({"fleet", hall, "read-all", file, root.path() + "/out"});
-  QString progress = OutputUntilEnded(*p, "b");
+  QString progress;
+  ReadUntilEnded(*p, &progress, "b");
   ASSERT_GE(EndLineAt(progress, "b"), 0) << progress.toStdString();
   EXPECT_LT(EndLineAt(progress, "a"), 0) << "a ended before b:\n" << progress.toStdString();
   silent.reset();  // resets the connection it never took
@@ -70,6 +73,54 @@ TEST_F(CliFleetStall, CtrlCWhileAPortIsBeingOpenedStopsThatMachineAtOnce) {
                                                 "before the stop\\n")))
       << r.out.toStdString();
   EXPECT_TRUE(r.out.contains(QRegularExpression("\\nb +COM2 +1 +interrupted\\n"))) << r.out.toStdString();
+}
+
+// Another program writing the history holds its lock for as long as this lives.
+class HistoryHeld {
+ public:
+  explicit HistoryHeld(const QString& gitDir) {
+    fd_ = ::open(QFile::encodeName(gitDir + "/parlix.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HistoryHeld() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// Every machine reads its control and ends while the history is held; the points wait for
+// it and are all kept once it is let go, before the run ends.
+TEST_F(CliFleetStall, AHistoryHeldByAnotherProgramHoldsUpNoMachine) {
+  UseGit();
+  if (IsSkipped()) return;
+  for (int port : {1, 2}) StartControl(port, SmallSet(), {"--dialect", "2"});
+  const QString hall = Machines({"a COM1", "b COM2"});
+  // The history is there, with one point of another machine.
+  const CliResult first = Cli({"--port", "1", "--machine", "x", "compare", file});
+  ASSERT_EQ(first.exit, 0) << first.out.toStdString() << first.err.toStdString();
+  ASSERT_EQ(Git({"rev-list", "--count", "HEAD"}).out.trimmed(), "1");
+
+  auto held = std::make_unique<HistoryHeld>(root.path() + "/history/.git");
+  ASSERT_TRUE(held->held());
+  QProcess* p = StartRun({"fleet", hall, "read-all", file, root.path() + "/out"});
+  QString progress;
+  ReadUntilEnded(*p, &progress, "a");
+  ReadUntilEnded(*p, &progress, "b");
+  EXPECT_GE(EndLineAt(progress, "a"), 0) << progress.toStdString();
+  EXPECT_GE(EndLineAt(progress, "b"), 0) << progress.toStdString();
+  EXPECT_TRUE(QFile::exists(root.path() + "/out/a.par") && QFile::exists(root.path() + "/out/b.par"));
+  EXPECT_EQ(Git({"rev-list", "--count", "HEAD"}).out.trimmed(), "1");
+  held.reset();
+  const CliResult r = Finished(p);
+  EXPECT_EQ(r.exit, 0) << r.out.toStdString() << progress.toStdString() << r.err.toStdString();
+  EXPECT_FALSE((progress + r.err).contains("history")) << (progress + r.err).toStdString();
+  QStringList subjects = Git({"log", "--format=%s", "-2"}).out.split('\n', Qt::SkipEmptyParts);
+  subjects.sort();
+  EXPECT_EQ(subjects, (QStringList{"read-all a: 5 rows changed", "read-all b: 5 rows changed"}));
 }
 
 }  // namespace
