@@ -297,13 +297,7 @@ void Machine::AfterReadAll() {
     Finish(MachineResult::End::Faults, ExitDifferences);
     return;
   }
-  QString why;
-  if (!StoreOut(&why)) {
-    result_.detail = why;
-    Finish(MachineResult::End::FileError, ExitFileOrPort);
-    return;
-  }
-  Finish(MachineResult::End::Done, ExitDone);
+  StoreOut();
 }
 
 void Machine::AfterBackup() {
@@ -373,13 +367,28 @@ void Machine::Finish(MachineResult::End end, int status) {
   });
 }
 
-bool Machine::StoreOut(QString* why) {
-  const QString path = job_.outDir + QLatin1Char('/') + result_.machine.name + QStringLiteral(".par");
-  QString reason;
-  if (!StoreFileSafely(path, WriteParamFile(set_.Store(job_.file.control, job_.file.memo)), &reason)) {
-    *why = QStringLiteral("%1: %2").arg(path, reason);
-    return false;
-  }
-  result_.out = path;
-  return true;
+void Machine::StoreOut() {
+  // Written on the write queue, as the snapshots are: a slow disk holds up this machine alone.
+  struct Stored {
+    QString path;
+    QString reason;
+    bool stored = false;
+  };
+  const auto stored = std::make_shared<Stored>();
+  stored->path = job_.outDir + QLatin1Char('/') + result_.machine.name + QStringLiteral(".par");
+  ++writing_;
+  job_.writes->Post(
+      [stored, bytes = WriteParamFile(set_.Store(job_.file.control, job_.file.memo))] {
+        stored->stored = StoreFileSafely(stored->path, bytes, &stored->reason);
+      },
+      [this, stored] {
+        if (stored->stored) {
+          result_.out = stored->path;
+          Finish(MachineResult::End::Done, ExitDone);
+        } else {
+          result_.detail = QStringLiteral("%1: %2").arg(stored->path, stored->reason);
+          Finish(MachineResult::End::FileError, ExitFileOrPort);
+        }
+        WriteDone();
+      });
 }

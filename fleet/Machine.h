@@ -91,7 +91,7 @@ class Machine : private TransferView, private TransferRecorder {
   void FinishAfterCut(CommandResult result);
   template <typename Fn>
   void Guard(Fn fn);
-  bool StoreOut(QString* why);
+  void StoreOut();  // OUTDIR/NAME.par, then the machine's end
   QString StepWord() const;
 
   // TransferView: only what a machine's line and outcome need.
