@@ -6,8 +6,16 @@
 FleetRun::FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int jobs, FleetProgress& progress,
                    ServiceLog& log)
     : progress_(progress), log_(log), jobs_(jobs > 0 ? jobs : int(machines.size())) {
+  // The log is written on the write queue; its failure is told on the event loop.
+  if (log_.onFailure)
+    log_.onFailure = [this, tell = log_.onFailure](const QString& message) {
+      writes_.OnLoop([tell, message] { tell(message); });
+    };
+  FleetJob machineJob = job;
+  machineJob.writes = &writes_;
+  machineJob.historyWrites = &historyWrites_;
   for (int i = 0; i < machines.size(); ++i) {
-    auto machine = std::make_unique<Machine>(machines[i], job);
+    auto machine = std::make_unique<Machine>(machines[i], machineJob);
     Machine* m = machine.get();
     m->onProgress = [this, m, i] { progress_.Set(i, m->Line()); };
     m->onEnded = [this, i] { Ended(i); };
@@ -25,6 +33,8 @@ QList<MachineResult> FleetRun::Run() {
     loop.exec();
     loop_ = nullptr;
   }
+  writes_.Drain();
+  historyWrites_.Drain();
   progress_.Finish();
   QList<MachineResult> results;
   for (const auto& m : machines_) results << m->Result();
@@ -53,7 +63,9 @@ void FleetRun::Ended(int index) {
   Machine& m = *machines_[size_t(index)];
   if (m.Started()) --running_;
   ++ended_;
-  for (const ServiceRecord& record : m.TakeRecords()) log_.Keep(record);
+  writes_.Post([this, records = m.TakeRecords()] {
+    for (const ServiceRecord& record : records) log_.Keep(record);
+  });
   progress_.Ended(index, m.Line());
   if (ended_ == int(machines_.size())) {
     if (loop_) loop_->quit();

@@ -7,6 +7,7 @@
 
 #include "fleet/FleetProgress.h"
 #include "fleet/Machine.h"
+#include "fleet/WriteQueue.h"
 #include "link/ServiceLog.h"
 
 class QEventLoop;
@@ -14,7 +15,8 @@ class QEventLoop;
 // All machines of a fleet run in one process, on the one event loop: each engine waits on
 // its own line, so nothing one machine does holds up another. At most `jobs` run at once
 // (0: all); the next waiting machine starts when one ends. Each machine's records go to the
-// service log as it ends, whole, one after another.
+// service log as it ends, whole, one after another, written off the event loop as the
+// snapshots and history points are.
 class FleetRun {
  public:
   FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int jobs, FleetProgress& progress,
@@ -32,6 +34,9 @@ class FleetRun {
   void StartWaiting();
   void Ended(int index);
 
+  // Before the machines, which write through them.
+  WriteQueue writes_;
+  WriteQueue historyWrites_;
   std::vector<std::unique_ptr<Machine>> machines_;
   FleetProgress& progress_;
   ServiceLog& log_;

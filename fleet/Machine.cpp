@@ -48,8 +48,12 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
   control_ = platform::DecodeCp850(job.file.control);
   result_.total = set_.ParamRowCount();
   const QRegularExpressionMatch com = QRegularExpression(QStringLiteral("^COM(\\d+)$")).match(entry.device);
-  if (com.hasMatch()) comPort_ = com.captured(1).toInt();
-  else port_.SetDevice(entry.device);
+  if (com.hasMatch()) {
+    comPort_ = com.captured(1).toInt();
+    port_.SetComNumber(uint16_t(comPort_));
+  } else {
+    port_.SetDevice(entry.device);
+  }
   timer1_.setInterval(kReplyTimeoutMs);
   // A run without a window never asks for a port: a missing one is this machine's error.
   port_.SetPromptForPort(false);
@@ -60,28 +64,70 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
   QObject::connect(&timer1_, &QTimer::timeout, &context_, [this] { Guard([&] { engine_.Timer1Timer(); }); });
   engine_.SetRecorder(this);
   if (job.keepHistory) {
-    history_ = std::make_unique<history::Keeper>(QStringLiteral("cli"));
+    history_ = std::make_shared<history::Keeper>(QStringLiteral("cli"));
     history_->writesReadBack = job.verify;
-    history_->onFailure = job.onHistoryFailure;
+    // Said on the event loop: the keeper runs on the history queue.
+    history_->onFailure = [writes = job.historyWrites, tell = job.onHistoryFailure](const QString& message) {
+      if (tell) writes->OnLoop([tell, message] { tell(message); });
+    };
   }
   recorder_.onEnded = [this](ServiceRecord& record) {
     record.machine = result_.machine.name;
-    QString reason, kept;
-    if (!KeepSnapshotOf(record, engine_.State(), set_, job_.file.control, job_.file.memo, &reason, &kept,
-                        *job_.snapshotsMade)) {
-      snapshotFailure_ = reason;
-      result_.notes << SnapshotFailureText(reason);
-    } else if (!kept.isEmpty()) {
-      result_.snapshot = kept;
-      *job_.snapshotsMade << kept;
-    }
-    if (history_)
-      history_->Keep(set_.ToFile(job_.file.control, job_.file.memo),
-                     history::FactsOf(record, engine_.State(), result_.machine.name));
     if (record.result == CommandResult::PortError && portError_.isEmpty()) portError_ = ErrorBoxText(record.error);
-    if (job_.keepRows) result_.phases.append(CommandJson(record, engine_.State(), *job_.texts));
-    records_.push_back(record);
+    KeepAfterCommand(record);
   };
+}
+
+void Machine::KeepAfterCommand(const ServiceRecord& ended) {
+  struct Kept {
+    ServiceRecord record;
+    QString snapshot;
+    QString failure;
+    bool written = true;
+  };
+  // Copies: the engine and the set go on to the next command meanwhile.
+  const auto kept = std::make_shared<Kept>();
+  kept->record = ended;
+  const auto state = std::make_shared<const TransferEngineState>(engine_.State());
+  const auto set = std::make_shared<const ParameterSet>(set_);
+  if (history_)
+    job_.historyWrites->Post([keeper = history_, point = set_.ToFile(job_.file.control, job_.file.memo),
+                              facts = history::FactsOf(ended, engine_.State(), result_.machine.name)] {
+      keeper->Keep(point, facts);
+    });
+  ++writing_;
+  job_.writes->Post(
+      [kept, state, set, made = job_.snapshotsMade, control = job_.file.control, memo = job_.file.memo] {
+        kept->written =
+            KeepSnapshotOf(kept->record, *state, *set, control, memo, &kept->failure, &kept->snapshot, *made);
+        if (!kept->snapshot.isEmpty()) *made << kept->snapshot;
+      },
+      [this, kept, state] {
+        if (!kept->written) {
+          snapshotFailure_ = kept->failure;
+          result_.notes << SnapshotFailureText(kept->failure);
+        } else if (!kept->snapshot.isEmpty()) {
+          result_.snapshot = kept->snapshot;
+        }
+        if (job_.keepRows) result_.phases.append(CommandJson(kept->record, *state, *job_.texts));
+        records_.push_back(kept->record);
+        WriteDone();
+      });
+}
+
+void Machine::AfterWrites(std::function<void()> next) {
+  if (writing_ == 0) {
+    next();
+    return;
+  }
+  afterWrites_.push_back(std::move(next));
+}
+
+void Machine::WriteDone() {
+  if (--writing_ > 0) return;
+  const std::vector<std::function<void()>> waiting = std::move(afterWrites_);
+  afterWrites_.clear();
+  for (const auto& next : waiting) next();
 }
 
 Machine::~Machine() {
@@ -113,6 +159,7 @@ MachineLine Machine::Line() const {
 }
 
 QString Machine::StepWord() const {
+  if (port_.OpeningAhead()) return QStringLiteral("connecting");
   switch (step_) {
     case Step::Backup: return QStringLiteral("backup");
     case Step::Verify: return QStringLiteral("verifying");
@@ -139,9 +186,10 @@ void Machine::Stop() {
     return;
   }
   // Ends the command and closes the port; nothing more is sent. Between two commands the
-  // next one is not begun.
+  // next one is not begun; a port still being opened is let go.
+  if (port_.OpeningAhead()) result_.detail = QStringLiteral("stopped while its port was being opened");
   Guard([&] { engine_.FormClose(); });
-  QTimer::singleShot(0, &context_, [this] { StepEnded(CommandResult::Stopped); });
+  QTimer::singleShot(0, &context_, [this] { AfterWrites([this] { StepEnded(CommandResult::Stopped); }); });
 }
 
 void Machine::RunStep(Step step) {
@@ -158,8 +206,13 @@ void Machine::RunStep(Step step) {
   request.comPort = comPort_;
   request.fileName = job_.fileName;
   request.device = port_.Device();
+  // The port is opened off the event loop first: a device server that is slow to connect or
+  // to answer holds up this machine alone.
+  port_.OpenAhead([this, request] {
+    if (onProgress) onProgress();
+    Guard([&] { engine_.FormActivate(request); });
+  });
   if (onProgress) onProgress();
-  Guard([&] { engine_.FormActivate(request); });
 }
 
 void Machine::CloseWindow() { engine_.FormClose(); }
@@ -167,7 +220,7 @@ void Machine::CloseWindow() { engine_.FormClose(); }
 void Machine::CommandEnded(CommandResult result) {
   // Carried on after the engine's step has returned: the next command is not begun inside
   // the end of the one before.
-  QTimer::singleShot(0, &context_, [this, result] { StepEnded(result); });
+  QTimer::singleShot(0, &context_, [this, result] { AfterWrites([this, result] { StepEnded(result); }); });
 }
 
 void Machine::CommandBegins(TransferCommands command, const CommandRequest& request, int kind) {
@@ -244,13 +297,7 @@ void Machine::AfterReadAll() {
     Finish(MachineResult::End::Faults, ExitDifferences);
     return;
   }
-  QString why;
-  if (!StoreOut(&why)) {
-    result_.detail = why;
-    Finish(MachineResult::End::FileError, ExitFileOrPort);
-    return;
-  }
-  Finish(MachineResult::End::Done, ExitDone);
+  StoreOut();
 }
 
 void Machine::AfterBackup() {
@@ -312,19 +359,36 @@ void Machine::Finish(MachineResult::End end, int status) {
   result_.status = status;
   result_.dialect = engine_.Link().LinkKind;
   result_.confirmed = engine_.Link().KindConfirmed;
-  for (ServiceRecord& record : records_) record.exitStatus = status;
   // A write's point still waiting for a read-back that did not come is kept now.
-  history_.reset();
-  if (onEnded) onEnded();
+  if (history_) job_.historyWrites->Post([keeper = std::move(history_)]() mutable { keeper.reset(); });
+  AfterWrites([this, status] {
+    for (ServiceRecord& record : records_) record.exitStatus = status;
+    if (onEnded) onEnded();
+  });
 }
 
-bool Machine::StoreOut(QString* why) {
-  const QString path = job_.outDir + QLatin1Char('/') + result_.machine.name + QStringLiteral(".par");
-  QString reason;
-  if (!StoreFileSafely(path, WriteParamFile(set_.Store(job_.file.control, job_.file.memo)), &reason)) {
-    *why = QStringLiteral("%1: %2").arg(path, reason);
-    return false;
-  }
-  result_.out = path;
-  return true;
+void Machine::StoreOut() {
+  // Written on the write queue, as the snapshots are: a slow disk holds up this machine alone.
+  struct Stored {
+    QString path;
+    QString reason;
+    bool stored = false;
+  };
+  const auto stored = std::make_shared<Stored>();
+  stored->path = job_.outDir + QLatin1Char('/') + result_.machine.name + QStringLiteral(".par");
+  ++writing_;
+  job_.writes->Post(
+      [stored, bytes = WriteParamFile(set_.Store(job_.file.control, job_.file.memo))] {
+        stored->stored = StoreFileSafely(stored->path, bytes, &stored->reason);
+      },
+      [this, stored] {
+        if (stored->stored) {
+          result_.out = stored->path;
+          Finish(MachineResult::End::Done, ExitDone);
+        } else {
+          result_.detail = QStringLiteral("%1: %2").arg(stored->path, stored->reason);
+          Finish(MachineResult::End::FileError, ExitFileOrPort);
+        }
+        WriteDone();
+      });
 }

@@ -9,6 +9,7 @@
 
 #include "fleet/FleetProgress.h"
 #include "fleet/MachineResult.h"
+#include "fleet/WriteQueue.h"
 #include "history/HistoryKeeper.h"
 #include "i18n/Texts.h"
 #include "link/SerialLink.h"
@@ -36,11 +37,18 @@ struct FleetJob {
   // onHistoryFailure, once from each machine.
   bool keepHistory = false;
   std::function<void(const QString& message)> onHistoryFailure;
+  // Where what the machines leave is written, off the event loop (the run's; they outlive
+  // the machines): the snapshots and service records, which a machine waits for before it
+  // goes on, and the history points, which it does not wait for (a history another program
+  // holds locked must not hold up a backup's snapshot).
+  WriteQueue* writes = nullptr;
+  WriteQueue* historyWrites = nullptr;
 };
 
 // One machine of a fleet run: its name and device, its own copy of the set, its own engine,
-// port, reply timer and history keeper. It runs its commands one after another on the event loop it shares
-// with the others; nothing it does waits, and nothing that happens to it (no answer, a
+// port, reply timer and history keeper. It runs its commands one after another on the event
+// loop it shares with the others; nothing it does there waits (its port is opened, and what
+// it leaves is written, on other threads), and nothing that happens to it (no answer, a
 // refusal, a port error, a dropped line) reaches another machine.
 class Machine : private TransferView, private TransferRecorder {
  public:
@@ -75,10 +83,15 @@ class Machine : private TransferView, private TransferRecorder {
   void AfterCompare();
   void AfterWriteAll();
   void Finish(MachineResult::End end, int status);
+  // The snapshot and record of the command that has just ended, and its history point, each
+  // written on its queue; the machine goes on once the snapshot and record are.
+  void KeepAfterCommand(const ServiceRecord& ended);
+  void AfterWrites(std::function<void()> next);
+  void WriteDone();
   void FinishAfterCut(CommandResult result);
   template <typename Fn>
   void Guard(Fn fn);
-  bool StoreOut(QString* why);
+  void StoreOut();  // OUTDIR/NAME.par, then the machine's end
   QString StepWord() const;
 
   // TransferView: only what a machine's line and outcome need.
@@ -116,7 +129,9 @@ class Machine : private TransferView, private TransferRecorder {
   TransferEngine engine_;
   ServiceRecorder recorder_{QStringLiteral("parlix-cli fleet"), *job_.texts};
   std::vector<ServiceRecord> records_;
-  std::unique_ptr<history::Keeper> history_;
+  std::shared_ptr<history::Keeper> history_;  // used on the history queue only
+  int writing_ = 0;  // posted to the write queue and not yet done
+  std::vector<std::function<void()>> afterWrites_;
   Step step_ = Step::Main;
   int rowsDone_ = 0;  // of the command in hand
   bool started_ = false;

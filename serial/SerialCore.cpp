@@ -41,10 +41,10 @@ uint64_t SerialCore::TickNow() {
 
 // ---- open and close (user-interface thread) ----
 
-void SerialCore::Open(const std::string& device) {
+void SerialCore::Open(const std::string& device, std::unique_ptr<PortLine> line) {
   if (state_.load() != PortState::Closed) return;
   device_ = device;
-  line_ = OpenPortLine(device);
+  line_ = line ? std::move(line) : OpenPortLine(device);
   fd_ = line_->Descriptor();
   try {
     {

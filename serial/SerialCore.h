@@ -55,8 +55,9 @@ class SerialCore {
   SerialCore(const SerialCore&) = delete;
   SerialCore& operator=(const SerialCore&) = delete;
 
-  // Closed -> open on `device`; raises on failure and leaves everything released.
-  void Open(const std::string& device);
+  // Closed -> open on `device`, through `line` when it has been opened already; raises on
+  // failure and leaves everything released.
+  void Open(const std::string& device, std::unique_ptr<PortLine> line = nullptr);
   // Open -> closed. Inside a notification handler the end of the close is deferred:
   // the port reads shutting down until FinishDeferredClose succeeds. `force` never defers
   // (destruction).

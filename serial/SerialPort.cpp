@@ -46,6 +46,7 @@ TSerialPort::TSerialPort(QObject* owner) : QObject(owner), core_(*this) {
 }
 
 TSerialPort::~TSerialPort() {
+  DropAhead();
   if (core_.State() == serialcore::PortState::Open) Tell(PortEvent::Closing);
   if (core_.Close(true) == serialcore::CloseResult::Closed) Tell(PortEvent::Closed);
   delete notifier_;
@@ -67,6 +68,7 @@ void TSerialPort::SetOpen(bool value) {
     if (core_.State() == serialcore::PortState::Closed) OpenNow();
   } else {
     lost_ = nullptr;
+    DropAhead();
     if (core_.State() == serialcore::PortState::Open) CloseNow();
   }
 }
@@ -85,21 +87,67 @@ void TSerialPort::SetComNumber(uint16_t value) {
   if (core_.State() == serialcore::PortState::Closed) OpenNow();
 }
 
+std::string TSerialPort::DevicePath() const {
+  if (!device_.isEmpty()) return QFile::encodeName(device_).toStdString();
+  return QFile::encodeName(platform::PortDevicePath(comNumber_)).toStdString();
+}
+
 void TSerialPort::OpenNow() {
-  if (!device_.isEmpty()) {
-    core_.Open(QFile::encodeName(device_).toStdString());
-    Tell(PortEvent::Opened);
-    return;
-  }
-  if (comNumber_ == 0) {
+  if (device_.isEmpty() && comNumber_ == 0) {
     // Without a number there is nothing to try but what the user picks.
     if (!promptForPort_) throw EBadId();
     const int chosen = serialhooks::g_chooser ? serialhooks::g_chooser() : 0;
     if (chosen <= 0) throw ENoPortSelected();
     comNumber_ = static_cast<uint16_t>(chosen);
   }
-  core_.Open(QFile::encodeName(platform::PortDevicePath(comNumber_)).toStdString());
+  const std::string path = DevicePath();
+  std::unique_ptr<serialcore::PortLine> line;
+  if (ahead_ && ahead_->Device() == path && ahead_->Ended()) {
+    const std::shared_ptr<serialcore::LineAhead> ahead = std::move(ahead_);
+    DropAhead();
+    line = ahead->Take();  // raises the open's error
+  }
+  // Still opening: this open is made here; the one ahead lets its line go when it ends.
+  DropAhead();
+  core_.Open(path, std::move(line));
   Tell(PortEvent::Opened);
+}
+
+void TSerialPort::OpenAhead(std::function<void()> ended) {
+  DropAhead();
+  if (core_.State() != serialcore::PortState::Closed || (device_.isEmpty() && comNumber_ == 0)) {
+    // Open already, or a port still to be chosen: the open itself decides; nothing to wait for.
+    QTimer::singleShot(0, this, std::move(ended));
+    return;
+  }
+  const std::shared_ptr<serialcore::LineAhead> ahead = serialcore::LineAhead::Start(DevicePath());
+  ahead_ = ahead;
+  aheadEnded_ = std::move(ended);
+  aheadNotifier_ = new QSocketNotifier(ahead->WakeFd(), QSocketNotifier::Read, this);
+  // The notifier keeps the open's share, and so its descriptor, for as long as it lives.
+  connect(aheadNotifier_, &QSocketNotifier::activated, this, [this, ahead] {
+    if (ahead_ == ahead) AheadEnded();
+  });
+}
+
+void TSerialPort::AheadEnded() {
+  aheadNotifier_->setEnabled(false);
+  aheadNotifier_->deleteLater();
+  aheadNotifier_ = nullptr;
+  const std::function<void()> ended = std::move(aheadEnded_);
+  aheadEnded_ = nullptr;
+  if (ended) ended();
+}
+
+void TSerialPort::DropAhead() {
+  if (aheadNotifier_) {
+    aheadNotifier_->setEnabled(false);
+    aheadNotifier_->deleteLater();
+    aheadNotifier_ = nullptr;
+  }
+  aheadEnded_ = nullptr;
+  if (ahead_) ahead_->Abandon();
+  ahead_.reset();
 }
 
 void TSerialPort::CloseNow() {

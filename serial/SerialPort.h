@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 class QSocketNotifier;
 
+#include "serial/LineAhead.h"
 #include "serial/SerialCore.h"
 #include "serial/SerialErrors.h"
 
@@ -72,6 +75,14 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   const QString& Device() const { return device_; }
   void SetDevice(const QString& device) { device_ = device; }
 
+  // Opens the line of the port's next open on a thread of its own, so that a slow connect
+  // holds up nothing on this thread; `ended` runs on this thread once that open has ended,
+  // well or not. The next open then takes that line at once, or raises that open's error.
+  // A close, a change of device or number, or DropAhead forgets it.
+  void OpenAhead(std::function<void()> ended);
+  void DropAhead();
+  bool OpeningAhead() const { return aheadNotifier_ != nullptr; }
+
   // The fixed line of this program.
   int32_t Baud() const { return 9600; }
   uint16_t DataBits() const { return 8; }
@@ -117,6 +128,8 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void PostNotification() override;
   void RunNotification();
   void OpenNow();
+  std::string DevicePath() const;
+  void AheadEnded();
   void CloseNow();
   void FinishPendingClose();
   void OpenIfClosed();
@@ -132,5 +145,8 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   int nextUser_ = 1;
   int notifyFd_ = -1;  // eventfd: a notification waits
   QSocketNotifier* notifier_ = nullptr;
+  std::shared_ptr<serialcore::LineAhead> ahead_;  // the next open's line, opened or opening
+  QSocketNotifier* aheadNotifier_ = nullptr;      // while it opens
+  std::function<void()> aheadEnded_;
   serialcore::SerialCore core_;
 };

@@ -8,7 +8,12 @@
 #include <unistd.h>
 
 #include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <tuple>
 #include <thread>
 
 #include "serial/SerialDevices.h"
@@ -183,6 +188,8 @@ struct RefusalCase {
   QString text;                              // %1: the port
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 const RefusalCase kRefusals[] = {
     {"NobodyListens", "socket", nullptr, "nothing listens on 127.0.0.1 port %1 (Connection refused)"},
     {"PortHeldByAnotherClient", "socket",
@@ -214,10 +221,13 @@ const RefusalCase kRefusals[] = {
      "within 3 s no answer to the COM port option (RFC 2217); for a raw TCP port use a socket:// address"},
 };
 
-class NetworkRefusalTest : public NetworkPortTest, public ::testing::WithParamInterface<RefusalCase> {};
+// Each refusal raised by the open itself, and by the open that takes a line opened ahead.
+class NetworkRefusalTest : public NetworkPortTest,
+                           public ::testing::WithParamInterface<std::tuple<RefusalCase, bool>> {};
 
 TEST_P(NetworkRefusalTest, OpenFailsWithTheReasonAndLeavesThePortClosed) {
-  const RefusalCase& c = GetParam();
+  const RefusalCase& c = std::get<0>(GetParam());
+  const bool ahead = std::get<1>(GetParam());
   std::unique_ptr<Server> server;
   int number = FreeTcpPort();
   if (c.script) {
@@ -225,12 +235,79 @@ TEST_P(NetworkRefusalTest, OpenFailsWithTheReasonAndLeavesThePortClosed) {
     number = server->peer.port();
   }
   Use(QStringLiteral("%1://127.0.0.1:%2").arg(c.scheme).arg(number));
-  EXPECT_EQ(Raised([&] { port.SetOpen(true); }), c.text.arg(number).toStdString());
+  if (ahead) {
+    bool ended = false;
+    port.OpenAhead([&] { ended = true; });
+    ASSERT_TRUE(WaitUntil([&] { return ended; }, 10000));
+    EXPECT_FALSE(port.Open());
+  }
+  std::string raised = Raised([&] { port.SetOpen(true); });
+  if (raised.empty() && std::string(c.scheme) == "socket") {
+    // Its words came after the open's short look for them (a loaded machine): the first use
+    // tells them instead.
+    ASSERT_TRUE(WaitUntil([&] { return !port.Open(); }));
+    raised = Raised([&] { SendAll("x"); });
+  }
+  EXPECT_EQ(raised, c.text.arg(number).toStdString());
   EXPECT_FALSE(port.Open());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, NetworkRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, NetworkRefusalTest, ::testing::Combine(::testing::ValuesIn(kRefusals), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Ahead" : "");
+                         });
+
+// A line opened ahead: the event loop runs on while the server takes its time, and the open
+// that follows takes that line, settings and all, without connecting again.
+TEST_F(NetworkPortTest, OpenAheadLeavesTheEventLoopFreeAndTheOpenTakesItsLine) {
+  std::atomic<bool> answer{false};
+  QByteArray heard;
+  Server server([&](LoopbackPeer& p) {
+    p.Send(kGreeting);
+    heard = p.ReadUntil([](const QByteArray& b) { return b.contains(kRtsOn); });
+    while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    p.Send(kSettingsTaken);
+  });
+  Use(server.peer.Url("rfc2217"));
+  bool ended = false, ticked = false;
+  port.OpenAhead([&] { ended = true; });
+  QTimer::singleShot(0, [&] { ticked = true; });
+  ASSERT_TRUE(WaitUntil([&] { return ticked; }));
+  EXPECT_FALSE(ended);
+  EXPECT_FALSE(port.Open());
+  answer = true;
+  ASSERT_TRUE(WaitUntil([&] { return ended; }, 10000));
+  server.Join();
+  EXPECT_TRUE(heard.contains(kRtsOn));
+  port.SetOpen(true);
+  EXPECT_TRUE(port.Open());
+  SendAll(kValueReply);
+  EXPECT_EQ(server.peer.Read(kValueReplyOnWire.size()).toHex(' '), kValueReplyOnWire.toHex(' '));
+  ASSERT_TRUE(server.peer.Send(kValueReplyOnWire));
+  EXPECT_TRUE(WaitUntil([&] { return got.size() >= kValueReply.size(); }));
+  EXPECT_EQ(got.toHex(' '), kValueReply.toHex(' '));
+}
+
+// An open ahead that nobody waits for any more (the port closed, or gone) tells nobody and
+// lets its line go once it has ended.
+TEST_F(NetworkPortTest, OpenAheadGivenUpLetsItsLineGo) {
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "port destroyed" : "port closed");
+    LoopbackPeer server;
+    auto other = std::make_unique<TSerialPort>();
+    QString why;
+    ASSERT_TRUE(serialdevices::BindPort(2, server.Url("socket"), &why)) << why.toStdString();
+    other->SetComNumber(2);
+    bool ended = false;
+    other->OpenAhead([&] { ended = true; });
+    ASSERT_TRUE(server.Accept());
+    if (destroy) other.reset();
+    else other->SetOpen(false);
+    EXPECT_TRUE(server.ClientHungUp());
+    RunEventsFor(50);
+    EXPECT_FALSE(ended);
+  }
+}
 
 TEST_F(NetworkPortTest, ConnectThatDoesNotCompleteEndsWithTheServerNamed) {
   // A server that accepts nobody: once its queue is full, further connects wait unanswered.

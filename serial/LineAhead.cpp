@@ -1,0 +1,73 @@
+#include "serial/LineAhead.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+#include "serial/SerialErrors.h"
+
+namespace serialcore {
+
+LineAhead::LineAhead(std::string device) : device_(std::move(device)) {
+  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) serialdev::ThrowSystemError(errno, "eventfd");
+}
+
+LineAhead::~LineAhead() { ::close(wakeFd_); }
+
+std::shared_ptr<LineAhead> LineAhead::Start(const std::string& device) {
+  std::shared_ptr<LineAhead> ahead(new LineAhead(device));
+  try {
+    std::thread([ahead] { ahead->Run(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the open is made here, as it would be without this.
+    ahead->Run();
+  }
+  return ahead;
+}
+
+void LineAhead::Run() {
+  std::unique_ptr<PortLine> line;
+  std::exception_ptr error;
+  try {
+    line = OpenPortLine(device_);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  {
+    std::lock_guard<std::mutex> lk(mutex_);
+    if (!abandoned_) line_ = std::move(line);
+    error_ = error;
+    ended_ = true;
+  }
+  line.reset();  // abandoned: let go outside the lock
+  const uint64_t one = 1;
+  ssize_t r;
+  do r = ::write(wakeFd_, &one, sizeof one);
+  while (r < 0 && errno == EINTR);
+}
+
+void LineAhead::Abandon() {
+  std::unique_ptr<PortLine> line;
+  {
+    std::lock_guard<std::mutex> lk(mutex_);
+    abandoned_ = true;
+    line = std::move(line_);
+  }
+}
+
+bool LineAhead::Ended() const {
+  std::lock_guard<std::mutex> lk(mutex_);
+  return ended_;
+}
+
+std::unique_ptr<PortLine> LineAhead::Take() {
+  std::lock_guard<std::mutex> lk(mutex_);
+  if (error_) std::rethrow_exception(error_);
+  return std::move(line_);
+}
+
+}  // namespace serialcore

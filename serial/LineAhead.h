@@ -1,0 +1,44 @@
+#pragma once
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "serial/PortLine.h"
+
+namespace serialcore {
+
+// A line opened on a thread of its own, so that a slow open (a device server that takes
+// seconds to connect or to answer the line settings) holds up nothing on the caller's
+// thread. WakeFd() turns readable once the open has ended; Take() then gives the line or
+// raises the open's error. Shared with its thread, which may outlive every other owner: an
+// open nobody waits for any more lets its line go when it ends.
+class LineAhead {
+ public:
+  static std::shared_ptr<LineAhead> Start(const std::string& device);
+  ~LineAhead();
+  LineAhead(const LineAhead&) = delete;
+  LineAhead& operator=(const LineAhead&) = delete;
+
+  const std::string& Device() const { return device_; }
+  int WakeFd() const { return wakeFd_; }
+  bool Ended() const;
+  // Once ended: the line (once), or the open's error.
+  std::unique_ptr<PortLine> Take();
+  // Nobody takes the line: it goes now, or as soon as the open ends.
+  void Abandon();
+
+ private:
+  explicit LineAhead(std::string device);
+  void Run();
+
+  const std::string device_;
+  int wakeFd_ = -1;
+  mutable std::mutex mutex_;
+  bool ended_ = false;
+  bool abandoned_ = false;
+  std::unique_ptr<PortLine> line_;
+  std::exception_ptr error_;
+};
+
+}  // namespace serialcore
