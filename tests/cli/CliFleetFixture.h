@@ -34,8 +34,12 @@ class CliFleet : public CliProgram {
     QByteArray said;
     QElapsedTimer clock;
     clock.start();
-    while (!said.contains('\n') && clock.elapsed() < 10000 && process->waitForReadyRead(100))
+    // A wait that ends without output is no failure: a loaded machine starts it late.
+    while (!said.contains('\n') && clock.elapsed() < 10000 && process->state() != QProcess::NotRunning) {
+      process->waitForReadyRead(100);
       said += process->readAllStandardOutput();
+    }
+    said += process->readAllStandardOutput();
     const QRegularExpressionMatch m = QRegularExpression(" -> (\\S+)\\n").match(QString::fromUtf8(said));
     EXPECT_TRUE(m.hasMatch()) << said.toStdString() << process->readAllStandardError().toStdString();
     controls_.push_back({process, m.captured(1), {}});
