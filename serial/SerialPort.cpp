@@ -114,6 +114,12 @@ void TSerialPort::OpenNow() {
 }
 
 void TSerialPort::OpenAhead(std::function<void()> ended) {
+  // The same line still on its way is waited for, not opened a second time beside it (a
+  // device held exclusively would refuse that open).
+  if (aheadNotifier_ && core_.State() == serialcore::PortState::Closed && ahead_->Device() == DevicePath()) {
+    aheadEnded_ = std::move(ended);
+    return;
+  }
   DropAhead();
   if (core_.State() != serialcore::PortState::Closed || (device_.isEmpty() && comNumber_ == 0)) {
     // Open already, or a port still to be chosen: the open itself decides; nothing to wait for.

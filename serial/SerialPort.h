@@ -78,7 +78,9 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   // Opens the line of the port's next open on a thread of its own, so that a slow connect
   // holds up nothing on this thread; `ended` runs on this thread once that open has ended,
   // well or not. The next open then takes that line at once, or raises that open's error.
-  // A close, a change of device or number, or DropAhead forgets it.
+  // Asked again while the same line is still opening: that open goes on, and this `ended`
+  // runs instead of the one before. A close, a change of device or number, or DropAhead
+  // forgets it.
   void OpenAhead(std::function<void()> ended);
   void DropAhead();
   bool OpeningAhead() const { return aheadNotifier_ != nullptr; }
