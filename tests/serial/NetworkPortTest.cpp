@@ -20,6 +20,7 @@
 #include "serial/SerialPort.h"
 #include "serial/Telnet.h"
 #include "support/Loopback.h"
+#include "support/Rfc2217Replies.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
 
@@ -48,13 +49,9 @@ const QByteArray kValueReply = Bytes({0x01, 0xFF, 0x02, 0x50, 0x46, 0x46, 0x31, 
 const QByteArray kValueReplyOnWire =
     Bytes({0x01, 0xFF, 0xFF, 0x02, 0x50, 0x46, 0x46, 0x31, 0x30, 0x30, 0x3D, 0x31, 0x39, 0x03, 0xAA});
 
-// What ser2net says on a telnet(rfc2217) port at once, and its answers to our settings.
-const QByteArray kGreeting = Bytes({0xFF, 0xFB, 0x03, 0xFF, 0xFD, 0x03, 0xFF, 0xFB, 0x01, 0xFF, 0xFE, 0x01, 0xFF,
-                                    0xFD, 0x00, 0xFF, 0xFB, 0x00, 0xFF, 0xFD, 0x2C});
-const QByteArray kSettingsTaken =
-    Sub({101, 0, 0, 0x25, 0x80}) + Sub({102, 8}) + Sub({103, 1}) + Sub({104, 1}) + Sub({105, 1});
-// The last of our settings: RTS on.
-const QByteArray kRtsOn = Sub({5, 11});
+using rfc2217replies::kGreeting;
+using rfc2217replies::kRtsOn;
+using rfc2217replies::kSettingsTaken;
 
 // Plays a device server on its own thread while the port, on the test's thread, connects.
 class Server {
