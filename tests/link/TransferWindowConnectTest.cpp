@@ -146,6 +146,26 @@ TEST_F(Connect, TheWindowsRunOnWhileThePortOpensAndTheCommandFollows) {
   EXPECT_EQ(dialogs::Log().size(), boxesBefore);
 }
 
+// At start the port opens off the event loop too: the window is made at once, and its port
+// is open once the server has answered.
+TEST_F(Connect, StartUpDoesNotWaitForTheDeviceServer) {
+  server = std::make_unique<SlowServer>(1);
+  QString why;
+  ASSERT_TRUE(serialdevices::BindPort(1, server->Url(), &why)) << why.toStdString();
+  const config::Settings settings{1, 1, 1};
+  i18n::Texts texts;
+  ParameterSet set;
+  TForm3 window(settings, texts, set);
+  EXPECT_FALSE(window.SerialPort1->Open());
+  bool tickedWhileOpening = false;
+  QTimer::singleShot(0, &window, [&] { tickedWhileOpening = !window.SerialPort1->Open(); });
+  ASSERT_TRUE(WaitUntil([&] { return server->waiting == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return tickedWhileOpening; }));
+  server->answer = true;
+  ASSERT_TRUE(WaitUntil([&] { return window.SerialPort1->Open(); }));
+  EXPECT_TRUE(dialogs::Log().empty());
+}
+
 // Ways to give up the command while its port opens.
 struct GiveUp {
   const char* name;
