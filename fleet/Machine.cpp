@@ -200,6 +200,7 @@ void Machine::RunStep(Step step) {
   }
   step_ = step;
   rowsDone_ = 0;
+  begun_ = false;
   CommandRequest request;
   request.command = step == Step::Main ? job_.command : TransferCommands::Compare;
   request.control = control_;
@@ -224,6 +225,7 @@ void Machine::CommandEnded(CommandResult result) {
 }
 
 void Machine::CommandBegins(TransferCommands command, const CommandRequest& request, int kind) {
+  begun_ = true;
   recorder_.CommandBegins(command, request, kind);
 }
 
@@ -244,9 +246,12 @@ void Machine::StepEnded(CommandResult result) {
   // The window's OK: the command is over and the port closed; the link's dialect stays.
   if (engine_.Link().TransferBusy) Guard([&] { engine_.OKClick(); });
   if (engine_.Link().TransferBusy) Guard([&] { engine_.FormClose(); });
-  if (step_ == Step::Main) result_.done = DistinctDone(engine_.State());
-  for (const RowOutcome& o : engine_.State().Outcomes)
-    if (o.inFlight) result_.inFlight = platform::DecodeCp850(o.num).trimmed();
+  // A step stopped before its command began has done nothing: the engine's outcomes are
+  // still those of the step before.
+  if (step_ == Step::Main) result_.done = begun_ ? DistinctDone(engine_.State()) : 0;
+  if (begun_)
+    for (const RowOutcome& o : engine_.State().Outcomes)
+      if (o.inFlight) result_.inFlight = platform::DecodeCp850(o.num).trimmed();
   const TransferEngineState& state = engine_.State();
   switch (result) {
     case CommandResult::NoAnswer:

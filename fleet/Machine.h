@@ -134,6 +134,7 @@ class Machine : private TransferView, private TransferRecorder {
   std::vector<std::function<void()>> afterWrites_;
   Step step_ = Step::Main;
   int rowsDone_ = 0;  // of the command in hand
+  bool begun_ = false;  // the step's command has begun (its port is open)
   bool started_ = false;
   bool ended_ = false;
   bool stopping_ = false;

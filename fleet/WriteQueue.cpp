@@ -1,11 +1,25 @@
 #include "fleet/WriteQueue.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <QSocketNotifier>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-WriteQueue::WriteQueue() : thread_([this] { Loop(); }) {}
+#include <cerrno>
+#include <new>
 
-WriteQueue::~WriteQueue() { Drain(); }
+WriteQueue::WriteQueue() {
+  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) throw std::bad_alloc();
+  notifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { RunCompletions(); });
+  thread_ = std::thread([this] { Loop(); });
+}
+
+WriteQueue::~WriteQueue() {
+  Drain();
+  notifier_.reset();
+  ::close(wakeFd_);
+}
 
 void WriteQueue::Post(std::function<void()> work, std::function<void()> done) {
   {
@@ -16,7 +30,27 @@ void WriteQueue::Post(std::function<void()> work, std::function<void()> done) {
 }
 
 void WriteQueue::OnLoop(std::function<void()> fn) {
-  QMetaObject::invokeMethod(&context_, std::move(fn), Qt::QueuedConnection);
+  {
+    std::lock_guard<std::mutex> lk(mutex_);
+    completions_.push_back(std::move(fn));
+  }
+  const uint64_t one = 1;
+  ssize_t r;
+  do r = ::write(wakeFd_, &one, sizeof one);
+  while (r < 0 && errno == EINTR);
+}
+
+void WriteQueue::RunCompletions() {
+  uint64_t count;
+  ssize_t r;
+  do r = ::read(wakeFd_, &count, sizeof count);
+  while (r < 0 && errno == EINTR);
+  std::vector<std::function<void()>> due;
+  {
+    std::lock_guard<std::mutex> lk(mutex_);
+    due.swap(completions_);
+  }
+  for (const auto& fn : due) fn();
 }
 
 void WriteQueue::Drain() {
@@ -27,7 +61,7 @@ void WriteQueue::Drain() {
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
   // What the last writes had to tell.
-  QCoreApplication::sendPostedEvents(&context_, QEvent::MetaCall);
+  RunCompletions();
 }
 
 void WriteQueue::Loop() {
@@ -41,6 +75,7 @@ void WriteQueue::Loop() {
       jobs_.pop_front();
     }
     job.first();
+    job.first = nullptr;  // what the work held goes here, on this thread
     if (job.second) OnLoop(std::move(job.second));
   }
 }

@@ -1,16 +1,21 @@
 #pragma once
-#include <QObject>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
+
+class QSocketNotifier;
 
 // The one thread of a fleet run that writes what its machines leave behind: snapshots,
 // history points and service records. A write can take seconds (a history another program
 // holds locked, a slow disk); on the event loop the machines share it would hold up every
-// machine's replies. Work runs in the order posted.
+// machine's replies. Work runs in the order posted. The completions come back through an
+// eventfd the loop watches and a deque under a standard lock: no Qt object crosses threads,
+// so that ThreadSanitizer sees every hand-over.
 class WriteQueue {
  public:
   // Made on the thread of the event loop the completions are to run on.
@@ -31,11 +36,14 @@ class WriteQueue {
 
  private:
   void Loop();
+  void RunCompletions();
 
-  QObject context_;  // the completions are queued to it
+  int wakeFd_ = -1;  // eventfd: completions wait
+  std::unique_ptr<QSocketNotifier> notifier_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::pair<std::function<void()>, std::function<void()>>> jobs_;
+  std::vector<std::function<void()>> completions_;
   bool stop_ = false;
   std::thread thread_;  // last: started once everything above is there
 };

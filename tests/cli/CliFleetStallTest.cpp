@@ -9,6 +9,7 @@
 
 #include "CliFleetFixture.h"
 #include "support/Loopback.h"
+#include "support/PtyPort.h"
 
 namespace {
 
@@ -91,6 +92,25 @@ class HistoryHeld {
   int fd_ = -1;
   bool held_ = false;
 };
+
+// Ctrl-C while the port of a write is still being opened, after its backup was kept: the
+// machine says that nothing of the write reached the control, whatever the backup read.
+TEST_F(CliFleetStall, CtrlCBeforeABackedUpWriteHasItsPortSaysNothingWasWritten) {
+  const int control = StartNetworkControl(FileBytes(PARLIX_DEMO_FILE), {"--dialect", "1"}, true);
+  LoopbackRelay relay(DeviceOf(control).section(':', -1).toInt());
+  const QString hall = Machines({"a " + relay.Url("rfc2217")});
+  QProcess* p = StartRun({"fleet", hall, "write-all", PARLIX_DEMO_FILE, "--backup"});
+  // The backup reads every row over the relay's first connection; the write's connection,
+  // its second, then waits unanswered.
+  ASSERT_TRUE(WaitUntil([&] { return relay.Connections() == 2; }, 60000)) << relay.Connections();
+  ASSERT_TRUE(Signal(*p, SIGINT));
+  const CliResult r = Finished(p, 20000);
+  EXPECT_EQ(r.exit, 130) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QRegularExpression("\\na +rfc2217://127\\.0\\.0\\.1:\\d+ +1 +interrupted\\n +stopped "
+                                                "while its port was being opened\\n +0 of 113 parameters written "
+                                                "before the stop\\n")))
+      << r.out.toStdString();
+}
 
 // Every machine reads its control and ends while the history is held; the points wait for
 // it and are all kept once it is let go, before the run ends.

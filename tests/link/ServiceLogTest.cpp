@@ -313,7 +313,8 @@ TEST(ServiceLog, RollsOverOntoNoFileThatIsNoFile) {
   ScopedDataRoot root;
   ServiceLog log(root.path() + "/log", 1);
   QString why;
-  ASSERT_TRUE(log.Append(FormatServiceRecord(NumberedRecord(1)), &why)) << why.toStdString();
+  const QByteArray first = FormatServiceRecord(NumberedRecord(1));
+  ASSERT_TRUE(log.Append(first, &why)) << why.toStdString();
   std::string made;
   if (!MakeSpecialFile(log.FilePath() + ".1", SpecialFile::Fifo, &made)) GTEST_SKIP() << made;
   struct stat before {};
@@ -321,7 +322,7 @@ TEST(ServiceLog, RollsOverOntoNoFileThatIsNoFile) {
   EXPECT_FALSE(log.Append(FormatServiceRecord(NumberedRecord(2)), &why));
   EXPECT_EQ(why, kLogNotAFile);
   EXPECT_TRUE(SameNode(log.FilePath() + ".1", before));
-  EXPECT_EQ(FileBytes(log.FilePath()), FormatServiceRecord(NumberedRecord(1)));
+  EXPECT_EQ(FileBytes(log.FilePath()), first);
 }
 
 }  // namespace

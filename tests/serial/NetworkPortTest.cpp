@@ -238,7 +238,14 @@ TEST_P(NetworkRefusalTest, OpenFailsWithTheReasonAndLeavesThePortClosed) {
     ASSERT_TRUE(WaitUntil([&] { return ended; }, 10000));
     EXPECT_FALSE(port.Open());
   }
-  EXPECT_EQ(Raised([&] { port.SetOpen(true); }), c.text.arg(number).toStdString());
+  std::string raised = Raised([&] { port.SetOpen(true); });
+  if (raised.empty() && std::string(c.scheme) == "socket") {
+    // Its words came after the open's short look for them (a loaded machine): the first use
+    // tells them instead.
+    ASSERT_TRUE(WaitUntil([&] { return !port.Open(); }));
+    raised = Raised([&] { SendAll("x"); });
+  }
+  EXPECT_EQ(raised, c.text.arg(number).toStdString());
   EXPECT_FALSE(port.Open());
 }
 

@@ -4,11 +4,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -134,4 +136,58 @@ bool TcpPortListening(int port) {
     }
   }
   return false;
+}
+
+LoopbackRelay::LoopbackRelay(int target) : listener_(false, 8) {
+  stopFd_ = ::eventfd(0, EFD_CLOEXEC);
+  thread_ = std::thread([this, target] { Run(target); });
+}
+
+LoopbackRelay::~LoopbackRelay() {
+  const uint64_t one = 1;
+  (void)!::write(stopFd_, &one, sizeof one);
+  thread_.join();
+  ::close(stopFd_);
+}
+
+void LoopbackRelay::Run(int target) {
+  std::vector<int> held;  // the connections after the first, never answered
+  int client = -1, server = -1;
+  char buffer[4096];
+  for (;;) {
+    pollfd p[4] = {{stopFd_, POLLIN, 0}, {listener_.ListeningFd(), POLLIN, 0}, {client, POLLIN, 0}, {server, POLLIN, 0}};
+    if (::poll(p, 4, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (p[0].revents) break;
+    if (p[1].revents) {
+      const int taken = ::accept4(listener_.ListeningFd(), nullptr, nullptr, SOCK_CLOEXEC);
+      if (taken < 0) continue;
+      if (connections_++ > 0) {
+        held.push_back(taken);
+        continue;
+      }
+      client = taken;
+      server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(uint16_t(target));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) break;
+      continue;
+    }
+    const int from = p[2].revents ? client : p[3].revents ? server : -1;
+    if (from < 0) continue;
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n <= 0 || ::write(from == client ? server : client, buffer, size_t(n)) != n) {
+      // The first connection is over; the relay goes on taking the ones after it.
+      ::close(client);
+      ::close(server);
+      client = server = -1;
+    }
+  }
+  for (int fd : held) ::close(fd);
+  if (client >= 0) ::close(client);
+  if (server >= 0) ::close(server);
 }

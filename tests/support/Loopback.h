@@ -3,7 +3,9 @@
 // test plays by hand (accepts, reads, writes, hangs up) to see what goes over the wire.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 // A TCP port on 127.0.0.1 (or ::1) that nothing listens on now (the kernel's pick).
 int FreeTcpPort(bool ipv6 = false);
@@ -31,12 +33,34 @@ class LoopbackPeer {
   // True once the client has closed its side (what it sent is read and dropped).
   bool ClientHungUp(int timeoutMs = 5000);
   void CloseClient();
+  int ListeningFd() const { return listen_; }
 
  private:
   bool ipv6_;
   int listen_ = -1;
   int client_ = -1;
   int port_ = 0;
+};
+
+// A device server whose first connection reaches the server on 127.0.0.1 port `target`,
+// byte for byte both ways, on a thread of its own; every connection after it is taken and
+// never answered.
+class LoopbackRelay {
+ public:
+  explicit LoopbackRelay(int target);
+  ~LoopbackRelay();
+  LoopbackRelay(const LoopbackRelay&) = delete;
+  LoopbackRelay& operator=(const LoopbackRelay&) = delete;
+  QString Url(const QString& scheme) const { return listener_.Url(scheme); }
+  // Connections taken so far.
+  int Connections() const { return connections_; }
+
+ private:
+  void Run(int target);
+  LoopbackPeer listener_;
+  int stopFd_ = -1;  // eventfd: ends the relay
+  std::atomic<int> connections_{0};
+  std::thread thread_;
 };
 
 // Whether a TCP port on 127.0.0.1 or ::1 is being listened on (read from /proc/net, so that
