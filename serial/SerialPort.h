@@ -150,5 +150,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   std::shared_ptr<serialcore::LineAhead> ahead_;  // the next open's line, opened or opening
   QSocketNotifier* aheadNotifier_ = nullptr;      // while it opens
   std::function<void()> aheadEnded_;
+  // The last open ahead given up: the next open of its device waits until it has let go.
+  std::shared_ptr<serialcore::LineAhead> givenUp_;
   serialcore::SerialCore core_;
 };

@@ -285,6 +285,68 @@ TEST_F(NetworkPortTest, OpenAheadLeavesTheEventLoopFreeAndTheOpenTakesItsLine) {
   EXPECT_EQ(got.toHex(' '), kValueReply.toHex(' '));
 }
 
+// An open made while the same line is still being opened ahead waits for that line and
+// takes it: the server sees one connection, however long it takes to answer.
+TEST_F(NetworkPortTest, OpenWhileTheLineIsOpenedAheadTakesThatLine) {
+  std::atomic<bool> settingsHeard{false};
+  Server server([&](LoopbackPeer& p) {
+    p.Send(kGreeting);
+    p.ReadUntil([](const QByteArray& b) { return b.contains(kRtsOn); });
+    settingsHeard = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the open waits meanwhile
+    p.Send(kSettingsTaken);
+  });
+  Use(server.peer.Url("rfc2217"));
+  bool ended = false;
+  port.OpenAhead([&] { ended = true; });
+  ASSERT_TRUE(WaitUntil([&] { return settingsHeard.load(); }));
+  EXPECT_EQ(Raised([&] { port.SetOpen(true); }), "");
+  EXPECT_TRUE(port.Open());
+  server.Join();
+  SendAll("x");
+  EXPECT_EQ(server.peer.Read(1), QByteArray("x"));
+  RunEventsFor(20);
+  EXPECT_FALSE(ended) << "the open took the line; nobody waits for it any more";
+}
+
+// An open after an open ahead of the same line was given up connects only once that one has
+// let its line go: a device held by one client at a time is not asked twice at once. The
+// next open made here, or ahead again.
+TEST_F(NetworkPortTest, OpenAfterAnOpenAheadGivenUpWaitsUntilItsLineHasGone) {
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "opened ahead again" : "opened here");
+    std::atomic<bool> settingsHeard{false}, secondWhileFirstOpening{true};
+    Server server([&](LoopbackPeer& p) {
+      p.Send(kGreeting);
+      p.ReadUntil([](const QByteArray& b) { return b.contains(kRtsOn); });
+      settingsHeard = true;
+      secondWhileFirstOpening = p.ConnectionWaiting(300);
+      p.Send(kSettingsTaken);
+      p.ClientHungUp();
+      if (!p.Accept()) return;
+      p.Send(kGreeting);
+      p.ReadUntil([](const QByteArray& b) { return b.contains(kRtsOn); });
+      p.Send(kSettingsTaken);
+    });
+    Use(server.peer.Url("rfc2217"));
+    port.OpenAhead([] {});
+    ASSERT_TRUE(WaitUntil([&] { return settingsHeard.load(); }));
+    port.SetOpen(false);
+    if (ahead) {
+      bool ended = false;
+      port.OpenAhead([&] { ended = true; });
+      ASSERT_TRUE(WaitUntil([&] { return ended; }));
+    }
+    EXPECT_EQ(Raised([&] { port.SetOpen(true); }), "");
+    EXPECT_TRUE(port.Open());
+    server.Join();
+    EXPECT_FALSE(secondWhileFirstOpening);
+    SendAll("x");
+    EXPECT_EQ(server.peer.Read(1), QByteArray("x"));
+    port.SetOpen(false);
+  }
+}
+
 // An open ahead that nobody waits for any more (the port closed, or gone) tells nobody and
 // lets its line go once it has ended.
 TEST_F(NetworkPortTest, OpenAheadGivenUpLetsItsLineGo) {
