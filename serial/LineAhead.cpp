@@ -1,5 +1,6 @@
 #include "serial/LineAhead.h"
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -18,8 +19,9 @@ LineAhead::LineAhead(std::string device) : device_(std::move(device)) {
 
 LineAhead::~LineAhead() { ::close(wakeFd_); }
 
-std::shared_ptr<LineAhead> LineAhead::Start(const std::string& device) {
+std::shared_ptr<LineAhead> LineAhead::Start(const std::string& device, std::shared_ptr<LineAhead> before) {
   std::shared_ptr<LineAhead> ahead(new LineAhead(device));
+  ahead->before_ = std::move(before);
   try {
     std::thread([ahead] { ahead->Run(); }).detach();
   } catch (const std::system_error&) {
@@ -30,6 +32,8 @@ std::shared_ptr<LineAhead> LineAhead::Start(const std::string& device) {
 }
 
 void LineAhead::Run() {
+  if (before_) before_->AwaitEnd();
+  before_.reset();
   std::unique_ptr<PortLine> line;
   std::exception_ptr error;
   try {
@@ -56,6 +60,13 @@ void LineAhead::Abandon() {
     std::lock_guard<std::mutex> lk(mutex_);
     abandoned_ = true;
     line = std::move(line_);
+  }
+}
+
+void LineAhead::AwaitEnd() const {
+  // The wake-up is written only after an abandoned line has gone.
+  pollfd p{wakeFd_, POLLIN, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
   }
 }
 

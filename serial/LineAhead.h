@@ -15,7 +15,10 @@ namespace serialcore {
 // open nobody waits for any more lets its line go when it ends.
 class LineAhead {
  public:
-  static std::shared_ptr<LineAhead> Start(const std::string& device);
+  // After `before`, an open of the same device given up and perhaps still under way: this
+  // open waits for it to let the device go (one held exclusively would refuse it).
+  static std::shared_ptr<LineAhead> Start(const std::string& device,
+                                          std::shared_ptr<LineAhead> before = nullptr);
   ~LineAhead();
   LineAhead(const LineAhead&) = delete;
   LineAhead& operator=(const LineAhead&) = delete;
@@ -23,6 +26,8 @@ class LineAhead {
   const std::string& Device() const { return device_; }
   int WakeFd() const { return wakeFd_; }
   bool Ended() const;
+  // Blocks until the open has ended, and once abandoned, its line has gone.
+  void AwaitEnd() const;
   // Once ended: the line (once), or the open's error.
   std::unique_ptr<PortLine> Take();
   // Nobody takes the line: it goes now, or as soon as the open ends.
@@ -33,6 +38,7 @@ class LineAhead {
   void Run();
 
   const std::string device_;
+  std::shared_ptr<LineAhead> before_;
   int wakeFd_ = -1;
   mutable std::mutex mutex_;
   bool ended_ = false;

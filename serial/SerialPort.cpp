@@ -102,25 +102,40 @@ void TSerialPort::OpenNow() {
   }
   const std::string path = DevicePath();
   std::unique_ptr<serialcore::PortLine> line;
-  if (ahead_ && ahead_->Device() == path && ahead_->Ended()) {
+  if (ahead_ && ahead_->Device() == path) {
+    // Still opening: waited for, as a second open of the device would take as long, and
+    // be refused where the device is held exclusively.
     const std::shared_ptr<serialcore::LineAhead> ahead = std::move(ahead_);
     DropAhead();
+    ahead->AwaitEnd();
     line = ahead->Take();  // raises the open's error
+  } else {
+    DropAhead();
+    if (givenUp_ && givenUp_->Device() == path) givenUp_->AwaitEnd();
   }
-  // Still opening: this open is made here; the one ahead lets its line go when it ends.
-  DropAhead();
+  givenUp_.reset();
   core_.Open(path, std::move(line));
   Tell(PortEvent::Opened);
 }
 
 void TSerialPort::OpenAhead(std::function<void()> ended) {
+  // The same line still on its way is waited for, not opened a second time beside it (a
+  // device held exclusively would refuse that open).
+  if (aheadNotifier_ && core_.State() == serialcore::PortState::Closed && ahead_->Device() == DevicePath()) {
+    aheadEnded_ = std::move(ended);
+    return;
+  }
   DropAhead();
   if (core_.State() != serialcore::PortState::Closed || (device_.isEmpty() && comNumber_ == 0)) {
     // Open already, or a port still to be chosen: the open itself decides; nothing to wait for.
     QTimer::singleShot(0, this, std::move(ended));
     return;
   }
-  const std::shared_ptr<serialcore::LineAhead> ahead = serialcore::LineAhead::Start(DevicePath());
+  const std::string path = DevicePath();
+  std::shared_ptr<serialcore::LineAhead> before;
+  if (givenUp_ && givenUp_->Device() == path) before = std::move(givenUp_);
+  givenUp_.reset();
+  const std::shared_ptr<serialcore::LineAhead> ahead = serialcore::LineAhead::Start(path, std::move(before));
   ahead_ = ahead;
   aheadEnded_ = std::move(ended);
   aheadNotifier_ = new QSocketNotifier(ahead->WakeFd(), QSocketNotifier::Read, this);
@@ -146,8 +161,9 @@ void TSerialPort::DropAhead() {
     aheadNotifier_ = nullptr;
   }
   aheadEnded_ = nullptr;
-  if (ahead_) ahead_->Abandon();
-  ahead_.reset();
+  if (!ahead_) return;
+  ahead_->Abandon();
+  givenUp_ = std::move(ahead_);
 }
 
 void TSerialPort::CloseNow() {

@@ -78,7 +78,9 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   // Opens the line of the port's next open on a thread of its own, so that a slow connect
   // holds up nothing on this thread; `ended` runs on this thread once that open has ended,
   // well or not. The next open then takes that line at once, or raises that open's error.
-  // A close, a change of device or number, or DropAhead forgets it.
+  // Asked again while the same line is still opening: that open goes on, and this `ended`
+  // runs instead of the one before. A close, a change of device or number, or DropAhead
+  // forgets it.
   void OpenAhead(std::function<void()> ended);
   void DropAhead();
   bool OpeningAhead() const { return aheadNotifier_ != nullptr; }
@@ -148,5 +150,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   std::shared_ptr<serialcore::LineAhead> ahead_;  // the next open's line, opened or opening
   QSocketNotifier* aheadNotifier_ = nullptr;      // while it opens
   std::function<void()> aheadEnded_;
+  // The last open ahead given up: the next open of its device waits until it has let go.
+  std::shared_ptr<serialcore::LineAhead> givenUp_;
   serialcore::SerialCore core_;
 };

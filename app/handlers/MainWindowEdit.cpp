@@ -126,6 +126,8 @@ bool EditableRow(const TForm1& f, int r) {
 // reopened. A port that cannot be opened is reported as the port reports it.
 void ResetLink(const TForm1& f) {
   if (!Form3) return;
+  // A command still waiting for its port never begins: its window goes as on its close box.
+  if (Form3->Connecting()) Form3->close();
   DeliverReportingPortErrors(*Form3->SerialPort1, [&f] {
     Form3->Engine().ResetLink(f.Config.ComPort);
     return true;

@@ -58,7 +58,7 @@ void TForm1::SpeedButton12Click() {
     return;
   }
   // Values taken in while a command still brings its own in would mix the two.
-  if (Form3 && Form3->Engine().Link().TransferBusy) return;
+  if (Form3 && Form3->Busy()) return;
   HistoryDialog dialog(this);
   dialog.TableNow = [this] { return SetInHand(*this); };
   dialog.OnTake = [this](const QList<history::RowDifference>& rows) { TakeHistoryValues(rows); };

@@ -26,7 +26,7 @@ void StartTransfer(TForm1& f, TransferCommands command) {
     dialogs::Error(f.Texts.TxtNoFileLoaded);
     return;
   }
-  if (!Form3 || Form3->Engine().Link().TransferBusy) return;
+  if (!Form3 || Form3->Busy()) return;
   const bool single = command == TransferCommands::WriteOne || command == TransferCommands::ReadOne;
   if (single && NoParamSelected(f)) {
     dialogs::Error(f.Texts.TxtNoParamSelected);

@@ -197,25 +197,31 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   LayOut();
 
   SerialPort1->SetComNumber(static_cast<uint16_t>(settings_.ComPort));
-  // The port opens now where nobody is asked. Its error box, and the port chooser for port
-  // 0, come once the main window is on screen, over it; start-up goes on with the port
-  // closed.
-  std::exception_ptr failure;
-  if (settings_.ComPort != 0) {
+  // The port opens now where nobody is asked, off the event loop so that start-up goes on
+  // meanwhile. Its error box, and the port chooser for port 0, come once the main window is
+  // on screen, over it; start-up goes on with the port closed.
+  if (settings_.ComPort == 0) {
+    ReportStartUpPort(nullptr);
+    return;
+  }
+  SerialPort1->OpenAhead([this] {
     try {
       SerialPort1->SetOpen(true);
     } catch (...) {
-      failure = std::current_exception();
+      ReportStartUpPort(std::current_exception());
     }
-  }
-  if (settings_.ComPort == 0 || failure)
-    new WhenShown(parentWidget(), this, [this, failure] {
-      DeliverReportingPortErrors(*SerialPort1, [this, failure] {
-        if (failure) std::rethrow_exception(failure);
-        SerialPort1->SetOpen(true);
-        return true;
-      });
+  });
+}
+
+// Without a failure: port 0, whose open asks the user.
+void TForm3::ReportStartUpPort(std::exception_ptr failure) {
+  new WhenShown(parentWidget(), this, [this, failure] {
+    DeliverReportingPortErrors(*SerialPort1, [this, failure] {
+      if (failure) std::rethrow_exception(failure);
+      SerialPort1->SetOpen(true);
+      return true;
     });
+  });
 }
 
 TForm3::~TForm3() {
@@ -319,14 +325,46 @@ void TForm3::TakeMarkedClick() {
 
 // ---- events ----
 
+bool TForm3::Busy() const { return connecting_ || engine_->Link().TransferBusy; }
+
 void TForm3::FormActivate() {
+  // Activation changes come again while the port opens or the command runs.
+  if (Busy()) return;
+  connecting_ = true;
+  const int attempt = ++connectAttempt_;
+  // The row, designation and file at the moment of asking, not at the end of the open.
+  asked_ = OnCommandRequest ? OnCommandRequest() : CommandRequest{};
+  // Nothing of the command before stays on show while this one waits for its port.
+  showsStop_ = false;
+  Label1->clear();
+  ProgressBar1->setValue(ProgressBar1->minimum());
+  ShowOk(false);
+  // Closed, the port takes the number now, as the engine would give it, so that the port
+  // opened ahead is the one the command uses.
+  if (!SerialPort1->Open()) SerialPort1->SetComNumber(static_cast<uint16_t>(settings_.ComPort));
+  SerialPort1->OpenAhead([this, attempt] {
+    if (attempt == connectAttempt_ && connecting_) StartCommand();
+  });
+}
+
+// The port's open has ended; the engine's first send takes its line or raises its error.
+void TForm3::StartCommand() {
+  connecting_ = false;
   DeliverReportingPortErrors(*SerialPort1, [this] {
-    CommandRequest request = OnCommandRequest ? OnCommandRequest() : CommandRequest{};
+    CommandRequest request = asked_;
     request.command = command_;
     request.comPort = settings_.ComPort;
     engine_->FormActivate(request);
     return true;
   });
+}
+
+// The command never begins, and nothing is sent for it.
+void TForm3::StopConnecting() {
+  if (!connecting_) return;
+  connecting_ = false;
+  ++connectAttempt_;
+  SerialPort1->DropAhead();
 }
 
 void TForm3::SerialPort1DataAvail(TSerialPort* CP, uint16_t Count) {
@@ -349,6 +387,7 @@ void TForm3::OKClick() {
 }
 
 void TForm3::FormClose() {
+  StopConnecting();
   DeliverReportingPortErrors(*SerialPort1, [this] {
     engine_->FormClose();
     return true;
@@ -357,6 +396,7 @@ void TForm3::FormClose() {
 }
 
 void TForm3::EndForQuit() {
+  StopConnecting();
   try {
     if (engine_->Link().RunningOp != Operation::None) engine_->StopCommand();
     engine_->FormClose();

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QList>
 #include <QMap>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -83,7 +84,13 @@ class TForm3 : public QDialog, private TransferView {
   // The lines under the status line; none hides them.
   void ShowStopDetails(const QStringList& lines);
 
+  // Starts the prepared command once its port is open: the port opens off the event loop,
+  // so that a device server slow to connect or to answer freezes nothing meanwhile.
   void FormActivate();
+  // The prepared command waits for its port to open.
+  bool Connecting() const { return connecting_; }
+  // A command is in hand: its port opening, or under way, or its end waiting at OK.
+  bool Busy() const;
   void SerialPort1DataAvail(TSerialPort* CP, uint16_t Count);
   void Timer1Timer();
   void OKClick();
@@ -100,6 +107,9 @@ class TForm3 : public QDialog, private TransferView {
 
  private:
   void LayOut();
+  void ReportStartUpPort(std::exception_ptr failure);
+  void StartCommand();
+  void StopConnecting();
   void UpdateApplyButtons();
   void StopCommandHere();
 
@@ -139,6 +149,9 @@ class TForm3 : public QDialog, private TransferView {
   bool showsStop_ = false;
   int commandLanguage_ = 0;  // Sprache when the command in hand began
   TransferCommands command_ = TransferCommands::None;  // the one prepared for
+  bool connecting_ = false;
+  CommandRequest asked_;  // what the command was asked for, kept while its port opens
+  int connectAttempt_ = 0;  // a start that was given up does not begin its command late
 };
 
 extern TForm3* Form3;

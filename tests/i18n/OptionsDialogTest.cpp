@@ -55,6 +55,8 @@ class OptionsTest : public WindowTest {
     new TForm2(f.Config, f.Texts, &f);
     new TForm3(f.Config, f.Texts, f.Set, &f);
     new TForm4(f.Config, f.Texts, f.Set, &f);
+    // The port opens off the event loop: start-up is over once that open has ended.
+    EXPECT_TRUE(WaitUntil([] { return !Form3->SerialPort1->OpeningAhead(); }));
     return f;
   }
   // A click on the options button; `act` is what the user does while the dialog is open.

@@ -151,7 +151,7 @@ TEST_F(Cases, ActivatingTheWindowAgainStartsNothing) {
   QApplication::setActiveWindow(form.get());
   QApplication::setActiveWindow(form3);
   form3->FormActivate();
-  ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
+  ASSERT_TRUE(WaitUntil([] { return commandEnded(); }));
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
 }
 
@@ -376,8 +376,8 @@ TEST_F(Cases, ReplyGoesToTheRowOfTheRequest) {
   Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->StringGrid1->SetRow(2);
   form->SpeedButton4->click();
-  form->StringGrid1->SetRow(4);  // a click in the grid while the reply is under way
-  ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
+  form->StringGrid1->SetRow(4);  // a click in the grid while the port opens or the reply is under way
+  ASSERT_TRUE(WaitUntil([] { return commandEnded(); }));
   EXPECT_EQ(form->Set.ParWert[2], "  099");
   EXPECT_EQ(cell(2), "  099");
   EXPECT_EQ(form->Set.ParWert[4], "   40");

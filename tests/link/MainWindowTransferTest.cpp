@@ -144,12 +144,13 @@ TEST_F(TransferWindow, ButtonsDoNothingWhileACommandRuns) {
   open(set);
   Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
   form->SpeedButton3->click();  // read all
-  ASSERT_TRUE(Form3->Engine().Link().TransferBusy);
+  ASSERT_TRUE(Form3->Busy());
   form->SpeedButton1->click();
   form->SpeedButton2->click();
+  ASSERT_TRUE(WaitUntil([] { return !Form3->Connecting(); }));
   EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
   EXPECT_TRUE(form->Timer1->isActive());
-  ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
+  ASSERT_TRUE(WaitUntil([] { return commandEnded(); }));
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
   EXPECT_EQ(dialogs::Log().size(), 1u);
   // Still open with its result: the buttons wait for it to close.

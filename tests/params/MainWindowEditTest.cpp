@@ -310,7 +310,7 @@ TEST_F(EditTest, EscapeReopensThePortOfTheSettings) {
   com2.LinkAs(2);
   form->Config.ComPort = 1;
   auto* transfer = new TForm3(form->Config, form->Texts, form->Set, form.get());
-  ASSERT_TRUE(transfer->SerialPort1->Open());
+  ASSERT_TRUE(WaitUntil([&] { return transfer->SerialPort1->Open(); }));
   transfer->SerialPort1->SetOpen(false);
   form->Config.ComPort = 2;
   clickRow(4);

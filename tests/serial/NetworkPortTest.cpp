@@ -20,6 +20,7 @@
 #include "serial/SerialPort.h"
 #include "serial/Telnet.h"
 #include "support/Loopback.h"
+#include "support/Rfc2217Replies.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
 
@@ -48,13 +49,9 @@ const QByteArray kValueReply = Bytes({0x01, 0xFF, 0x02, 0x50, 0x46, 0x46, 0x31, 
 const QByteArray kValueReplyOnWire =
     Bytes({0x01, 0xFF, 0xFF, 0x02, 0x50, 0x46, 0x46, 0x31, 0x30, 0x30, 0x3D, 0x31, 0x39, 0x03, 0xAA});
 
-// What ser2net says on a telnet(rfc2217) port at once, and its answers to our settings.
-const QByteArray kGreeting = Bytes({0xFF, 0xFB, 0x03, 0xFF, 0xFD, 0x03, 0xFF, 0xFB, 0x01, 0xFF, 0xFE, 0x01, 0xFF,
-                                    0xFD, 0x00, 0xFF, 0xFB, 0x00, 0xFF, 0xFD, 0x2C});
-const QByteArray kSettingsTaken =
-    Sub({101, 0, 0, 0x25, 0x80}) + Sub({102, 8}) + Sub({103, 1}) + Sub({104, 1}) + Sub({105, 1});
-// The last of our settings: RTS on.
-const QByteArray kRtsOn = Sub({5, 11});
+using rfc2217replies::kGreeting;
+using rfc2217replies::kRtsOn;
+using rfc2217replies::kSettingsTaken;
 
 // Plays a device server on its own thread while the port, on the test's thread, connects.
 class Server {
@@ -286,6 +283,68 @@ TEST_F(NetworkPortTest, OpenAheadLeavesTheEventLoopFreeAndTheOpenTakesItsLine) {
   ASSERT_TRUE(server.peer.Send(kValueReplyOnWire));
   EXPECT_TRUE(WaitUntil([&] { return got.size() >= kValueReply.size(); }));
   EXPECT_EQ(got.toHex(' '), kValueReply.toHex(' '));
+}
+
+// An open made while the same line is still being opened ahead waits for that line and
+// takes it: the server sees one connection, however long it takes to answer.
+TEST_F(NetworkPortTest, OpenWhileTheLineIsOpenedAheadTakesThatLine) {
+  std::atomic<bool> settingsHeard{false};
+  Server server([&](LoopbackPeer& p) {
+    p.Send(kGreeting);
+    p.ReadUntil([](const QByteArray& b) { return b.contains(kRtsOn); });
+    settingsHeard = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the open waits meanwhile
+    p.Send(kSettingsTaken);
+  });
+  Use(server.peer.Url("rfc2217"));
+  bool ended = false;
+  port.OpenAhead([&] { ended = true; });
+  ASSERT_TRUE(WaitUntil([&] { return settingsHeard.load(); }));
+  EXPECT_EQ(Raised([&] { port.SetOpen(true); }), "");
+  EXPECT_TRUE(port.Open());
+  server.Join();
+  SendAll("x");
+  EXPECT_EQ(server.peer.Read(1), QByteArray("x"));
+  RunEventsFor(20);
+  EXPECT_FALSE(ended) << "the open took the line; nobody waits for it any more";
+}
+
+// An open after an open ahead of the same line was given up connects only once that one has
+// let its line go: a device held by one client at a time is not asked twice at once. The
+// next open made here, or ahead again.
+TEST_F(NetworkPortTest, OpenAfterAnOpenAheadGivenUpWaitsUntilItsLineHasGone) {
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "opened ahead again" : "opened here");
+    std::atomic<bool> settingsHeard{false}, secondWhileFirstOpening{true};
+    Server server([&](LoopbackPeer& p) {
+      p.Send(kGreeting);
+      p.ReadUntil([](const QByteArray& b) { return b.contains(kRtsOn); });
+      settingsHeard = true;
+      secondWhileFirstOpening = p.ConnectionWaiting(300);
+      p.Send(kSettingsTaken);
+      p.ClientHungUp();
+      if (!p.Accept()) return;
+      p.Send(kGreeting);
+      p.ReadUntil([](const QByteArray& b) { return b.contains(kRtsOn); });
+      p.Send(kSettingsTaken);
+    });
+    Use(server.peer.Url("rfc2217"));
+    port.OpenAhead([] {});
+    ASSERT_TRUE(WaitUntil([&] { return settingsHeard.load(); }));
+    port.SetOpen(false);
+    if (ahead) {
+      bool ended = false;
+      port.OpenAhead([&] { ended = true; });
+      ASSERT_TRUE(WaitUntil([&] { return ended; }));
+    }
+    EXPECT_EQ(Raised([&] { port.SetOpen(true); }), "");
+    EXPECT_TRUE(port.Open());
+    server.Join();
+    EXPECT_FALSE(secondWhileFirstOpening);
+    SendAll("x");
+    EXPECT_EQ(server.peer.Read(1), QByteArray("x"));
+    port.SetOpen(false);
+  }
 }
 
 // An open ahead that nobody waits for any more (the port closed, or gone) tells nobody and

@@ -31,7 +31,8 @@ TEST_F(TransferWindowPort, CreationOpensTheConfiguredPortWithItsLights) {
   pty.LinkAs(2);
   TForm3 form(settings, texts, set);
   EXPECT_EQ(form.Engine().Link().LinkKind, 0);
-  ASSERT_TRUE(form.SerialPort1->Open());
+  // Opened off the event loop, so that a slow device server holds up no start.
+  ASSERT_TRUE(WaitUntil([&] { return form.SerialPort1->Open(); }));
   EXPECT_EQ(form.SerialPort1->ComNumber(), 2);
   EXPECT_TRUE(dialogs::Log().empty());
   EXPECT_EQ(form.StatusLight1->geometry(), QRect(29, 48, 10, 134));

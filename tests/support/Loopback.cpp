@@ -81,6 +81,11 @@ bool LoopbackPeer::Accept(int timeoutMs) {
   return client_ >= 0;
 }
 
+bool LoopbackPeer::ConnectionWaiting(int timeoutMs) {
+  pollfd p{listen_, POLLIN, 0};
+  return ::poll(&p, 1, timeoutMs) > 0;
+}
+
 bool LoopbackPeer::Send(const QByteArray& bytes) {
   qsizetype done = 0;
   while (done < bytes.size()) {

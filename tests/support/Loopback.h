@@ -24,6 +24,8 @@ class LoopbackPeer {
 
   // Takes the next connection (the one before is closed); false when none comes in time.
   bool Accept(int timeoutMs = 5000);
+  // Whether another connection comes in within the time (it is not taken).
+  bool ConnectionWaiting(int timeoutMs);
   bool Send(const QByteArray& bytes);
   // What the client sent until `enough` says so, or the time is up, or it hung up.
   QByteArray ReadUntil(const std::function<bool(const QByteArray&)>& enough, int timeoutMs = 5000);

@@ -100,11 +100,14 @@ class TransferWindow : public ::testing::Test {
     ASSERT_TRUE(form->Set.FileLoaded);
   }
 
-  // Clicks a transfer button and waits for the command to end.
+  // Clicks a transfer button and waits for the command to end (it begins once its port is
+  // open).
   void run(QToolButton* button, int timeoutMs = 8000) {
     button->click();
-    EXPECT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, timeoutMs))
-        << "the command did not end";
+    EXPECT_TRUE(WaitUntil([] { return commandEnded(); }, timeoutMs)) << "the command did not end";
+  }
+  static bool commandEnded() {
+    return !Form3->Connecting() && Form3->Engine().Link().RunningOp == Operation::None;
   }
   void clickOk() {
     ASSERT_TRUE(form3->OK->isVisible());
