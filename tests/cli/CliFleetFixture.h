@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
@@ -33,8 +34,12 @@ class CliFleet : public CliProgram {
     QByteArray said;
     QElapsedTimer clock;
     clock.start();
-    while (!said.contains('\n') && clock.elapsed() < 10000 && process->waitForReadyRead(100))
+    // A wait that ends without output is no failure: a loaded machine starts it late.
+    while (!said.contains('\n') && clock.elapsed() < 10000 && process->state() != QProcess::NotRunning) {
+      process->waitForReadyRead(100);
       said += process->readAllStandardOutput();
+    }
+    said += process->readAllStandardOutput();
     const QRegularExpressionMatch m = QRegularExpression(" -> (\\S+)\\n").match(QString::fromUtf8(said));
     EXPECT_TRUE(m.hasMatch()) << said.toStdString() << process->readAllStandardError().toStdString();
     controls_.push_back({process, m.captured(1), {}});
@@ -89,6 +94,52 @@ class CliFleet : public CliProgram {
       c.trace += c.process->readAllStandardError();
     }
     ASSERT_GE(c.trace.count(" TX "), n) << c.trace.toStdString();
+  }
+
+  // Control i's trace, whole: the control is stopped (when it still runs) and its standard
+  // error read to the end, so that no frame it took is missing and none comes after.
+  const QByteArray& WholeTrace(int i) {
+    Control& c = controls_[size_t(i)];
+    if (c.process->state() != QProcess::NotRunning) {
+      c.process->terminate();
+      EXPECT_TRUE(c.process->waitForFinished(10000));
+    }
+    c.trace += c.process->readAllStandardError();
+    return c.trace;
+  }
+
+  // The frames control i took whose note begins with `what` ("stored", "value"), in the
+  // order they came: "NUM=VALUE", the value as the control holds it, unscaled.
+  QStringList Taken(int i, const QString& what) {
+    const QRegularExpression line("^\\S+ RX ([0-9A-F ]+)  \\(" + what + " (\\d+)");
+    QStringList taken;
+    for (const QByteArray& l : WholeTrace(i).split('\n')) {
+      const QRegularExpressionMatch m = line.match(QString::fromLatin1(l));
+      if (!m.hasMatch()) continue;
+      // SOH, address, STX, 'P', then "FF" in the framed dialects, then the number.
+      const QByteArray frame = QByteArray::fromHex(m.captured(1).toLatin1());
+      const QByteArray number = frame.mid(frame.mid(4, 2) == "FF" ? 6 : 4, 3);
+      taken << QString::fromLatin1(number) + '=' + m.captured(2);
+    }
+    return taken;
+  }
+
+  // What a control of these options holds for each row of `set`, in the set's order, as
+  // Taken gives it: read by the one-machine command from a control of its own that was
+  // filled from `set`, so that its values come from the simulated control, not from the
+  // program's conversion. The read runs in a data root of its own, so that the test's
+  // service log, snapshots and history hold only what the test ran.
+  QStringList HeldFor(const QByteArray& set, const QStringList& options) {
+    const int i = StartNetworkControl(set, options + QStringList{"--trace"}, false);
+    QTemporaryDir own;
+    const QString path = own.path() + "/set.par";
+    EXPECT_TRUE(PutFile(path, set));
+    const QProcessEnvironment kept = env_;
+    env_.insert("PARLIX_HOME", own.path());
+    const CliResult r = Cli({"--device", DeviceOf(i), "read-all", path, own.path() + "/read.par"});
+    env_ = kept;
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    return Taken(i, "value");
   }
 
   // The control pulled off the line, as an adapter unplugged.

@@ -40,6 +40,29 @@ QStringList WholeRecords(const QString& root) {
   return records;
 }
 
+// What a control stored, against what the run said of it: "N of ... written" and, when a
+// frame went unanswered, "parameter P may have reached the control". The control holds the
+// first N rows of the set with the set's values, and P, the row after them, at most besides.
+void ExpectStoredAsSaid(const QStringList& stored, const QStringList& set, int written, const QString& inFlight) {
+  ASSERT_LT(written, set.size());
+  if (!inFlight.isEmpty()) {
+    EXPECT_EQ(inFlight, set[written].section('=', 0, 0));
+  }
+  EXPECT_TRUE(stored == set.mid(0, written) || (!inFlight.isEmpty() && stored == set.mid(0, written + 1)))
+      << "said: " << written << " written, in flight: \"" << inFlight.toStdString() << "\"\nstored: "
+      << stored.join(' ').toStdString() << "\nthe set: " << set.mid(0, written + 2).join(' ').toStdString();
+}
+
+// The report of a machine cut short in a write: "N of T parameters written before WHY",
+// perhaps "; parameter P may have reached the control"; N (-1 without one) and P.
+std::pair<int, QString> HowFarWritten(const QString& out, const QString& name, const QString& why) {
+  const QRegularExpressionMatch m =
+      QRegularExpression("\\n +(\\d+) of 113 parameters written before " + why +
+                         "(; parameter (\\d+) may have reached the control)?\\n")
+          .match(out.section("\n" + name + "  ", 1));
+  return {m.hasMatch() ? m.captured(1).toInt() : -1, m.captured(3)};
+}
+
 // A QM52 machine set: dialects 0 and 1 speak it.
 QByteArray Qm52Set(const QByteArray& value102 = "  250") { return SmallSet(value102, ControlOf(1)); }
 
@@ -88,6 +111,8 @@ TEST_F(CliFleet, ReadAllOfAHallEachMachineForItself) {
 TEST_F(CliFleet, MachinesOnThePlantNetworkBesideLocalOnes) {
   const QByteArray demo = FileBytes(PARLIX_DEMO_FILE);
   ASSERT_TRUE(PutFile(file, demo));
+  const QStringList held = HeldFor(demo, {"--dialect", "1"});
+  ASSERT_EQ(held.size(), 113) << held.join(' ').toStdString();
   StartControl(1, demo, {"--dialect", "1"});
   const int raw = StartNetworkControl(demo, {"--dialect", "1"}, false);
   // It holds another value for 102 and keeps it when written: verify finds it.
@@ -108,8 +133,10 @@ TEST_F(CliFleet, MachinesOnThePlantNetworkBesideLocalOnes) {
   EXPECT_EQ(SummaryLine(r.out, "raw"), ("raw " + DeviceOf(raw) + " 1 done").toStdString());
   EXPECT_EQ(SummaryLine(r.out, "telnet"), ("telnet " + DeviceOf(telnet) + " 1 1 different").toStdString());
   EXPECT_EQ(SummaryLine(r.out, "dropping"), ("dropping " + DeviceOf(dropping) + " 1 port error").toStdString());
-  EXPECT_TRUE(r.out.contains(QRegularExpression("\\n +\\d+ of 113 parameters written before the port failed")))
-      << r.out.toStdString();
+  // The one dropped says how far it came, as its control's trace has it.
+  const auto [written, inFlight] = HowFarWritten(r.out, "dropping", "the port failed");
+  ASSERT_GE(written, 0) << r.out.toStdString();
+  ExpectStoredAsSaid(Taken(dropping, "stored"), held, written, inFlight);
 }
 
 // Compare with --json: every machine's rows and outcomes for a script, and the exit status.
@@ -194,7 +221,7 @@ TEST_F(CliFleet, CtrlCStopsEveryMachineAndSaysHowFarEachCame) {
   const QByteArray demo = FileBytes(PARLIX_DEMO_FILE);
   const int a = StartControl(1, demo, {"--dialect", "1", "--delay", "150", "--trace"});
   const int b = StartControl(2, demo, {"--dialect", "1", "--delay", "150", "--trace"});
-  StartControl(3, demo, {"--dialect", "1"});
+  const int c = StartControl(3, demo, {"--dialect", "1", "--trace"});
   const QString hall = Machines({"a COM1", "b COM2", "c COM3"});
   QProcess* p = StartRun({"fleet", hall, "write-all", PARLIX_DEMO_FILE, "--jobs", "2"});
   WaitForReplies(a, 3);
@@ -203,17 +230,17 @@ TEST_F(CliFleet, CtrlCStopsEveryMachineAndSaysHowFarEachCame) {
   const CliResult r = Finished(p, 10000);
   EXPECT_EQ(r.exit, 130) << Dump(r).toStdString();
   EXPECT_TRUE(r.err.contains("parlix-cli: interrupted (Ctrl-C); every machine stopped")) << r.err.toStdString();
-  for (const QString& name : QStringList{"a", "b"}) {
+  // Each says how far it came: what its control stored, no row more, no row less.
+  const QStringList held = HeldFor(demo, {"--dialect", "1"});
+  ASSERT_EQ(held.size(), 113) << held.join(' ').toStdString();
+  for (const auto& [name, control] : {std::pair{QString("a"), a}, std::pair{QString("b"), b}}) {
     EXPECT_EQ(SummaryLine(r.out, name), (name + " COM" + (name == "a" ? "1" : "2") + " 1 interrupted").toStdString());
-    const QRegularExpressionMatch m =
-        QRegularExpression("\\n +(\\d+) of 113 parameters written before the stop; parameter (\\d+) may have "
-                           "reached the control\\n")
-            .match(r.out.section(name + "  ", 1));
-    ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
-    EXPECT_GE(m.captured(1).toInt(), 2);
-    EXPECT_LT(m.captured(1).toInt(), 113);
+    const auto [written, inFlight] = HowFarWritten(r.out, name, "the stop");
+    ASSERT_GE(written, 0) << r.out.toStdString();
+    ExpectStoredAsSaid(Taken(control, "stored"), held, written, inFlight);
   }
   EXPECT_EQ(SummaryLine(r.out, "c"), "c COM3 - not started");
+  EXPECT_EQ(WholeTrace(c), "");
   const QStringList records = WholeRecords(root.path());
   ASSERT_EQ(records.size(), 2) << records.join("\n\n").toStdString();
   for (const QString& record : records)
@@ -234,15 +261,11 @@ TEST_F(CliFleet, OnlyAndJobsChooseWhatRunsAndHowMany) {
   EXPECT_EQ(SummaryLine(r.out, "c"), "c COM3 0 identical");
   EXPECT_FALSE(r.out.contains("\nb ")) << r.out.toStdString();
   EXPECT_TRUE(r.out.endsWith("\n2 machines: 2 identical\n")) << r.out.toStdString();
-  for (int i : {a, b, c}) {
-    controls_[size_t(i)].process->waitForReadyRead(200);
-    controls_[size_t(i)].trace += controls_[size_t(i)].process->readAllStandardError();
-  }
-  EXPECT_EQ(controls_[size_t(b)].trace.count(" RX "), 0);
+  EXPECT_EQ(WholeTrace(b).count(" RX "), 0);
   // One at a time: c's first request came after a's last reply (a comes first in the file).
   const auto times = [&](int i, const char* what) {
     QStringList t;
-    for (const QByteArray& line : controls_[size_t(i)].trace.split('\n'))
+    for (const QByteArray& line : WholeTrace(i).split('\n'))
       if (line.contains(what)) t << QString::fromLatin1(line.left(12));
     return t;
   };
