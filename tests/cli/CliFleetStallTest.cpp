@@ -28,7 +28,23 @@ void ReadUntilEnded(QProcess& p, QString* progress, const QString& name) {
   }
 }
 
-class CliFleetStall : public CliFleet {};
+// Machine a's summary: stopped while its port was being opened, nothing of its write sent.
+bool StoppedWhileConnecting(const QString& out, const QString& dialect) {
+  return out.contains(QRegularExpression("\\na +rfc2217://127\\.0\\.0\\.1:\\d+ +" + dialect +
+                                         " +interrupted\\n +stopped while its port was being opened\\n +0 of 113 "
+                                         "parameters written before the stop\\n"));
+}
+
+class CliFleetStall : public CliFleet {
+ protected:
+  // Ctrl-C to the run, and its end.
+  CliResult Interrupted(QProcess* p) {
+    EXPECT_TRUE(Signal(*p, SIGINT));
+    const CliResult r = Finished(p, 20000);
+    EXPECT_EQ(r.exit, 130) << r.out.toStdString() << r.err.toStdString();
+    return r;
+  }
+};
 
 // The silent server is the first machine of the file, so it is the first to open its port;
 // the other machine reads its control and ends while that open still waits. Only then does
@@ -66,13 +82,8 @@ TEST_F(CliFleetStall, CtrlCWhileAPortIsBeingOpenedStopsThatMachineAtOnce) {
   const QString hall = Machines({"a " + silent.Url("rfc2217"), "b COM2"});
   QProcess* p = StartRun({"fleet", hall, "write-all", PARLIX_DEMO_FILE});
   WaitForReplies(b, 3);
-  ASSERT_TRUE(Signal(*p, SIGINT));
-  const CliResult r = Finished(p, 20000);
-  EXPECT_EQ(r.exit, 130) << r.out.toStdString() << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains(QRegularExpression("\\na +rfc2217://127\\.0\\.0\\.1:\\d+ +- +interrupted\\n +stopped "
-                                                "while its port was being opened\\n +0 of 113 parameters written "
-                                                "before the stop\\n")))
-      << r.out.toStdString();
+  const CliResult r = Interrupted(p);
+  EXPECT_TRUE(StoppedWhileConnecting(r.out, "-")) << r.out.toStdString();
   EXPECT_TRUE(r.out.contains(QRegularExpression("\\nb +COM2 +1 +interrupted\\n"))) << r.out.toStdString();
 }
 
@@ -103,13 +114,8 @@ TEST_F(CliFleetStall, CtrlCBeforeABackedUpWriteHasItsPortSaysNothingWasWritten) 
   // The backup reads every row over the relay's first connection; the write's connection,
   // its second, then waits unanswered.
   ASSERT_TRUE(WaitUntil([&] { return relay.Connections() == 2; }, 60000)) << relay.Connections();
-  ASSERT_TRUE(Signal(*p, SIGINT));
-  const CliResult r = Finished(p, 20000);
-  EXPECT_EQ(r.exit, 130) << r.out.toStdString() << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains(QRegularExpression("\\na +rfc2217://127\\.0\\.0\\.1:\\d+ +1 +interrupted\\n +stopped "
-                                                "while its port was being opened\\n +0 of 113 parameters written "
-                                                "before the stop\\n")))
-      << r.out.toStdString();
+  const CliResult r = Interrupted(p);
+  EXPECT_TRUE(StoppedWhileConnecting(r.out, "1")) << r.out.toStdString();
 }
 
 // Every machine reads its control and ends while the history is held; the points wait for
