@@ -56,15 +56,17 @@ TEST_F(ProgressLine, NothingIsWrittenInsideAStepAndTheLoopDrawsTheLatestOnce) {
 }
 
 TEST_F(ProgressLine, AChangeSoonAfterADrawWaitsForTheIntervalAndIsNotLost) {
+  // Started before the first draw, however late this test sees it: the second draw cannot
+  // come sooner than an interval after this, on any machine.
+  QElapsedTimer beforeFirst;
+  beforeFirst.start();
   Row(1);
   ASSERT_TRUE(WaitUntil([&] { return Drawn().size() == 1; }, 3000));
-  QElapsedTimer sinceFirst;
-  sinceFirst.start();
   Row(2);
   Row(3);
   ASSERT_TRUE(WaitUntil([&] { return Drawn().size() == 2; }, 3000));
   // A coarse timer may fire up to 5 % early.
-  EXPECT_GE(sinceFirst.elapsed(), ConsoleView::kDrawIntervalMs * 9 / 10);
+  EXPECT_GE(beforeFirst.elapsed(), ConsoleView::kDrawIntervalMs * 9 / 10);
   EXPECT_TRUE(Drawn().last().startsWith("row 3 of 996  parameter 003  ")) << Drawn().last().toStdString();
 }
 
