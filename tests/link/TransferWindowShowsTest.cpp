@@ -5,14 +5,13 @@
 #include <QFontMetrics>
 #include <QRadioButton>
 #include <QtTest/QTest>
+#include <functional>
 
 #include "app/EndSignals.h"
 #include "i18n/ui/TForm2.h"
 #include "support/MainWindowTransferFixture.h"
 
 namespace {
-
-using Shows = TransferWindow;
 
 const QString kStopped = S(" DATENÜBERTRAGUNG ABGEBROCHEN");
 
@@ -22,6 +21,24 @@ std::vector<Param> Numbered(int n) {
     rows.push_back({QByteArray::number(100 + i), "  255", QByteArray::number(i).rightJustified(5, ' ')});
   return rows;
 }
+
+// Eight rows on a dialect-1 control that never answers 105: the command `start` begins
+// waits there, its window up (cfg: the configuration the windows start with).
+class Shows : public TransferWindow {
+ protected:
+  void HeldAt105(const std::function<void()>& start, const QByteArray& cfg = "1\r\n1\r\n1\r\n") {
+    const QByteArray set = MakeSet(ControlFor(1), Numbered(8));
+    SimBehaviour b;
+    b.dialect = 1;
+    b.silentNumbers = {105};
+    startControl(b, set);
+    makeWindows(cfg);
+    open(set);
+    Form3->Engine().AssumeLink(1, true);
+    start();
+    ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("105"); }));
+  }
+};
 
 // Bytes the program sends, read by the test playing the control; the windows' events run
 // meanwhile.
@@ -35,16 +52,8 @@ QByteArray ReadAnswering(const PtyPort& pty, int n) {
 }
 
 TEST_F(Shows, EscapeOnTheMainWindowEndsTheCommandVisibly) {
-  const QByteArray set = MakeSet(ControlFor(1), Numbered(8));
-  SimBehaviour b;
-  b.dialect = 1;
-  b.silentNumbers = {105};
-  startControl(b, set);
-  makeWindows();
-  open(set);
-  Form3->Engine().AssumeLink(1, true);
-  form->SpeedButton3->click();  // read all
-  ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("105"); }));
+  HeldAt105([&] { form->SpeedButton3->click(); });  // read all
+  if (HasFatalFailure()) return;
   ASSERT_EQ(form3->Label1->text(), "105");
   ASSERT_EQ(form3->ProgressBar1->value(), 4);
 
@@ -83,7 +92,7 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class StopShows : public TransferWindow, public ::testing::WithParamInterface<StopCase> {};
+class StopShows : public Shows, public ::testing::WithParamInterface<StopCase> {};
 
 QToolButton* TransferButton(TForm1& f, int n) {
   QToolButton* const buttons[] = {f.SpeedButton1, f.SpeedButton2, f.SpeedButton3, f.SpeedButton4, f.SpeedButton5};
@@ -92,17 +101,13 @@ QToolButton* TransferButton(TForm1& f, int n) {
 
 TEST_P(StopShows, TheWindowSaysHowFarTheCommandCame) {
   const StopCase& c = GetParam();
-  const QByteArray set = MakeSet(ControlFor(1), Numbered(8));
-  SimBehaviour b;
-  b.dialect = 1;
-  b.silentNumbers = {105};
-  startControl(b, set);
-  makeWindows(QByteArray::number(c.lang) + "\r\n1\r\n1\r\n");
-  open(set);
-  Form3->Engine().AssumeLink(1, true);
-  form->StringGrid1->SetRow(5);
-  TransferButton(*form, c.button)->click();
-  ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("105"); }));
+  HeldAt105(
+      [&] {
+        form->StringGrid1->SetRow(5);
+        TransferButton(*form, c.button)->click();
+      },
+      QByteArray::number(c.lang) + "\r\n1\r\n1\r\n");
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(form3->isVisible());
 
   switch (c.by) {
@@ -153,16 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopShows, ::testing::ValuesIn(kStopCases),
 // The session ends (SIGTERM) during a write-all: nobody answers a question then, so the
 // command is stopped and recorded as any stop is, the port let go, and nothing more sent.
 TEST_F(Shows, ASignalStopsTheCommandRecordsItAndLetsThePortGo) {
-  const QByteArray set = MakeSet(ControlFor(1), Numbered(8));
-  SimBehaviour b;
-  b.dialect = 1;
-  b.silentNumbers = {105};
-  startControl(b, set);
-  makeWindows();
-  open(set);
-  Form3->Engine().AssumeLink(1, true);
-  form->SpeedButton1->click();  // write all
-  ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("105"); }));
+  HeldAt105([&] { form->SpeedButton1->click(); });  // write all
+  if (HasFatalFailure()) return;
 
   int ended = 0;
   WatchEndSignals([&](int signal) {
