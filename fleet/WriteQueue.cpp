@@ -1,15 +1,12 @@
 #include "fleet/WriteQueue.h"
 
 #include <QSocketNotifier>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <new>
+#include "serial/WakeFd.h"
 
 WriteQueue::WriteQueue() {
-  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) throw std::bad_alloc();
+  wakeFd_ = serialcore::NewWakeFd();
   notifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { RunCompletions(); });
   thread_ = std::thread([this] { Loop(); });
@@ -34,17 +31,11 @@ void WriteQueue::OnLoop(std::function<void()> fn) {
     std::lock_guard<std::mutex> lk(mutex_);
     completions_.push_back(std::move(fn));
   }
-  const uint64_t one = 1;
-  ssize_t r;
-  do r = ::write(wakeFd_, &one, sizeof one);
-  while (r < 0 && errno == EINTR);
+  serialcore::Poke(wakeFd_);
 }
 
 void WriteQueue::RunCompletions() {
-  uint64_t count;
-  ssize_t r;
-  do r = ::read(wakeFd_, &count, sizeof count);
-  while (r < 0 && errno == EINTR);
+  serialcore::TakeWakes(wakeFd_);
   std::vector<std::function<void()>> due;
   {
     std::lock_guard<std::mutex> lk(mutex_);

@@ -1,20 +1,18 @@
 #include "serial/LineAhead.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 #include <thread>
 
-#include "serial/SerialErrors.h"
+#include "serial/WakeFd.h"
 
 namespace serialcore {
 
 LineAhead::LineAhead(std::string device) : device_(std::move(device)) {
-  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) serialdev::ThrowSystemError(errno, "eventfd");
+  wakeFd_ = NewWakeFd();
 }
 
 LineAhead::~LineAhead() { ::close(wakeFd_); }
@@ -48,10 +46,7 @@ void LineAhead::Run() {
     ended_ = true;
   }
   line.reset();  // abandoned: let go outside the lock
-  const uint64_t one = 1;
-  ssize_t r;
-  do r = ::write(wakeFd_, &one, sizeof one);
-  while (r < 0 && errno == EINTR);
+  Poke(wakeFd_);
 }
 
 void LineAhead::Abandon() {

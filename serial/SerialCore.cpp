@@ -1,6 +1,5 @@
 #include "serial/SerialCore.h"
 
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,25 +8,9 @@
 
 #include "serial/PortLine.h"
 #include "serial/SerialErrors.h"
+#include "serial/WakeFd.h"
 
 namespace serialcore {
-namespace {
-
-void Poke(int fd) {
-  if (fd < 0) return;
-  const uint64_t one = 1;
-  ssize_t r;
-  do r = ::write(fd, &one, sizeof one);
-  while (r < 0 && errno == EINTR);
-}
-
-int NewWakeFd() {
-  const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (fd < 0) serialdev::ThrowSystemError(errno, "eventfd");
-  return fd;
-}
-
-}  // namespace
 
 SerialCore::SerialCore(Bridge& bridge) : bridge_(bridge) {}
 

@@ -6,18 +6,9 @@
 
 #include "serial/PortLine.h"
 #include "serial/SerialCore.h"
+#include "serial/WakeFd.h"
 
 namespace serialcore {
-namespace {
-
-void Drain(int fd) {
-  uint64_t value;
-  ssize_t r;
-  do r = ::read(fd, &value, sizeof value);
-  while (r < 0 && errno == EINTR);
-}
-
-}  // namespace
 
 // Lets the opener, waiting in StartThread, go on.
 void SerialCore::ReportStarted() {
@@ -51,7 +42,7 @@ void SerialCore::ReceiveEventLoop() {
       if (errno != EINTR) std::this_thread::sleep_for(kPassPeriod);
       continue;
     }
-    if (fds[1].revents & POLLIN) Drain(rxWake_);
+    if (fds[1].revents & POLLIN) TakeWakes(rxWake_);
     const short ev = fds[0].revents;
     if (ev & (POLLHUP | POLLERR | POLLNVAL)) deviceGone = true;
     if (ev & (POLLIN | POLLHUP | POLLERR)) {
@@ -234,7 +225,7 @@ void SerialCore::OutputLoop() {
       if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         pollfd fds[2] = {{fd_, POLLOUT, 0}, {txWake_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) fds[0].revents = POLLERR;
-        if (fds[1].revents & POLLIN) Drain(txWake_);
+        if (fds[1].revents & POLLIN) TakeWakes(txWake_);
         {
           std::lock_guard<std::mutex> lk(outMutex_);
           if (stopOut_ || discardReq_) break;

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform/DataRoot.h"
+#include "serial/WakeFd.h"
 
 namespace serialhooks {
 namespace {
@@ -146,20 +147,22 @@ void TSerialPort::OpenAhead(std::function<void()> ended) {
 }
 
 void TSerialPort::AheadEnded() {
-  aheadNotifier_->setEnabled(false);
-  aheadNotifier_->deleteLater();
-  aheadNotifier_ = nullptr;
+  StopWatchingAhead();
   const std::function<void()> ended = std::move(aheadEnded_);
   aheadEnded_ = nullptr;
   if (ended) ended();
 }
 
+// Inside the notifier's own signal it may not be deleted at once.
+void TSerialPort::StopWatchingAhead() {
+  if (!aheadNotifier_) return;
+  aheadNotifier_->setEnabled(false);
+  aheadNotifier_->deleteLater();
+  aheadNotifier_ = nullptr;
+}
+
 void TSerialPort::DropAhead() {
-  if (aheadNotifier_) {
-    aheadNotifier_->setEnabled(false);
-    aheadNotifier_->deleteLater();
-    aheadNotifier_ = nullptr;
-  }
+  StopWatchingAhead();
   aheadEnded_ = nullptr;
   if (!ahead_) return;
   ahead_->Abandon();
@@ -257,19 +260,11 @@ void TSerialPort::Tell(PortEvent event) {
   for (const auto& user : users) user.second(event);
 }
 
-void TSerialPort::PostNotification() {
-  const uint64_t one = 1;
-  ssize_t r;
-  do r = ::write(notifyFd_, &one, sizeof one);
-  while (r < 0 && errno == EINTR);
-}
+void TSerialPort::PostNotification() { serialcore::Poke(notifyFd_); }
 
 void TSerialPort::NotificationWaiting() {
   // One notification at most is under way, so several wake-ups ask for the same one.
-  uint64_t count;
-  ssize_t r;
-  do r = ::read(notifyFd_, &count, sizeof count);
-  while (r < 0 && errno == EINTR);
+  serialcore::TakeWakes(notifyFd_);
   RunNotification();
 }
 

@@ -132,6 +132,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void OpenNow();
   std::string DevicePath() const;
   void AheadEnded();
+  void StopWatchingAhead();
   void CloseNow();
   void FinishPendingClose();
   void OpenIfClosed();
