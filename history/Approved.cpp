@@ -85,6 +85,38 @@ bool Approve(Repository& repo, const QList<Approval>& approvals, const QString& 
   return true;
 }
 
+bool ReplayApproved(git_repository* repo, const git_commit* point, const git_commit* onto, git_oid* tree,
+                    QString* why) {
+  git_commit* rawParent = nullptr;
+  git::Commit parent;
+  if (git_commit_parentcount(point) > 0 && git_commit_parent(&rawParent, point, 0) == 0) parent.reset(rawParent);
+  const git::Tree before = ApprovedTree(repo, parent.get());
+  const git::Tree after = ApprovedTree(repo, point);
+  const git::Tree base = ApprovedTree(repo, onto);
+  git_treebuilder* raw = nullptr;
+  if (git_treebuilder_new(&raw, repo, base.get()) != 0) return GitFail(why, QStringLiteral("a tree cannot be made"));
+  const git::TreeBuilder folder(raw);
+  for (size_t i = 0; after && i < git_tree_entrycount(after.get()); ++i) {
+    const git_tree_entry* e = git_tree_entry_byindex(after.get(), i);
+    const git_tree_entry* old = before ? git_tree_entry_byname(before.get(), git_tree_entry_name(e)) : nullptr;
+    if (old && git_oid_equal(git_tree_entry_id(old), git_tree_entry_id(e))) continue;
+    if (git_treebuilder_insert(nullptr, folder.get(), git_tree_entry_name(e), git_tree_entry_id(e),
+                               git_tree_entry_filemode(e)) != 0)
+      return GitFail(why, QStringLiteral("an approved set cannot be put into the tree"));
+  }
+  for (size_t i = 0; before && i < git_tree_entrycount(before.get()); ++i) {
+    const char* name = git_tree_entry_name(git_tree_entry_byindex(before.get(), i));
+    if ((!after || !git_tree_entry_byname(after.get(), name)) && git_treebuilder_get(folder.get(), name))
+      git_treebuilder_remove(folder.get(), name);
+  }
+  if (git_treebuilder_entrycount(folder.get()) == 0) {
+    *tree = git_oid{};
+    return true;
+  }
+  if (git_treebuilder_write(tree, folder.get()) != 0) return GitFail(why, QStringLiteral("a tree cannot be written"));
+  return true;
+}
+
 MachineDrift DriftOf(const QString& machine, const QByteArray& last, const QByteArray* approved) {
   MachineDrift d;
   d.machine = machine;

@@ -31,6 +31,12 @@ struct Approval {
 bool Approve(Repository& repo, const QList<Approval>& approvals, const QString& message, const QDateTime& when,
              QString* id, QString* why);
 
+// The change `point` made to the approved sets against its first parent, made on the
+// approved sets of `onto` (a pull puts this copy's commits on the remote's): *tree gets the
+// approved folder to commit there, zero when it is left empty. Approvals the other side made
+// in the meantime stay.
+bool ReplayApproved(git_repository* repo, const git_commit* point, const git_commit* onto, git_oid* tree, QString* why);
+
 enum class DriftState { Identical, Drifted, NoApproved, Unreadable };
 
 struct MachineDrift {

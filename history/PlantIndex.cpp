@@ -10,6 +10,11 @@ namespace {
 // Parsed files kept for EntryAt; beyond this many the cache starts again.
 constexpr int kFilesKept = 4096;
 
+bool Fail(QString* why, const QString& what) {
+  if (why) *why = what;
+  return false;
+}
+
 git::Tree TreeOf(git_repository* repo, const git_oid& commitId) {
   git_commit* c = nullptr;
   if (git_commit_lookup(&c, repo, &commitId) != 0) return nullptr;
@@ -90,11 +95,58 @@ bool PlantIndex::Forget(const QString& failed, QString* why) {
 
 bool PlantIndex::Rebuild(QString* why) {
   machines_.clear();
-  QList<MachineSummary> all;
-  if (!ListMachines(repo_, &all, why)) return false;
-  QStringList names;
-  for (const MachineSummary& m : all) names << m.name;
-  return Reread(names, why);
+  const git::Commit head = repo_.Head();
+  if (!head) return true;
+  // Every machine's points in one walk from the head (the lists of ListPoints, all at once).
+  QHash<QString, QList<Point>> points;
+  {
+    git_tree* raw = nullptr;
+    if (git_commit_tree(&raw, head.get()) != 0) return Fail(why, git::LastError());
+    const git::Tree top(raw);
+    for (size_t i = 0; i < git_tree_entrycount(top.get()); ++i) {
+      const git_tree_entry* e = git_tree_entry_byindex(top.get(), i);
+      const QString name = QString::fromUtf8(git_tree_entry_name(e));
+      if (git_tree_entry_type(e) == GIT_OBJECT_BLOB && name.endsWith(QLatin1String(".par")) &&
+          !name.startsWith(QLatin1Char('.')))
+        points.insert(name.chopped(4), {});
+    }
+  }
+  QHash<QString, QByteArray> files;  // machine -> its file's name, UTF-8
+  for (auto it = points.cbegin(); it != points.cend(); ++it) files.insert(it.key(), FileNameOf(it.key()).toUtf8());
+  git_revwalk* rawWalk = nullptr;
+  if (git_revwalk_new(&rawWalk, repo_.get()) != 0) return Fail(why, git::LastError());
+  const git::Revwalk walk(rawWalk);
+  git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
+  if (git_revwalk_push(walk.get(), git_commit_id(head.get())) != 0) return Fail(why, git::LastError());
+  git_oid id;
+  while (git_revwalk_next(&id, walk.get()) == 0) {
+    git_commit* c = nullptr;
+    if (git_commit_lookup(&c, repo_.get(), &id) != 0) return Fail(why, git::LastError());
+    const git::Commit commit(c);
+    git_tree *rawAfter = nullptr, *rawBefore = nullptr;
+    if (git_commit_tree(&rawAfter, commit.get()) != 0) return Fail(why, git::LastError());
+    const git::Tree after(rawAfter);
+    git_commit* rawParent = nullptr;
+    if (git_commit_parentcount(commit.get()) > 0) {
+      if (git_commit_parent(&rawParent, commit.get(), 0) != 0) return Fail(why, git::LastError());
+      const git::Commit parent(rawParent);
+      if (git_commit_tree(&rawBefore, parent.get()) != 0) return Fail(why, git::LastError());
+    }
+    const git::Tree before(rawBefore);
+    const QString named = ParsePointMessage(QString::fromUtf8(git_commit_message(commit.get()))).machine;
+    for (auto it = points.begin(); it != points.end(); ++it) {
+      const QByteArray& file = files[it.key()];
+      const git_tree_entry* a = git_tree_entry_byname(after.get(), file.constData());
+      const git_tree_entry* b = before ? git_tree_entry_byname(before.get(), file.constData()) : nullptr;
+      const git_oid idAfter = a ? *git_tree_entry_id(a) : git_oid{};
+      const git_oid idBefore = b ? *git_tree_entry_id(b) : git_oid{};
+      if (!git_oid_equal(&idAfter, &idBefore) || named == it.key())
+        it->append(PointOf(repo_.get(), commit.get(), idBefore, idAfter));
+    }
+  }
+  for (auto it = points.cbegin(); it != points.cend(); ++it)
+    if (!Reread(it.key(), &*it, why)) return false;
+  return true;
 }
 
 QStringList PlantIndex::TouchedSince(const git_oid& from, const git_oid& to, bool* complete) {
@@ -127,29 +179,33 @@ QStringList PlantIndex::TouchedSince(const git_oid& from, const git_oid& to, boo
 }
 
 bool PlantIndex::Reread(const QStringList& names, QString* why) {
-  for (const QString& name : names) {
-    QByteArray last;
-    if (!repo_.LastPoint(name, &last)) {
-      const git::Commit head = repo_.Head();
-      const git_oid entry = git::EntryId(head.get(), FileNameOf(name));
-      if (!git_oid_is_zero(&entry)) {
-        if (why) *why = QStringLiteral("%1 cannot be read: %2").arg(FileNameOf(name), git::LastError());
-        return false;
-      }
-      machines_.remove(name);
-      continue;
-    }
-    IndexedMachine m;
-    m.name = name;
-    if (!ListPoints(repo_, name, &m.points, why)) return false;
-    m.lastReadable = ParsePoint(last, &m.last);
-    QByteArray approved;
-    m.hasApproved = ApprovedSet(repo_, name, &approved);
-    if (m.hasApproved) ParsePoint(approved, &m.approved);
-    m.drift = DriftOf(name, last, m.hasApproved ? &approved : nullptr);
-    machines_.insert(name, m);
-    ++reread_;
+  for (const QString& name : names)
+    if (!Reread(name, nullptr, why)) return false;
+  return true;
+}
+
+bool PlantIndex::Reread(const QString& name, const QList<Point>* known, QString* why) {
+  QByteArray last;
+  if (!repo_.LastPoint(name, &last)) {
+    const git::Commit head = repo_.Head();
+    const git_oid entry = git::EntryId(head.get(), FileNameOf(name));
+    if (!git_oid_is_zero(&entry))
+      return Fail(why, QStringLiteral("%1 cannot be read: %2").arg(FileNameOf(name), git::LastError()));
+    machines_.remove(name);
+    return true;
   }
+  IndexedMachine m;
+  m.name = name;
+  if (known) m.points = *known;
+  else if (!ListPoints(repo_, name, &m.points, why)) return false;
+  if (m.points.isEmpty()) return Fail(why, QStringLiteral("the history knows no machine %1").arg(name));
+  m.lastReadable = ParsePoint(last, &m.last);
+  QByteArray approved;
+  m.hasApproved = ApprovedSet(repo_, name, &approved);
+  if (m.hasApproved) ParsePoint(approved, &m.approved);
+  m.drift = DriftOf(name, last, m.hasApproved ? &approved : nullptr);
+  machines_.insert(name, m);
+  ++reread_;
   return true;
 }
 

@@ -48,6 +48,8 @@ class PlantIndex {
   bool Forget(const QString& failed, QString* why);
   bool Rebuild(QString* why);
   bool Reread(const QStringList& names, QString* why);
+  // One machine from its last point; its points are `known` or, when null, read.
+  bool Reread(const QString& name, const QList<Point>* known, QString* why);
   QStringList TouchedSince(const git_oid& from, const git_oid& to, bool* complete);
 
   QString folder_;

@@ -130,14 +130,14 @@ function hallPage() {
     const now = Date.now() + offset;
     list.replaceChildren(sortableTable('machines', [
       { id: 'name', title: say('machine'), key: m => m.name.toLowerCase(), cell: m => link(machineHref(m.name), m.name) },
-      { id: 'date', title: say('date'), key: m => m.last.t, cell: m => m.last.date },
+      { id: 'date', title: say('date'), key: m => m.last.t, cell: m => el('td', { class: 'date' }, m.last.date) },
       { id: 'who', title: say('who'), key: m => m.last.who, cell: m => m.last.who },
       { id: 'command', title: say('command'), key: m => m.last.command, cell: m => m.last.command },
       { id: 'rows', title: say('rows'), key: m => m.last.rows, cell: m => el('td', { class: 'num' }, rowsText(m.last.rows)) },
       { id: 'drift', title: say('driftShort'), key: m => [m.drift, m.driftRows].join(':'),
         cell: m => el('td', { class: 'state' }, driftText(m.drift, m.driftRows)) },
       { id: 'read', title: say('lastRead'), key: m => m.lastRead || 0,
-        cell: m => m.lastRead ? say('ago', age(now - m.lastRead)) : say('never') },
+        cell: m => el('td', { class: 'date' }, m.lastRead ? say('ago', age(now - m.lastRead)) : say('never')) },
     ], rows, sort, render));
   }
   filter.addEventListener('input', render);
@@ -204,7 +204,7 @@ function machinePage() {
     };
     const rows = data.points.map((p, i) => el('tr', { 'data-id': p.id },
       radio('from', p, i, i === 1 || data.points.length === 1), radio('to', p, i, i === 0),
-      el('td', {}, p.date), el('td', {}, p.who), el('td', {}, p.command), el('td', { class: 'num' }, rowsText(p.rows)),
+      el('td', { class: 'date' }, p.date), el('td', {}, p.who), el('td', {}, p.command), el('td', { class: 'num' }, rowsText(p.rows)),
       el('td', {}, p.removed ? '' : link('/machine/' + encodeURIComponent(subject) + '/file/' + p.id, say('download')))));
     pointsBox.replaceChildren(el('table', { id: 'point-list' },
       el('thead', {}, el('tr', {}, ...[say('from'), say('to'), say('date'), say('who'), say('command'), say('rows'), say('download')]
@@ -254,7 +254,9 @@ function machinePage() {
                         backgroundColor: '#23395d', pointRadius: 3 },
                       flat(c.minY, say('min') + ' ' + c.min, '#888'), flat(c.maxY, say('max') + ' ' + c.max, '#888'),
                       flat(c.approvedY, say('approved') + ' ' + (c.approved || ''), '#1a6b1a')].filter(Boolean);
-    const day = t => new Date(t).toISOString().slice(0, 10);
+    // Dates along the bottom; with the time of day when the points lie within two days.
+    const short = last - first < 2 * 86400000;
+    const day = t => new Date(t).toISOString().slice(0, short ? 16 : 10).replace('T', ' ');
     const yTick = v => c.switch ? (v === 1 ? 'ON' : v === 0 ? 'OFF' : '') : v;
     if (chart) chart.destroy();
     chart = new Chart(canvas, {
@@ -311,7 +313,7 @@ function parameterPage() {
       { id: 'differs', title: say('differs'), key: m => m.differs ? 1 : 0,
         cell: m => el('td', { class: m.differs ? 'differs' : null }, m.differs ? say('differs') : m.approved === undefined ? '-' : '') },
       { id: 'changed', title: say('lastChanged'), key: m => m.changed.t,
-        cell: m => m.changed.date + ' ' + m.changed.who },
+        cell: m => el('td', { class: 'date' }, m.changed.date + ' ' + m.changed.who) },
     ], rows, sort, render));
   }
   async function poll() {

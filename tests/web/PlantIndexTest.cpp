@@ -3,7 +3,7 @@
 // as an empty plant.
 #include <QFile>
 
-#include "../history/HistoryFixture.h"
+#include "history/HistoryFixture.h"
 #include "history/Approved.h"
 #include "history/PlantIndex.h"
 
@@ -54,6 +54,20 @@ TEST_F(PlantIndexTest, FollowsTheHeadReadingOnlyTheMachinesTouched) {
   ASSERT_TRUE(index.Refresh(&why));
   EXPECT_EQ(index.lastReread(), 3);
   EXPECT_EQ(index.machine("M2")->points.size(), 1);
+
+  // Made in one walk, each machine's points are those that history NAME lists.
+  Read("M3", {"26", "7", "250", "OFF", "2500"});
+  Read("M3", {"27", "7", "250", "OFF", "2500"});
+  history::PlantIndex fresh(folder());
+  ASSERT_TRUE(fresh.Refresh(&why));
+  for (const char* m : {"M1", "M2", "M3"}) {
+    QList<history::Point> listed;
+    ASSERT_TRUE(history::ListPoints(repo, m, &listed, &why));
+    QStringList a, b;
+    for (const history::Point& p : listed) a << p.id + p.command + QString::number(p.rowsChanged);
+    for (const history::Point& p : fresh.machine(m)->points) b << p.id + p.command + QString::number(p.rowsChanged);
+    EXPECT_EQ(a, b) << m;
+  }
 }
 
 TEST_F(PlantIndexTest, AHistoryThatCannotBeReadIsSaid) {

@@ -11,7 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "../history/HistoryFixture.h"
+#include "history/HistoryFixture.h"
 #include "i18n/PlantTexts.h"
 #include "web/PlantPage.h"
 #include "web/PlantServer.h"
@@ -166,7 +166,9 @@ TEST_F(PlantServerTest, WithATokenEveryRequestWithoutItIsRefused) {
   web::ServeOptions options;
   options.token = "a-token-of-sixteen-or-more";
   Start(options);
-  for (const char* path : {"/", "/api/hall", "/static/plant.js", "/machine/M1/file/0000", "/?token=wrong"}) {
+  // The last one is as long as the token and differs in its last character only.
+  for (const char* path : {"/", "/api/hall", "/static/plant.js", "/machine/M1/file/0000", "/?token=wrong",
+                           "/?token=a-token-of-sixteen-or-morX"}) {
     const auto r = Get(path);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 401) << path;

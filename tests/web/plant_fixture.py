@@ -44,8 +44,11 @@ class Plant:
         self.work = work or tempfile.mkdtemp(prefix='plant-')
         self.home = os.path.join(self.work, 'home')
         os.makedirs(self.home, exist_ok=True)
-        self.env = dict(os.environ, PARLIX_HOME=self.home, GIT_AUTHOR_NAME='anna', GIT_AUTHOR_EMAIL='anna@plant',
-                        GIT_COMMITTER_NAME='anna', GIT_COMMITTER_EMAIL='anna@plant', TZ='UTC')
+        # git and libgit2 read this identity and none of the user's settings.
+        with open(os.path.join(self.work, '.gitconfig'), 'w') as f:
+            f.write('[user]\n\tname = anna\n\temail = anna@plant\n')
+        self.env = dict(os.environ, PARLIX_HOME=self.home, HOME=self.work, XDG_CONFIG_HOME=self.work,
+                        GIT_CONFIG_NOSYSTEM='1', TZ='UTC')
         self.set = os.path.join(self.work, 'set.par')
         with open(self.set, 'wb') as f:
             f.write(parameter_file())
