@@ -166,7 +166,8 @@ function numCell(num) { return el('td', { class: 'num' }, link(parameterHref(num
 
 function rowsTable(id, rows, columns) {
   const head = el('tr', {}, ...columns.map(c => el('th', {}, c[0])));
-  const body = el('tbody', {}, ...rows.map(r => el('tr', { 'data-num': r.num }, ...columns.map(c => c[1](r)))));
+  const cell = x => x instanceof HTMLElement && x.tagName === 'TD' ? x : el('td', {}, x);
+  const body = el('tbody', {}, ...rows.map(r => el('tr', { 'data-num': r.num }, ...columns.map(c => cell(c[1](r))))));
   return el('table', { id }, el('thead', {}, head), body);
 }
 

@@ -189,5 +189,29 @@ class Token(unittest.TestCase):
         self.assertEqual(p.wait(timeout=30), 0)
 
 
+class PullEvery(unittest.TestCase):
+    def test_a_served_clone_shows_what_was_pushed_elsewhere(self):
+        remote = os.path.join(plant.work, 'office.git')
+        subprocess.run(['git', 'init', '-q', '--bare', '-b', 'main', remote], env=plant.env, check=True)
+        plant.run('history', 'remote', remote)
+        plant.run('history', 'push')
+        office = dict(plant.env, PARLIX_HOME=os.path.join(plant.work, 'office'))
+        subprocess.run([CLI, 'history', 'remote', remote], env=office, check=True, capture_output=True)
+        p = subprocess.Popen([CLI, 'serve', '--listen', '127.0.0.1:0', '--pull-every', '1'], env=office,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        plant.procs.append(p)
+        url = p.stdout.readline().split(' at ')[1].strip().rstrip('/')
+        # The pull at the start brings what was pushed so far ...
+        browser.get(url + '/')
+        wait_for(lambda: 'press-02' in rows('machines'), timeout=60)
+        self.assertNotIn('press-77', rows('machines'))
+        # ... and the next one, a minute later, what was pushed since.
+        plant.read('press-77')
+        plant.run('history', 'push')
+        wait_for(lambda: 'press-77' in rows('machines'), timeout=180)
+        p.send_signal(15)
+        self.assertEqual(p.wait(timeout=30), 0)
+
+
 if __name__ == '__main__':
     unittest.main(argv=sys.argv[:1], verbosity=2)
