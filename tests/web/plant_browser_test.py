@@ -189,6 +189,21 @@ class Token(unittest.TestCase):
         self.assertEqual(p.wait(timeout=30), 0)
 
 
+class Unreadable(unittest.TestCase):
+    def test_a_history_that_cannot_be_read_is_said_not_shown_as_an_empty_plant(self):
+        home = os.path.join(plant.work, 'broken')
+        os.makedirs(os.path.join(home, 'history', '.git'))
+        with open(os.path.join(home, 'history', '.git', 'HEAD'), 'w') as f:
+            f.write('no git here\n')
+        p, url = plant.serve('--listen', '127.0.0.1:0', env=dict(plant.env, PARLIX_HOME=home))
+        browser.get(url + '/')
+        error = wait_for(lambda: browser.find_elements(By.ID, 'history-error'))[0]
+        self.assertIn('DIE HISTORIE KANN NICHT GELESEN WERDEN', error.text)
+        self.assertEqual(browser.find_elements(By.ID, 'machines') + browser.find_elements(By.ID, 'empty'), [])
+        p.send_signal(15)
+        self.assertEqual(p.wait(timeout=30), 0)
+
+
 class PullEvery(unittest.TestCase):
     def test_a_served_clone_shows_what_was_pushed_elsewhere(self):
         remote = os.path.join(plant.work, 'office.git')
