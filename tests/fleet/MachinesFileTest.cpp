@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NameWithAControlCharacter", "a\x01" "b COM1\n",
                 "line 1: \"a\x01" "b\": a machine name must not contain control characters"},
         BadCase{"NameIsAHistoryWord", "diff COM1\n",
-                "line 1: \"diff\": a machine name must not be one of the words diff, show, log, remote, push, pull"},
+                "line 1: \"diff\": a machine name must not be one of the words diff, show, log, remote, push, pull, approve, drift"},
         BadCase{"NameTooLong", QByteArray(101, 'x') + " COM1\n",
                 "line 1: \"" + QString(101, 'x') + "\": a machine name must not be longer than 100 characters"},
         BadCase{"ComZero", "a COM0\n", "line 1: \"COM0\" is no port: COM numbers run from 1 to 50"},
