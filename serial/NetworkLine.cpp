@@ -31,6 +31,10 @@ constexpr size_t kSaidKept = 160;
 // at most this much off the socket, then gives the service's input lock back.
 constexpr size_t kReadBudget = 64 * 1024;
 
+// What is held for a server that does not read: one frame (each 0xFF doubled) and a few
+// answers to its negotiation.
+constexpr size_t kHeldBound = 16 * 1024;
+
 void Keep(std::string* said, const char* bytes, size_t n) {
   said->append(bytes, n);
   if (said->size() > kSaidKept) said->erase(0, said->size() - kSaidKept);
@@ -142,6 +146,7 @@ class NetworkLine : public serialcore::PortLine {
           MarkGone(EPROTO, session_->Reason());
           return -1;
         }
+        if (Gone()) return -1;
       } else {
         data.assign(reinterpret_cast<const char*>(buffer_.data()), static_cast<size_t>(r));
       }
@@ -176,11 +181,15 @@ class NetworkLine : public serialcore::PortLine {
   }
 
   // An answer to the server's negotiation, from the reading side; behind any bytes held.
-  // Should the socket be full it goes with the next write.
+  // Should the socket be full it goes with the next write. A server that keeps negotiating
+  // and reads nothing ends the connection instead of filling memory.
   void SendControl(const std::string& bytes) {
     std::lock_guard<std::mutex> lk(outMutex_);
     held_ += bytes;
     Flush();
+    if (held_.size() <= kHeldBound) return;
+    held_.clear();
+    MarkGone(EPROTO, "the device server reads none of our answers to its Telnet negotiation");
   }
 
   // Output lock held.

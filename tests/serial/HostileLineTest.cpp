@@ -102,9 +102,28 @@ TEST_P(EndlessCommandsTest, DiscardAndCloseReturnWhileTheyKeepComing) {
 const EndlessCase kEndless[] = {
     {"Nops", HostileServer::Misdeed::NopsAfterRows},
     {"SubnegotiationWithoutEnd", HostileServer::Misdeed::EndlessSub},
+    {"OptionOfferedAgainAndAgain", HostileServer::Misdeed::WillStorm},
 };
 
 INSTANTIATE_TEST_SUITE_P(Floods, EndlessCommandsTest, ::testing::ValuesIn(kEndless),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A server that keeps changing its mind and reads nothing: the answers it is owed pile up
+// only to a small bound, then the connection ends and says why.
+TEST_F(HostileLineTest, AnswersHeldForAServerThatReadsNothingEndTheConnection) {
+  HostileServer server(HostileServer::Misdeed::ToggleStorm);
+  Use(server.Url());
+  port.SetOpen(true);
+  port.SendByte('x');
+  ASSERT_TRUE(WaitUntil([&] { return !port.Open(); }, 30000));
+  std::string raised;
+  try {
+    port.SendByte('y');
+  } catch (const std::exception& e) {
+    raised = e.what();
+  }
+  EXPECT_EQ(raised, "the device server reads none of our answers to its Telnet negotiation");
+  EXPECT_TRUE(reported.isEmpty()) << reported.join("; ").toStdString();
+}
 
 }  // namespace
