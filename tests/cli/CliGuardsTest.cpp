@@ -65,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {kDifference102, kStopped, kTransferError}},
         GuardRow{{"ApplyBackupAfterAStopInTheCompare"}, {"--refuse", "103:4"}, false, {"apply", "--backup"}, 4, {},
                  {kDifference102, kStopped, kTransferError}},
+        // It takes the write and keeps its old value: the read-back finds 102 still different.
+        GuardRow{{"ApplyToAControlThatKeepsItsValue"}, {"--ignore-writes", "102"}, false, {"apply"}, 1, {},
+                 {kDifference102, " PARAMETER       PC           STEUERUNG", " PC + STEUERUNG NICHT IDENTISCH!",
+                  kDifference102, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}},
         GuardRow{{"ApplyWritesTheDifference"}, {}, false, {"apply"}, 0, {"102=250"},
                  {kDifference102, " PARAMETER       PC           STEUERUNG",
                   " PC + STEUERUNG NICHT IDENTISCH!", QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}}),

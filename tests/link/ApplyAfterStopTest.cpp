@@ -20,15 +20,16 @@ TEST_P(ApplyAfterStop, SendsNothingAfterTheControlStoppedTheCompare) {
   SimResponder control(b);
   control.setValue("101", 11);
   control.setValue("102", 22);
-  int frames = 0;
+  QByteArrayList taken;  // the numbers the control was asked for, in order
   rig.Start(TransferCommands::Compare, 1, QStringLiteral("DA220"));
   rig.Converse([&](const QByteArray& frame) -> std::optional<QByteArray> {
     const std::optional<SimRequest> r = ParseRequest(frame);
     if (!r) return std::nullopt;
-    ++frames;
+    taken << r->number;
     return control.respond(*r);
   });
-  EXPECT_EQ(frames, 3);
+  ASSERT_FALSE(taken.isEmpty());
+  EXPECT_EQ(taken.last(), "103") << "the stop came with 103";
   EXPECT_EQ(rig.engine.State().Result, CommandResult::StoppedByControl);
   ASSERT_EQ(rig.engine.State().Differences.size(), 2);
   rig.NewFrames();
