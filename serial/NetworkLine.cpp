@@ -243,7 +243,8 @@ std::unique_ptr<ClientSession> Negotiate(int fd, const DeviceUrl& url, std::stri
   for (;;) {
     if (session->phase() == ClientSession::Phase::Ready) return session;
     if (session->phase() == ClientSession::Phase::Failed) Fail(url, EPROTO, session->Reason());
-    if (!WaitReadable(fd, deadline))
+    // Bytes that keep coming hold the wait no longer than its deadline.
+    if (!WaitReadable(fd, deadline) || Clock::now() >= deadline)
       Fail(url, ETIMEDOUT, "within " + std::to_string(kAnswerBound.count() / 1000) + " s " + session->Reason());
     const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
@@ -258,7 +259,9 @@ std::unique_ptr<ClientSession> Negotiate(int fd, const DeviceUrl& url, std::stri
     if (error == EPIPE || error == ECONNRESET) {
       // Gone while we answered: what it said last tells why.
       ssize_t more;
-      while ((more = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+      size_t budget = kReadBudget;
+      while (budget > 0 && (more = ::recv(fd, buffer, std::min(budget, sizeof buffer), MSG_DONTWAIT)) > 0) {
+        budget -= static_cast<size_t>(more);
         data.clear();
         session->Feed(buffer, static_cast<size_t>(more), &data, &reply);
         Keep(said, data.data(), data.size());
@@ -277,7 +280,7 @@ void WatchForRefusal(int fd, const DeviceUrl& url, Clock::duration connectTook, 
       std::clamp<Clock::duration>(connectTook * 4, std::chrono::milliseconds(30), std::chrono::milliseconds(500));
   const Clock::time_point deadline = Clock::now() + grace;
   char buffer[512];
-  while (WaitReadable(fd, deadline)) {
+  while (WaitReadable(fd, deadline) && Clock::now() < deadline) {
     const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (r == 0 || errno == ECONNRESET) Refused(url, *said);
