@@ -55,10 +55,23 @@ void AckAtOnce(int fd) {
   Fail(url, EBUSY, "the device server refused the port: " + text);
 }
 
+// A Telnet server opens with a negotiation; no control's reply starts that way.
+bool OpensWithTelnet(const std::string& bytes) {
+  return bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == telnet::kIac &&
+         static_cast<uint8_t>(bytes[1]) >= telnet::kWill && static_cast<uint8_t>(bytes[1]) <= telnet::kDont;
+}
+
+// Raw bytes to a Telnet server would lose every 0xFF of a frame.
+std::string SpeaksTelnet(const DeviceUrl& url) {
+  return "the device server speaks Telnet, not raw TCP: use rfc2217://" + url.text.substr(url.text.find("://") + 3);
+}
+
 class NetworkLine : public serialcore::PortLine {
  public:
   NetworkLine(int fd, DeviceUrl url, std::unique_ptr<ClientSession> session, std::string said)
-      : fd_(fd), url_(std::move(url)), session_(std::move(session)), said_(std::move(said)), buffer_(8192) {}
+      : fd_(fd), url_(std::move(url)), session_(std::move(session)), said_(std::move(said)), buffer_(8192) {
+    heard_ = !said_.empty();
+  }
   ~NetworkLine() override { ::close(fd_); }
 
   int Descriptor() const override { return fd_; }
@@ -149,6 +162,11 @@ class NetworkLine : public serialcore::PortLine {
         if (Gone()) return -1;
       } else {
         data.assign(reinterpret_cast<const char*>(buffer_.data()), static_cast<size_t>(r));
+        if (!heard_ && OpensWithTelnet(data)) {
+          MarkGone(EPROTO, SpeaksTelnet(url_));
+          return -1;
+        }
+        heard_ = true;
       }
       Keep(&said_, data.data(), data.size());
       // Nothing was asked yet: these bytes answer nothing (a server's greeting, a line's
@@ -222,6 +240,7 @@ class NetworkLine : public serialcore::PortLine {
 
   // Reading side (the service's input lock).
   std::string said_;
+  bool heard_ = false;  // socket://: the stream's first bytes have come
   std::vector<uint8_t> buffer_;
 
   mutable std::mutex outMutex_;
@@ -280,13 +299,16 @@ void WatchForRefusal(int fd, const DeviceUrl& url, Clock::duration connectTook, 
       std::clamp<Clock::duration>(connectTook * 4, std::chrono::milliseconds(30), std::chrono::milliseconds(500));
   const Clock::time_point deadline = Clock::now() + grace;
   char buffer[512];
+  bool telnet = false;
   while (WaitReadable(fd, deadline) && Clock::now() < deadline) {
     const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (r == 0 || errno == ECONNRESET) Refused(url, *said);
     if (r < 0) Fail(url, errno, "connection to the device server lost: " + SystemText(errno));
+    if (said->empty()) telnet = OpensWithTelnet(std::string(buffer, static_cast<size_t>(r)));
     Keep(said, buffer, static_cast<size_t>(r));
   }
+  if (telnet) Fail(url, EPROTO, SpeaksTelnet(url));
 }
 
 struct SocketGuard {

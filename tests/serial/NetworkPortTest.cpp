@@ -159,7 +159,7 @@ TEST_F(NetworkPortTest, Rfc2217SetsTheLineThenDoublesAndUndoublesEveryFf) {
 TEST_F(NetworkPortTest, NamesAndIpv6AddressesReachTheServer) {
   // localhost is 127.0.0.1 everywhere (it may be ::1 as well).
   const std::pair<QString, bool> hosts[] = {
-      {"127.0.0.1", false}, {"localhost", false}, {"[::1]", true}};
+      {"127.0.0.1", false}, {"localhost", false}, {"[::1]", true}, {"[::1%1]", true}};
   for (const auto& [host, ipv6] : hosts) {
     {
       SCOPED_TRACE(host.toStdString());
@@ -168,7 +168,7 @@ TEST_F(NetworkPortTest, NamesAndIpv6AddressesReachTheServer) {
         ADD_FAILURE() << "this machine has no " << host.toStdString() << " to listen on";
         continue;
       }
-      Use(QStringLiteral("socket://%1:%2").arg(host).arg(server.port()));
+      Use("socket://" + host + ":" + QString::number(server.port()));
       port.SetOpen(true);
       ASSERT_TRUE(server.Accept());
       SendAll("x");
@@ -201,6 +201,19 @@ const RefusalCase kRefusals[] = {
        p.CloseClient();
      },
      "the device server refused the port: Port's device already in use"},
+    // Its greeting's last option byte is a ',' and no part of its words.
+    {"PortHeldOnATelnetPortAskedForRawBytes", "socket",
+     [](LoopbackPeer& p) {
+       p.Send(kGreeting + "Port already in use\r\n");
+       p.CloseClient();
+     },
+     "the device server refused the port: Port already in use"},
+    {"TelnetPortAskedForRawBytes", "socket",
+     [](LoopbackPeer& p) {
+       p.Send(kGreeting);
+       p.ReadUntil([](const QByteArray&) { return false; }, 1000);
+     },
+     "the device server speaks Telnet, not raw TCP: use rfc2217://127.0.0.1:%1"},
     {"ClosedAtOnceWithoutAWord", "socket", [](LoopbackPeer& p) { p.CloseClient(); },
      "the device server closed the connection at once"},
     {"OptionRefused", "rfc2217", [](LoopbackPeer& p) { p.Send(Bytes({0xFF, 0xFE, 0x2C})); },

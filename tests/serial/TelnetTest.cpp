@@ -261,6 +261,9 @@ const UrlCase kUrlCases[] = {
     {"UnclosedBracket", "rfc2217://[::1:4001", false, {}, "", 0, "the ] after the IPv6 address is missing"},
     {"OtherScheme", "telnet://h:23", false, {}, "", 0, "unknown kind of address telnet://"},
     {"PathAfterPort", "socket://h:23/x", false, {}, "", 0, "\"23/x\" is no port number"},
+    {"Ipv6WithItsZone", "rfc2217://[fe80::1%eth0]:4001", true, netdev::Scheme::Rfc2217, "fe80::1%eth0", 4001, ""},
+    {"Ipv6WithAnEmptyZone", "rfc2217://[fe80::1%]:4001", false, {}, "", 0, "[fe80::1%] is no IPv6 address"},
+    {"Ipv6WithAZoneOfOddSigns", "rfc2217://[fe80::1%e/0]:4001", false, {}, "", 0, "[fe80::1%e/0] is no IPv6 address"},
 };
 
 class UrlTest : public ::testing::TestWithParam<UrlCase> {};
