@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "serial/NetworkConnect.h"
@@ -295,9 +296,10 @@ std::unique_ptr<ClientSession> Negotiate(int fd, const DeviceUrl& url, std::stri
 // accepts, says why and closes at once. A short look for that, long enough for a server
 // as far away as the connect showed.
 void WatchForRefusal(int fd, const DeviceUrl& url, Clock::duration connectTook, std::string* said) {
-  const Clock::duration grace =
-      std::clamp<Clock::duration>(connectTook * 4, std::chrono::milliseconds(30), std::chrono::milliseconds(500));
-  const Clock::time_point deadline = Clock::now() + grace;
+  constexpr std::chrono::milliseconds kLongest{500};
+  const Clock::time_point start = Clock::now();
+  Clock::time_point deadline =
+      start + std::clamp<Clock::duration>(connectTook * 4, std::chrono::milliseconds(30), kLongest);
   char buffer[512];
   bool telnet = false;
   while (WaitReadable(fd, deadline) && Clock::now() < deadline) {
@@ -306,6 +308,9 @@ void WatchForRefusal(int fd, const DeviceUrl& url, Clock::duration connectTook, 
     if (r == 0 || errno == ECONNRESET) Refused(url, *said);
     if (r < 0) Fail(url, errno, "connection to the device server lost: " + SystemText(errno));
     if (said->empty()) telnet = OpensWithTelnet(std::string(buffer, static_cast<size_t>(r)));
+    // A Telnet server that refuses the port does so right after its greeting: it is given
+    // the longest look to.
+    if (telnet) deadline = start + kLongest;
     Keep(said, buffer, static_cast<size_t>(r));
   }
   if (telnet) Fail(url, EPROTO, SpeaksTelnet(url));
@@ -318,12 +323,7 @@ struct SocketGuard {
   }
 };
 
-}  // namespace
-
-std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device) {
-  DeviceUrl url;
-  std::string why;
-  if (!ParseDeviceUrl(device, &url, &why)) throw EInOutError(EINVAL, why);
+std::unique_ptr<serialcore::PortLine> Connect(const DeviceUrl& url) {
   const Clock::time_point start = Clock::now();
   SocketGuard socket{ConnectTo(url, kConnectBound)};
   const Clock::duration connectTook = Clock::now() - start;
@@ -338,12 +338,29 @@ std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device)
   return line;
 }
 
+}  // namespace
+
+std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device, bool closedJustNow) {
+  DeviceUrl url;
+  std::string why;
+  if (!ParseDeviceUrl(device, &url, &why)) throw EInOutError(EINVAL, why);
+  const Clock::time_point start = Clock::now();
+  for (Clock::duration pause = std::chrono::milliseconds(50);; pause *= 2) {
+    try {
+      return Connect(url);
+    } catch (const EInOutError& e) {
+      if (!closedJustNow || e.ErrorCode() != EBUSY || Clock::now() + pause - start >= kConnectBound) throw;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+}
+
 }  // namespace netdev
 
 namespace serialcore {
 
-std::unique_ptr<PortLine> OpenPortLine(const std::string& device) {
-  if (netdev::LooksLikeUrl(device)) return netdev::OpenNetworkLine(device);
+std::unique_ptr<PortLine> OpenPortLine(const std::string& device, bool closedJustNow) {
+  if (netdev::LooksLikeUrl(device)) return netdev::OpenNetworkLine(device, closedJustNow);
   return serialdev::OpenLocalLine(device);
 }
 

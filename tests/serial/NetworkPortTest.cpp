@@ -267,6 +267,52 @@ INSTANTIATE_TEST_SUITE_P(Servers, NetworkRefusalTest, ::testing::Combine(::testi
                            return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Ahead" : "");
                          });
 
+// Back-to-back commands over a slow link: the server has not yet seen our close when the
+// next connection comes, and refuses it; that one is asked again, within the connect limit.
+// Opened ahead or not, the same.
+TEST_F(NetworkPortTest, AServerThatHasNotSeenOurCloseYetIsAskedAgain) {
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "ahead" : "at once");
+    QByteArray first, third, data;
+    Server server([&](LoopbackPeer& p) {
+      AgreeingServer(&first)(p);
+      p.ClientHungUp();
+      if (!p.Accept()) return;
+      p.Send(kGreeting + "Port already in use\r\n");
+      p.CloseClient();
+      if (!p.Accept()) return;
+      AgreeingServer(&third)(p);
+      data = p.Read(1);
+    });
+    Use(server.peer.Url("rfc2217"));
+    port.SetOpen(true);
+    port.SetOpen(false);
+    if (ahead) {
+      bool ended = false;
+      port.OpenAhead([&] { ended = true; });
+      ASSERT_TRUE(WaitUntil([&] { return ended; }, 10000));
+    }
+    EXPECT_EQ(Raised([&] { port.SetOpen(true); }), "");
+    SendAll("x");
+    server.Join();
+    EXPECT_EQ(data, "x");
+    EXPECT_TRUE(third.contains(kRtsOn));
+    port.SetOpen(false);
+  }
+}
+
+// A port held by another client is refused at once, without asking again.
+TEST_F(NetworkPortTest, APortHeldByAnotherClientIsNotAskedAgain) {
+  Server server([](LoopbackPeer& p) {
+    p.Send(kGreeting + "Port already in use\r\n");
+    p.CloseClient();
+  });
+  Use(server.peer.Url("rfc2217"));
+  EXPECT_EQ(Raised([&] { port.SetOpen(true); }), "the device server refused the port: Port already in use");
+  server.Join();
+  EXPECT_FALSE(server.peer.ConnectionWaiting(300));
+}
+
 // A line opened ahead: the event loop runs on while the server takes its time, and the open
 // that follows takes that line, settings and all, without connecting again.
 TEST_F(NetworkPortTest, OpenAheadLeavesTheEventLoopFreeAndTheOpenTakesItsLine) {
