@@ -73,6 +73,8 @@ class CliTransfer {
   template <typename Fn>
   void Guard(Fn fn);
   void Interrupted(int signal);
+  // False when the run was stopped while its port opened.
+  bool OpenedAhead(QEventLoop& loop);
 
   ParameterSet& set_;
   const i18n::Texts& texts_;
