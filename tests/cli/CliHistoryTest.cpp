@@ -90,6 +90,20 @@ TEST_F(CliHistory, TransfersLeavePointsThatPutTheMachineBack) {
 
 // A write-all read back by --verify leaves one point, with what the control holds after it:
 // 102's write was taken but not kept, so the point keeps 250, not the 199 sent.
+// history show gives a read's point as the same bytes as the read's OUT, headings included.
+TEST_F(CliHistory, ShowGivesTheBytesOfTheReadsOut) {
+  const QByteArray demo = FileBytes(PARLIX_DEMO_FILE);
+  StartSim(1, demo, {"--dialect", "1"});
+  ASSERT_TRUE(PutFile(file, demo));
+  const QString out = root.path() + "/out.par", shown = root.path() + "/shown.par";
+  const CliResult read = Cli({"--machine", "M12", "read-all", file, out});
+  ASSERT_EQ(read.exit, 0) << read.err.toStdString();
+  const QStringList ids = Ids("M12");
+  ASSERT_EQ(ids.size(), 1);
+  ASSERT_EQ(Cli({"history", "show", "M12", ids[0], shown}).exit, 0);
+  EXPECT_EQ(FileBytes(shown), FileBytes(out));
+}
+
 TEST_F(CliHistory, AVerifiedWriteKeepsWhatWasReadBack) {
   StartSim(1, SmallSet(), {"--dialect", "2", "--ignore-writes", "102"});
   ASSERT_EQ(Cli({"--machine", "M12", "read-all", file, root.path() + "/out.par"}).exit, 0);
