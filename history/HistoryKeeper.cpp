@@ -137,7 +137,13 @@ Keeper::Result Keeper::KeepNow(const ParamFile& set, CommandFacts facts) {
     Report(folder, result.error);
     return result;
   }
-  if (unfinishedFirst) Notice(UnfinishedFirstText(facts.machine, facts.command));
+  if (unfinishedFirst) {
+    if (onNoFirstPoint) {
+      onNoFirstPoint(UnfinishedFirstText(facts.machine, facts.command));
+    } else {
+      Notice(UnfinishedFirstText(facts.machine, facts.command));
+    }
+  }
   for (const QString& note : repo.TakeNotes()) Notice(note);
   if (result.committed && unnamed && onDefaultName && !HintGivenBefore(repo, program_)) onDefaultName(facts.machine);
   return result;

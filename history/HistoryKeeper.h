@@ -58,6 +58,9 @@ class Keeper {
   // A point went into the queue and still waits there once this keep is done (another
   // program holds the history). Unset: said once through onNotice.
   std::function<void(const QString& folder)> onQueued;
+  // No first point was made of a command that did not give or take every row
+  // (UnfinishedFirstText). Unset: said once through onNotice.
+  std::function<void(const QString& message)> onNoFirstPoint;
   // Once per data root and program: a machine was kept under its control type's name.
   std::function<void(const QString& name)> onDefaultName;
 

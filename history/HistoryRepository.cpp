@@ -296,7 +296,10 @@ bool Repository::MoveBranch(const git_oid& from, const git_oid& to, const QStrin
   if (!after) return GitFail(why, QStringLiteral("the new point %1 cannot be read").arg(git::Hex(to)));
   git_reference* moved = nullptr;
   const QByteArray text = log.toUtf8();
-  if (git_reference_create_matching(&moved, repo_.get(), ref.constData(), &to, 1,
+  // From nothing only while the branch has nothing: a branch whose head could not be read
+  // is never replaced.
+  const int force = git_oid_is_zero(&from) ? 0 : 1;
+  if (git_reference_create_matching(&moved, repo_.get(), ref.constData(), &to, force,
                                     git_oid_is_zero(&from) ? nullptr : &from, text.constData()) != 0)
     return GitFail(why, QStringLiteral("%1 cannot be moved").arg(QString::fromUtf8(ref)));
   git_reference_free(moved);

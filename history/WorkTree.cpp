@@ -126,36 +126,71 @@ void UpdateIndex(git_repository* repo, const git_tree* to, WorkTreeReport* repor
 
 }  // namespace
 
-bool UpdateWorkTree(git_repository* repo, const QString& folder, const git_tree* from, const git_tree* to,
-                    WorkTreeReport* report, QString* why) {
-  for (size_t i = 0; i < git_tree_entrycount(to); ++i) {
+namespace {
+
+git::Tree Subtree(git_repository* repo, const git_tree* tree, const char* name) {
+  const git_tree_entry* e = tree ? git_tree_entry_byname(tree, name) : nullptr;
+  git_tree* sub = nullptr;
+  if (e && git_tree_entry_filemode(e) == GIT_FILEMODE_TREE) git_tree_lookup(&sub, repo, git_tree_entry_id(e));
+  return git::Tree(sub);
+}
+
+// A folder of the history (approved/): a real folder, made where nothing is, never a link.
+bool FolderThere(const QString& path) {
+  const QByteArray p = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(p.constData(), &st) == 0) return S_ISDIR(st.st_mode);
+  return ::mkdir(p.constData(), 0755) == 0;
+}
+
+// `dir` holds the entries of `to` (null: none) where it held those of `from`; names in the
+// report are given under `prefix`.
+bool Update(git_repository* repo, const QString& dir, const QString& prefix, const git_tree* from,
+            const git_tree* to, WorkTreeReport* report, QString* why) {
+  for (size_t i = 0; to && i < git_tree_entrycount(to); ++i) {
     const git_tree_entry* e = git_tree_entry_byindex(to, i);
     const QString name = QString::fromUtf8(git_tree_entry_name(e));
     const git_tree_entry* old = from ? git_tree_entry_byname(from, git_tree_entry_name(e)) : nullptr;
-    if (!git::IsRegularFile(e) || IsGitFolderName(name) || name.contains(QLatin1Char('/'))) {
-      if (!SameEntry(old, e)) report->refused << QStringLiteral("%1 (%2)").arg(name, git::EntryKind(e));
+    // A folder is no machine's file: one named like one is left out, as a link is.
+    const bool folder = git_tree_entry_filemode(e) == GIT_FILEMODE_TREE && !name.endsWith(QStringLiteral(".par"));
+    if (IsGitFolderName(name) || name.contains(QLatin1Char('/')) || (!git::IsRegularFile(e) && !folder)) {
+      if (!SameEntry(old, e)) report->refused << QStringLiteral("%1%2 (%3)").arg(prefix, name, git::EntryKind(e));
       continue;
     }
-    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+    if (folder) {
+      if (SameEntry(old, e) && FolderThere(dir + QLatin1Char('/') + name)) continue;
+      if (!FolderThere(dir + QLatin1Char('/') + name)) {
+        report->refused << QStringLiteral("%1%2 (something other than a folder is in its place)").arg(prefix, name);
+        continue;
+      }
+      const git::Tree before = Subtree(repo, from, git_tree_entry_name(e));
+      const git::Tree after = Subtree(repo, to, git_tree_entry_name(e));
+      if (!after) return Fail(why, QStringLiteral("%1%2 cannot be read: %3").arg(prefix, name, git::LastError()));
+      if (!Update(repo, dir + QLatin1Char('/') + name, prefix + name + QLatin1Char('/'), before.get(), after.get(),
+                  report, why))
+        return false;
+      continue;
+    }
+    const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name);
     const OnDisk disk = Look(path);
     const bool unchanged = SameEntry(old, e);
     if (unchanged && disk == OnDisk::Regular) continue;
     QByteArray bytes;
     if (!BlobBytes(repo, *git_tree_entry_id(e), &bytes))
-      return Fail(why, QStringLiteral("%1 (blob %2) cannot be read: %3")
-                           .arg(name, git::Hex(*git_tree_entry_id(e)), git::LastError()));
+      return Fail(why, QStringLiteral("%1%2 (blob %3) cannot be read: %4")
+                           .arg(prefix, name, git::Hex(*git_tree_entry_id(e)), git::LastError()));
     if (disk == OnDisk::Regular) {
       QByteArray there, before;
       if (ReadRegular(path, &there) && there == bytes) continue;
       const bool asBefore = old && git::IsRegularFile(old) && BlobBytes(repo, *git_tree_entry_id(old), &before) &&
                             before == there;
-      if (!asBefore && !KeepAside(folder, name, report, why)) return false;
+      if (!asBefore && !KeepAside(dir, name, report, why)) return false;
     }
     QString failure;
-    if (!WriteFile(folder, name, bytes, git_tree_entry_filemode(e) == GIT_FILEMODE_BLOB_EXECUTABLE, &failure)) {
+    if (!WriteFile(dir, name, bytes, git_tree_entry_filemode(e) == GIT_FILEMODE_BLOB_EXECUTABLE, &failure)) {
       // A folder in the work tree where the file belongs is left as it is.
       if (disk == OnDisk::Other) {
-        report->refused << QStringLiteral("%1 (something other than a file is in its place in %2)").arg(name, folder);
+        report->refused << QStringLiteral("%1%2 (something other than a file is in its place)").arg(prefix, name);
         continue;
       }
       return Fail(why, failure);
@@ -163,19 +198,38 @@ bool UpdateWorkTree(git_repository* repo, const QString& folder, const git_tree*
   }
   for (size_t i = 0; from && i < git_tree_entrycount(from); ++i) {
     const git_tree_entry* o = git_tree_entry_byindex(from, i);
-    if (!git::IsRegularFile(o)) continue;
-    const git_tree_entry* now = git_tree_entry_byname(to, git_tree_entry_name(o));
-    if (now && git::IsRegularFile(now)) continue;
+    const git_tree_entry* now = to ? git_tree_entry_byname(to, git_tree_entry_name(o)) : nullptr;
     const QString name = QString::fromUtf8(git_tree_entry_name(o));
-    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+    if (git_tree_entry_filemode(o) == GIT_FILEMODE_TREE) {
+      if (now && git_tree_entry_filemode(now) == GIT_FILEMODE_TREE) continue;
+      const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name);
+      struct stat st {};
+      if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      const git::Tree gone = Subtree(repo, from, git_tree_entry_name(o));
+      if (!Update(repo, dir + QLatin1Char('/') + name, prefix + name + QLatin1Char('/'), gone.get(), nullptr, report, why))
+        return false;
+      ::rmdir(path.constData());  // only when nothing else is left in it
+      continue;
+    }
+    if (!git::IsRegularFile(o)) continue;
+    if (now && git::IsRegularFile(now)) continue;
+    const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name);
     QByteArray there, before;
     if (Look(path) != OnDisk::Regular || !ReadRegular(path, &there)) continue;
     if (BlobBytes(repo, *git_tree_entry_id(o), &before) && before == there) {
       ::unlink(path.constData());
-    } else if (!KeepAside(folder, name, report, why)) {
+    } else if (!KeepAside(dir, name, report, why)) {
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool UpdateWorkTree(git_repository* repo, const QString& folder, const git_tree* from, const git_tree* to,
+                    WorkTreeReport* report, QString* why) {
+  if (!Update(repo, folder, QString(), from, to, report, why)) return false;
   UpdateIndex(repo, to, report);
   return true;
 }

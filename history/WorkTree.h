@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // The history's work tree: a copy of the head's files for people who look into the folder.
-// Only regular files are written, each one beside its place and renamed over it, so that a
-// link, a submodule or a folder that a remote sends is never written through or followed.
+// Only regular files (and the folders that hold them, approved/) are written, each file
+// beside its place and renamed over it, so that a link, a submodule or a folder where a
+// machine's file belongs that a remote sends is never written through or followed.
 namespace history {
 
 struct WorkTreeReport {

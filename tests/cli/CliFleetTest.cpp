@@ -313,7 +313,7 @@ TEST_F(CliFleet, WhatIsWrongBeforeTheRunSendsNothing) {
   r = Cli({"fleet", hall, "compare", file});
   EXPECT_EQ(r.exit, 3);
   EXPECT_EQ(r.err, "parlix-cli: " + hall + ": line 2: \"diff\": a machine name must not be one of the words diff, "
-                   "show, log, remote, push, pull\n");
+                   "show, log, remote, push, pull, approve, drift\n");
   Machines({"a COM1", "b COM2"});
   // OUTDIR that cannot be a folder.
   ASSERT_TRUE(PutFile(root.path() + "/plain", "x"));

@@ -47,6 +47,14 @@ const HostileEntry kHostile[] = {
        ASSERT_EQ(git.Git(clone, {"add", "M12.par"}).exit, 0);
      },
      "M12.par (a folder)"},
+    {"LinkInTheApprovedFolder",
+     [](const GitIsolation& git, const QString& clone, const QString& victim) {
+       ASSERT_TRUE(QDir().mkpath(clone + "/approved"));
+       ASSERT_TRUE(QFile::link(victim, clone + "/approved/M12.par"));
+       ASSERT_TRUE(PutFile(clone + "/approved/M7.par", HistorySet()));
+       ASSERT_EQ(git.Git(clone, {"add", "approved"}).exit, 0);
+     },
+     "approved/M12.par (a symbolic link)"},
 };
 
 class HostileRemote : public HistoryTest, public ::testing::WithParamInterface<HostileEntry> {};
@@ -77,6 +85,7 @@ TEST_P(HostileRemote, NothingWrittenOutsideTheHistory) {
   ASSERT_EQ(pulled.notes.size(), 1) << pulled.notes.join('\n').toStdString();
   EXPECT_TRUE(pulled.notes[0].startsWith(GetParam().refusedAs)) << pulled.notes[0].toStdString();
   EXPECT_EQ(ReadAllOf(mine + "/history/M7.par"), HistorySet());
+  if (QFileInfo::exists(clone + "/approved/M7.par")) EXPECT_EQ(ReadAllOf(mine + "/history/approved/M7.par"), HistorySet());
 
   const ParamFile set = ParsedSet();
   const history::Keeper::Result r =
