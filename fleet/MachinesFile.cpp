@@ -89,7 +89,7 @@ bool ParseMachines(const QByteArray& text, QList<MachineEntry>* machines, QStrin
                                   .arg(line.trimmed()));
     MachineEntry entry{fields[0], QString(), lineNumber};
     if (const history::NameRule rule = history::CheckMachineName(entry.name); rule != history::NameRule::Ok)
-      return fail(lineNumber, QStringLiteral("\"%1\": %2").arg(entry.name, history::NameRuleText(rule)));
+      return fail(lineNumber, QStringLiteral("\"%1\": %2").arg(history::ShownName(entry.name), history::NameRuleText(rule)));
     QString why;
     entry.device = CheckedDevice(fields[1], &why);
     if (entry.device.isEmpty()) return fail(lineNumber, why);
