@@ -39,6 +39,7 @@ CliTransfer::CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPor
   };
   QObject::connect(&timer1_, &QTimer::timeout, [this] { Guard([&] { engine_.Timer1Timer(); }); });
   recorder_.onEnded = [this](ServiceRecord& record) {
+    earlyAnswers_ += engine_.State().EarlyAnswers;
     if (onRecord) onRecord(record);
     records_.push_back(record);
     if (g_observer) g_observer(record, engine_.State(), texts_);
