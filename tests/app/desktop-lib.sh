@@ -11,9 +11,9 @@ for tool in Xvfb openbox xdotool xprop wmctrl import; do
 done
 
 tmp=$(mktemp -d)
-xvfb= wm= sim= app=
+xvfb= wm= sim= app= others=
 cleanup() {
-  for pid in $app $sim $wm $xvfb; do kill "$pid" 2>/dev/null; done
+  for pid in $app $others $sim $wm $xvfb; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$tmp"
 }
