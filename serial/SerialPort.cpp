@@ -14,31 +14,6 @@
 #include "platform/DataRoot.h"
 #include "serial/WakeFd.h"
 
-namespace serialhooks {
-namespace {
-PortChooser g_chooser;
-ErrorReporter g_reporter;
-}  // namespace
-
-void SetPortChooser(PortChooser chooser) { g_chooser = std::move(chooser); }
-void SetErrorReporter(ErrorReporter reporter) { g_reporter = std::move(reporter); }
-
-}  // namespace serialhooks
-
-namespace {
-
-// A program without windows has no box to show a handler's error in: it goes to the
-// standard error stream, where such a program reports everything.
-void ReportHandlerError(const std::exception& error, int comNumber) {
-  if (serialhooks::g_reporter) {
-    serialhooks::g_reporter(error, comNumber);
-    return;
-  }
-  std::fprintf(stderr, "%s\n", error.what());
-}
-
-}  // namespace
-
 TSerialPort::TSerialPort(QObject* owner) : QObject(owner), core_(*this) {
   notifyFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (notifyFd_ < 0) throw std::bad_alloc();
@@ -97,7 +72,7 @@ void TSerialPort::OpenNow() {
   if (device_.isEmpty() && comNumber_ == 0) {
     // Without a number there is nothing to try but what the user picks.
     if (!promptForPort_) throw EBadId();
-    const int chosen = serialhooks::g_chooser ? serialhooks::g_chooser() : 0;
+    const int chosen = chooser_ ? chooser_() : 0;
     if (chosen <= 0) throw ENoPortSelected();
     comNumber_ = static_cast<uint16_t>(chosen);
   }
@@ -296,8 +271,18 @@ void TSerialPort::RunNotification() {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    ReportHandlerError(e, comNumber_);
+    ReportHandlerError(e);
   } catch (...) {
-    ReportHandlerError(ESerialException(), comNumber_);
+    ReportHandlerError(ESerialException());
   }
+}
+
+// A program without windows has no box to show a handler's error in: it goes to the
+// standard error stream, where such a program reports everything.
+void TSerialPort::ReportHandlerError(const std::exception& error) {
+  if (reporter_) {
+    reporter_(error, comNumber_);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", error.what());
 }
