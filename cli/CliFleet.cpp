@@ -82,7 +82,7 @@ bool TerminalSize(FILE* err, int* rows, int* columns) {
 
 }  // namespace
 
-int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
+int RunFleet(const CliOptions& o, CliStream& out, CliStream& err) {
   const i18n::Texts& texts = i18n::TextsFor(o.lang ? o.lang : config::ReadConfiguration().Sprache);
   QList<MachineEntry> machines;
   QString why;
@@ -136,14 +136,14 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   }
 
   int rows = 24, columns = 80;
-  const bool live = TerminalSize(err, &rows, &columns);
+  const bool live = TerminalSize(err.file(), &rows, &columns);
   QStringList names;
   for (const MachineEntry& m : machines) names << m.name;
   // Live lines are redrawn in place: each redraw reaches the terminal at once.
   FleetProgress progress(
-      [err](const QByteArray& bytes) {
+      [&err](const QByteArray& bytes) {
         cli::WriteBytes(err, bytes);
-        fflush(err);
+        fflush(err.file());
       },
       names, live, rows, columns);
   const auto say = [&progress](const QString& message) { progress.Say(QStringLiteral("parlix-cli: %1").arg(message)); };
