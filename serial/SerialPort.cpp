@@ -3,30 +3,25 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <new>
 
 #include "platform/DataRoot.h"
+#include "serial/PortNotifier.h"
 #include "serial/WakeFd.h"
 
-TSerialPort::TSerialPort(QObject* owner) : QObject(owner), core_(*this) {
-  notifyFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (notifyFd_ < 0) throw std::bad_alloc();
-  notifier_ = new QSocketNotifier(notifyFd_, QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, &TSerialPort::NotificationWaiting);
-}
+TSerialPort::TSerialPort(QObject* owner, PortNotifier* notifier)
+    : QObject(owner), ownNotifier_(notifier ? nullptr : std::make_unique<PortNotifier>()),
+      notifier_(notifier ? notifier : ownNotifier_.get()), core_(*this) {}
 
 TSerialPort::~TSerialPort() {
   DropAhead();
   if (core_.State() == serialcore::PortState::Open) Tell(PortEvent::Closing);
   if (core_.Close(true) == serialcore::CloseResult::Closed) Tell(PortEvent::Closed);
-  delete notifier_;
-  ::close(notifyFd_);
+  // The dispatcher has ended: nothing of this port is posted any more.
+  notifier_->Forget(this);
 }
 
 bool TSerialPort::Open() const {
@@ -235,13 +230,7 @@ void TSerialPort::Tell(PortEvent event) {
   for (const auto& user : users) user.second(event);
 }
 
-void TSerialPort::PostNotification() { serialcore::Poke(notifyFd_); }
-
-void TSerialPort::NotificationWaiting() {
-  // One notification at most is under way, so several wake-ups ask for the same one.
-  serialcore::TakeWakes(notifyFd_);
-  RunNotification();
-}
+void TSerialPort::PostNotification() { notifier_->Post(this); }
 
 void TSerialPort::RunNotification() {
   serialcore::Note note;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class PortNotifier;
 class QSocketNotifier;
 
 #include "serial/LineAhead.h"
@@ -19,9 +20,9 @@ class QSocketNotifier;
 // device that <data root>/dosdevices/comN names. All calls come from the user-interface
 // thread, and every notification (OnDataAvail, status, timer) runs there too: the
 // background work lives in SerialCore; this object only hands its notifications over,
-// through an eventfd that the dispatcher writes and a socket notifier of this thread
-// reads. No Qt object crosses threads: ThreadSanitizer cannot see Qt's own locks, so a
-// queued Qt call from the dispatcher would read to it as a race.
+// through a PortNotifier (an eventfd that the dispatcher writes and a socket notifier of
+// this thread reads). No Qt object crosses threads: ThreadSanitizer cannot see Qt's own
+// locks, so a queued Qt call from the dispatcher would read to it as a race.
 class TSerialPort : public QObject, private serialcore::Bridge {
   Q_OBJECT
 
@@ -35,7 +36,9 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   enum class PortEvent { Opened, Closing, Closed };
   using TPortUser = std::function<void(PortEvent)>;
 
-  explicit TSerialPort(QObject* owner = nullptr);
+  // `notifier`, when given, carries this port's notifications to this thread together with
+  // those of the other ports given it (it outlives them); otherwise the port has its own.
+  explicit TSerialPort(QObject* owner = nullptr, PortNotifier* notifier = nullptr);
   ~TSerialPort() override;
 
   // Same value: nothing. Open port: closed, moved to the new number and reopened; a
@@ -123,10 +126,10 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void UnregisterUser(int id);
 
  private slots:
-  void NotificationWaiting();
   void CompleteDeferredClose();
 
  private:
+  friend class PortNotifier;
   void PostNotification() override;
   void RunNotification();
   void OpenNow();
@@ -149,8 +152,8 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   ErrorReporter reporter_;
   std::vector<std::pair<int, TPortUser>> users_;
   int nextUser_ = 1;
-  int notifyFd_ = -1;  // eventfd: a notification waits
-  QSocketNotifier* notifier_ = nullptr;
+  std::unique_ptr<PortNotifier> ownNotifier_;
+  PortNotifier* notifier_;
   std::shared_ptr<serialcore::LineAhead> ahead_;  // the next open's line, opened or opening
   QSocketNotifier* aheadNotifier_ = nullptr;      // while it opens
   std::function<void()> aheadEnded_;
