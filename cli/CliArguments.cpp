@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "cli/CliHistory.h"
+#include "cli/CliServe.h"
 #include "history/MachineNames.h"
 #include "link/Snapshots.h"
 #include "serial/DeviceUrl.h"
@@ -29,6 +30,7 @@ const CommandWord kCommands[] = {
     {"ports", CliOptions::Ports, 0, false, false},
     {"fleet", CliOptions::Fleet, 3, false, false},
     {"history", CliOptions::History, 0, false, false},
+    {"serve", CliOptions::Serve, 0, false, false},
 };
 
 // The commands a fleet run gives every machine.
@@ -147,6 +149,11 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
       continue;
     }
     if (TakeBackupOption(a, o)) continue;
+    if (const int taken = TakeValuedOption(args, i, o, error)) {
+      if (taken < 0) return false;
+      i += taken;
+      continue;
+    }
     if (a == QLatin1String("--json")) {
       o->json = true;
       continue;
@@ -213,6 +220,12 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
     *error = QStringLiteral("no command given");
     return false;
   }
+  const bool serve = command->command == CliOptions::Serve;
+  if (!CheckServeWords(*o, serve, operands, error)) return false;
+  if (serve) {
+    o->command = CliOptions::Serve;
+    return true;
+  }
   if (command->command == CliOptions::History) {
     o->command = CliOptions::History;
     o->history = operands;
@@ -278,7 +291,7 @@ QString CliCommandWord(CliOptions::Command command) {
 
 QString CliUsage() {
   return CliSynopsis() + QStringLiteral("\n") + CliDetails() + QStringLiteral("\n") +
-         CliBackupDetails() + QStringLiteral("\n") + CliHistoryDetails();
+         CliBackupDetails() + QStringLiteral("\n") + CliHistoryDetails() + QStringLiteral("\n") + CliServeDetails();
 }
 
 QString CliSynopsis() {
@@ -301,6 +314,10 @@ QString CliSynopsis() {
       "       parlix-cli history remote [URL]\n"
       "       parlix-cli history push\n"
       "       parlix-cli history pull\n"
+      "       parlix-cli history approve NAME FILE [-m MESSAGE]\n"
+      "       parlix-cli history approve --machines MACHINES FILE [-m MESSAGE]\n"
+      "       parlix-cli [--json] history drift [NAME]\n"
+      "       parlix-cli [--lang 1..5] serve [--listen HOST:PORT] [--token-file FILE] [--pull-every MINUTES]\n"
       "       parlix-cli --help | --version\n");
 }
 

@@ -6,7 +6,7 @@
 
 // The command line of parlix-cli.
 struct CliOptions {
-  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Ports, History, Help, Version, Fleet };
+  enum Command { None, ReadAll, WriteAll, Compare, ReadOne, WriteOne, Apply, Check, Ports, History, Help, Version, Fleet, Serve };
   Command command = None;
   int port = 0;  // COM number; 0: ComPort of the configuration file
   int lang = 0;  // 1..5; 0: Sprache of the configuration file
@@ -21,6 +21,12 @@ struct CliOptions {
   bool json = false;  // --json: one JSON document on standard output instead of the text
   QString machine;    // --machine: the machine's name in the history; empty: the set's default
   QStringList history;  // history: the words after it
+  QString message;      // history approve -m: why the set is approved
+  // serve: the address to listen on, the file of the token every request must carry, the
+  // minutes between pulls of the history's remote (0: none).
+  QString listen;
+  QString tokenFile;
+  int pullEvery = 0;
   // fleet: the machines file, the command run on each machine (read-all, compare,
   // write-all), --only and --jobs.
   QString machines;

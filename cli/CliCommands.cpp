@@ -12,6 +12,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliPorts.h"
 #include "cli/CliRun.h"
+#include "cli/CliServe.h"
 #include "config/ConfigFile.h"
 #include "i18n/Texts.h"
 #include "link/ValueConversion.h"
@@ -124,6 +125,7 @@ int RunTextCommand(const CliOptions& o, CliStream& out, CliStream& err, const Cl
     case CliOptions::Ports: return CheckOutput(ListPorts(o.json, out), out, err);
     case CliOptions::Fleet: return CheckOutput(RunFleet(o, out, err), out, err);
     case CliOptions::History: return CheckOutput(RunHistory(o, out, err), out, err);
+    case CliOptions::Serve: return CheckOutput(RunServe(o, out, err), out, err);
     case CliOptions::None: return ExitUsage;
     default: return Transfer(o, out, err, observer);
   }
@@ -136,7 +138,7 @@ int RunCliCommand(const CliOptions& o, FILE* outFile, FILE* errFile) {
   // A fleet run makes its own document, one object per machine.
   const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
                         o.command != CliOptions::Ports && o.command != CliOptions::History &&
-                        o.command != CliOptions::Fleet;
+                        o.command != CliOptions::Fleet && o.command != CliOptions::Serve;
   if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);
   return RunTextCommand(o, out, err, {});
 }

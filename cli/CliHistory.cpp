@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <unistd.h>
 
+#include "cli/CliApprove.h"
 #include "cli/CliRun.h"
 #include "cli/CliTransfer.h"
 #include "history/HistoryQuery.h"
@@ -230,9 +231,16 @@ bool CheckHistoryWords(const CliOptions& o, QString* error) {
   if (o.port || o.lang || !o.device.isEmpty() || !o.machine.isEmpty() || o.verify || o.partial || o.backup)
     return Usage(error, QStringLiteral("history takes no --port, --lang, --device, --machine, --verify, --partial or --backup"));
   const QStringList& words = o.history;
-  const bool diff = !words.isEmpty() && words[0] == QLatin1String("diff");
-  if (o.json && !diff) return Usage(error, QStringLiteral("--json belongs to history diff"));
+  const QString first = words.value(0);
+  if (o.json && first != QLatin1String("diff") && first != QLatin1String("drift"))
+    return Usage(error, QStringLiteral("--json belongs to history diff and history drift"));
+  if ((!o.message.isEmpty() || !o.machines.isEmpty()) && first != QLatin1String("approve"))
+    return Usage(error, QStringLiteral("-m and --machines belong to history approve"));
   if (words.isEmpty()) return true;
+  if (first == QLatin1String("approve")) return CheckApproveWords(o, error);
+  if (first == QLatin1String("drift"))
+    return words.size() > 2 ? Usage(error, QStringLiteral("history drift takes [NAME]"))
+                            : words.size() == 1 || NameUsable(words[1], error);
   for (const Shape& shape : kShapes) {
     if (words[0] != QLatin1String(shape.word)) continue;
     if (words.size() < shape.least || words.size() > shape.most)
@@ -261,6 +269,8 @@ int RunHistory(const CliOptions& o, CliStream& out, CliStream& err) {
   if (w[0] == QLatin1String("remote")) return Remote(o, out, err);
   if (w[0] == QLatin1String("push")) return Push(out, err);
   if (w[0] == QLatin1String("pull")) return Pull(out, err);
+  if (w[0] == QLatin1String("approve")) return RunApprove(o, out, err);
+  if (w[0] == QLatin1String("drift")) return RunDrift(o, out, err);
   return ListPoints(w[0], out, err);
 }
 
@@ -271,7 +281,7 @@ QString CliHistoryDetails() {
       "--machine NAME names the machine (default: its control line, which names the control\n"
       "type only); a fleet run keeps each machine's points under its name in MACHINES. A\n"
       "machine name has no \"/\", no leading \".\", no control characters and is none of the\n"
-      "words diff, show, log, remote, push, pull.\n"
+      "words diff, show, log, remote, push, pull, approve, drift.\n"
       "history lists the machines with their last point; history NAME the machine's points,\n"
       "newest first; history diff the rows that differ from point A to point B (default: the\n"
       "last two; exit 1 when some differ); history show writes the machine's file at REV to\n"
@@ -279,7 +289,12 @@ QString CliHistoryDetails() {
       "A, B and REV are commit ids as git shows them. history remote sets the remote (a path,\n"
       "ssh://, https://; without URL: shows it), push sends this copy's points, pull brings\n"
       "the remote's and puts this copy's on top; credentials come from the ssh agent or git's\n"
-      "credential helper.\n");
+      "credential helper.\n"
+      "history approve records FILE as machine NAME's approved set (with --machines: of\n"
+      "every machine of MACHINES; -m MESSAGE says why), a commit adding approved/NAME.par;\n"
+      "history drift prints each machine's rows that differ from its approved set (approved\n"
+      "value, then the machine's), without touching a control: exit 0 when none drifted, 1\n"
+      "when one did, 3 when the history cannot be read.\n");
 }
 
 std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& file, const QString& machine,

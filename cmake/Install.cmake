@@ -22,6 +22,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/sim/demo/QM52DEMO.PAR
   DESTINATION ${CMAKE_INSTALL_DATADIR}/parlix/demo)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/example.ulvo.parlix.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The nightly drift check of a hall and the plant view, as systemd user units.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/systemd/parlix-drift@.service
+              ${CMAKE_SOURCE_DIR}/resources/systemd/parlix-drift@.timer
+              ${CMAKE_SOURCE_DIR}/resources/systemd/parlix-serve.service
+  DESTINATION lib/systemd/user)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/parlix-cli.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME parlix-cli)
 

@@ -16,6 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.ulvo.example")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The plant view serves Debian's chart library.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjs-chart.js")
 # The windows are laid out for Arial; Liberation Sans has its metrics. Qt's own dialogs
 # speak the language chosen with Qt's translations; a file manager knows parameter files
 # by the MIME database.

@@ -43,6 +43,8 @@ int CountChangedRows(git_repository* repo, const git_oid& before, const git_oid&
   return int(DifferingRows(a, b).size());
 }
 
+}  // namespace
+
 Point PointOf(git_repository* repo, const git_commit* commit, const git_oid& before, const git_oid& after) {
   Point p;
   p.id = git::Hex(*git_commit_id(commit));
@@ -61,6 +63,8 @@ Point PointOf(git_repository* repo, const git_commit* commit, const git_oid& bef
   }
   return p;
 }
+
+namespace {
 
 // Every commit from the head back, newest first; visit returns false to stop.
 template <typename Visit>

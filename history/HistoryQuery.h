@@ -29,6 +29,10 @@ struct MachineSummary {
   Point last;
 };
 
+// The point that `commit` is of a machine whose file went from blob `before` to `after`
+// (zero: no file).
+Point PointOf(git_repository* repo, const git_commit* commit, const git_oid& before, const git_oid& after);
+
 // The machines at the head, by name, each with its last point.
 bool ListMachines(const Repository& repo, QList<MachineSummary>* machines, QString* why);
 

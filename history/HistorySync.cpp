@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include "history/Approved.h"
 #include "history/GitCredentials.h"
 #include "history/HistoryPoint.h"
 
@@ -160,7 +161,9 @@ int RowsBetween(const Repository& repo, const git_oid& before, const git_oid& af
 // changed rows taken again against its new parent).
 bool Replay(Repository& repo, const git_commit* point, const git_commit* onto, const git_signature* committer,
             git_oid* id, QString* why) {
-  const QList<Repository::FileChange> changes = ChangesOf(point);
+  QList<Repository::FileChange> changes = ChangesOf(point);
+  for (Repository::FileChange& c : changes)
+    if (c.name == QLatin1String(kApprovedFolder) && !ReplayApproved(repo.get(), point, onto, &c.blob, why)) return false;
   QString message = QString::fromUtf8(git_commit_message(point));
   const PointMessage parsed = ParsePointMessage(message);
   if (parsed.rowsChanged >= 0) {

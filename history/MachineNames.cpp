@@ -7,7 +7,8 @@ namespace history {
 const QStringList& SubcommandWords() {
   static const QStringList words{QStringLiteral("diff"),   QStringLiteral("show"),
                                  QStringLiteral("log"),    QStringLiteral("remote"),
-                                 QStringLiteral("push"),   QStringLiteral("pull")};
+                                 QStringLiteral("push"),   QStringLiteral("pull"),
+                                 QStringLiteral("approve"), QStringLiteral("drift")};
   return words;
 }
 

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +26,14 @@ using rfc2217::ClientSession;
 // The last bytes received are kept for the message of a close: ser2net, for one, says why
 // it refuses a port and then closes.
 constexpr size_t kSaidKept = 160;
+
+// A server may send Telnet commands without end, or bytes nobody asked for: one read takes
+// at most this much off the socket, then gives the service's input lock back.
+constexpr size_t kReadBudget = 64 * 1024;
+
+// What is held for a server that does not read: one frame (each 0xFF doubled) and a few
+// answers to its negotiation.
+constexpr size_t kHeldBound = 16 * 1024;
 
 void Keep(std::string* said, const char* bytes, size_t n) {
   said->append(bytes, n);
@@ -55,34 +64,8 @@ class NetworkLine : public serialcore::PortLine {
   int Descriptor() const override { return fd_; }
 
   ssize_t Read(uint8_t* into, size_t room) override {
-    for (;;) {
-      const ssize_t r = ::recv(fd_, buffer_.data(), std::min(room, buffer_.size()), MSG_DONTWAIT);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-      AckAtOnce(fd_);
-      if (r <= 0) {
-        MarkGone(r == 0 ? 0 : errno);
-        return -1;
-      }
-      std::string data;
-      if (session_) {
-        std::string reply;
-        session_->Feed(buffer_.data(), static_cast<size_t>(r), &data, &reply);
-        if (!reply.empty()) SendControl(reply);
-        if (session_->phase() == ClientSession::Phase::Failed) {
-          MarkGone(EPROTO, session_->Reason());
-          return -1;
-        }
-      } else {
-        data.assign(reinterpret_cast<const char*>(buffer_.data()), static_cast<size_t>(r));
-      }
-      Keep(&said_, data.data(), data.size());
-      // Nothing was asked yet: these bytes answer nothing (a server's greeting, a line's
-      // noise) and never reach the program.
-      if (data.empty() || !written_) continue;
-      std::memcpy(into, data.data(), data.size());
-      return static_cast<ssize_t>(data.size());
-    }
+    size_t budget = kReadBudget;
+    return Take(into, room, &budget);
   }
 
   ssize_t Write(const uint8_t* bytes, size_t n) override {
@@ -111,10 +94,13 @@ class NetworkLine : public serialcore::PortLine {
   }
 
   void DiscardInput() override {
-    // What waits in the socket is dropped as a serial driver drops its queue; the Telnet
-    // commands among it are still answered.
+    // What waits in the socket now is dropped as a serial driver drops its queue; the Telnet
+    // commands among it are still answered. Bytes that keep coming are not waited out.
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) return;
+    size_t budget = static_cast<size_t>(waiting);
     uint8_t scratch[4096];
-    while (Read(scratch, sizeof scratch) > 0) {
+    while (budget > 0 && Take(scratch, sizeof scratch, &budget) > 0) {
     }
   }
 
@@ -137,6 +123,43 @@ class NetworkLine : public serialcore::PortLine {
   }
 
  private:
+  // Received data for the program, from at most *budget bytes off the socket (less what it
+  // took): 0 once nothing waits or the budget is spent with no data among the bytes.
+  ssize_t Take(uint8_t* into, size_t room, size_t* budget) {
+    while (*budget > 0) {
+      const size_t ask = std::min({room, buffer_.size(), *budget});
+      const ssize_t r = ::recv(fd_, buffer_.data(), ask, MSG_DONTWAIT);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+      AckAtOnce(fd_);
+      if (r <= 0) {
+        MarkGone(r == 0 ? 0 : errno);
+        return -1;
+      }
+      *budget -= static_cast<size_t>(r);
+      std::string data;
+      if (session_) {
+        std::string reply;
+        session_->Feed(buffer_.data(), static_cast<size_t>(r), &data, &reply);
+        if (!reply.empty()) SendControl(reply);
+        if (session_->phase() == ClientSession::Phase::Failed) {
+          MarkGone(EPROTO, session_->Reason());
+          return -1;
+        }
+        if (Gone()) return -1;
+      } else {
+        data.assign(reinterpret_cast<const char*>(buffer_.data()), static_cast<size_t>(r));
+      }
+      Keep(&said_, data.data(), data.size());
+      // Nothing was asked yet: these bytes answer nothing (a server's greeting, a line's
+      // noise) and never reach the program.
+      if (data.empty() || !written_) continue;
+      std::memcpy(into, data.data(), data.size());
+      return static_cast<ssize_t>(data.size());
+    }
+    return 0;
+  }
+
   bool Gone() const {
     std::lock_guard<std::mutex> lk(goneMutex_);
     return gone_;
@@ -158,11 +181,15 @@ class NetworkLine : public serialcore::PortLine {
   }
 
   // An answer to the server's negotiation, from the reading side; behind any bytes held.
-  // Should the socket be full it goes with the next write.
+  // Should the socket be full it goes with the next write. A server that keeps negotiating
+  // and reads nothing ends the connection instead of filling memory.
   void SendControl(const std::string& bytes) {
     std::lock_guard<std::mutex> lk(outMutex_);
     held_ += bytes;
     Flush();
+    if (held_.size() <= kHeldBound) return;
+    held_.clear();
+    MarkGone(EPROTO, "the device server reads none of our answers to its Telnet negotiation");
   }
 
   // Output lock held.

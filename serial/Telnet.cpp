@@ -114,7 +114,12 @@ std::string Options::Answer(std::vector<State>& side, const std::set<uint8_t>& w
   const bool asked = s.asked;
   s.asked = false;
   if (yes) {
-    if (!wanted.count(option)) return Negotiation(refuse, option);
+    if (!wanted.count(option)) {
+      // Refused once: a party that asks again and again is not answered again.
+      if (s.refused) return {};
+      s.refused = true;
+      return Negotiation(refuse, option);
+    }
     if (s.on) return {};
     s.on = true;
     return asked ? std::string() : Negotiation(agree, option);

@@ -55,8 +55,8 @@ std::string Negotiation(uint8_t verb, uint8_t option);
 std::string Subnegotiation(uint8_t option, const std::string& bytes);
 
 // The state of each option on both sides, and the answers the rules ask for: an option we
-// do not want is refused, one we want is agreed to, and nothing is answered that would only
-// repeat the state in force (so two parties never loop).
+// do not want is refused (once), one we want is agreed to, and nothing is answered that
+// would only repeat the state in force (so two parties never loop).
 class Options {
  public:
   // local: options we are willing to use ourselves (asked with DO); remote: options we want
@@ -82,6 +82,7 @@ class Options {
     bool on = false;
     bool asked = false;    // a request of ours waits for its answer
     bool settled = false;
+    bool refused = false;  // an offer or request of it was refused
   };
   static State Side(const std::vector<State>& side, uint8_t option) { return side[option]; }
   std::string Answer(std::vector<State>& side, const std::set<uint8_t>& wanted, uint8_t option,

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/Rfc2217.h"
-#include "serial/Telnet.h"
+#include "sim/SimTelnet.h"
 
 namespace {
 
@@ -85,42 +84,6 @@ bool SendAll(int fd, const std::string& bytes, bool socket) {
   return true;
 }
 
-// The server's side of the COM port option: every setting is taken as asked (a query, value
-// 0, is answered with the line's own setting) and confirmed with the code + 100.
-class ServerSession {
- public:
-  ServerSession()
-      : options_({telnet::kBinary, telnet::kSga}, {telnet::kBinary, telnet::kComPort}) {}
-
-  std::string Greeting() {
-    return options_.AskRemote(telnet::kComPort) + options_.AskLocal(telnet::kBinary) +
-           options_.AskRemote(telnet::kBinary) + options_.AskLocal(telnet::kSga);
-  }
-
-  void Feed(const char* bytes, size_t n, std::string* data, std::string* reply) {
-    std::vector<telnet::Command> commands;
-    decoder_.Feed(reinterpret_cast<const uint8_t*>(bytes), n, data, &commands);
-    for (const telnet::Command& c : commands) {
-      if (c.verb != telnet::kSb) {
-        *reply += options_.Receive(c.verb, c.option);
-        continue;
-      }
-      if (c.option != telnet::kComPort || c.sub.empty()) continue;
-      const uint8_t code = uint8_t(c.sub[0]);
-      if (code == 0 || code > 12) continue;  // signatures and answers: nothing to confirm
-      std::string value = c.sub.substr(1);
-      if (code == rfc2217::kSetBaudRate && value == std::string(4, '\0')) value = std::string("\0\0\x25\x80", 4);
-      if (code >= rfc2217::kSetDataSize && code <= rfc2217::kSetStopSize && value == std::string(1, '\0'))
-        value = std::string(1, code == rfc2217::kSetDataSize ? 8 : 1);
-      *reply += telnet::Subnegotiation(telnet::kComPort, char(code + rfc2217::kServerOffset) + value);
-    }
-  }
-
- private:
-  telnet::Decoder decoder_;
-  telnet::Options options_;
-};
-
 }  // namespace
 
 SimListener::~SimListener() { stop(); }
@@ -165,7 +128,7 @@ void SimListener::stop() {
 
 void SimListener::run() {
   int client = -1;
-  std::unique_ptr<ServerSession> session;
+  std::unique_ptr<simtelnet::ServerSession> session;
   char buf[4096];
   auto drop = [&] {
     ::close(client);
@@ -182,7 +145,7 @@ void SimListener::run() {
       // The control's answers; with nobody connected they go nowhere, as on an open line.
       if (n > 0 && client >= 0) {
         const std::string bytes(buf, size_t(n));
-        if (!SendAll(client, telnet_ ? telnet::Escaped(bytes) : bytes, true)) drop();
+        if (!SendAll(client, telnet_ ? simtelnet::Escape(bytes) : bytes, true)) drop();
       }
     }
     // All the client sent, up to its goodbye.
@@ -223,7 +186,7 @@ void SimListener::run() {
       const int one = 1;
       ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       if (telnet_) {
-        session = std::make_unique<ServerSession>();
+        session = std::make_unique<simtelnet::ServerSession>();
         if (!SendAll(client, session->Greeting(), true)) drop();
       }
     }

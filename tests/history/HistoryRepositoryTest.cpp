@@ -48,17 +48,28 @@ class ThreePoints : public HistoryTest {
 };
 
 TEST_F(ThreePoints, GitShowsTheFileOfEveryPoint) {
+  // What each point holds: the read, then 102 as the compare found it, then the write's values.
+  const QByteArray held[] = {
+      HistorySet(),
+      HistorySet().replace("AB 102 WERT C;  255;    0;  250", "AB 102 WERT C;  255;    0;   99"),
+      HistorySet()
+          .replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   26")
+          .replace("AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D; 9999;    0; 1000"),
+  };
   history::Repository repo = Open(root.path());
-  for (const QString& id : ids) {
+  ASSERT_EQ(ids.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const QString& id = ids[i];
     QByteArray ours;
     QString why;
     ASSERT_TRUE(history::PointFile(repo, "M7", id.left(9), &ours, &why)) << why.toStdString();
+    EXPECT_EQ(ours.toStdString(), held[i].toStdString()) << id.toStdString();
     QProcess show;
     show.setProcessEnvironment(git.env());
     show.setWorkingDirectory(folder);
     show.start("git", {"show", id + ":M7.par"});
     ASSERT_TRUE(show.waitForFinished(30000));
-    EXPECT_EQ(show.readAllStandardOutput(), ours) << id.toStdString();
+    EXPECT_EQ(show.readAllStandardOutput().toStdString(), held[i].toStdString()) << id.toStdString();
   }
   // The work tree holds the last point, and git finds nothing to commit.
   QByteArray last;

@@ -15,7 +15,6 @@
 #include "link/TransferEngine.h"
 #include "params/ParamFile.h"
 #include "params/ParameterSet.h"
-#include "params/ValueCell.h"
 #include "support/Golden.h"
 #include "support/ParamFixtures.h"
 #include "support/TestRows.h"
@@ -82,7 +81,8 @@ TEST_P(SnapshotsKeepSwitchRows, AsSwitchTexts) {
   rig.Start(TransferCommands::ReadAll, 1, "DA220");
   rig.Converse(AnsweredBy(control));
   ASSERT_EQ(rig.engine.State().Result, CommandResult::Done);
-  QByteArray expected = Set(c.v101, FormatValueCell(c.v101), FormatValueCell(c.v101));
+  // 102 and 104 hold the same number as 101, as a number.
+  QByteArray expected = Set(c.v101, c.v101, c.v101);
   expected.replace("SCHALTER;   ON;  OFF;   ON", "SCHALTER;   ON;  OFF;" + c.v103);
   EXPECT_EQ(SnapshotBytes(rig.set, rig.engine.State().Outcomes, "QM52 V1.0", {"MEMO 1", "MEMO 2"}).toStdString(),
             expected.toStdString());

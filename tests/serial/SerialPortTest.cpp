@@ -103,16 +103,35 @@ TEST_P(BlockSend, LeavesInOnePieceInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BlockSend, ::testing::Values(8, 16, 64));
 
+// The line holds all output, as a control's XOFF does: nothing leaves the ring meanwhile, so
+// what the ring holds stays put until the test looks (a pty's own buffer would make room
+// again at its own pace).
+class HeldOutput {
+ public:
+  explicit HeldOutput(const std::string& device)
+      : fd_(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ < 0 || ::tcflow(fd_, TCOOFF) != 0) ADD_FAILURE() << "cannot hold " << device;
+  }
+  ~HeldOutput() {
+    Release();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void Release() {
+    if (fd_ >= 0) ::tcflow(fd_, TCOON);
+  }
+
+ private:
+  int fd_;
+};
+
 TEST_F(SerialPortTest, ABlockIntoAFullRingQueuesWhatFitsRefusesTheRestAndLosesNone) {
-  // The far end reads nothing: the driver fills up, then the ring, mid-block.
   port.SetOpen(true);
+  HeldOutput held(pty.SlavePath());
   constexpr int kBlock = 100;
   int accepted = 0;
-  size_t usedBefore = 0;
   bool refused = false;
-  while (!refused && accepted < (8 << 20)) {
+  while (!refused && accepted < 8192) {
     const QByteArray block = Pattern(accepted + kBlock).mid(accepted);
-    usedBefore = port.OutBuffUsed();
     try {
       port.SendBytes(reinterpret_cast<const uint8_t*>(block.constData()), kBlock);
       accepted += kBlock;
@@ -121,10 +140,12 @@ TEST_F(SerialPortTest, ABlockIntoAFullRingQueuesWhatFitsRefusesTheRestAndLosesNo
     }
   }
   ASSERT_TRUE(refused);
+  EXPECT_EQ(accepted, 4000);
   EXPECT_EQ(port.OutBuffUsed(), 4096u);
+  EXPECT_TRUE(pty.Read(1, 100).isEmpty()) << "the line is held";
   // The refused block's head filled the ring; its tail never goes out.
-  const int queued = accepted + int(4096 - usedBefore);
-  EXPECT_EQ(pty.Read(queued, 10000), Pattern(queued));
+  held.Release();
+  EXPECT_EQ(pty.Read(4096, 10000), Pattern(4096));
   EXPECT_TRUE(WaitUntil([&] { return port.OutBuffUsed() == 0; }));
   pollfd more{pty.Master(), POLLIN, 0};
   EXPECT_EQ(::poll(&more, 1, 200), 0) << "bytes beyond those queued arrived";
@@ -200,9 +221,7 @@ TEST_F(SerialPortTest, FullReceiveRingHoldsTheRestInTheDriverUntilThereIsRoom) {
   const QByteArray data = Pattern(12000);
   std::thread writer([&] { pty.Write(data); });
   EXPECT_TRUE(WaitUntil([&] { return port.InBuffUsed() == 8192; }));
-  RunEventsFor(200);
-  ASSERT_FALSE(counts.empty());
-  EXPECT_EQ(counts.back(), 8192);
+  ASSERT_TRUE(WaitUntil([&] { return !counts.empty() && counts.back() == 8192; }));
   for (int c : counts) EXPECT_LE(c, 8192);
   EXPECT_EQ(port.InBuffUsed(), 8192u);
   // Taking bytes outside a notification makes room; the rest then arrives and is offered.
@@ -295,7 +314,7 @@ TEST_F(SerialPortTest, BytesALateHandlerLeftWaitForNewOnes) {
   // and reads what comes meanwhile, so the handler, when it runs, sees all three.
   std::this_thread::sleep_for(std::chrono::milliseconds(3300));
   pty.Write("bc");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return port.InBuffUsed() == 3; }));
   ASSERT_TRUE(WaitUntil([&] { return !counts.empty(); }));
   EXPECT_EQ(counts[0], 3);
   RunEventsFor(300);  // several dispatcher passes
@@ -316,7 +335,7 @@ TEST_F(SerialPortTest, CountIsWhatWaitsWhenTheHandlerRuns) {
   // New bytes: a notification is posted, but the window runs no events for a while and
   // meanwhile the program takes everything itself.
   pty.Write("de");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return port.InBuffUsed() == 5; }));  // "abc" untaken, "de" new
   while (port.InBuffUsed() > 0) got.append(static_cast<char>(port.ReceiveByte()));
   RunEventsFor(200);
   EXPECT_EQ(counts, std::vector<int>{3});  // no notification with nothing to take

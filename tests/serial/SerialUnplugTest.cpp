@@ -29,11 +29,7 @@ const Call kOpeningCalls[] = {
 
 // Waits for the port's threads to notice the loss while the window thread runs no events.
 bool NoticedWithoutEvents(const TSerialPort& port) {
-  QElapsedTimer clock;
-  clock.start();
-  while (port.Open() && clock.elapsed() < 5000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return !port.Open();
+  return WaitWithoutEvents([&] { return !port.Open(); });
 }
 
 class SerialUnplugTest : public SerialPortTest {

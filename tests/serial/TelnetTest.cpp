@@ -110,6 +110,13 @@ const OptionCase kOptionCases[] = {
      {{kWill, kBinary, Negotiation(kDo, kBinary)}, {kWill, kBinary, ""}}},
     {"AnswerToOurRequestIsNotAnsweredAgain", {"remote"}, {{kWill, kBinary, ""}, {kWill, kBinary, ""}}},
     {"RefusalOfOurRequestIsNotAnswered", {"local"}, {{kDont, kBinary, ""}}},
+    // A storm of the same offer or request gets one answer, not one each.
+    {"OfferedAgainAndAgainIsDeclinedOnce",
+     {},
+     {{kWill, kEcho, Negotiation(kDont, kEcho)}, {kWill, kEcho, ""}, {kWill, kEcho, ""}}},
+    {"AskedAgainAndAgainIsRefusedOnce",
+     {},
+     {{kDo, kEcho, Negotiation(kWont, kEcho)}, {kDo, kEcho, ""}, {kDont, kEcho, ""}, {kDo, kEcho, ""}}},
     {"SwitchedOffItIsConfirmed",
      {},
      {{kDo, kBinary, Negotiation(kWill, kBinary)}, {kDont, kBinary, Negotiation(kWont, kBinary)}}},

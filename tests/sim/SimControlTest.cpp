@@ -194,9 +194,10 @@ TEST(SimControl, LinksItsDeviceAndRemovesTheLink) {
 }
 
 TEST(SimControl, ReplacesALeftoverLink) {
-  // Left by a control that is gone: the link names a pseudo-terminal that was freed, and
-  // the new control is given that name again (or, if another process took it meanwhile,
-  // the link is simply dead).
+  // Left by a control that is gone: the link names a pseudo-terminal that was freed. The new
+  // control is mostly given that name again and takes the link; another process may have
+  // taken the name meanwhile, and then its line is alive and not the control's to take (or
+  // gone again, and the link is dead).
   ScopedDataRoot root;
   QString freed;
   {
@@ -208,9 +209,14 @@ TEST(SimControl, ReplacesALeftoverLink) {
   ASSERT_TRUE(QFile::link(freed, link));
   SimControl sim;
   QString error;
-  ASSERT_TRUE(sim.start(1, &error)) << error.toStdString();
-  EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.devicePath());
-  sim.stop();
+  if (sim.start(1, &error)) {
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.devicePath());
+    sim.stop();
+  } else {
+    EXPECT_NE(sim.devicePath(), freed);
+    EXPECT_EQ(error, link + " already names " + freed + "; stop what uses it or replace it");
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), freed);
+  }
   // Dead for certain.
   QFile::remove(link);
   ASSERT_TRUE(QFile::link("/dev/pts/no-such-device", link));

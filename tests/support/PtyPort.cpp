@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/DataRoot.h"
 
@@ -99,6 +101,16 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
   while (!cond()) {
     if (clock.elapsed() > timeoutMs) return false;
     RunEventsFor(2);
+  }
+  return true;
+}
+
+bool WaitWithoutEvents(const std::function<bool()>& cond, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!cond()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
 }

@@ -42,6 +42,9 @@ void LinkMissing(int n);
 // Runs the user-interface thread's events until cond holds or timeoutMs passed; the
 // thread sleeps in the event loop meanwhile.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+// Waits until cond holds or timeoutMs passed, running no events: what another thread
+// does meanwhile, with the window thread busy elsewhere.
+bool WaitWithoutEvents(const std::function<bool()>& cond, int timeoutMs = 5000);
 // Runs events for ms milliseconds.
 void RunEventsFor(int ms);
 

@@ -1,0 +1,234 @@
+#include "history/PlantIndex.h"
+
+#include <QSet>
+
+#include "params/ParameterSet.h"
+
+namespace history {
+namespace {
+
+// Parsed files kept for EntryAt; beyond this many the cache starts again.
+constexpr int kFilesKept = 4096;
+
+bool Fail(QString* why, const QString& what) {
+  if (why) *why = what;
+  return false;
+}
+
+git::Tree TreeOf(git_repository* repo, const git_oid& commitId) {
+  git_commit* c = nullptr;
+  if (git_commit_lookup(&c, repo, &commitId) != 0) return nullptr;
+  const git::Commit commit(c);
+  git_tree* t = nullptr;
+  if (git_commit_tree(&t, commit.get()) != 0) return nullptr;
+  return git::Tree(t);
+}
+
+git::Tree SubTree(git_repository* repo, const git_tree* tree, const char* name) {
+  const git_tree_entry* e = tree ? git_tree_entry_byname(tree, name) : nullptr;
+  if (!e || git_tree_entry_type(e) != GIT_OBJECT_TREE) return nullptr;
+  git_tree* t = nullptr;
+  if (git_tree_lookup(&t, repo, git_tree_entry_id(e)) != 0) return nullptr;
+  return git::Tree(t);
+}
+
+// The names of the NAME.par entries that differ between two trees (either may be null).
+void ChangedFiles(const git_tree* a, const git_tree* b, QSet<QString>* names) {
+  const auto scan = [names](const git_tree* from, const git_tree* other) {
+    for (size_t i = 0; from && i < git_tree_entrycount(from); ++i) {
+      const git_tree_entry* e = git_tree_entry_byindex(from, i);
+      const QString name = QString::fromUtf8(git_tree_entry_name(e));
+      if (!name.endsWith(QLatin1String(".par")) || git_tree_entry_type(e) != GIT_OBJECT_BLOB) continue;
+      const git_tree_entry* o = other ? git_tree_entry_byname(other, git_tree_entry_name(e)) : nullptr;
+      if (!o || !git_oid_equal(git_tree_entry_id(o), git_tree_entry_id(e))) names->insert(name.chopped(4));
+    }
+  };
+  scan(a, b);
+  scan(b, a);
+}
+
+}  // namespace
+
+PlantIndex::PlantIndex(const QString& folder) : folder_(folder) {}
+
+const IndexedMachine* PlantIndex::machine(const QString& name) const {
+  const auto it = machines_.constFind(name);
+  return it == machines_.constEnd() ? nullptr : &*it;
+}
+
+bool PlantIndex::Refresh(QString* why) {
+  reread_ = 0;
+  if (!open_) {
+    machines_.clear();
+    head_.clear();
+    if (!repo_.Open(folder_, false, why)) return false;
+    open_ = true;
+  }
+  // A branch not born yet is an empty plant; a head that cannot be read is no plant at all.
+  git_oid to{};
+  const int found = git_reference_name_to_id(&to, repo_.get(), repo_.BranchRef().constData());
+  if (found != 0 && found != GIT_ENOTFOUND) return Forget(git::LastError(), why);
+  const git::Commit head = repo_.Head();
+  if (found == 0 && !head)
+    return Forget(QStringLiteral("the last commit %1 cannot be read: %2").arg(git::Hex(to), git::LastError()), why);
+  const QString id = head ? git::Hex(to) : QString();
+  if (id == head_) return true;
+  git_oid from{};
+  bool complete = false;
+  QStringList touched;
+  if (!head_.isEmpty() && head && git_oid_fromstr(&from, head_.toLatin1().constData()) == 0)
+    touched = TouchedSince(from, to, &complete);
+  QString failed;
+  if (!(complete ? Reread(touched, &failed) : Rebuild(&failed))) return Forget(failed, why);
+  head_ = id;
+  return true;
+}
+
+bool PlantIndex::Forget(const QString& failed, QString* why) {
+  // Read from the start at the next call: a half-updated index would show a wrong plant.
+  machines_.clear();
+  head_.clear();
+  open_ = false;
+  if (why) *why = failed;
+  return false;
+}
+
+bool PlantIndex::Rebuild(QString* why) {
+  machines_.clear();
+  const git::Commit head = repo_.Head();
+  if (!head) return true;
+  // Every machine's points in one walk from the head (the lists of ListPoints, all at once).
+  QHash<QString, QList<Point>> points;
+  {
+    git_tree* raw = nullptr;
+    if (git_commit_tree(&raw, head.get()) != 0) return Fail(why, git::LastError());
+    const git::Tree top(raw);
+    for (size_t i = 0; i < git_tree_entrycount(top.get()); ++i) {
+      const git_tree_entry* e = git_tree_entry_byindex(top.get(), i);
+      const QString name = QString::fromUtf8(git_tree_entry_name(e));
+      if (git_tree_entry_type(e) == GIT_OBJECT_BLOB && name.endsWith(QLatin1String(".par")) &&
+          !name.startsWith(QLatin1Char('.')))
+        points.insert(name.chopped(4), {});
+    }
+  }
+  QHash<QString, QByteArray> files;  // machine -> its file's name, UTF-8
+  for (auto it = points.cbegin(); it != points.cend(); ++it) files.insert(it.key(), FileNameOf(it.key()).toUtf8());
+  git_revwalk* rawWalk = nullptr;
+  if (git_revwalk_new(&rawWalk, repo_.get()) != 0) return Fail(why, git::LastError());
+  const git::Revwalk walk(rawWalk);
+  git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
+  if (git_revwalk_push(walk.get(), git_commit_id(head.get())) != 0) return Fail(why, git::LastError());
+  git_oid id;
+  while (git_revwalk_next(&id, walk.get()) == 0) {
+    git_commit* c = nullptr;
+    if (git_commit_lookup(&c, repo_.get(), &id) != 0) return Fail(why, git::LastError());
+    const git::Commit commit(c);
+    git_tree *rawAfter = nullptr, *rawBefore = nullptr;
+    if (git_commit_tree(&rawAfter, commit.get()) != 0) return Fail(why, git::LastError());
+    const git::Tree after(rawAfter);
+    git_commit* rawParent = nullptr;
+    if (git_commit_parentcount(commit.get()) > 0) {
+      if (git_commit_parent(&rawParent, commit.get(), 0) != 0) return Fail(why, git::LastError());
+      const git::Commit parent(rawParent);
+      if (git_commit_tree(&rawBefore, parent.get()) != 0) return Fail(why, git::LastError());
+    }
+    const git::Tree before(rawBefore);
+    const QString named = ParsePointMessage(QString::fromUtf8(git_commit_message(commit.get()))).machine;
+    for (auto it = points.begin(); it != points.end(); ++it) {
+      const QByteArray& file = files[it.key()];
+      const git_tree_entry* a = git_tree_entry_byname(after.get(), file.constData());
+      const git_tree_entry* b = before ? git_tree_entry_byname(before.get(), file.constData()) : nullptr;
+      const git_oid idAfter = a ? *git_tree_entry_id(a) : git_oid{};
+      const git_oid idBefore = b ? *git_tree_entry_id(b) : git_oid{};
+      if (!git_oid_equal(&idAfter, &idBefore) || named == it.key())
+        it->append(PointOf(repo_.get(), commit.get(), idBefore, idAfter));
+    }
+  }
+  for (auto it = points.cbegin(); it != points.cend(); ++it)
+    if (!Reread(it.key(), &*it, why)) return false;
+  return true;
+}
+
+QStringList PlantIndex::TouchedSince(const git_oid& from, const git_oid& to, bool* complete) {
+  *complete = false;
+  // Only a head that grew from the one indexed is followed; any other move is read anew.
+  if (git_graph_descendant_of(repo_.get(), &to, &from) != 1) return {};
+  QSet<QString> names;
+  const git::Tree before = TreeOf(repo_.get(), from);
+  const git::Tree after = TreeOf(repo_.get(), to);
+  if (!before || !after) return {};
+  ChangedFiles(before.get(), after.get(), &names);
+  const git::Tree approvedBefore = SubTree(repo_.get(), before.get(), kApprovedFolder);
+  const git::Tree approvedAfter = SubTree(repo_.get(), after.get(), kApprovedFolder);
+  ChangedFiles(approvedBefore.get(), approvedAfter.get(), &names);
+  // A point that changed nothing still names its machine.
+  git_revwalk* raw = nullptr;
+  if (git_revwalk_new(&raw, repo_.get()) != 0) return {};
+  const git::Revwalk walk(raw);
+  if (git_revwalk_push(walk.get(), &to) != 0 || git_revwalk_hide(walk.get(), &from) != 0) return {};
+  git_oid id;
+  while (git_revwalk_next(&id, walk.get()) == 0) {
+    git_commit* c = nullptr;
+    if (git_commit_lookup(&c, repo_.get(), &id) != 0) return {};
+    const git::Commit commit(c);
+    const QString named = ParsePointMessage(QString::fromUtf8(git_commit_message(commit.get()))).machine;
+    if (!named.isEmpty()) names.insert(named);
+  }
+  *complete = true;
+  return QStringList(names.begin(), names.end());
+}
+
+bool PlantIndex::Reread(const QStringList& names, QString* why) {
+  for (const QString& name : names)
+    if (!Reread(name, nullptr, why)) return false;
+  return true;
+}
+
+bool PlantIndex::Reread(const QString& name, const QList<Point>* known, QString* why) {
+  QByteArray last;
+  if (!repo_.LastPoint(name, &last)) {
+    const git::Commit head = repo_.Head();
+    const git_oid entry = git::EntryId(head.get(), FileNameOf(name));
+    if (!git_oid_is_zero(&entry))
+      return Fail(why, QStringLiteral("%1 cannot be read: %2").arg(FileNameOf(name), git::LastError()));
+    machines_.remove(name);
+    return true;
+  }
+  IndexedMachine m;
+  m.name = name;
+  if (known) m.points = *known;
+  else if (!ListPoints(repo_, name, &m.points, why)) return false;
+  if (m.points.isEmpty()) return Fail(why, QStringLiteral("the history knows no machine %1").arg(name));
+  m.lastReadable = ParsePoint(last, &m.last);
+  QByteArray approved;
+  m.hasApproved = ApprovedSet(repo_, name, &approved);
+  if (m.hasApproved) ParsePoint(approved, &m.approved);
+  m.drift = DriftOf(name, last, m.hasApproved ? &approved : nullptr);
+  machines_.insert(name, m);
+  ++reread_;
+  return true;
+}
+
+bool PlantIndex::EntryAt(const QString& fileId, const QByteArray& num, ParamEntry* entry) {
+  auto it = entries_.find(fileId);
+  if (it == entries_.end()) {
+    if (entries_.size() >= kFilesKept) entries_.clear();
+    QHash<QByteArray, ParamEntry> byNum;
+    git_oid id;
+    git_blob* raw = nullptr;
+    if (git_oid_fromstr(&id, fileId.toLatin1().constData()) == 0 && git_blob_lookup(&raw, repo_.get(), &id) == 0) {
+      const git::Blob blob(raw);
+      ParamFile file;
+      if (ParsePoint(git::BlobBytes(blob.get()), &file))
+        for (const ParamEntry& e : file.entries)
+          if (e.num != kHeadingNum) byNum.insert(e.num.trimmed(), e);
+    }
+    it = entries_.insert(fileId, byNum);
+  }
+  const auto found = it->constFind(num.trimmed());
+  if (found == it->constEnd()) return false;
+  *entry = *found;
+  return true;
+}
+
+}  // namespace history

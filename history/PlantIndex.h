@@ -1,0 +1,64 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include "history/Approved.h"
+#include "history/HistoryQuery.h"
+#include "history/HistoryRepository.h"
+#include "params/ParamFile.h"
+
+// What the plant view shows of every machine, kept as an index of the history: each
+// machine's points, its last file and its drift from its approved set. It follows the head:
+// when new commits arrive, only the machines they touched are read again.
+namespace history {
+
+struct IndexedMachine {
+  QString name;
+  QList<Point> points;  // newest first; never empty
+  ParamFile last;       // the file of its last point
+  bool lastReadable = false;
+  bool hasApproved = false;
+  ParamFile approved;
+  MachineDrift drift;
+};
+
+class PlantIndex {
+ public:
+  explicit PlantIndex(const QString& folder);
+
+  // Catches up with the head; false with *why when the history cannot be read (the index
+  // keeps nothing then, so that nothing stale is shown as the plant).
+  bool Refresh(QString* why);
+
+  const QMap<QString, IndexedMachine>& machines() const { return machines_; }
+  const IndexedMachine* machine(const QString& name) const;
+  QString head() const { return head_; }
+  const Repository& repository() const { return repo_; }
+  // How many machines the last Refresh read again (all of them after a rebuild).
+  int lastReread() const { return reread_; }
+
+  // Parameter `num` of the file with blob id `fileId` (a point's fileId): its entry, or
+  // false when the file has none. Files once parsed are kept by id.
+  bool EntryAt(const QString& fileId, const QByteArray& num, ParamEntry* entry);
+
+ private:
+  bool Forget(const QString& failed, QString* why);
+  bool Rebuild(QString* why);
+  bool Reread(const QStringList& names, QString* why);
+  // One machine from its last point; its points are `known` or, when null, read.
+  bool Reread(const QString& name, const QList<Point>* known, QString* why);
+  QStringList TouchedSince(const git_oid& from, const git_oid& to, bool* complete);
+
+  QString folder_;
+  Repository repo_;
+  bool open_ = false;
+  QString head_;
+  QMap<QString, IndexedMachine> machines_;
+  int reread_ = 0;
+  QHash<QString, QHash<QByteArray, ParamEntry>> entries_;  // file id -> num -> entry
+};
+
+}  // namespace history
