@@ -13,7 +13,6 @@
 #include "i18n/ui/TForm2.h"
 #include "link/ui/TForm3.h"
 #include "print/ui/TForm4.h"
-#include "serial/ui/WindowHooks.h"
 
 namespace {
 
@@ -70,9 +69,6 @@ int main(int argc, char** argv) {
   QPointer<TCopyRight> splash = ShowSplash();
 
   TApplication::setApplicationName(ApplicationTitle());
-  // The port asks through the window layer: its selection dialog and the error box.
-  InstallSerialWindowHooks();
-
   // The first window created is the main window; the others stay hidden until used.
   // They belong to it, so closing the main window ends the program.
   auto* main = new TForm1;

@@ -9,7 +9,7 @@
 namespace cli {
 
 int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const QString& control,
-          const std::function<int()>& beforeWrites, FILE* out, FILE* err) {
+          const std::function<int()>& beforeWrites, CliStream& out, CliStream& err) {
   const auto chosenRow = [&rows](int row) { return rows.isEmpty() || rows.contains(row); };
   QList<int> chosen;
   QList<int> chosenRows;
@@ -73,8 +73,8 @@ int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const 
   return ExitDone;
 }
 
-void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err) {
-  link.onRecord = [&link, &file, &run, err](ServiceRecord& record) {
+void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, CliStream& err) {
+  link.onRecord = [&link, &file, &run, &err](ServiceRecord& record) {
     QString reason, kept;
     if (KeepSnapshotOf(record, link.state(), link.set(), file.control, file.memo, &reason, &kept, run.made)) {
       run.last = kept;
@@ -88,7 +88,7 @@ void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, 
   };
 }
 
-int BackupKept(const RunSnapshots& run, const TransferEngineState& read, FILE* err) {
+int BackupKept(const RunSnapshots& run, const TransferEngineState& read, CliStream& err) {
   if (!run.last.isEmpty()) {
     Print(err, QStringLiteral("parlix-cli: the control's values before writing: %1").arg(run.last));
     return ExitDone;
@@ -108,7 +108,7 @@ int BackupKept(const RunSnapshots& run, const TransferEngineState& read, FILE* e
   return ExitFileOrPort;
 }
 
-int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, FILE* out, FILE* err) {
+int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, CliStream& out, CliStream& err) {
   const CliRunEnd end = link.Run(TransferCommands::Compare, 0, control);
   if (end.kind != CliRunEnd::Ended) return FailureOf(link, end, err);
   const int status = BackupKept(run, link.state(), err);

@@ -17,7 +17,7 @@ namespace {
 
 using cli::Print;
 
-int Error(FILE* err, const QString& why) {
+int Error(CliStream& err, const QString& why) {
   Print(err, QStringLiteral("parlix-cli: history: %1").arg(why));
   return ExitFileOrPort;
 }
@@ -55,7 +55,7 @@ bool CheckApproveWords(const CliOptions& o, QString* error) {
   return true;
 }
 
-int RunApprove(const CliOptions& o, FILE* out, FILE* err) {
+int RunApprove(const CliOptions& o, CliStream& out, CliStream& err) {
   const QString path = o.history.last();
   QByteArray bytes;
   QString why;
@@ -84,7 +84,7 @@ int RunApprove(const CliOptions& o, FILE* out, FILE* err) {
   return ExitDone;
 }
 
-int RunDrift(const CliOptions& o, FILE* out, FILE* err) {
+int RunDrift(const CliOptions& o, CliStream& out, CliStream& err) {
   history::Repository repo;
   QList<history::MachineDrift> drift;
   QString why;

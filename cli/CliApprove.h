@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/CliArguments.h"
+#include "cli/CliStream.h"
 
 // parlix-cli history approve and history drift: the approved sets kept in the history, and
 // each machine's rows that differ from its set, from the history alone.
@@ -11,8 +12,8 @@
 // history approve NAME FILE | approve --machines MACHINES FILE [-m MESSAGE]; false with
 // *error on a usage error.
 bool CheckApproveWords(const CliOptions& options, QString* error);
-int RunApprove(const CliOptions& options, FILE* out, FILE* err);
+int RunApprove(const CliOptions& options, CliStream& out, CliStream& err);
 
 // history drift [NAME] [--json]: 0 when no machine drifted, 1 when one did, 3 when the
 // history cannot be read.
-int RunDrift(const CliOptions& options, FILE* out, FILE* err);
+int RunDrift(const CliOptions& options, CliStream& out, CliStream& err);

@@ -9,7 +9,7 @@
 
 namespace cli {
 
-int Check(const CliOptions& o, FILE* out, FILE* err) {
+int Check(const CliOptions& o, CliStream& out, CliStream& err) {
   ParamFile file;
   QString why;
   if (!LoadFile(o.file, &file, &why)) {

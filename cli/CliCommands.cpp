@@ -24,7 +24,7 @@ namespace {
 
 using namespace cli;
 
-int Transfer(const CliOptions& o, FILE* out, FILE* err) {
+int Transfer(const CliOptions& o, CliStream& out, CliStream& err, const CliCommandObserver& observer) {
   const config::Settings settings = config::ReadConfiguration();
   const int port = o.port ? o.port : settings.ComPort;
   const int lang = o.lang ? o.lang : settings.Sprache;
@@ -82,7 +82,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   }
 
   // A link of its own, as at program start: dialect 0, not confirmed, nothing running.
-  CliTransfer link(*set, i18n::TextsFor(lang), port, o.device, isatty(fileno(err)) ? err : nullptr);
+  CliTransfer link(*set, i18n::TextsFor(lang), port, o.device, isatty(fileno(err.file())) ? err.file() : nullptr, observer);
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
   KeepSnapshots(link, file, snapshots, err);
@@ -90,7 +90,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   int status = ExitDone;
   if (command == TransferCommands::WriteMarked) {
     std::function<int()> beforeWrites;
-    if (o.backup) beforeWrites = [&snapshots, &link, err] { return BackupKept(snapshots, link.state(), err); };
+    if (o.backup) beforeWrites = [&snapshots, &link, &err] { return BackupKept(snapshots, link.state(), err); };
     status = Apply(link, o.file, applyRows, control, beforeWrites, out, err);
   } else if (o.backup && (status = Backup(link, control, snapshots, out, err)) != ExitDone) {
     // No snapshot of the control: nothing is written.
@@ -114,7 +114,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   return status;
 }
 
-int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
+int RunTextCommand(const CliOptions& o, CliStream& out, CliStream& err, const CliCommandObserver& observer) {
   switch (o.command) {
     case CliOptions::Help:
       WriteBytes(out, CliUsage().toUtf8());
@@ -128,17 +128,18 @@ int RunTextCommand(const CliOptions& o, FILE* out, FILE* err) {
     case CliOptions::History: return CheckOutput(RunHistory(o, out, err), out, err);
     case CliOptions::Serve: return CheckOutput(RunServe(o, out, err), out, err);
     case CliOptions::None: return ExitUsage;
-    default: return Transfer(o, out, err);
+    default: return Transfer(o, out, err, observer);
   }
 }
 
 }  // namespace
 
-int RunCliCommand(const CliOptions& o, FILE* out, FILE* err) {
+int RunCliCommand(const CliOptions& o, FILE* outFile, FILE* errFile) {
+  CliStream out(outFile), err(errFile);
   // A fleet run makes its own document, one object per machine.
   const bool transfer = o.command != CliOptions::Help && o.command != CliOptions::Version &&
                         o.command != CliOptions::Ports && o.command != CliOptions::History &&
                         o.command != CliOptions::Fleet && o.command != CliOptions::Serve;
   if (o.json && transfer) return RunAsJson(o, out, err, RunTextCommand);
-  return RunTextCommand(o, out, err);
+  return RunTextCommand(o, out, err, {});
 }

@@ -84,7 +84,7 @@ bool TerminalSize(FILE* err, int* rows, int* columns) {
 
 // Once, at the end of a run whose points went into the queue: a moment for the program that
 // holds the history (another run's commit takes milliseconds), then what still waits is said.
-void SayWaitingPoints(const QString& folder, FILE* err) {
+void SayWaitingPoints(const QString& folder, CliStream& err) {
   history::Repository repo;
   QString why;
   if (repo.Open(folder, false, &why)) history::CommitQueueNow(repo, 1000);
@@ -94,7 +94,7 @@ void SayWaitingPoints(const QString& folder, FILE* err) {
 
 }  // namespace
 
-int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
+int RunFleet(const CliOptions& o, CliStream& out, CliStream& err) {
   const i18n::Texts& texts = i18n::TextsFor(o.lang ? o.lang : config::ReadConfiguration().Sprache);
   QList<MachineEntry> machines;
   QString why;
@@ -148,14 +148,14 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
   }
 
   int rows = 24, columns = 80;
-  const bool live = TerminalSize(err, &rows, &columns);
+  const bool live = TerminalSize(err.file(), &rows, &columns);
   QStringList names;
   for (const MachineEntry& m : machines) names << m.name;
   // Live lines are redrawn in place: each redraw reaches the terminal at once.
   FleetProgress progress(
-      [err](const QByteArray& bytes) {
+      [&err](const QByteArray& bytes) {
         cli::WriteBytes(err, bytes);
-        fflush(err);
+        fflush(err.file());
       },
       names, live, rows, columns);
   const auto say = [&progress](const QString& message) { progress.Say(QStringLiteral("parlix-cli: %1").arg(message)); };

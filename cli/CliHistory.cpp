@@ -22,7 +22,7 @@ namespace {
 
 using cli::Print;
 
-int Error(FILE* err, const QString& why) {
+int Error(CliStream& err, const QString& why) {
   Print(err, QStringLiteral("parlix-cli: history: %1").arg(why));
   return ExitFileOrPort;
 }
@@ -68,7 +68,7 @@ QString RowsChanged(const history::Point& p) {
 }
 
 // Columns padded to their widest entry, separated by two blanks.
-void PrintTable(FILE* out, const QList<QStringList>& rows) {
+void PrintTable(CliStream& out, const QList<QStringList>& rows) {
   QList<qsizetype> widths;
   for (const QStringList& row : rows)
     for (qsizetype i = 0; i < row.size(); ++i) {
@@ -84,14 +84,14 @@ void PrintTable(FILE* out, const QList<QStringList>& rows) {
 }
 
 // Points that wait for the history are committed first, when nothing else holds it.
-bool OpenHistory(history::Repository* repo, bool create, QString* why, FILE* err) {
+bool OpenHistory(history::Repository* repo, bool create, QString* why, CliStream& err) {
   if (!repo->Open(history::HistoryFolder(), create, why)) return false;
   for (const QString& text : history::DrainedTexts(history::CommitQueueNow(*repo), repo->folder()) + repo->TakeNotes())
     Print(err, QStringLiteral("parlix-cli: %1").arg(text));
   return true;
 }
 
-int ListMachines(FILE* out, FILE* err) {
+int ListMachines(CliStream& out, CliStream& err) {
   history::Repository repo;
   QString why;
   if (!OpenHistory(&repo, false, &why, err)) {
@@ -107,7 +107,7 @@ int ListMachines(FILE* out, FILE* err) {
   return ExitDone;
 }
 
-int ListPoints(const QString& machine, FILE* out, FILE* err) {
+int ListPoints(const QString& machine, CliStream& out, CliStream& err) {
   history::Repository repo;
   QList<history::Point> points;
   QString why;
@@ -132,7 +132,7 @@ QJsonObject PointJson(const history::Point& p) {
   return {{"id", p.id}, {"date", Dated(p.when)}, {"who", p.who}, {"command", p.command}};
 }
 
-int Diff(const CliOptions& o, FILE* out, FILE* err) {
+int Diff(const CliOptions& o, CliStream& out, CliStream& err) {
   const QString machine = o.history.value(1);
   history::Repository repo;
   history::PointDiff diff;
@@ -155,7 +155,7 @@ int Diff(const CliOptions& o, FILE* out, FILE* err) {
   return diff.rows.isEmpty() ? ExitDone : ExitDifferences;
 }
 
-int Show(const CliOptions& o, FILE* out, FILE* err) {
+int Show(const CliOptions& o, CliStream& out, CliStream& err) {
   const QString machine = o.history[1], rev = o.history[2], target = o.history[3];
   QString why;
   if (!CanStoreFile(target, &why)) return Error(err, QStringLiteral("%1: %2").arg(target, why));
@@ -167,7 +167,7 @@ int Show(const CliOptions& o, FILE* out, FILE* err) {
   return ExitDone;
 }
 
-int Log(const CliOptions& o, FILE* out, FILE* err) {
+int Log(const CliOptions& o, CliStream& out, CliStream& err) {
   const QString machine = o.history[1];
   history::Repository repo;
   history::ParameterHistory values;
@@ -185,7 +185,7 @@ int Log(const CliOptions& o, FILE* out, FILE* err) {
   return ExitDone;
 }
 
-int Remote(const CliOptions& o, FILE* out, FILE* err) {
+int Remote(const CliOptions& o, CliStream& out, CliStream& err) {
   history::Repository repo;
   QString why;
   if (o.history.size() == 1) {
@@ -202,7 +202,7 @@ int Remote(const CliOptions& o, FILE* out, FILE* err) {
 
 QString Points(int n) { return n == 1 ? QStringLiteral("1 point") : QStringLiteral("%1 points").arg(n); }
 
-int Push(FILE* out, FILE* err) {
+int Push(CliStream& out, CliStream& err) {
   history::Repository repo;
   history::PushResult result;
   QString why;
@@ -211,7 +211,7 @@ int Push(FILE* out, FILE* err) {
   return ExitDone;
 }
 
-int Pull(FILE* out, FILE* err) {
+int Pull(CliStream& out, CliStream& err) {
   history::Repository repo;
   history::PullResult result;
   QString why;
@@ -267,7 +267,7 @@ bool CheckHistoryWords(const CliOptions& o, QString* error) {
   return NameUsable(words[0], error);
 }
 
-int RunHistory(const CliOptions& o, FILE* out, FILE* err) {
+int RunHistory(const CliOptions& o, CliStream& out, CliStream& err) {
   const QStringList& w = o.history;
   if (w.isEmpty()) return ListMachines(out, err);
   if (w[0] == QLatin1String("diff")) return Diff(o, out, err);
@@ -305,16 +305,16 @@ QString CliHistoryDetails() {
 }
 
 std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& file, const QString& machine,
-                                             bool verify, FILE* err) {
+                                             bool verify, CliStream& err) {
   auto keeper = std::make_unique<history::Keeper>(QStringLiteral("cli"));
-  keeper->onFailure = [err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
+  keeper->onFailure = [&err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
   // Said where a person reads it, as the progress is; a script's standard error stays as it
   // was (its exit status and "nothing stored" say the command did not end).
-  keeper->onNoFirstPoint = [err](const QString& message) {
-    if (isatty(fileno(err))) Print(err, QStringLiteral("parlix-cli: %1").arg(message));
+  keeper->onNoFirstPoint = [&err](const QString& message) {
+    if (isatty(fileno(err.file()))) Print(err, QStringLiteral("parlix-cli: %1").arg(message));
   };
-  if (isatty(fileno(err)))
-    keeper->onDefaultName = [err](const QString& name) {
+  if (isatty(fileno(err.file())))
+    keeper->onDefaultName = [&err](const QString& name) {
       Print(err, QStringLiteral("parlix-cli: history: this machine is kept as \"%1\", the name of its control type; "
                                 "give each machine a name of its own with --machine NAME")
                      .arg(name));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/CliArguments.h"
+#include "cli/CliStream.h"
 #include "history/HistoryKeeper.h"
 
 class CliTransfer;
@@ -16,7 +17,7 @@ struct ParamFile;
 bool CheckHistoryWords(const CliOptions& options, QString* error);
 
 // Runs "history ..."; returns the exit status.
-int RunHistory(const CliOptions& options, FILE* out, FILE* err);
+int RunHistory(const CliOptions& options, CliStream& out, CliStream& err);
 
 // What the history commands mean, for --help.
 QString CliHistoryDetails();
@@ -26,4 +27,4 @@ QString CliHistoryDetails();
 // A history that cannot be written is said once on err. With verify, a write-all's point
 // waits for the compare that reads it back. Keep the keeper for the run.
 std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile& file, const QString& machine,
-                                             bool verify, FILE* err);
+                                             bool verify, CliStream& err);

@@ -12,7 +12,7 @@
 #include "link/CommandJson.h"
 #include "platform/DataRoot.h"
 
-int RunAsJson(const CliOptions& o, FILE* out, FILE* err, const CliRun& run) {
+int RunAsJson(const CliOptions& o, CliStream& out, CliStream& err, const CliRun& run) {
   const int port = o.port ? o.port : config::ReadConfiguration().ComPort;
   QJsonObject doc{{"command", CliCommandWord(o.command)},
                   {"port", port},
@@ -21,18 +21,21 @@ int RunAsJson(const CliOptions& o, FILE* out, FILE* err, const CliRun& run) {
 
   QJsonArray phases;
   QJsonValue dialect;  // null until a command has run
-  SetCliCommandObserver([&](const ServiceRecord& record, const TransferEngineState& state,
-                            const i18n::Texts& texts) {
+  const CliCommandObserver observer = [&](const ServiceRecord& record, const TransferEngineState& state,
+                                          const i18n::Texts& texts) {
     phases.append(CommandJson(record, state, texts));
     dialect = record.kind;
-  });
+  };
   char* textBytes = nullptr;
   char* errBytes = nullptr;
   size_t textSize = 0, errSize = 0;
   FILE* text = open_memstream(&textBytes, &textSize);
   FILE* said = open_memstream(&errBytes, &errSize);
-  const int status = text && said ? run(o, text, said) : int(ExitFileOrPort);
-  SetCliCommandObserver({});
+  int status = ExitFileOrPort;
+  if (text && said) {
+    CliStream textStream(text), saidStream(said);
+    status = run(o, textStream, saidStream, observer);
+  }
   if (text) fclose(text);
   if (said) fclose(said);
   const QByteArray errors(errBytes, qsizetype(errSize));

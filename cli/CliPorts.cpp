@@ -31,7 +31,7 @@ QString DeviceLine(const serialdevices::SerialDevice& d) {
 
 }  // namespace
 
-int ListPorts(bool json, FILE* out) {
+int ListPorts(bool json, CliStream& out) {
   QList<serialdevices::PortMapping> ports;
   for (int n = 1; n <= kDialogPorts; ++n) ports << serialdevices::MappingOf(n);
   const QList<serialdevices::SerialDevice> devices = serialdevices::PresentDevices();

@@ -19,8 +19,8 @@ bool StoreSet(ParameterSet& set, const QString& path, const ParamFile& loaded, Q
 
 // Reads row back into a set of its own and compares it with what was written, as the
 // compare command does; the run's set keeps the written value.
-int VerifyOne(CliTransfer& link, int row, const QString& control, const QString& written, FILE* out,
-              FILE* err) {
+int VerifyOne(CliTransfer& link, int row, const QString& control, const QString& written, CliStream& out,
+              CliStream& err) {
   const ParameterSet& set = link.set();
   auto readBack = std::make_unique<ParameterSet>(set);
   const CliRunEnd end = link.Run(TransferCommands::ReadOne, row, control, {}, readBack.get());
@@ -39,7 +39,7 @@ int VerifyOne(CliTransfer& link, int row, const QString& control, const QString&
 // OUT after a read of `asked` rows: stored when every one of them was read, or with
 // --partial. False when storing failed.
 bool StoreRead(const CliOptions& o, ParameterSet& set, const TransferEngineState& state, qsizetype asked,
-               const ParamFile& file, FILE* err) {
+               const ParamFile& file, CliStream& err) {
   QList<int> read;
   for (const RowOutcome& outcome : state.Outcomes)
     if (outcome.kind == RowOutcome::Kind::Read && !read.contains(outcome.row)) read << outcome.row;
@@ -62,7 +62,7 @@ bool StoreRead(const CliOptions& o, ParameterSet& set, const TransferEngineState
 }  // namespace
 
 int Finish(const CliOptions& o, CliTransfer& link, TransferCommands command, int row, qsizetype asked,
-           const QString& written, const ParamFile& file, const QString& control, FILE* out, FILE* err) {
+           const QString& written, const ParamFile& file, const QString& control, CliStream& out, CliStream& err) {
   int status = StatusOf(link.state());
   if (!o.out.isEmpty() && !StoreRead(o, link.set(), link.state(), asked, file, err)) return ExitFileOrPort;
   if (o.verify && status == ExitDone) {

@@ -24,24 +24,11 @@ int CountOf(const TransferEngineState& state, RowOutcome::Kind kind) {
                            [kind](const RowOutcome& o) { return o.kind == kind; }));
 }
 
-// The reason the first failed write to a stream gave: a later flush of the same stream may
-// fail without saying why again.
-struct WriteFailure {
-  FILE* stream = nullptr;
-  int error = 0;
-};
-WriteFailure firstFailure;
-
 }  // namespace
 
-void WriteBytes(FILE* f, const QByteArray& bytes) {
-  errno = 0;
-  if (fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f) == static_cast<size_t>(bytes.size()))
-    return;
-  if (!firstFailure.stream && errno != 0) firstFailure = {f, errno};
-}
+void WriteBytes(CliStream& f, const QByteArray& bytes) { f.Write(bytes); }
 
-void Print(FILE* f, const QString& text) { WriteBytes(f, text.toUtf8() + '\n'); }
+void Print(CliStream& f, const QString& text) { WriteBytes(f, text.toUtf8() + '\n'); }
 
 bool LoadFile(const QString& path, ParamFile* file, QString* why) {
   QByteArray bytes;
@@ -77,7 +64,7 @@ QStringList UnwritableValues(const ParameterSet& set, const QList<int>& rows, in
   return problems;
 }
 
-int RefuseUnwritable(const ParameterSet& set, const QString& file, const QList<int>& rows, int kind, FILE* err) {
+int RefuseUnwritable(const ParameterSet& set, const QString& file, const QList<int>& rows, int kind, CliStream& err) {
   const QStringList unwritable = UnwritableValues(set, rows, kind);
   if (unwritable.isEmpty()) return ExitDone;
   Print(err, QStringLiteral("parlix-cli: %1: nothing sent; these values cannot be written: %2")
@@ -91,7 +78,7 @@ QList<int> AllParamRows(const ParameterSet& set) {
   return rows;
 }
 
-void PrintOutcome(CliTransfer& link, FILE* out) {
+void PrintOutcome(CliTransfer& link, CliStream& out) {
   const ConsoleView& view = link.view();
   for (const QString& line : view.lines()) Print(out, line);
   if (!view.shownHeading().isEmpty()) Print(out, view.shownHeading());
@@ -100,7 +87,7 @@ void PrintOutcome(CliTransfer& link, FILE* out) {
     Print(out, view.status());
 }
 
-void WarnOutsideLimits(const TransferEngineState& state, FILE* err) {
+void WarnOutsideLimits(const TransferEngineState& state, CliStream& err) {
   for (const RowOutcome& o : state.Outcomes)
     if (!o.outsideLimits.isEmpty())
       Print(err, QStringLiteral("parlix-cli: warning: the control holds %1").arg(o.outsideLimits));
@@ -127,7 +114,7 @@ QString InFlight(const TransferEngineState& state) {
   return {};
 }
 
-int NothingWritten(const CliOptions& o, CliTransfer& link, FILE* err) {
+int NothingWritten(const CliOptions& o, CliTransfer& link, CliStream& err) {
   const CommandResult result = link.state().Result;
   if (result == CommandResult::NotWritable) {
     Print(err, QStringLiteral("parlix-cli: %1: nothing written; these values cannot be written in dialect %2: %3")
@@ -140,7 +127,7 @@ int NothingWritten(const CliOptions& o, CliTransfer& link, FILE* err) {
   return WrongDialect(link, o.file, writes, err);
 }
 
-int WrongDialect(CliTransfer& link, const QString& file, bool writes, FILE* err) {
+int WrongDialect(CliTransfer& link, const QString& file, bool writes, CliStream& err) {
   if (link.state().Result != CommandResult::WrongDialect) return ExitDone;
   const QString nothing = writes ? QStringLiteral("nothing written") : QStringLiteral("nothing stored");
   if (link.state().DialectUndecided)
@@ -154,7 +141,7 @@ int WrongDialect(CliTransfer& link, const QString& file, bool writes, FILE* err)
   return ExitFileOrPort;
 }
 
-void WarnEarlyAnswers(const CliTransfer& link, FILE* err) {
+void WarnEarlyAnswers(const CliTransfer& link, CliStream& err) {
   if (link.EarlyAnswers() == 0) return;
   Print(err, QStringLiteral("parlix-cli: warning: %1 answers came sooner than a 9600 Bd line allows after their "
                             "request and were not taken; a control that answers that early gets its requests "
@@ -162,7 +149,7 @@ void WarnEarlyAnswers(const CliTransfer& link, FILE* err) {
                  .arg(link.EarlyAnswers()));
 }
 
-int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written,
+int FailureOf(const CliTransfer& link, const CliRunEnd& end, CliStream& err, const QString& written,
               const QString& inFlight) {
   switch (end.kind) {
     case CliRunEnd::Ended: return ExitDone;
@@ -186,17 +173,17 @@ int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QS
   return ExitFileOrPort;
 }
 
-int CheckOutput(int status, FILE* out, FILE* err) {
+int CheckOutput(int status, CliStream& out, CliStream& err) {
   errno = 0;
-  if (fflush(out) == 0 && !ferror(out)) return status;
-  const int error = errno ? errno : firstFailure.stream == out ? firstFailure.error : EIO;
+  if (fflush(out.file()) == 0 && !ferror(out.file())) return status;
+  const int error = errno ? errno : out.FirstError() ? out.FirstError() : EIO;
   Print(err, QStringLiteral("parlix-cli: standard output: %1").arg(SystemReason(error)));
   return ExitFileOrPort;
 }
 
-void KeepRecords(CliTransfer& link, int status, FILE* err) {
+void KeepRecords(CliTransfer& link, int status, CliStream& err) {
   ServiceLog log;
-  log.onFailure = [err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
+  log.onFailure = [&err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
   for (ServiceRecord& record : link.TakeRecords()) {
     record.exitStatus = status;
     log.Keep(record);

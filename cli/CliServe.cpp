@@ -89,7 +89,7 @@ bool CheckServeWords(const CliOptions& o, bool serve, const QStringList& operand
   return true;
 }
 
-int RunServe(const CliOptions& o, FILE* out, FILE* err) {
+int RunServe(const CliOptions& o, CliStream& out, CliStream& err) {
   web::ServeOptions options;
   options.folder = history::HistoryFolder();
   if (!o.listen.isEmpty()) SplitListen(o.listen, &options.host, &options.port);
@@ -121,7 +121,7 @@ int RunServe(const CliOptions& o, FILE* out, FILE* err) {
   Print(out, QStringLiteral("parlix-cli: serving the plant view of %1 at http://%2:%3/")
                  .arg(options.folder, host)
                  .arg(server.port()));
-  fflush(out);
+  fflush(out.file());
   int stoppedBy = 0;
   StopSignals stop([&stoppedBy](int signal) {
     stoppedBy = signal;
@@ -131,7 +131,7 @@ int RunServe(const CliOptions& o, FILE* out, FILE* err) {
   if (o.pullEvery) {
     // Once at the start, then every so many minutes; the pages see the new head at their next
     // request. A failed pull is said and the next one tried as usual.
-    const auto pullNow = [err, &pull, minutes = o.pullEvery] {
+    const auto pullNow = [&err, &pull, minutes = o.pullEvery] {
       history::Repository repo;
       history::PullResult result;
       QString failed;

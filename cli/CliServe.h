@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/CliArguments.h"
+#include "cli/CliStream.h"
 
 // parlix-cli serve: the plant view of the history in the data root, in a browser.
 
@@ -17,7 +18,7 @@ int TakeValuedOption(const QStringList& args, int i, CliOptions* options, QStrin
 bool CheckServeWords(const CliOptions& options, bool serve, const QStringList& operands, QString* error);
 
 // Serves until Ctrl-C or SIGTERM; 0 then, 3 when it cannot start.
-int RunServe(const CliOptions& options, FILE* out, FILE* err);
+int RunServe(const CliOptions& options, CliStream& out, CliStream& err);
 
 // What serve does, for --help.
 QString CliServeDetails();

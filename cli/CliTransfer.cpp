@@ -7,12 +7,6 @@
 #include "platform/BoxTexts.h"
 #include "platform/DataRoot.h"
 
-namespace {
-CliCommandObserver g_observer;
-}  // namespace
-
-void SetCliCommandObserver(CliCommandObserver observer) { g_observer = std::move(observer); }
-
 template <typename Fn>
 void CliTransfer::Guard(Fn fn) {
   try {
@@ -26,8 +20,8 @@ void CliTransfer::Guard(Fn fn) {
 }
 
 CliTransfer::CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPort, const QString& device,
-                         FILE* progress)
-    : set_(set), texts_(texts), comPort_(comPort), device_(device), portLink_(&port_),
+                         FILE* progress, CliCommandObserver observer)
+    : set_(set), texts_(texts), comPort_(comPort), device_(device), observer_(std::move(observer)), portLink_(&port_),
       timer_(MakeReplyTimer(&timer1_)), view_(progress), engine_(set_, texts_, portLink_, *timer_, view_) {
   // A headless program never asks for a port: a missing one is an error.
   port_.SetPromptForPort(false);
@@ -42,7 +36,7 @@ CliTransfer::CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPor
     earlyAnswers_ += engine_.State().EarlyAnswers;
     if (onRecord) onRecord(record);
     records_.push_back(record);
-    if (g_observer) g_observer(record, engine_.State(), texts_);
+    if (observer_) observer_(record, engine_.State(), texts_);
   };
   engine_.SetRecorder(&recorder_);
   view_.onEnded = [this] {

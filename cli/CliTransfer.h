@@ -25,11 +25,9 @@ struct CliRunEnd {
 };
 
 // Told of each command of a run as it ends: the record the service log gets, the engine's
-// outcomes and result, and the run's texts (parlix-cli --json). One for the process; empty:
-// none.
+// outcomes and result, and the run's texts (parlix-cli --json). Empty: none.
 using CliCommandObserver =
     std::function<void(const ServiceRecord& record, const TransferEngineState& state, const i18n::Texts& texts)>;
-void SetCliCommandObserver(CliCommandObserver observer);
 
 // The transfer window without a window: the engine, the port and the timer on a Qt core
 // event loop. One object for a whole run, so the dialect found by one command carries over
@@ -37,8 +35,10 @@ void SetCliCommandObserver(CliCommandObserver observer);
 class CliTransfer {
  public:
   // The commands work on `set` and speak `texts`, which outlive the transfer. `device`, when
-  // not empty, is what COM<comPort> stands for in this run (--device).
-  CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPort, const QString& device, FILE* progress);
+  // not empty, is what COM<comPort> stands for in this run (--device). `observer` is told of
+  // each command as it ends.
+  CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPort, const QString& device, FILE* progress,
+              CliCommandObserver observer = {});
   ~CliTransfer();
 
   // Runs `command` until it ends, the control does not answer, the port fails or the run
@@ -86,6 +86,7 @@ class CliTransfer {
   QString fileName_;
   ServiceRecorder recorder_{QStringLiteral("parlix-cli"), texts_};
   std::vector<ServiceRecord> records_;
+  CliCommandObserver observer_;
   TSerialPort port_;
   SerialTransferPort portLink_;
   QTimer timer1_;  // the window's Timer1: 500 ms

@@ -14,6 +14,7 @@ FleetRun::FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int
   FleetJob machineJob = job;
   machineJob.writes = &writes_;
   machineJob.historyWrites = &historyWrites_;
+  machineJob.notifier = &notifier_;
   for (int i = 0; i < machines.size(); ++i) {
     auto machine = std::make_unique<Machine>(machines[i], machineJob);
     Machine* m = machine.get();

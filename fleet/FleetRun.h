@@ -9,6 +9,7 @@
 #include "fleet/Machine.h"
 #include "fleet/WriteQueue.h"
 #include "link/ServiceLog.h"
+#include "serial/PortNotifier.h"
 
 class QEventLoop;
 
@@ -34,9 +35,10 @@ class FleetRun {
   void StartWaiting();
   void Ended(int index);
 
-  // Before the machines, which write through them.
+  // Before the machines, which write through them and post their ports' notifications to it.
   WriteQueue writes_;
   WriteQueue historyWrites_;
+  PortNotifier notifier_;
   std::vector<std::unique_ptr<Machine>> machines_;
   FleetProgress& progress_;
   ServiceLog& log_;

@@ -41,7 +41,7 @@ int DistinctDone(const TransferEngineState& state) {
 }  // namespace
 
 Machine::Machine(const MachineEntry& entry, const FleetJob& job)
-    : job_(job), portLink_(&port_), timer_(&timer1_), engine_(set_, *job.texts, portLink_, timer_, *this) {
+    : job_(job), port_(nullptr, job.notifier), portLink_(&port_), timer_(&timer1_), engine_(set_, *job.texts, portLink_, timer_, *this) {
   result_.machine = entry;
   result_.doneWhat = WordOfRows(job.command);
   set_.TakeOver(job.file);

@@ -17,6 +17,7 @@
 #include "link/TransferEngine.h"
 #include "params/ParamFile.h"
 #include "params/ParameterSet.h"
+#include "serial/PortNotifier.h"
 #include "serial/SerialPort.h"
 
 // What every machine of a fleet run is to do.
@@ -47,6 +48,9 @@ struct FleetJob {
   // holds locked must not hold up a backup's snapshot).
   WriteQueue* writes = nullptr;
   WriteQueue* historyWrites = nullptr;
+  // What carries every machine's port notifications to the run's event loop (the run's;
+  // it outlives the machines): the loop then watches one descriptor, not one a machine.
+  PortNotifier* notifier = nullptr;
 };
 
 // One machine of a fleet run: its name and device, its own copy of the set, its own engine,

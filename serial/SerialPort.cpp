@@ -3,55 +3,25 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <new>
 
 #include "platform/DataRoot.h"
+#include "serial/PortNotifier.h"
 #include "serial/WakeFd.h"
 
-namespace serialhooks {
-namespace {
-PortChooser g_chooser;
-ErrorReporter g_reporter;
-}  // namespace
-
-void SetPortChooser(PortChooser chooser) { g_chooser = std::move(chooser); }
-void SetErrorReporter(ErrorReporter reporter) { g_reporter = std::move(reporter); }
-
-}  // namespace serialhooks
-
-namespace {
-
-// A program without windows has no box to show a handler's error in: it goes to the
-// standard error stream, where such a program reports everything.
-void ReportHandlerError(const std::exception& error, int comNumber) {
-  if (serialhooks::g_reporter) {
-    serialhooks::g_reporter(error, comNumber);
-    return;
-  }
-  std::fprintf(stderr, "%s\n", error.what());
-}
-
-}  // namespace
-
-TSerialPort::TSerialPort(QObject* owner) : QObject(owner), core_(*this) {
-  notifyFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (notifyFd_ < 0) throw std::bad_alloc();
-  notifier_ = new QSocketNotifier(notifyFd_, QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, &TSerialPort::NotificationWaiting);
-}
+TSerialPort::TSerialPort(QObject* owner, PortNotifier* notifier)
+    : QObject(owner), ownNotifier_(notifier ? nullptr : std::make_unique<PortNotifier>()),
+      notifier_(notifier ? notifier : ownNotifier_.get()), core_(*this) {}
 
 TSerialPort::~TSerialPort() {
   DropAhead();
   if (core_.State() == serialcore::PortState::Open) Tell(PortEvent::Closing);
   if (core_.Close(true) == serialcore::CloseResult::Closed) Tell(PortEvent::Closed);
-  delete notifier_;
-  ::close(notifyFd_);
+  // The dispatcher has ended: nothing of this port is posted any more.
+  notifier_->Forget(this);
 }
 
 bool TSerialPort::Open() const {
@@ -97,7 +67,7 @@ void TSerialPort::OpenNow() {
   if (device_.isEmpty() && comNumber_ == 0) {
     // Without a number there is nothing to try but what the user picks.
     if (!promptForPort_) throw EBadId();
-    const int chosen = serialhooks::g_chooser ? serialhooks::g_chooser() : 0;
+    const int chosen = chooser_ ? chooser_() : 0;
     if (chosen <= 0) throw ENoPortSelected();
     comNumber_ = static_cast<uint16_t>(chosen);
   }
@@ -268,13 +238,7 @@ void TSerialPort::Tell(PortEvent event) {
   for (const auto& user : users) user.second(event);
 }
 
-void TSerialPort::PostNotification() { serialcore::Poke(notifyFd_); }
-
-void TSerialPort::NotificationWaiting() {
-  // One notification at most is under way, so several wake-ups ask for the same one.
-  serialcore::TakeWakes(notifyFd_);
-  RunNotification();
-}
+void TSerialPort::PostNotification() { notifier_->Post(this); }
 
 void TSerialPort::RunNotification() {
   serialcore::Note note;
@@ -304,8 +268,18 @@ void TSerialPort::RunNotification() {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    ReportHandlerError(e, comNumber_);
+    ReportHandlerError(e);
   } catch (...) {
-    ReportHandlerError(ESerialException(), comNumber_);
+    ReportHandlerError(ESerialException());
   }
+}
+
+// A program without windows has no box to show a handler's error in: it goes to the
+// standard error stream, where such a program reports everything.
+void TSerialPort::ReportHandlerError(const std::exception& error) {
+  if (reporter_) {
+    reporter_(error, comNumber_);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", error.what());
 }

@@ -9,31 +9,21 @@
 #include <string>
 #include <vector>
 
+class PortNotifier;
 class QSocketNotifier;
 
 #include "serial/LineAhead.h"
 #include "serial/SerialCore.h"
 #include "serial/SerialErrors.h"
 
-// What the port cannot decide itself is asked of the window layer, which installs these at
-// start-up. A program without windows leaves them empty and the errors reach its code.
-namespace serialhooks {
-// Asks the user for a port when the number is 0: 1..n, or 0 when none was chosen.
-using PortChooser = std::function<int()>;
-// Shows an error raised inside a notification handler, where no caller could catch it;
-// comNumber is the port's number then.
-using ErrorReporter = std::function<void(const std::exception& error, int comNumber)>;
-void SetPortChooser(PortChooser chooser);
-void SetErrorReporter(ErrorReporter reporter);
-}  // namespace serialhooks
 
 // The program's one serial port (SerialPort1 of the transfer window). Port n is the
 // device that <data root>/dosdevices/comN names. All calls come from the user-interface
 // thread, and every notification (OnDataAvail, status, timer) runs there too: the
 // background work lives in SerialCore; this object only hands its notifications over,
-// through an eventfd that the dispatcher writes and a socket notifier of this thread
-// reads. No Qt object crosses threads: ThreadSanitizer cannot see Qt's own locks, so a
-// queued Qt call from the dispatcher would read to it as a race.
+// through a PortNotifier (an eventfd that the dispatcher writes and a socket notifier of
+// this thread reads). No Qt object crosses threads: ThreadSanitizer cannot see Qt's own
+// locks, so a queued Qt call from the dispatcher would read to it as a race.
 class TSerialPort : public QObject, private serialcore::Bridge {
   Q_OBJECT
 
@@ -47,12 +37,14 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   enum class PortEvent { Opened, Closing, Closed };
   using TPortUser = std::function<void(PortEvent)>;
 
-  explicit TSerialPort(QObject* owner = nullptr);
+  // `notifier`, when given, carries this port's notifications to this thread together with
+  // those of the other ports given it (it outlives them); otherwise the port has its own.
+  explicit TSerialPort(QObject* owner = nullptr, PortNotifier* notifier = nullptr);
   ~TSerialPort() override;
 
   // Same value: nothing. Open port: closed, moved to the new number and reopened; a
   // failing reopen raises and leaves it closed with the new number. 0: ask the user
-  // (through the port chooser hook; without one, opening raises ENoPortSelected).
+  // (through the port chooser; without one, opening raises ENoPortSelected).
   uint16_t ComNumber() const { return comNumber_; }
   void SetComNumber(uint16_t value);
 
@@ -120,14 +112,25 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   }
   void SetStatusTrigger(int handle, bool armed) { core_.SetStatusTrigger(handle, armed); }
 
+  // What the port cannot decide itself is asked of whoever set it up: the window layer
+  // gives its port the selection dialog and the error box. Without them a port never asks
+  // and shows a handler's error on the standard error stream.
+  // Asks the user for a port when the number is 0: 1..n, or 0 when none was chosen.
+  using PortChooser = std::function<int()>;
+  // Shows an error raised inside a notification handler, where no caller could catch it;
+  // comNumber is the port's number then.
+  using ErrorReporter = std::function<void(const std::exception& error, int comNumber)>;
+  void SetPortChooser(PortChooser chooser) { chooser_ = std::move(chooser); }
+  void SetErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
+
   int RegisterUser(TPortUser user);
   void UnregisterUser(int id);
 
  private slots:
-  void NotificationWaiting();
   void CompleteDeferredClose();
 
  private:
+  friend class PortNotifier;
   void PostNotification() override;
   void RunNotification();
   void OpenNow();
@@ -141,16 +144,19 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void OpenIfClosed();
   void ReleaseIfGone();
   void Tell(PortEvent event);
+  void ReportHandlerError(const std::exception& error);
 
   uint16_t comNumber_ = 0;
   QString device_;
   std::exception_ptr lost_;  // a loss the next I/O call tells of
   bool autoOpen_ = true;
   bool promptForPort_ = true;
+  PortChooser chooser_;
+  ErrorReporter reporter_;
   std::vector<std::pair<int, TPortUser>> users_;
   int nextUser_ = 1;
-  int notifyFd_ = -1;  // eventfd: a notification waits
-  QSocketNotifier* notifier_ = nullptr;
+  std::unique_ptr<PortNotifier> ownNotifier_;
+  PortNotifier* notifier_;
   std::shared_ptr<serialcore::LineAhead> ahead_;  // the next open's line, opened or opening
   QSocketNotifier* aheadNotifier_ = nullptr;      // while it opens
   std::function<void()> aheadEnded_;

@@ -99,6 +99,7 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   setModal(false);
 
   SerialPort1 = new TSerialPort(this);
+  InstallSerialWindowHooks(*SerialPort1);
   LightController1 = new TLightController(this);
   StatusLight1 = new TStatusLight(this);
   StatusLight1->setGeometry(29, 48, 10, 134);

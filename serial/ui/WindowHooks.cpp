@@ -8,13 +8,13 @@
 #include "serial/ui/ComSelectForm.h"
 #include "serial/SerialPort.h"
 
-void InstallSerialWindowHooks() {
-  serialhooks::SetPortChooser([] {
+void InstallSerialWindowHooks(TSerialPort& port) {
+  port.SetPortChooser([] {
     TComSelectForm form;
     const int result = dialogs::RunModal(&form);
     return result == QDialog::Accepted ? form.SelectedPort() : 0;
   });
-  serialhooks::SetErrorReporter(ShowPortErrorBox);
+  port.SetErrorReporter(ShowPortErrorBox);
 }
 
 void ShowPortErrorBox(const std::exception& error, int comNumber) {

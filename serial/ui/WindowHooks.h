@@ -4,10 +4,10 @@
 
 class TSerialPort;
 
-// The window layer's answers to the serial port: the port selection dialog when the port
-// number is 0, and the program's error box for errors inside a notification handler.
-// Installed once at start-up, before the transfer window opens its port.
-void InstallSerialWindowHooks();
+// The window layer's answers to `port`: the port selection dialog when the port number is
+// 0, and the program's error box for errors inside a notification handler. Given to the
+// port before it first opens.
+void InstallSerialWindowHooks(TSerialPort& port);
 
 // The error box for a serial error: the port's text, and on a second line the port and its
 // device ("COM2 → /dev/ttyUSB0").

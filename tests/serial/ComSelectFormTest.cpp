@@ -29,11 +29,6 @@ class ComSelectFormTest : public ::testing::Test {
   void SetUp() override {
     // Only what the test links exists; no real port of this machine gets in the way.
     for (int n = 1; n <= 51; ++n) LinkMissing(n);
-    InstallSerialWindowHooks();
-  }
-  void TearDown() override {
-    serialhooks::SetPortChooser(nullptr);
-    serialhooks::SetErrorReporter(nullptr);
   }
   ScopedDataRoot root;
 };
@@ -94,6 +89,7 @@ TEST_F(ComSelectFormTest, PortNumberZeroOpensTheChosenPortAndAsksOnEveryOpen) {
   first.LinkAs(3);
   second.LinkAs(5);
   TSerialPort port;
+  InstallSerialWindowHooks(port);
   DialogScript script;
   script.pushResult(QDialog::Accepted);
   port.SetOpen(true);
@@ -123,6 +119,7 @@ TEST_F(ComSelectFormTest, AnyOtherEndingMeansNoPortSelected) {
   PtyPort pty;
   pty.LinkAs(2);
   TSerialPort port;
+  InstallSerialWindowHooks(port);
   DialogScript script;
   script.pushResult(QDialog::Rejected);
   try {
@@ -142,6 +139,7 @@ TEST_F(ComSelectFormTest, HandlerErrorIsShownInTheErrorBox) {
   PtyPort pty;
   pty.LinkAs(1);
   TSerialPort port;
+  InstallSerialWindowHooks(port);
   port.SetComNumber(1);
   DialogScript script;
   script.pushButton(0);

@@ -50,12 +50,11 @@ class HangGuard {
 class HostileLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    serialhooks::SetErrorReporter([this](const std::exception& e, int) { reported << QString::fromUtf8(e.what()); });
+    port.SetErrorReporter([this](const std::exception& e, int) { reported << QString::fromUtf8(e.what()); });
     port.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
       for (int i = 0; i < count; ++i) got.append(char(p->ReceiveByte()));
     };
   }
-  void TearDown() override { serialhooks::SetErrorReporter(nullptr); }
   void Use(const QString& url) {
     QString why;
     ASSERT_TRUE(serialdevices::BindPort(1, url, &why)) << why.toStdString();

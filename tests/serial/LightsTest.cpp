@@ -6,6 +6,7 @@
 #include "support/PtyPort.h"
 #include "serial/ui/LightController.h"
 #include "serial/ui/StatusLight.h"
+#include "serial/ui/WindowHooks.h"
 #include "support/DialogScript.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +18,7 @@ class LightsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pty.LinkAs(1);
+    InstallSerialWindowHooks(port);
     port.SetComNumber(1);
     // The program's own handler, which the controller must keep calling.
     port.OnDataAvail = [this](TSerialPort* p, uint16_t count) {

@@ -83,14 +83,13 @@ std::function<void(LoopbackPeer&)> AgreeingServer(QByteArray* heard) {
 class NetworkPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    serialhooks::SetErrorReporter(
+    port.SetErrorReporter(
         [this](const std::exception& e, int) { reported << QString::fromUtf8(e.what()); });
     port.OnDataAvail = [this](TSerialPort* p, uint16_t count) {
       for (int i = 0; i < count; ++i) got.append(char(p->ReceiveByte()));
     };
   }
   void TearDown() override {
-    serialhooks::SetErrorReporter(nullptr);
     EXPECT_TRUE(reported.isEmpty()) << reported.join("; ").toStdString();
   }
   void Use(const QString& url) {

@@ -13,13 +13,12 @@
 class SerialPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    serialhooks::SetErrorReporter(
+    port.SetErrorReporter(
         [this](const std::exception& e, int) { reported.push_back(QString::fromUtf8(e.what())); });
     pty.LinkAs(1);
     port.SetComNumber(1);
   }
   void TearDown() override {
-    serialhooks::SetErrorReporter(nullptr);
     EXPECT_TRUE(reported.isEmpty()) << "unexpected error: " << reported.join("; ").toStdString();
   }
 

@@ -21,7 +21,6 @@
 #include "params/ParameterSet.h"
 #include "platform/DataRoot.h"
 #include "serial/SerialPort.h"
-#include "serial/ui/WindowHooks.h"
 #include "sim/SimControl.h"
 #include "support/DialogScript.h"
 #include "support/LinkTestUtil.h"
@@ -66,9 +65,6 @@ inline QByteArray ControlFor(int dialect) { return dialect == 1 ? "QM52 V1.0" : 
 
 class TransferWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InstallSerialWindowHooks();
-  }
   void TearDown() override {
     form.reset();  // the transfer window belongs to the main window
     sim.reset();
