@@ -231,7 +231,7 @@ TEST_P(MachineNameField, BadNameNamesTheRuleAndKeepsTheDialog) {
 const BadNameCase kBadNames[] = {
     {"SlashGerman", "halle/12", 1, "DER MASCHINENNAME DARF KEIN \"/\" ENTHALTEN"},
     {"DotEnglish", ".m12", 2, "THE MACHINE NAME MUST NOT BEGIN WITH \".\""},
-    {"WordFrench", "diff", 3, "LE NOM DE LA MACHINE NE DOIT PAS ÊTRE L'UN DES MOTS diff, show, log, remote, push, pull"},
+    {"WordFrench", "diff", 3, "LE NOM DE LA MACHINE NE DOIT PAS ÊTRE L'UN DES MOTS diff, show, log, remote, push, pull, approve, drift"},
     {"ControlItalian", "M\t12", 4, "IL NOME DELLA MACCHINA NON DEVE CONTENERE CARATTERI DI CONTROLLO"},
     {"DotSpanish", "..", 5, "EL NOMBRE DE LA MÁQUINA NO DEBE EMPEZAR CON \".\""},
     {"BlankGerman", "halle 12", 1, "DER MASCHINENNAME DARF KEINE LEERZEICHEN ENTHALTEN"},
