@@ -132,6 +132,7 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
       case RowOutcome::Kind::Refused:
       case RowOutcome::Kind::NotAnswered:
       case RowOutcome::Kind::Stopped:
+      case RowOutcome::Kind::Unconfirmed:
         // A read-back that fails leaves the value written.
         if (f.source == Source::Unknown) {
           f.failed = true;

@@ -27,6 +27,7 @@
 
 #include "history/HistoryKeeper.h"
 #include "history/HistoryQuery.h"
+#include "support/ReadAllPoint.h"
 
 namespace {
 
@@ -67,29 +68,8 @@ struct Grown {
 
   // One read-all in which the control gave every value, three of them changed.
   bool Keep(const QString& machine = kMachine) {
-    if (values.empty())
-      for (const ParamEntry& e : set.entries) values.push_back(e.wert);
-    for (int k = 0; k < 3; ++k)
-      values[random() % kParams] = QByteArray::number(int(random() % 9999)).rightJustified(5, ' ');
-    history::CommandFacts facts;
-    facts.machine = machine;
-    facts.command = TransferCommands::ReadAll;
-    facts.comPort = 1;
-    facts.device = QStringLiteral("/dev/ttyUSB0");
-    facts.dialect = 2;
-    facts.result = CommandResult::Done;
-    facts.when = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(points) * 3600);
-    for (int i = 0; i < kParams; ++i) {
-      RowOutcome o;
-      o.row = i + 1;
-      o.num = set.entries[size_t(i)].num;
-      o.pc = set.entries[size_t(i)].wert;
-      o.control = values[size_t(i)];
-      facts.outcomes << o;
-    }
-    history::Keeper keeper(QStringLiteral("cli"), folder());
-    ++points;
-    return keeper.Keep(set, facts).committed;
+    const QDateTime when = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(points++) * 3600);
+    return KeepReadAll(folder(), machine, set, &values, &random, 3, when);
   }
 };
 

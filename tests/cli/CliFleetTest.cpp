@@ -75,7 +75,10 @@ TEST_F(CliFleet, ReadAllOfAHallEachMachineForItself) {
   const int d1 = StartControl(2, Qm52Set("  230"), {"--dialect", "1"});
   StartControl(3, Qm52Set(), {"--silent"});
   const int refusing = StartControl(4, Qm52Set(), {"--dialect", "0", "--refuse", "101"});
-  const int vanishing = StartControl(5, FileBytes(PARLIX_DEMO_FILE), {"--dialect", "1", "--delay", "100", "--trace"});
+  // It never answers 103, so that it vanishes half-way even when the test pulls it late:
+  // the tool asks again for a few seconds before it gives up.
+  const int vanishing = StartControl(5, FileBytes(PARLIX_DEMO_FILE),
+                                     {"--dialect", "1", "--delay", "100", "--silent-for", "103", "--trace"});
   const QString hall = Machines({"# hall B", "d0 COM1", "d1 " + DeviceOf(d1), "silent COM3",
                                  "refusing " + DeviceOf(refusing), "vanishing   " + DeviceOf(vanishing) + "  # last"});
   QProcess* p = StartRun({"fleet", hall, "read-all", file, root.path() + "/out"});

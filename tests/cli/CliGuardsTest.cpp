@@ -16,6 +16,7 @@ struct GuardRow : NamedRow {
   int exit;
   QStringList stored;   // what the control took as stored, in order
   QStringList out;      // standard output, line by line
+  int frames = -1;      // the frames the control received, when it matters
 };
 
 class CliGuards : public CliFleet, public testing::WithParamInterface<GuardRow> {};
@@ -28,6 +29,7 @@ TEST_P(CliGuards, HoldBackWhatTheControlRefusedOrStopped) {
   const CliResult r = Cli(args);
   EXPECT_EQ(r.exit, c.exit) << r.out.toStdString() << r.err.toStdString();
   EXPECT_EQ(Taken(control, "stored"), c.stored);
+  if (c.frames >= 0) EXPECT_EQ(WholeTrace(control).count(" RX "), c.frames) << WholeTrace(control).toStdString();
   EXPECT_EQ(r.out.toStdString(), (c.out.join('\n') + '\n').toStdString());
 }
 
@@ -51,20 +53,27 @@ INSTANTIATE_TEST_SUITE_P(
                                         "         103  refused: PARAMETERWERT ZU GROSS",
                                         "         the control did not give every value; nothing written",
                                         "1 machine: 1 with differences or refusals"}},
+        // The read that confirms the dialect is stopped: after a read in dialect 0 and the
+        // refused read asked once more, no write goes out.
         GuardRow{{"FleetStopInTheConfirmingRead"}, {"--refuse", "100:4"}, true, {"write-all"}, 4, {},
                  kHeading + QStringList{"m        COM1    2        stopped by the control", "         " + kStopped,
-                                        "1 machine: 1 stopped by the control"}},
+                                        "1 machine: 1 stopped by the control"},
+                 3},
         GuardRow{{"FleetStopInAWrite"}, {"--refuse", "102:4"}, true, {"write-all"}, 4, {"100=25", "101=7"},
                  kHeading + QStringList{"m        COM1    2        stopped by the control", "         " + kStopped,
                                         "1 machine: 1 stopped by the control"}},
         GuardRow{{"FleetCleanWrite"}, {}, true, {"write-all", "--backup"}, 0, kAll,
                  kHeading + QStringList{"m        COM1    2        done", "1 machine: 1 done"}},
         GuardRow{{"StopInTheConfirmingRead"}, {"--refuse", "100:4"}, false, {"write-all"}, 4, {},
-                 {kStopped, kTransferError}},
+                 {kStopped, kTransferError}, 3},
         GuardRow{{"ApplyAfterAStopInTheCompare"}, {"--refuse", "103:4"}, false, {"apply"}, 4, {},
                  {kDifference102, kStopped, kTransferError}},
         GuardRow{{"ApplyBackupAfterAStopInTheCompare"}, {"--refuse", "103:4"}, false, {"apply", "--backup"}, 4, {},
                  {kDifference102, kStopped, kTransferError}},
+        // It takes the write and keeps its old value: the read-back finds 102 still different.
+        GuardRow{{"ApplyToAControlThatKeepsItsValue"}, {"--ignore-writes", "102"}, false, {"apply"}, 1, {},
+                 {kDifference102, " PARAMETER       PC           STEUERUNG", " PC + STEUERUNG NICHT IDENTISCH!",
+                  kDifference102, QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}},
         GuardRow{{"ApplyWritesTheDifference"}, {}, false, {"apply"}, 0, {"102=250"},
                  {kDifference102, " PARAMETER       PC           STEUERUNG",
                   " PC + STEUERUNG NICHT IDENTISCH!", QString::fromUtf8(" DATENÜBERTRAGUNG BEENDET")}}),

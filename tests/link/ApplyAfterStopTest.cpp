@@ -20,15 +20,16 @@ TEST_P(ApplyAfterStop, SendsNothingAfterTheControlStoppedTheCompare) {
   SimResponder control(b);
   control.setValue("101", 11);
   control.setValue("102", 22);
-  int frames = 0;
+  QByteArrayList taken;  // the numbers the control was asked for, in order
   rig.Start(TransferCommands::Compare, 1, QStringLiteral("DA220"));
   rig.Converse([&](const QByteArray& frame) -> std::optional<QByteArray> {
     const std::optional<SimRequest> r = ParseRequest(frame);
     if (!r) return std::nullopt;
-    ++frames;
+    taken << r->number;
     return control.respond(*r);
   });
-  EXPECT_EQ(frames, 3);
+  ASSERT_FALSE(taken.isEmpty());
+  EXPECT_EQ(taken.last(), "103") << "the stop came with 103";
   EXPECT_EQ(rig.engine.State().Result, CommandResult::StoppedByControl);
   ASSERT_EQ(rig.engine.State().Differences.size(), 2);
   rig.NewFrames();
@@ -39,6 +40,37 @@ TEST_P(ApplyAfterStop, SendsNothingAfterTheControlStoppedTheCompare) {
   EXPECT_TRUE(rig.NewFrames().isEmpty());
   EXPECT_EQ(control.value("101"), 11);
   EXPECT_EQ(rig.set.ParWert[1], "   10");
+}
+
+// The control takes the write and stops the transfer at its read-back: the apply ends
+// stopped by the control, not done, and nothing more goes out.
+TEST_P(ApplyAfterStop, AStopInTheReadBackEndsTheApplyStopped) {
+  EngineRig rig;
+  LoadTable(rig.set, {{"101", "  255", "   10"}, {"102", "  255", "   20"}});
+  SimBehaviour b;
+  b.dialect = 2;
+  SimResponder control(b);
+  control.setValue("101", 11);
+  control.setValue("102", 22);
+  bool written = false;
+  QByteArrayList afterTheWrite;
+  const auto line = [&](const QByteArray& frame) -> std::optional<QByteArray> {
+    const std::optional<SimRequest> r = ParseRequest(frame);
+    if (!r) return std::nullopt;
+    if (written) afterTheWrite << (r->isRead() ? "R" : "W") + r->number;
+    if (!r->isRead()) written = true;
+    if (written && r->isRead()) return SimResponder::Refusal(2, GetParam());
+    return control.respond(*r);
+  };
+  rig.Start(TransferCommands::Compare, 1, QStringLiteral("DA220"));
+  rig.Converse(line);
+  ASSERT_EQ(rig.engine.State().Differences.size(), 2);
+  ASSERT_TRUE(rig.engine.WriteMarkedDifferences({0, 1}));
+  rig.Converse(line);
+  EXPECT_EQ(rig.engine.State().Result, CommandResult::StoppedByControl);
+  // A refusal is asked once more; then nothing after the stop.
+  EXPECT_EQ(afterTheWrite, (QByteArrayList{"W102", "R101", "R101"}));
+  EXPECT_EQ(control.value("101"), 10);
 }
 
 // 4: programming mode; 5: the seam is not finished.

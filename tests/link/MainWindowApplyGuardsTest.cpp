@@ -180,9 +180,9 @@ TEST_F(ApplyGuards, APortChangeStopsAnApplyUnderWay) {
   ASSERT_TRUE(WaitUntil([&] { return !framesSinceCompare().isEmpty(); }, 3000));
   Form3->Engine().ChoosePort(2);
   const QByteArrayList before = framesSinceCompare();
+  EXPECT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
   RunEventsFor(1500);
 
-  EXPECT_EQ(Form3->Engine().Link().RunningOp, Operation::None);
   EXPECT_EQ(other.receivedFrames().size(), 0);
   EXPECT_EQ(framesSinceCompare(), before) << "nothing more to COM1 either";
   EXPECT_FALSE(before.contains("R101")) << "stopped among the writes";

@@ -87,4 +87,21 @@ TEST(TelnetDecoder, KeepsAtMost255BytesOfAnEndlessSubnegotiation) {
   EXPECT_EQ(data, "ok");
 }
 
+// The same for a subnegotiation of doubled 0xFF bytes, each of which is one byte of it.
+TEST(TelnetDecoder, KeepsAtMost255BytesOfAnEndlessRunOfDoubledFf) {
+  Decoder decoder;
+  std::string data;
+  std::vector<Command> commands;
+  const std::string start = Bytes({kIac, kSb, kComPort});
+  decoder.Feed(reinterpret_cast<const uint8_t*>(start.data()), start.size(), &data, &commands);
+  const std::string piece(4096, '\xFF');
+  for (int i = 0; i < 256; ++i)
+    decoder.Feed(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(), &data, &commands);
+  const std::string end = Bytes({kIac, kSe, 'o', 'k'});
+  decoder.Feed(reinterpret_cast<const uint8_t*>(end.data()), end.size(), &data, &commands);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].sub, std::string(255, '\xFF'));
+  EXPECT_EQ(data, "ok");
+}
+
 }  // namespace

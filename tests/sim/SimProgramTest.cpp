@@ -169,7 +169,15 @@ TEST(SimProgram, RestartsAfterBeingKilledWithTheSamePseudoTerminalName) {
 
     QProcess second;
     const QString device = StartSim(second, root, {"--dialect", "0"});
-    ASSERT_FALSE(device.isEmpty()) << second.readAllStandardError().toStdString();
+    if (device.isEmpty()) {
+      // Another process took the freed name meanwhile: that line is alive and not the
+      // control's to take. The link is cleared for the next attempt.
+      second.waitForFinished(5000);
+      EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()).toStdString(),
+                ("parlix-sim: " + link + " already names " + killed + "; stop what uses it or replace it\n").toStdString());
+      QFile::remove(link);
+      continue;
+    }
     reused = device == killed;
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), device);
     {
