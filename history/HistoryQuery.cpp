@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <cstring>
 
 #include "params/ParameterSet.h"
 #include "params/ValueCell.h"
@@ -255,21 +256,24 @@ namespace {
 
 // Parameter `num` among a file's parameter lines, without reading the rest of the file: the
 // lines before the marker line, the control line (the last of them) aside.
-bool FindParameter(const QByteArray& bytes, const QByteArray& num, ParamEntry* entry) {
+bool FindParameter(QByteArrayView bytes, const QByteArray& num, ParamEntry* entry) {
   bool pending = false;
-  for (qsizetype at = 0; at < bytes.size();) {
-    qsizetype end = bytes.indexOf('\n', at);
-    if (end < 0) end = bytes.size();
-    QByteArray line = bytes.mid(at, end - at);
-    at = end + 1;
-    if (line.endsWith('\r')) line.chop(1);
-    if (!line.isEmpty() && (line.front() == '#' || line.front() == '*')) return false;
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  // Line by line in place: a hall's points are read by the thousand.
+  while (at < end) {
+    const char* newline = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+    qsizetype length = (newline ? newline : end) - at;
+    if (length > 0 && at[length - 1] == '\r') --length;
+    if (length > 0 && (at[0] == '#' || at[0] == '*')) return false;
     if (pending) return true;
     ParamEntry e;
-    if (line.size() >= 6 && line.mid(3, 3).trimmed() == num && SplitParamLine(line, &e) && e.num != kHeadingNum) {
+    if (length >= 6 && QByteArrayView(at + 3, 3).trimmed() == num && SplitParamLine(QByteArray(at, length), &e) &&
+        e.num != kHeadingNum) {
       *entry = e;
       pending = true;
     }
+    at = newline ? newline + 1 : end;
   }
   return false;
 }
@@ -297,7 +301,9 @@ bool ParameterOverTime(const Repository& repo, const QString& machine, const QBy
                                              .arg(FileNameOf(machine), it->id, it->fileId, git::LastError())));
       {
         const git::Blob blob(raw);
-        if (FindParameter(git::BlobBytes(blob.get()), history->num, &e)) {
+        if (FindParameter(QByteArrayView(static_cast<const char*>(git_blob_rawcontent(blob.get())),
+                                         qsizetype(git_blob_rawsize(blob.get()))),
+                          history->num, &e)) {
           v.value = e.wert;
           v.present = true;
           history->min = e.min;

@@ -87,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NameWithSlash", "hall/a COM1\n", "line 1: \"hall/a\": a machine name must not contain \"/\""},
         BadCase{"NameStartingWithDot", "a COM2\n.a COM1\n", "line 2: \".a\": a machine name must not begin with \".\""},
         BadCase{"NameWithAControlCharacter", "a\x01" "b COM1\n",
-                "line 1: \"a\x01" "b\": a machine name must not contain control characters"},
+                "line 1: \"a\\u{0001}b\": a machine name must not contain control characters"},
+        BadCase{"NameOfLatinOneBytes", "M\xfc" "hle COM1\n", "line 1: \"M\\u{fffd}hle\": a machine name must be UTF-8 text"},
+        BadCase{"NameOfAWindowsDevice", "nul COM1\n",
+                "line 1: \"nul\": a machine name must be a file name on Windows too: none of \\ : * ? \" < > |, no "
+                "device name (con, prn, aux, nul, com1, lpt1 ...), no \".\" at the end"},
         BadCase{"NameIsAHistoryWord", "diff COM1\n",
                 "line 1: \"diff\": a machine name must not be one of the words diff, show, log, remote, push, pull, approve, drift"},
         BadCase{"NameTooLong", QByteArray(101, 'x') + " COM1\n",
