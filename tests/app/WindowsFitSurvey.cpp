@@ -174,6 +174,9 @@ void ExpectNoTextCut(QWidget* window, const QString& what) {
 void Shoot(QWidget* window, const char* picture) {
   const QString dir = qEnvironmentVariable("SHOTS");
   if (dir.isEmpty() || !picture || !OnScreen(window)) return;
+  // From its top left, as it opens.
+  if (auto* area = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) area->ensureVisible(0, 0);
+  QCoreApplication::processEvents();
   QDir().mkpath(dir);
   const QSize screen = window->screen()->size() * window->devicePixelRatio();
   window->screen()->grabWindow(0).save(QStringLiteral("%1/fit-%2-%3-%4x%5.png")
@@ -268,7 +271,7 @@ TEST_F(EveryWindow, FitsTheScreenAndShowsItsTextsWhole) {
     history.ShowMachine(QStringLiteral("M1"), false, "101", lang, historyFolder + QStringLiteral("/history"));
     ASSERT_EQ(history.PointList->topLevelItemCount(), kPoints);
     history.ChoosePoint(0);
-    Survey(&history, InLanguage("the history dialog", lang), lang == 1 ? "history" : nullptr);
+    Survey(&history, InLanguage("the history dialog", lang));
     history.hide();
   }
 
@@ -278,6 +281,12 @@ TEST_F(EveryWindow, FitsTheScreenAndShowsItsTextsWhole) {
   QPointer<TCopyRight> splash = new TCopyRight(form.get());
   Survey(splash, QStringLiteral("the splash"));
   clickOk();
+  // The history dialog's picture without the transfer window and the splash, which stay on
+  // top.
+  delete splash;
+  history.ShowMachine(QStringLiteral("M1"), false, "101", 1, historyFolder + QStringLiteral("/history"));
+  history.ChoosePoint(0);
+  Shoot(&history, "history");
 }
 
 }  // namespace
