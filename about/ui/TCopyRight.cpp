@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include "about/Maker.h"
-#include "platform/ui/WindowRoom.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Pictures.h"
 
@@ -34,7 +33,7 @@ TCopyRight::TCopyRight(QWidget* owner)
                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("CopyRight"));
   setFont(FormFont());
-  QWidget* canvas = (new WindowRoom(this, QSize(575, 323), false))->Canvas();
+  setFixedSize(575, 323);
   setModal(false);
   // The main window alone decides when the program ends.
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -43,12 +42,12 @@ TCopyRight::TCopyRight(QWidget* owner)
   setPalette(blue);
   setAutoFillBackground(true);
 
-  Image1 = new QLabel(canvas);
+  Image1 = new QLabel(this);
   Image1->setGeometry(160, 16, 289, 185);
   Image1->setPixmap(RenderPicture(QStringLiteral(":/pictures/splash.svg"), {289, 185}));
-  Label1 = WhiteLine(canvas, 144, 216, 16);
-  Label2 = WhiteLine(canvas, 24, 248, 11);
-  Label3 = WhiteLine(canvas, 144, 272, 11);
+  Label1 = WhiteLine(this, 144, 216, 16);
+  Label2 = WhiteLine(this, 24, 248, 11);
+  Label3 = WhiteLine(this, 144, 272, 11);
   Label1->installEventFilter(this);
   // Filled here as well, so the lines stand even where the window system never
   // activates the splash.

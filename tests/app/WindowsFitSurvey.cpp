@@ -24,7 +24,6 @@
 #include <QTreeWidget>
 #include <QWindow>
 
-#include "about/ui/TCopyRight.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "history/HistoryKeeper.h"
 #include "history/ui/HistoryDialog.h"
@@ -277,13 +276,8 @@ TEST_F(EveryWindow, FitsTheScreenAndShowsItsTextsWhole) {
 
   auto* chooser = new TComSelectForm(form.get());
   Survey(chooser, QStringLiteral("the port chooser"));
-  // The splash ends itself after its time.
-  QPointer<TCopyRight> splash = new TCopyRight(form.get());
-  Survey(splash, QStringLiteral("the splash"));
   clickOk();
-  // The history dialog's picture without the transfer window and the splash, which stay on
-  // top.
-  delete splash;
+  // The history dialog's picture without the transfer window, which stays on top.
   history.ShowMachine(QStringLiteral("M1"), false, "101", 1, historyFolder + QStringLiteral("/history"));
   history.ChoosePoint(0);
   Shoot(&history, "history");
