@@ -32,15 +32,43 @@ StartArguments ParseStartArguments(const QStringList& args) {
   return a;
 }
 
+namespace {
+
+// Qt's own options, which QApplication takes out of the arguments: with a value, and without.
+const char* const kQtOptionsWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                           "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                           "display", "geometry", "name", "title", "visual", "style",
+                                           "stylesheet"};
+const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// The option's name without its one or two dashes; empty for no option.
+QString OptionName(const QString& arg) {
+  if (arg.startsWith(QLatin1String("--"))) return arg.mid(2);
+  return arg.startsWith(QLatin1Char('-')) ? arg.mid(1) : QString();
+}
+
+}  // namespace
+
 StartArguments EarlyStartArguments(int argc, char** argv) {
-  StartArguments a;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) break;
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) a.action = StartArguments::Help;
-    if (std::strcmp(argv[i], "--version") == 0) a.action = StartArguments::Version;
-    if (a.action != StartArguments::Run) return a;
+  QStringList ours;
+  for (int i = 0; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg == QLatin1String("--")) {
+      for (; i < argc; ++i) ours << QString::fromLocal8Bit(argv[i]);
+      break;
+    }
+    const QString name = OptionName(arg).section(QLatin1Char('='), 0, 0);
+    bool qt = false;
+    for (const char* o : kQtFlags) qt = qt || name == QLatin1String(o);
+    for (const char* o : kQtOptionsWithValue) {
+      if (name != QLatin1String(o)) continue;
+      qt = true;
+      if (!arg.contains(QLatin1Char('='))) ++i;  // its value follows
+    }
+    if (name.startsWith(QLatin1String("qmljsdebugger"))) qt = true;
+    if (!qt || i == 0) ours << arg;
   }
-  return a;
+  return ParseStartArguments(ours);
 }
 
 QString StartUsage() {

@@ -13,8 +13,8 @@ struct StartArguments {
 
 // From the arguments Qt has left (the program's name first).
 StartArguments ParseStartArguments(const QStringList& args);
-// Before Qt is started, when the window cannot be shown anyway: --help or --version
-// anywhere among argv.
+// Before Qt is started, when the window cannot be shown anyway: the same, Qt's own options
+// passed by, so that --help, --version and a bad option are answered without a display.
 StartArguments EarlyStartArguments(int argc, char** argv);
 
 QString StartUsage();

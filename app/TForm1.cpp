@@ -6,12 +6,15 @@
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
+#include <cstdio>
+#include <exception>
 
 #include "config/ConfigFile.h"
 #include "history/HistoryKeeper.h"
 #include "platform/ui/Fonts.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
+#include "link/ServiceLog.h"
 #include "link/ui/TForm3.h"
 #include "platform/DemoSet.h"
 #include "platform/ui/Dialogs.h"
@@ -37,7 +40,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   i18n::ApplyDesignTexts(*this);
 
   // The window fills the desktop's work area.
-  FitToScreen();
   if (QScreen* s = screen()) setGeometry(s->availableGeometry());
   setWindowState(Qt::WindowMaximized);
 
@@ -64,6 +66,7 @@ void TForm1::FormCreate() {
   QString reason;
   platform::ProvideParamFolder(QStringLiteral("C:\\vivozazi\\"), &reason);
 
+  ShowMachineName();
   StartZeit = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
   AnimFrame = 0;
 }
@@ -86,9 +89,20 @@ void TForm1::FormClose() {
   if (configStorable_) config::StoreConfiguration(Config);
 }
 
-void TForm1::EndOnSignal() {
+void TForm1::EndOnSignal(int signal) {
   if (Form3) Form3->EndForQuit();
-  FormClose();
+  // Nobody is there to answer a box: a failure goes to the service log and to standard
+  // error, and the program ends all the same.
+  try {
+    FormClose();
+  } catch (const std::exception& e) {
+    const QString failure = QString::fromUtf8(e.what());
+    ServiceLog log;
+    QString reason;
+    if (!log.Append(FormatEndFailure(QDateTime::currentDateTime(), QStringLiteral("window"), signal, failure), &reason))
+      std::fprintf(stderr, "parlix: %s\n", qPrintable(ServiceLogFailureText(log.FilePath(), reason)));
+    std::fprintf(stderr, "parlix: %s\n", qPrintable(failure));
+  }
 }
 
 void TForm1::Timer1Timer() {

@@ -102,6 +102,9 @@ class TForm1 : public QWidget {
   QPlainTextEdit* Memo = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QLabel* Control = nullptr;
+  // Beside it, where the machine on the port has a name (the options dialog gives it): the
+  // name, under which its history is kept.
+  QLabel* MachineField = nullptr;
   QGroupBox* GroupBox2 = nullptr;
   QLabel* AktFile = nullptr;  // a TPathLabel: the whole path, elided in the middle on screen
   // Beside AktFile while rows are changed: how many, with the grid's mark sign.
@@ -131,8 +134,9 @@ class TForm1 : public QWidget {
   void FormClose();
   // A signal ends the program: nobody is there to answer a question, so a running command
   // is stopped and recorded, the settings kept and the port let go. Unstored changes are
-  // not kept.
-  void EndOnSignal();
+  // not kept. A failure (the settings cannot be kept) is recorded in the service log, never
+  // shown in a box.
+  void EndOnSignal(int signal);
   void Timer1Timer();
 
   // Open a parameter file / store the set in a file (handlers/MainWindowFiles.cpp).
@@ -198,6 +202,8 @@ class TForm1 : public QWidget {
   void TakeHistoryValues(const QList<history::RowDifference>& rows);
   // The machine's name as the options dialog gives it, else the set's default.
   QString MachineInHand() const;
+  // The name given to the machine on the port, beside the control line; none hides it.
+  void ShowMachineName();
 
   // Changed rows (handlers/MainWindowEditState.cpp): the mark of one row and the count, or
   // of every row; the question before changes are thrown away by opening another file or
@@ -223,7 +229,6 @@ class TForm1 : public QWidget {
 
  private:
   void BuildCanvas();
-  void FitToScreen();
   void BuildToolbar();
   void BuildLogoPanel();
   void BuildGridAndEditStrip();

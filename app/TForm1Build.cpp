@@ -159,6 +159,10 @@ void TForm1::BuildStatusFields() {
   GroupBox1 = new QGroupBox(Canvas);
   GroupBox1->setGeometry(43, 640, 303, 53);
   Control = StatusField(GroupBox1, new QLabel(GroupBox1));
+  MachineField = StatusField(GroupBox1, new QLabel(GroupBox1));
+  MachineField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  SetTextColor(MachineField, QColor(0, 0, 160));
+  MachineField->hide();
   GroupBox2 = new QGroupBox(Canvas);
   GroupBox2->setGeometry(362, 640, 524, 53);
   AktFile = StatusField(GroupBox2, new TPathLabel(GroupBox2));

@@ -1,20 +1,16 @@
 // The main window's room: its controls stand on a canvas of the design size inside a
-// scroll area. A larger window gives the grid (whole rows) and the memo the room; a screen
-// smaller than the design (a small one, or a large scale factor) scrolls, so every control
-// stays reachable, and the focus is kept in view.
-#include <QApplication>
+// scroll area (as every window's do). A larger window gives the grid (whole rows) and the
+// memo the room.
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
-#include <QScrollArea>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "app/TForm1.h"
+#include "platform/ui/WindowRoom.h"
 
 namespace {
 
@@ -51,31 +47,10 @@ QRect Grown(const QRect& r, int dx, int dy, int dw, int dh) {
 }  // namespace
 
 void TForm1::BuildCanvas() {
-  ScrollBox = new QScrollArea(this);
-  ScrollBox->setFrameShape(QFrame::NoFrame);
-  ScrollBox->setWidgetResizable(true);
-  // A click on a button (which takes no focus) must not give the focus to the area around
-  // it: a field being typed in keeps it.
-  ScrollBox->setFocusPolicy(Qt::NoFocus);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(ScrollBox);
-  Canvas = new QWidget;
-  Canvas->setMinimumSize(kDesignSize);
-  ScrollBox->setWidget(Canvas);
+  auto* room = new WindowRoom(this, kDesignSize, true);
+  ScrollBox = room->Area();
+  Canvas = room->Canvas();
   Canvas->installEventFilter(new CanvasEvents(*this));
-  // A field the keys move to (Enter, the shortcuts) comes into view like one Tab reaches.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now && Canvas->isAncestorOf(now)) ScrollBox->ensureWidgetVisible(now, 8, 8);
-  });
-}
-
-void TForm1::FitToScreen() {
-  // The design size is the least the window takes, unless the screen is smaller: then it
-  // fits the screen and scrolls.
-  const QScreen* s = screen();
-  const QSize available = s ? s->availableSize() : kDesignSize;
-  setMinimumSize(kDesignSize.boundedTo(available - QSize(0, 40)).expandedTo(QSize(320, 240)));
 }
 
 void TForm1::LayOutCanvas() {

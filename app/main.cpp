@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
     Say(stdout, StartVersion());
     return 0;
   }
+  if (early.action == StartArguments::UsageError) {
+    Say(stderr, QStringLiteral("parlix: %1\n\n%2").arg(early.error, StartUsage()));
+    return 64;
+  }
   if (const QString missing = MissingDisplay(argc, argv); !missing.isEmpty()) {
     Say(stderr, QStringLiteral("parlix: %1; run it on a desktop (parlix-cli works without one)\n").arg(missing));
     return 1;
@@ -77,7 +81,7 @@ int main(int argc, char** argv) {
   new TForm4(main->Config, main->Texts, main->Set, main);
   // Ended from outside (the session, a terminal, kill): as a quit, without its questions.
   WatchEndSignals([](int signal) {
-    Form1->EndOnSignal();
+    Form1->EndOnSignal(signal);
     QCoreApplication::exit(128 + signal);
   });
   Form1->show();

@@ -101,6 +101,7 @@ int Transfer(const CliOptions& o, CliStream& out, CliStream& err, const CliComma
     const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne;
     const QString written = writes ? WrittenSoFar(link.state(), asked) : QString();
     status = FailureOf(link, end, err, written, InFlight(link.state()));
+    if (end.kind != CliRunEnd::Ended && command == TransferCommands::Compare) PrintStoppedCompare(link, out);
     if (end.kind == CliRunEnd::Ended && (status = NothingWritten(o, link, err)) != ExitDone) {
       // Nothing was written; the message says why.
     } else if (end.kind == CliRunEnd::Ended) {

@@ -137,9 +137,19 @@ int Diff(const CliOptions& o, CliStream& out, CliStream& err) {
   history::Repository repo;
   history::PointDiff diff;
   QString why;
-  if (!OpenHistory(&repo, false, &why, err) ||
-      !history::DiffPoints(repo, machine, o.history.value(2), o.history.value(3), &diff, &why))
-    return Error(err, why);
+  if (!OpenHistory(&repo, false, &why, err)) return Error(err, why);
+  // A machine of one point has nothing to compare: said, and no failure.
+  QList<history::Point> points;
+  if (o.history.value(2).isEmpty() && history::ListPoints(repo, machine, &points, &why, 2) && points.size() == 1) {
+    if (o.json)
+      cli::WriteBytes(out, QJsonDocument(QJsonObject{{"machine", machine}, {"from", PointJson(points[0])},
+                                                     {"to", PointJson(points[0])}, {"rows", QJsonArray()}})
+                               .toJson(QJsonDocument::Indented));
+    else
+      Print(out, QStringLiteral("%1 has one point only; nothing to compare").arg(machine));
+    return ExitDone;
+  }
+  if (!history::DiffPoints(repo, machine, o.history.value(2), o.history.value(3), &diff, &why)) return Error(err, why);
   if (o.json) {
     QJsonArray rows;
     for (const history::RowDifference& d : diff.rows)

@@ -6,6 +6,7 @@
 
 #include "cli/StopSignals.h"
 #include "link/ServiceLog.h"
+#include "link/TransferStop.h"
 #include "link/ValueConversion.h"
 #include "params/ParameterSet.h"
 #include "platform/FileStore.h"
@@ -85,6 +86,21 @@ void PrintOutcome(CliTransfer& link, CliStream& out) {
   const CommandResult result = link.state().Result;
   if (result == CommandResult::Done || result == CommandResult::Identical || result == CommandResult::NotIdentical)
     Print(out, view.status());
+}
+
+void PrintStoppedCompare(CliTransfer& link, CliStream& out) {
+  const TransferEngineState& state = link.state();
+  QStringList lines;
+  for (const RowOutcome& o : state.Outcomes)
+    if (o.kind == RowOutcome::Kind::Different && !o.line.isEmpty()) lines << o.line;
+  if (lines.isEmpty()) return;
+  for (const QString& line : lines) Print(out, line);
+  Print(out, link.texts().TxtCompareHeading);
+  const StopCount count = CountAtStop(link.set(), state, TransferCommands::Compare);
+  Print(out, QStringLiteral("compare stopped: %1 of %2 parameters compared, %3 differences found so far")
+                 .arg(count.done)
+                 .arg(count.total)
+                 .arg(lines.size()));
 }
 
 void WarnOutsideLimits(const TransferEngineState& state, CliStream& err) {

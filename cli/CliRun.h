@@ -38,6 +38,9 @@ QList<int> AllParamRows(const ParameterSet& set);
 // The outcome lines of one command as the window shows them: the list, the heading of the
 // result panel, the final status text where the command reached its end.
 void PrintOutcome(CliTransfer& link, CliStream& out);
+// A compare cut short (a signal, no answer, a port error): the differences it found so far,
+// the heading, and a line that says it stopped and how far it came.
+void PrintStoppedCompare(CliTransfer& link, CliStream& out);
 // A value read is stored as the control sent it; one outside its row's limits is named.
 void WarnOutsideLimits(const TransferEngineState& state, CliStream& err);
 // 0 for a clean end, 1 for a refused row or a difference, 4 when the control stopped it.

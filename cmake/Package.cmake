@@ -16,12 +16,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.ulvo.example")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The plant view serves Debian's chart library.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjs-chart.js")
-# The windows are laid out for Arial; Liberation Sans has its metrics. Qt's own dialogs
-# speak the language chosen with Qt's translations; a file manager knows parameter files
-# by the MIME database.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-translations-l10n, shared-mime-info")
+# The plant view serves Debian's chart library. The windows are laid out for Arial;
+# Liberation Sans has its metrics and is the font the program asks for. Qt's own dialogs
+# speak the language chosen with Qt's translations; a file manager knows parameter files by
+# the MIME database.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjs-chart.js, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, shared-mime-info")
+# The history's remote as the README sets it up (git init --bare) needs the git program.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "git")
 # The first line is the synopsis; CPack indents the rest and turns the empty line into " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "parameters of a sewing machine control: read, write, compare, print

@@ -20,6 +20,8 @@ struct HistoryTexts {
   QString shared;                     // %1 points received, %2 sent
   QString shareFailed;                // %1: why
   QString taken;                      // %1 values
+  QString remoteFrame, remoteHint;    // options dialog: the history's server (its git remote)
+  QString noRemote;                   // why a share without a remote fails
 };
 HistoryTexts HistoryTextsOf(int lang);
 

@@ -158,6 +158,12 @@ QByteArray FormatServiceRecord(const ServiceRecord& r) {
   return text.toUtf8();
 }
 
+QByteArray FormatEndFailure(const QDateTime& when, const QString& source, int signal, const QString& failure) {
+  return QStringLiteral("%1  end on signal %2  (%3)\n  failure  %4\n\n")
+      .arg(when.toString(Qt::ISODate), QString::number(signal), source, failure)
+      .toUtf8();
+}
+
 QString ServiceLogFailureText(const QString& path, const QString& reason) {
   return QStringLiteral("The service log %1 cannot be written: %2").arg(path, reason);
 }

@@ -47,6 +47,9 @@ QByteArray FormatServiceRecord(const ServiceRecord& record);
 
 // The text reported when the log cannot be written.
 QString ServiceLogFailureText(const QString& path, const QString& reason);
+// The record of a program ended by signal `signal` that could not finish its end (its
+// settings not kept): nobody was there to be told, so the log tells it.
+QByteArray FormatEndFailure(const QDateTime& when, const QString& source, int signal, const QString& failure);
 
 // The file. Records are only ever appended, each with an fsync at its end; a file that has
 // reached the limit is first renamed to service.log.1 (replacing the one before). Appends

@@ -56,7 +56,9 @@ QString SimUsage() {
       "  --trace             every frame received and sent (not the noise), in hex, on\n"
       "                      standard error\n"
       "  --replace           replace a COM link that names another existing device; the\n"
-      "                      link is put back when the control stops\n"
+      "                      link is put back when the control stops, and kept meanwhile\n"
+      "                      as comN.saved beside it, which the next control puts back\n"
+      "                      when this one was killed\n"
       "  -h, --help          this text\n");
 }
 

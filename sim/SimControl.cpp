@@ -181,8 +181,15 @@ bool SimControl::start(int port, QString* error, bool replace) {
     return fail(QStringLiteral("%1 is no link; it is left as it is").arg(link));
   if (old.isSymLink() && !replace && !Leftover(link, slave_))
     return fail(QStringLiteral("%1 already names %2; stop what uses it or replace it").arg(link, LinkTarget(link)));
-  // What it named is put back when this control stops.
-  const QString replaced = old.isSymLink() ? LinkTarget(link) : QString();
+  // What it named is put back when this control stops. A user's binding is also kept as
+  // comN.saved beside it, so that a control killed before it could put it back leaves it
+  // for the next one to put back; a leftover link takes what that copy names.
+  const QString saved = link + QStringLiteral(".saved");
+  QString replaced = old.isSymLink() ? LinkTarget(link) : QString();
+  const bool userBinding = !replaced.isEmpty() && !replaced.startsWith(QStringLiteral("/dev/pts/"));
+  if (userBinding && !LinkInOneStep(saved, replaced)) return fail(SystemError(saved));
+  if (!userBinding && QFileInfo(saved).isSymLink() && (replaced.isEmpty() || Leftover(link, slave_)))
+    replaced = LinkTarget(saved);
   if (!LinkInOneStep(link, slavePath_)) return fail(SystemError(link));
   replacedTarget_ = replaced == slavePath_ ? QString() : replaced;
   linkPath_ = link;
@@ -201,8 +208,12 @@ void SimControl::stop() {
   // Only while the link still names our device (another control may own it now): what it
   // replaced comes back, or it goes.
   if (!linkPath_.isEmpty() && LinkTarget(linkPath_) == slavePath_) {
+    const QString saved = linkPath_ + QStringLiteral(".saved");
     if (!WorthRestoring(replacedTarget_) || !LinkInOneStep(linkPath_, replacedTarget_))
       unlink(QFile::encodeName(linkPath_).constData());
+    // Put back: the copy has served.
+    else if (LinkTarget(saved) == replacedTarget_)
+      unlink(QFile::encodeName(saved).constData());
   }
   linkPath_.clear();
   replacedTarget_.clear();

@@ -1,11 +1,13 @@
 // The main window's glue for the machines' history: the point each transfer command leaves,
 // the history button with its dialog, and a point's values taken into the table.
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
 #include "app/TForm1.h"
+#include "config/PortMachines.h"
 #include "config/Settings.h"
 #include "history/HistoryKeeper.h"
 #include "history/MachineNames.h"
@@ -27,14 +29,29 @@ ParamFile SetInHand(const TForm1& f) {
   return f.Set.ToFile(platform::EncodeCp850(f.Control->text()), f.MemoLines());
 }
 
-// The name the user gave in the options dialog; empty for none.
-QString GivenName() { return Form2 ? Form2->MachineName() : QString(); }
+// The name the user gave in the options dialog (at start: the one kept for the port);
+// empty for none.
+QString GivenName() {
+  if (Form2) return Form2->MachineName();
+  return Form1 ? config::MachineOnPort(Form1->Config.ComPort) : QString();
+}
 
 }  // namespace
 
 QString TForm1::MachineInHand() const {
   const QString given = GivenName();
   return given.isEmpty() ? history::DefaultMachineName(platform::EncodeCp850(Control->text())) : given;
+}
+
+void TForm1::ShowMachineName() {
+  const QString name = GivenName();
+  const QRect field(8, 21, GroupBox1->width() - 16, GroupBox1->height() - 26);
+  const int width = name.isEmpty() ? 0 : MachineField->fontMetrics().horizontalAdvance(name) + 4;
+  MachineField->setText(name);
+  MachineField->setToolTip(i18n::HistoryTextsOf(Config.Sprache).machineFrame);
+  MachineField->setGeometry(field.right() + 1 - width, field.top(), width, field.height());
+  MachineField->setVisible(!name.isEmpty());
+  Control->setGeometry(field.adjusted(0, 0, name.isEmpty() ? 0 : -width - 8, 0));
 }
 
 void TForm1::KeepHistoryPoint(ServiceRecord& record) {

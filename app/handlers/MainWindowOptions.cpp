@@ -41,4 +41,6 @@ void TForm1::SpeedButton9Click() {
   // The print dialog's choice of DruckModus is marked along with them.
   if (Form4) Form4->MarkChoice();
   dialogs::RunModal(Form2);
+  Form2->KeepChoices();
+  ShowMachineName();
 }

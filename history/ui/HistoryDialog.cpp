@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <thread>
 
 #include "history/HistorySync.h"
@@ -18,6 +19,7 @@
 #include "params/ParameterSet.h"
 #include "platform/Cp850.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/WindowRoom.h"
 
 namespace {
 
@@ -39,6 +41,10 @@ QTreeWidget* List(QWidget* parent, const QRect& r) {
   return list;
 }
 
+const QSize kDesign(760, 560);
+// The status line beside the buttons: two lines, more where its text needs them.
+const QRect kStatus(8, 516, 500, 32);
+
 std::optional<double> Limit(const QByteArray& text) {
   // A limit that names another parameter ("#104") has no place on the scale.
   return text.trimmed().startsWith('#') ? std::nullopt : ChartValue(text);
@@ -48,33 +54,34 @@ std::optional<double> Limit(const QByteArray& text) {
 
 HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent) {
   setFont(FormFont());
-  setFixedSize(760, 560);
-  PointList = List(this, QRect(8, 8, 430, 250));
+  room_ = new WindowRoom(this, kDesign, false);
+  QWidget* canvas = room_->Canvas();
+  PointList = List(canvas, QRect(8, 8, 430, 250));
   PointList->setColumnCount(4);
   PointList->header()->resizeSection(0, 110);
   PointList->header()->resizeSection(1, 130);
   PointList->header()->resizeSection(2, 110);
-  DifferenceList = List(this, QRect(446, 8, 306, 216));
+  DifferenceList = List(canvas, QRect(446, 8, 306, 216));
   DifferenceList->setColumnCount(3);
   DifferenceList->setSelectionMode(QAbstractItemView::NoSelection);
   DifferenceList->header()->resizeSection(0, 90);
   DifferenceList->header()->resizeSection(1, 100);
-  TakeButton = new QPushButton(this);
+  TakeButton = new QPushButton(canvas);
   TakeButton->setGeometry(446, 232, 306, 26);
   TakeButton->setAutoDefault(false);
-  ChartLabel = new QLabel(this);
+  ChartLabel = new QLabel(canvas);
   ChartLabel->setGeometry(8, 270, 120, 20);
-  ParameterBox = new QComboBox(this);
+  ParameterBox = new QComboBox(canvas);
   ParameterBox->setGeometry(132, 268, 320, 24);
-  Chart = new StepChart(this);
+  Chart = new StepChart(canvas);
   Chart->setGeometry(8, 298, 744, 208);
-  StatusLabel = new QLabel(this);
-  StatusLabel->setGeometry(8, 516, 500, 32);
+  StatusLabel = new QLabel(canvas);
+  StatusLabel->setGeometry(kStatus);
   StatusLabel->setWordWrap(true);
-  ShareButton = new QPushButton(this);
+  ShareButton = new QPushButton(canvas);
   ShareButton->setGeometry(516, 520, 140, 26);
   ShareButton->setAutoDefault(false);
-  OkButton = new QPushButton(i18n::fixed::OkCaption(), this);
+  OkButton = new QPushButton(i18n::fixed::OkCaption(), canvas);
   OkButton->setGeometry(664, 520, 88, 26);
   OkButton->setDefault(true);
 
@@ -110,7 +117,7 @@ void HistoryDialog::ShowMachine(const QString& machine, bool named, const QByteA
     for (const ParamEntry& e : TableNow().entries)
       if (e.num != kHeadingNum)
         ParameterBox->addItem(platform::DecodeCp850(e.num + "  " + e.funktion).trimmed(), e.num.trimmed());
-  StatusLabel->clear();
+  ShowStatus({});
   LoadPoints();
   ChooseParameter(num);
 }
@@ -128,9 +135,9 @@ void HistoryDialog::LoadPoints() {
   }
   const i18n::HistoryTexts t = i18n::HistoryTextsOf(lang_);
   if (!named_)
-    StatusLabel->setText(t.unnamed.arg(machine_));
+    ShowStatus(t.unnamed.arg(machine_));
   else if (points.isEmpty())
-    StatusLabel->setText(t.noPoints.arg(machine_));
+    ShowStatus(t.noPoints.arg(machine_));
   if (!points.isEmpty()) PointList->setCurrentItem(PointList->topLevelItem(0));
   ShowDifferences();
 }
@@ -181,7 +188,7 @@ void HistoryDialog::TakeClick() {
   if (differences_.isEmpty() || !OnTake) return;
   const int taken = int(differences_.size());
   OnTake(differences_);
-  StatusLabel->setText(i18n::HistoryTextsOf(lang_).taken.arg(taken));
+  ShowStatus(i18n::HistoryTextsOf(lang_).taken.arg(taken));
   ShowDifferences();
 }
 
@@ -202,9 +209,20 @@ void HistoryDialog::ShowChart() {
 
 void HistoryDialog::ShareClick() {
   if (sharing_) return;
+  // Without a remote there is nothing to share with: said in the window's language, with
+  // where to set one.
+  {
+    history::Repository repo;
+    QString why;
+    if (repo.Open(folder_, false, &why) && history::RemoteUrl(repo).isEmpty()) {
+      const i18n::HistoryTexts t = i18n::HistoryTextsOf(lang_);
+      ShowStatus(t.shareFailed.arg(t.noRemote));
+      return;
+    }
+  }
   sharing_ = true;
   ShareButton->setEnabled(false);
-  StatusLabel->setText(QStringLiteral("…"));
+  ShowStatus(QStringLiteral("…"));
   // The network may take long: the window goes on meanwhile. The thread has its own
   // repository and reports through the event loop, to this dialog if it is still there.
   QPointer<HistoryDialog> self(this);
@@ -222,11 +240,19 @@ void HistoryDialog::ShareClick() {
   }).detach();
 }
 
+// The window grows by the lines the text needs beyond two.
+void HistoryDialog::ShowStatus(const QString& text) {
+  StatusLabel->setText(text);
+  const int more = std::max(0, StatusLabel->heightForWidth(kStatus.width()) - kStatus.height());
+  StatusLabel->resize(kStatus.width(), kStatus.height() + more);
+  room_->SetDesign(kDesign + QSize(0, more));
+}
+
 void HistoryDialog::ShareEnded(bool ok, const QString& why, int received, int sent) {
   sharing_ = false;
   ShareButton->setEnabled(true);
   const i18n::HistoryTexts t = i18n::HistoryTextsOf(lang_);
-  StatusLabel->setText(ok ? t.shared.arg(received).arg(sent) : t.shareFailed.arg(why));
+  ShowStatus(ok ? t.shared.arg(received).arg(sent) : t.shareFailed.arg(why));
   if (ok) {
     LoadPoints();
     ShowChart();

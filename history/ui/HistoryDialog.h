@@ -11,6 +11,7 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class StepChart;
+class WindowRoom;
 
 // The history of the machine in hand: its points; a chosen point's differences against the
 // table, which "take into the table" puts into the grid; one parameter's values over time
@@ -58,6 +59,9 @@ class HistoryDialog : public QDialog {
   void ShowDifferences();
   void ShowChart();
   void ShareEnded(bool ok, const QString& text, int received, int sent);
+  void ShowStatus(const QString& text);
+
+  WindowRoom* room_ = nullptr;
 
   QString machine_;
   QString folder_;

@@ -1,15 +1,20 @@
 #include "i18n/ui/TForm2.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <iterator>
 
+#include "config/PortMachines.h"
 #include "config/Settings.h"
 #include "i18n/FixedTexts.h"
 #include "i18n/LanguageTables.h"
 #include "i18n/Texts.h"
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/WindowRoom.h"
 
 TForm2* Form2 = nullptr;
 
@@ -49,9 +54,10 @@ TForm2::TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent)
   setWindowTitle(design.caption);
   setFont(FormFont());
   // Outer size 435 x 375 with a dialog frame; silver, frames and buttons in black.
-  // The adapter panel widens it to the right of the design's controls, and its network
-  // address deepens it.
-  setFixedSize(753, 424);
+  // The adapter panel widens it to the right of the design's controls, its network
+  // address and the history's server deepen it.
+  room_ = new WindowRoom(this, QSize(753, 478), false);
+  QWidget* canvas = room_->Canvas();
   QPalette silver = palette();
   silver.setColor(QPalette::Window, QColor(192, 192, 192));
   silver.setColor(QPalette::WindowText, Qt::black);
@@ -62,7 +68,7 @@ TForm2::TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent)
   setAutoFillBackground(true);
 
   // Each panel is its own exclusive group of buttons.
-  Panel2 = BorderlessPanel(this, 8, 32, 201, 249);
+  Panel2 = BorderlessPanel(canvas, 8, 32, 201, 249);
   RadioGroup1 = Frame(Panel2, 8, 0, 185, 241);
   RadioGroup1->setTitle(design.languageFrame);
   RadioButton1 = ChoiceButton(Panel2, 32, 48, i18n::LanguageButtonCaption(1),
@@ -76,7 +82,7 @@ TForm2::TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent)
   RadioButton5 = ChoiceButton(Panel2, 32, 176, i18n::LanguageButtonCaption(5),
                               [this] { RadioButton5Click(); });
 
-  Panel1 = BorderlessPanel(this, 224, 24, 193, 257);
+  Panel1 = BorderlessPanel(canvas, 224, 24, 193, 257);
   RadioGroup2 = Frame(Panel1, 8, 8, 177, 241);
   RadioGroup2->setTitle(design.portFrame);
   using i18n::fixed::PortButtonCaption;
@@ -89,13 +95,21 @@ TForm2::TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent)
   RadioButton9 = ChoiceButton(Panel1, 16, 152, PortButtonCaption(4),
                               [this] { RadioButton9Click(); });
 
-  Button1 = new QPushButton(i18n::fixed::OkCaption(), this);
+  Button1 = new QPushButton(i18n::fixed::OkCaption(), canvas);
   Button1->setGeometry(176, 304, 75, 25);
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 
   BuildAdapterPanel();
   BuildMachineField();
+  BuildRemoteField();
+  // Tab goes as the dialog reads: the language column, the port column with the machine
+  // below it, the adapter column top to bottom, the history's server below them, then OK.
+  QWidget* const order[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5,
+                            RadioButton6, RadioButton7, RadioButton8, RadioButton9, MachineEdit,
+                            ListBox1,     Button2,      Button3,      Edit1,        Button4,
+                            RemoteEdit,   Button1};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 TForm2::~TForm2() {
@@ -156,6 +170,11 @@ void TForm2::ChooseLanguage(int lang) {
 }
 
 void TForm2::ChoosePort(int port) {
+  // The name typed belongs to the port it was typed for; the new port shows its own.
+  if (port != settings_.ComPort) {
+    KeepMachineName(settings_.ComPort);
+    MachineEdit->setText(config::MachineOnPort(port));
+  }
   settings_.ComPort = port;
   ShowNetworkBinding();
   UpdateBindButton();

@@ -9,6 +9,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class WindowRoom;
 namespace config {
 struct Settings;
 }
@@ -62,13 +63,19 @@ class TForm2 : public QDialog {
   QLineEdit* Edit1;        // the address; shows the marked port's when it names one
   QPushButton* Button4;    // binds the address
   // In the port frame, under COM4: the name of the machine on the line, for its history
-  // (empty: the control type names it). Kept for the session only, so that a name never
-  // sticks to the next machine by itself.
+  // (empty: the control type names it). Kept for the marked port from one run to the next
+  // (config/PortMachines.h); another port shows its own.
   QLabel* MachineLabel;
   QLineEdit* MachineEdit;
+  // Below the columns: the git remote the history is shared with (empty: none).
+  QLabel* RemoteLabel = nullptr;
+  QLineEdit* RemoteEdit = nullptr;
 
   // The machine's name as given, blanks around it aside; empty for none.
   QString MachineName() const;
+  // Once the dialog has closed: the machine's name kept for the marked port, the history's
+  // server set where it was changed; a failure is said in the error box.
+  void KeepChoices();
 
   // The main window's share of a language choice (its captions, hints, grid header and
   // flag). This dialog does not know that window; the main window's glue installs it.
@@ -120,6 +127,12 @@ class TForm2 : public QDialog {
   // The dialog may close: the machine's name is empty or keeps the rules; else the error
   // box names the rule it breaks.
   bool MachineNameAccepted();
+  // The name in the field becomes port `port`'s (when it keeps the rules); a file that
+  // cannot be written is said in the error box.
+  void KeepMachineName(int port);
+  // The history's server below the columns; set when the dialog closes, where changed.
+  void BuildRemoteField();
+  void KeepRemote();
   void BuildMachineField();
   void ApplyMachineTexts(int lang);
   void ChooseLanguage(int lang);
@@ -136,6 +149,8 @@ class TForm2 : public QDialog {
   void ShowNetworkBinding();
   void Bind(int port, const QString& device);
 
+  WindowRoom* room_ = nullptr;
+  QString shownRemote_;  // the remote as the field showed it at its last setting
   config::Settings& settings_;
   i18n::Texts& texts_;
   QString bindText_;  // the bind button's caption with %1 for the port number

@@ -1,10 +1,15 @@
-// The options dialog's machine name: the machine on the line, for its history.
+// The options dialog's machine name: the machine on the line, for its history, kept for
+// the port it is on.
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "config/PortMachines.h"
 #include "config/Settings.h"
+#include "history/HistoryRepository.h"
+#include "history/HistorySync.h"
 #include "history/MachineNames.h"
+#include "platform/ui/WindowRoom.h"
 #include "i18n/HistoryTexts.h"
 #include "i18n/ui/TForm2.h"
 #include "platform/ui/Dialogs.h"
@@ -16,6 +21,29 @@ void TForm2::BuildMachineField() {
   MachineEdit->setGeometry(16, 206, 161, 22);
   MachineEdit->setMaxLength(history::kMaxNameLength);
   ApplyMachineTexts(1);
+  // The name given to the port in use, at an earlier run.
+  MachineEdit->setText(config::MachineOnPort(settings_.ComPort));
+}
+
+void TForm2::KeepMachineName(int port) {
+  const QString name = MachineName();
+  if (port < 1 || (!name.isEmpty() && history::CheckMachineName(name) != history::NameRule::Ok)) return;
+  QString reason;
+  if (!config::NameMachineOnPort(port, name, &reason))
+    dialogs::Error(QStringLiteral("%1: %2").arg(config::PortMachinesPath(), reason));
+}
+
+void TForm2::BuildRemoteField() {
+  RemoteLabel = new QLabel(room_->Canvas());
+  RemoteLabel->setGeometry(16, 428, 721, 17);
+  RemoteEdit = new QLineEdit(room_->Canvas());
+  RemoteEdit->setGeometry(16, 446, 721, 22);
+  RemoteEdit->setPlaceholderText(QStringLiteral("ssh://git@server/parlix-history.git"));
+  history::Repository repo;
+  QString why;
+  if (repo.Open(history::HistoryFolder(), false, &why)) RemoteEdit->setText(history::RemoteUrl(repo));
+  shownRemote_ = RemoteEdit->text();
+  ApplyMachineTexts(1);
 }
 
 void TForm2::ApplyMachineTexts(int lang) {
@@ -24,6 +52,28 @@ void TForm2::ApplyMachineTexts(int lang) {
   MachineLabel->setText(texts.machineFrame);
   MachineEdit->setToolTip(texts.machineHint);
   MachineLabel->setToolTip(texts.machineHint);
+  if (!RemoteLabel) return;
+  RemoteLabel->setText(texts.remoteFrame);
+  RemoteEdit->setToolTip(texts.remoteHint);
+  RemoteLabel->setToolTip(texts.remoteHint);
+}
+
+void TForm2::KeepChoices() {
+  KeepMachineName(settings_.ComPort);
+  KeepRemote();
+}
+
+void TForm2::KeepRemote() {
+  const QString url = RemoteEdit->text().trimmed();
+  if (url == shownRemote_) return;
+  history::Repository repo;
+  QString why;
+  if (repo.Open(history::HistoryFolder(), true, &why) && history::SetRemote(repo, url, &why)) {
+    RemoteEdit->setText(history::RemoteUrl(repo));
+    shownRemote_ = RemoteEdit->text();
+    return;
+  }
+  dialogs::Error(why);
 }
 
 QString TForm2::MachineName() const { return MachineEdit->text().trimmed(); }

@@ -10,6 +10,7 @@
 
 #include "i18n/LanguageTables.h"
 #include "i18n/ui/TForm2.h"
+#include "platform/ui/WindowRoom.h"
 #include "platform/ui/ErrorBox.h"
 #include "serial/DeviceUrl.h"
 #include "serial/SerialDevices.h"
@@ -35,7 +36,7 @@ QString ListText(const serialdevices::SerialDevice& d) {
 }  // namespace
 
 void TForm2::BuildAdapterPanel() {
-  Panel3 = new QWidget(this);
+  Panel3 = new QWidget(room_->Canvas());
   Panel3->setGeometry(424, 24, 321, 392);
   GroupBox1 = new QGroupBox(Panel3);
   GroupBox1->setGeometry(0, 8, 313, 376);

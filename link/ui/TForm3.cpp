@@ -22,6 +22,7 @@
 #include "platform/Cp850.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Pictures.h"
+#include "platform/ui/WindowRoom.h"
 #include "serial/ui/LightController.h"
 #include "serial/SerialPort.h"
 #include "serial/ui/StatusLight.h"
@@ -97,13 +98,15 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   setWindowTitle(i18n::DesignTransferCaption());
   setFont(FormFont());
   setModal(false);
+  room_ = new WindowRoom(this, QSize(kWidth, kCompactHeight), false);
+  QWidget* canvas = room_->Canvas();
 
   SerialPort1 = new TSerialPort(this);
   InstallSerialWindowHooks(*SerialPort1);
   LightController1 = new TLightController(this);
-  StatusLight1 = new TStatusLight(this);
+  StatusLight1 = new TStatusLight(canvas);
   StatusLight1->setGeometry(29, 48, 10, 134);
-  StatusLight2 = new TStatusLight(this);
+  StatusLight2 = new TStatusLight(canvas);
   StatusLight2->setGeometry(385, 48, 10, 134);
   LightController1->Lights.RXDLight = StatusLight1;
   LightController1->Lights.TXDLight = StatusLight2;
@@ -113,27 +116,27 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   SerialPort1->OnDataAvail = [this](TSerialPort* cp, uint16_t count) { SerialPort1DataAvail(cp, count); };
   LightController1->SetPort(SerialPort1);
 
-  Panel1 = PicturePanel(this, "pc-to-control");
-  Panel2 = PicturePanel(this, "control-to-pc");
+  Panel1 = PicturePanel(canvas, "pc-to-control");
+  Panel2 = PicturePanel(canvas, "control-to-pc");
   Panel2->hide();
 
-  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1 = new QProgressBar(canvas);
   ProgressBar1->setGeometry(29, 196, 366, 18);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
-  Label1 = new QLabel(this);
+  Label1 = new QLabel(canvas);
   Label1->setGeometry(29, 220, 366, 20);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   QFont status = Label1->font();
   status.setBold(true);
   Label1->setFont(status);
-  StopDetails = new QLabel(this);
+  StopDetails = new QLabel(canvas);
   StopDetails->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   StopDetails->setFont(status);
   StopDetails->hide();
 
-  Panel3 = new QFrame(this);
+  Panel3 = new QFrame(canvas);
   Panel3->setGeometry(8, 250, 404, 190);
   SetColors(Panel3, Qt::white, Qt::black);
   Label5 = new QLabel(Panel3);
@@ -157,9 +160,9 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   SetColors(ListBox1, Qt::white, Qt::black);
   Panel3->hide();
 
-  MarkAllButton = new QPushButton(this);
-  WriteMarkedButton = new QPushButton(this);
-  TakeMarkedButton = new QPushButton(this);
+  MarkAllButton = new QPushButton(canvas);
+  WriteMarkedButton = new QPushButton(canvas);
+  TakeMarkedButton = new QPushButton(canvas);
   for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) {
     b->setAutoDefault(false);
     b->hide();
@@ -174,7 +177,7 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   });
   ApplyLanguage(settings_.Sprache);
 
-  OK = new QPushButton(i18n::fixed::OkCaption(), this);
+  OK = new QPushButton(i18n::fixed::OkCaption(), canvas);
   OK->hide();
   connect(OK, &QPushButton::clicked, this, &TForm3::OKClick);
 
@@ -247,7 +250,7 @@ void TForm3::LayOut() {
   const int lines = StopDetails->isHidden() ? 0 : int(StopDetails->text().count(QLatin1Char('\n'))) + 1;
   const int extra = lines * kStopLineHeight;
   const int height = (full ? kFullHeight + (apply ? kApplyRowHeight : 0) : kCompactHeight) + extra;
-  setFixedSize(kWidth, height);
+  room_->SetDesign(QSize(kWidth, height));
   StopDetails->setGeometry(29, 242, 366, extra);
   Panel3->move(8, 250 + extra);
   const int top = 250 + extra + 190 + 6;
@@ -547,6 +550,12 @@ void TForm3::CommandEnded(CommandResult result) {
   for (const RowOutcome& o : engine_->State().Outcomes)
     if (o.inFlight) details << i18n::RowInFlightText(commandLanguage_, platform::DecodeCp850(o.num).trimmed());
   ShowStopDetails(details);
+  // A compare cut short shows the differences it found so far, under the words that say
+  // how far it came.
+  if (engine_->Link().TransferCommand == TransferCommands::Compare && !engine_->State().Differences.isEmpty()) {
+    SetHeading(texts_.TxtCompareHeading);
+    ShowResultPanel();
+  }
   ShowOk(true);
   OK->setDefault(true);
   OK->setFocus();

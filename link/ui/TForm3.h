@@ -20,6 +20,7 @@ class QTimer;
 class TLightController;
 class TSerialPort;
 class TStatusLight;
+class WindowRoom;
 
 // The transfer window: a small window above the others that runs one transfer command.
 // Created hidden at start, after the options dialog; not modal. It shows what the transfer
@@ -134,6 +135,7 @@ class TForm3 : public QDialog, private TransferView {
   void ValuesNotWritable(const QStringList& problems) override;
   void DialectMismatch() override;
 
+  WindowRoom* room_ = nullptr;
   const config::Settings& settings_;
   i18n::Texts& texts_;
   ParameterSet& set_;

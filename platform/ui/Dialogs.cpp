@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SideBar.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -173,7 +174,7 @@ QString RunFileDialog(const Request& request, QWidget* parent, QFileDialog::Acce
   dialog.setAcceptMode(mode);
   // The folders used lately: in the list of folders, and in the side bar under the start.
   dialog.setHistory(request.recent);
-  QList<QUrl> side = dialog.sidebarUrls();
+  QList<QUrl> side = ExistingFolders(dialog.sidebarUrls());
   const QString start = QFileInfo(request.directory).isDir() ? request.directory : QFileInfo(request.directory).path();
   for (const QString& folder : QStringList{start} + request.recent) {
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(folder));
@@ -192,6 +193,13 @@ QString RunFileDialog(const Request& request, QWidget* parent, QFileDialog::Acce
 }
 
 }  // namespace
+
+QList<QUrl> ExistingFolders(const QList<QUrl>& urls) {
+  QList<QUrl> kept;
+  for (const QUrl& url : urls)
+    if (!url.isLocalFile() || QFileInfo(url.toLocalFile()).isDir()) kept << url;
+  return kept;
+}
 
 void SetResponder(Responder responder) { g_responder = std::move(responder); }
 const std::vector<Request>& Log() { return g_log; }

@@ -9,5 +9,7 @@ inline QFont PixelFont(const QString& family, int pixels) {
   return font;
 }
 
-// The font of every window and dialog unless a control says otherwise.
-inline QFont FormFont() { return PixelFont(QStringLiteral("MS Sans Serif"), 11); }
+// The font of every window and dialog unless a control says otherwise. The windows are laid
+// out for Arial's metrics; Liberation Sans has them and is a dependency of the package, so
+// that no machine falls back to a wider face that cuts texts.
+inline QFont FormFont() { return PixelFont(QStringLiteral("Liberation Sans"), 11); }

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ErrorBox.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/WindowRoom.h"
 #include "print/ui/PrintPainter.h"
 
 TForm4* Form4 = nullptr;
@@ -34,18 +35,21 @@ TForm4::TForm4(config::Settings& settings, const i18n::Texts& texts, const Param
   setWindowTitle(i18n::DesignPrintTexts().caption);
   setFont(FormFont());
   // Design size 258 x 257 with its frame, at 366/203.
-  setGeometry(366, 203, 250, 230);
+  move(366, 203);
+  room_ = new WindowRoom(this, QSize(250, 230), false);
+  QWidget* canvas = room_->Canvas();
 
-  RadioGroup1 = new QGroupBox(i18n::DesignPrintFrame(), this);
+  RadioGroup1 = new QGroupBox(i18n::DesignPrintFrame(), canvas);
   RadioGroup1->setGeometry(32, 24, 185, 145);
   // The choices are the form's own, not the frame's: one checked unchecks the others.
   const i18n::PrintTexts design = i18n::DesignPrintTexts();
-  RadioButton1 = Choice(this, 64, design.withMemo);
-  RadioButton2 = Choice(this, 96, design.withoutMemo);
-  RadioButton3 = Choice(this, 128, design.memoOnly);
-  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  RadioButton1 = Choice(canvas, 64, design.withMemo);
+  RadioButton2 = Choice(canvas, 96, design.withoutMemo);
+  RadioButton3 = Choice(canvas, 128, design.memoOnly);
+  Button1 = new QPushButton(QStringLiteral("OK"), canvas);
   Button1->setGeometry(88, 192, 75, 25);
-  Button1->setAutoDefault(false);
+  // Its one button: Return prints, wherever the focus stands.
+  Button1->setDefault(true);
 
   connect(RadioButton1, &QRadioButton::clicked, this, &TForm4::RadioButton1Click);
   connect(RadioButton2, &QRadioButton::clicked, this, &TForm4::RadioButton2Click);

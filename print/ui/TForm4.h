@@ -9,6 +9,7 @@
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class WindowRoom;
 
 // The print options dialog: with memo, without memo, memo only. Created hidden at start,
 // after the transfer window; shown, not modal, by the print button. Its OK button prints.
@@ -46,6 +47,7 @@ class TForm4 : public QDialog {
  private:
   void PrintJob();
 
+  WindowRoom* room_ = nullptr;
   config::Settings& settings_;
   const i18n::Texts& texts_;
   const ParameterSet& set_;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/WindowRoom.h"
 #include "platform/DataRoot.h"
 #include "serial/PortDevice.h"
 
@@ -23,16 +24,18 @@ TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent) {
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
 
-  Bevel1 = new QFrame(this);
+  room_ = new WindowRoom(this, QSize(220, 131), false);
+  QWidget* canvas = room_->Canvas();
+  Bevel1 = new QFrame(canvas);
   Bevel1->setFrameShape(QFrame::Box);
   Bevel1->setFrameShadow(QFrame::Sunken);
-  Label1 = new QLabel(InvalidText(), this);
-  Label2 = new QLabel(ChooseText(), this);
-  PortsComboBox = new QComboBox(this);
+  Label1 = new QLabel(InvalidText(), canvas);
+  Label2 = new QLabel(ChooseText(), canvas);
+  PortsComboBox = new QComboBox(canvas);
   PortsComboBox->setEditable(false);
-  OkBtn = new QPushButton(OkText(), this);
+  OkBtn = new QPushButton(OkText(), canvas);
   OkBtn->setDefault(true);
-  AbortBtn = new QPushButton(CancelText(), this);
+  AbortBtn = new QPushButton(CancelText(), canvas);
   connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(AbortBtn, &QPushButton::clicked, this, &QDialog::reject);
   LayOut();
@@ -64,7 +67,7 @@ void TComSelectForm::LayOut() {
   PortsComboBox->setGeometry(8, 64 + grown, 201, PortsComboBox->sizeHint().height());
   OkBtn->setGeometry(8, 95 + grown, 85, 27);
   AbortBtn->setGeometry(124, 95 + grown, 85, 27);
-  setFixedSize(220, 131 + grown);
+  room_->SetDesign(QSize(220, 131 + grown));
 }
 
 int TComSelectForm::SelectedPort() const {

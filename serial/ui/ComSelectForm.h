@@ -41,4 +41,6 @@ class TComSelectForm : public QDialog {
 
  private:
   void LayOut();
+
+  class WindowRoom* room_ = nullptr;
 };

@@ -55,6 +55,10 @@ const RunCase kRunCases[] = {
      "parlix: the window cannot be shown: no display could be opened (DISPLAY=:9876)"},
     {"AnUnknownOption", {"-platform", "offscreen", "--bogus"}, nullptr, 64, "", "parlix: unknown option --bogus\n\nUsage"},
     {"TwoFiles", {"-platform", "offscreen", "a.par", "b.par"}, nullptr, 64, "", "parlix: one file at most"},
+    // Told before a display is looked for.
+    {"AnUnknownOptionWithoutADisplay", {"--bogus"}, nullptr, 64, "", "parlix: unknown option --bogus\n\nUsage"},
+    {"TwoFilesWithoutADisplay", {"a.par", "b.par"}, nullptr, 64, "", "parlix: one file at most"},
+    {"QtsOwnOptionsWithoutADisplay", {"-style", "fusion", "-reverse", "a.par"}, nullptr, 1, "", "(DISPLAY is not set)"},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, Command, ::testing::ValuesIn(kRunCases),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });

@@ -82,6 +82,8 @@ start_desktop() {
 # C:\vivozazi\ as TEST.PAR.
 make_home() {
   export PARLIX_HOME=$tmp/home
+  # Qt's own settings (the file dialogs' side bar) stay out of the user's configuration.
+  export XDG_CONFIG_HOME=$tmp/config
   mkdir -p "$PARLIX_HOME/drive_c/Programme/Parlix" "$PARLIX_HOME/drive_c/vivozazi"
   printf '%s\r\n1\r\n1\r\n' "$1" >"$PARLIX_HOME/drive_c/Programme/Parlix/parlix.cfg"
   cp "$2" "$PARLIX_HOME/drive_c/vivozazi/TEST.PAR"

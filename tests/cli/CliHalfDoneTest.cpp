@@ -145,6 +145,36 @@ INSTANTIATE_TEST_SUITE_P(, CliStoppedWriteAll,
                                          StopRow{"SIGHUP", SIGHUP}),
                          RowName());
 
+// Ctrl-C in the middle of a compare of a file whose every value differs from the control's:
+// the differences found so far are listed, marked as a stopped compare with how far it came.
+TEST_F(CliHalfDone, AStoppedCompareListsTheDifferencesFoundSoFar) {
+  StartSlowDemoControl();
+  QByteArrayList lines = FileBytes(PARLIX_DEMO_FILE).split('\n');
+  for (QByteArray& line : lines) {
+    const qsizetype cut = line.lastIndexOf(';');
+    bool number = false;
+    const int value = line.mid(cut + 1).trimmed().toInt(&number);
+    if (cut > 0 && number) line = line.left(cut + 1) + QByteArray::number(value + 1).rightJustified(5, ' ') + "\r";
+  }
+  const QString other = root.path() + "/other.par";
+  ASSERT_TRUE(PutFile(other, lines.join('\n')));
+  QProcess p;
+  ASSERT_TRUE(StartCli(p, {"compare", other}));
+  LetSomeRowsGo(p);
+  ASSERT_TRUE(Signal(p, SIGINT));
+  ASSERT_TRUE(p.waitForFinished(5000));
+  EXPECT_EQ(p.exitCode(), 130);
+  const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(out.size(), 4) << out.join('\n').toStdString();
+  EXPECT_TRUE(out[0].startsWith("100" + QString(26, '.') + " 4001")) << out[0].toStdString();
+  EXPECT_TRUE(out[1].startsWith("101" + QString(26, '.'))) << out[1].toStdString();
+  static const QRegularExpression kStopped("^compare stopped: (\\d+) of 113 parameters compared, (\\d+) differences found so far$");
+  const QRegularExpressionMatch m = kStopped.match(out.last());
+  ASSERT_TRUE(m.hasMatch()) << out.last().toStdString();
+  EXPECT_EQ(m.captured(2).toInt(), out.size() - 2);
+  EXPECT_EQ(m.captured(1), m.captured(2));
+}
+
 // The control's line goes away in the middle of a write-all (the simulated control ends,
 // as an adapter pulled out): a port error, with how far the write came.
 TEST_F(CliHalfDone, AControlThatVanishesMidWriteIsReportedWithTheRowsWritten) {

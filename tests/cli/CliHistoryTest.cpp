@@ -38,6 +38,10 @@ class CliHistory : public CliProgram {
 TEST_F(CliHistory, TransfersLeavePointsThatPutTheMachineBack) {
   StartSim(1, SmallSet(), {"--dialect", "2"});
   ASSERT_EQ(Cli({"--machine", "M12", "read-all", file, root.path() + "/out.par"}).exit, 0);
+  // One point: nothing to compare, which is no failure.
+  const CliResult alone = Cli({"history", "diff", "M12"});
+  EXPECT_EQ(alone.exit, 0) << alone.err.toStdString();
+  EXPECT_EQ(alone.out, "M12 has one point only; nothing to compare\n");
   const QString changed = root.path() + "/changed.par";
   ASSERT_TRUE(PutFile(changed, SmallSet("  199")));
   const CliResult write = Cli({"--machine", "M12", "write-all", changed});
@@ -107,6 +111,10 @@ TEST_F(CliHistory, ShowGivesTheBytesOfTheReadsOut) {
 TEST_F(CliHistory, AVerifiedWriteKeepsWhatWasReadBack) {
   StartSim(1, SmallSet(), {"--dialect", "2", "--ignore-writes", "102"});
   ASSERT_EQ(Cli({"--machine", "M12", "read-all", file, root.path() + "/out.par"}).exit, 0);
+  // One point: nothing to compare, which is no failure.
+  const CliResult alone = Cli({"history", "diff", "M12"});
+  EXPECT_EQ(alone.exit, 0) << alone.err.toStdString();
+  EXPECT_EQ(alone.out, "M12 has one point only; nothing to compare\n");
   const QString changed = root.path() + "/changed.par";
   ASSERT_TRUE(PutFile(changed, SmallSet("  199").replace("0;    7", "0;    9")));
   const CliResult write = Cli({"--machine", "M12", "write-all", changed, "--verify"});

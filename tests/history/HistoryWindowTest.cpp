@@ -241,6 +241,28 @@ const BadNameCase kBadNames[] = {
 INSTANTIATE_TEST_SUITE_P(Names, MachineNameField, ::testing::ValuesIn(kBadNames),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Without a remote the share says so at once, in the window's language, and where to set
+// one; the options dialog sets it, and the next share goes to it.
+TEST_F(HistoryWindow, ShareWithoutARemoteSaysSoInTheLanguageAndTheOptionsDialogSetsIt) {
+  Point("M12", {"10", "20", "40", "50", "60"}, 0);
+  open(MakeSet(ControlFor(2), FiveRows()));
+  form2->MachineEdit->setText("M12");
+  form->Config.Sprache = 3;
+  withDialog([&](HistoryDialog& d) {
+    d.ShareButton->click();
+    EXPECT_FALSE(d.Sharing());
+    EXPECT_EQ(d.StatusLabel->text(), S("ÉCHEC DU PARTAGE : AUCUN SERVEUR N'EST DÉFINI (OPTIONS, SERVEUR DE L'HISTORIQUE)"));
+  });
+  const QString remote = root.path() + "/office.git";
+  ASSERT_EQ(git.Git(root.path(), {"init", "-q", "--bare", remote}).exit, 0);
+  form2->RemoteEdit->setText(remote);
+  form2->KeepChoices();
+  history::Repository repo;
+  QString why;
+  ASSERT_TRUE(repo.Open(root.path() + "/history", false, &why));
+  EXPECT_EQ(history::RemoteUrl(repo), remote);
+}
+
 TEST_F(HistoryWindow, ShareButtonPullsAndPushesWithoutBlocking) {
   Point("M12", {"10", "20", "40", "50", "60"}, 0);
   Point("M12", {"11", "20", "40", "50", "60"}, 1);

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 
+#include "config/PortMachines.h"
 #include "i18n/ui/TForm2.h"
 #include "i18n/Texts.h"
 #include "link/ui/TForm3.h"
@@ -94,6 +95,10 @@ class OptionsTest : public WindowTest {
   std::function<void(TForm2&)> whileOpen;
 };
 
+std::string Name(const QWidget* w) {
+  return w ? w->metaObject()->className() + (" " + w->objectName().toStdString()) : "none";
+}
+
 QString Dash() { return QString::fromUtf8("—"); }
 QString Number(const PtyPort& pty) { return QString::fromStdString(pty.SlavePath()).section('/', -1); }
 
@@ -102,7 +107,7 @@ TEST_F(OptionsTest, ControlsStandWhereTheyWereDesigned) {
   TForm2& d = *Form2;
   EXPECT_FALSE(d.isVisible());
   // Grown to the right for the serial adapters; the design's controls stay where they were.
-  EXPECT_EQ(d.size(), QSize(753, 424));
+  EXPECT_EQ(d.size(), QSize(753, 478));
   EXPECT_GE(d.Panel3->x(), d.Panel1->geometry().right());
   EXPECT_LE(d.Panel3->geometry().right(), d.width());
   EXPECT_LE(d.Panel3->geometry().bottom(), d.height());
@@ -131,6 +136,59 @@ TEST_F(OptionsTest, ControlsStandWhereTheyWereDesigned) {
   EXPECT_EQ(d.RadioGroup1->title(), "SPRACHEINSTELLUNG");
   EXPECT_EQ(d.RadioGroup2->title(), "RadioGroup2");
   EXPECT_TRUE(marked(d).empty());
+}
+
+// Tab walks the dialog as it reads: the language column (its marked button), the port
+// column and the machine below it, the adapter column top to bottom, then OK.
+TEST_F(OptionsTest, TabFollowsTheLayout) {
+  start();
+  std::vector<QWidget*> seen, expected;
+  openOptions([&](TForm2& d) {
+    d.show();
+    QApplication::setActiveWindow(&d);
+    // A bind button waiting for its choice is off, and Tab passes it by; a group of radio
+    // buttons is one stop, its marked button.
+    for (QWidget* w : std::initializer_list<QWidget*>{d.RadioButton1, d.RadioButton6, d.MachineEdit, d.ListBox1,
+                                                     d.Button2, d.Button3, d.Edit1, d.Button4, d.RemoteEdit, d.Button1})
+      if (w->isEnabled()) expected.push_back(w);
+    expected.push_back(d.RadioButton1);
+    d.RadioButton1->setFocus();
+    for (size_t i = 0; i < expected.size(); ++i) {
+      seen.push_back(QApplication::focusWidget());
+      QTest::keyClick(seen.back(), Qt::Key_Tab);
+    }
+    d.hide();
+  });
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << "stop " << i << ": " << Name(seen[i]);
+}
+
+// The machine's name is kept for its port, in a file of its own (parlix.cfg keeps its three
+// lines), shown beside the control line, and there again at the next run.
+TEST_F(OptionsTest, TheMachinesNameIsKeptForItsPortAndShown) {
+  TForm1& f = start();
+  EXPECT_FALSE(f.MachineField->isVisibleTo(&f));
+  openOptions([](TForm2& d) { d.MachineEdit->setText("M12"); });
+  EXPECT_TRUE(f.MachineField->isVisibleTo(&f));
+  EXPECT_EQ(f.MachineField->text(), "M12");
+  EXPECT_LE(f.Control->geometry().right(), f.MachineField->geometry().left());
+  EXPECT_EQ(FileBytes(config::PortMachinesPath()), "COM1=M12\n");
+  // Another port has a name of its own; back on COM1 its name is there.
+  openOptions([](TForm2& d) {
+    d.RadioButton7->setChecked(true);
+    EXPECT_EQ(d.MachineEdit->text(), "");
+    d.MachineEdit->setText("M7");
+    d.RadioButton6->setChecked(true);
+    EXPECT_EQ(d.MachineEdit->text(), "M12");
+    d.RadioButton7->setChecked(true);
+  });
+  EXPECT_EQ(f.MachineField->text(), "M7");
+  EXPECT_EQ(FileBytes(config::PortMachinesPath()), "COM1=M12\nCOM2=M7\n");
+  // The next run on COM2 names it at once.
+  f.FormClose();
+  EXPECT_EQ(FileBytes(cfgPath()), "1\r\n2\r\n1\r\n");
+  TForm2 next(f.Config, f.Texts);
+  EXPECT_EQ(next.MachineName(), "M7");
 }
 
 struct FirstOpeningRow : NamedRow {

@@ -155,6 +155,29 @@ const StopCase kStopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Stops, StopShows, ::testing::ValuesIn(kStopCases),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
+// A compare stopped at 105 after two differences (102 and 104): the window lists them under
+// the compare's heading, below the words that say it stopped and how far it came.
+TEST_F(Shows, AStoppedCompareShowsTheDifferencesFoundSoFar) {
+  HeldAt105([&] {
+    sim->setValue("102", 22);
+    sim->setValue("104", 44);
+    form->SpeedButton5->click();
+  });
+  if (HasFatalFailure()) return;
+  QTest::keyClick(form3, Qt::Key_Escape);
+  ASSERT_EQ(Form3->Engine().State().Result, CommandResult::Stopped);
+  EXPECT_EQ(form3->Label1->text(), kStopped);
+  EXPECT_EQ(form3->StopDetails->text(), S("4 VON 8 PARAMETERN VERGLICHEN"));
+  EXPECT_TRUE(form3->Panel3->isVisible());
+  EXPECT_EQ(form3->Label5->text(), form->Texts.TxtCompareHeading);
+  ASSERT_EQ(lines().size(), 2);
+  EXPECT_TRUE(lines()[0].startsWith("102")) << lines()[0].toStdString();
+  EXPECT_TRUE(lines()[1].startsWith("104")) << lines()[1].toStdString();
+  EXPECT_GE(form3->Panel3->geometry().top(), form3->StopDetails->geometry().bottom());
+  EXPECT_LE(form3->Panel3->geometry().bottom(), form3->OK->geometry().top());
+  clickOk();
+}
+
 // The session ends (SIGTERM) during a write-all: nobody answers a question then, so the
 // command is stopped and recorded as any stop is, the port let go, and nothing more sent.
 TEST_F(Shows, ASignalStopsTheCommandRecordsItAndLetsThePortGo) {
@@ -164,7 +187,7 @@ TEST_F(Shows, ASignalStopsTheCommandRecordsItAndLetsThePortGo) {
   int ended = 0;
   WatchEndSignals([&](int signal) {
     ended = signal;
-    form->EndOnSignal();
+    form->EndOnSignal(SIGTERM);
   });
   raise(SIGTERM);
   ASSERT_TRUE(WaitUntil([&] { return ended != 0; }));

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -10,6 +12,7 @@
 #include <functional>
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SideBar.h"
 #include "support/DialogScript.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
@@ -120,6 +123,19 @@ TEST(Dialogs, ModalDialogRunsOnTheLevelOfTheWindowOnTopAndLeavesItsOwnAsItWas) {
   EXPECT_TRUE(seenOnTop);
   EXPECT_TRUE(seenActive);
   EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// Qt keeps one side bar for every program: a folder since removed is not offered, one that
+// exists is, and what is no local folder is left to Qt.
+TEST(Dialogs, TheFileDialogsSideBarOffersOnlyFoldersThatExist) {
+  QTemporaryDir kept;
+  const QUrl there = QUrl::fromLocalFile(kept.path());
+  const QUrl gone = QUrl::fromLocalFile(kept.path() + "/vivozazi-gone");
+  const QUrl file = QUrl::fromLocalFile(kept.filePath("a.par"));
+  ASSERT_TRUE(PutFile(kept.filePath("a.par"), "x"));
+  const QUrl remote("sftp://office.example/sets");
+  EXPECT_EQ(dialogs::ExistingFolders({gone, there, file, remote}), (QList<QUrl>{there, remote}));
+  EXPECT_TRUE(dialogs::ExistingFolders({}).isEmpty());
 }
 
 TEST(Dialogs, ScriptedRequestsNameTheWindowTheyOpenOver) {

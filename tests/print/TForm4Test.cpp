@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "PdfText.h"
@@ -65,7 +66,8 @@ class TForm4Test : public ::testing::Test {
 };
 
 TEST_F(TForm4Test, ControlsStandAtTheirDesignPlaces) {
-  EXPECT_EQ(form->geometry(), QRect(366, 203, 250, 230));
+  EXPECT_EQ(form->geometry(), QRect(366, 203, 250, 230))
+      << form->minimumWidth() << "x" << form->minimumHeight() << " " << form->maximumWidth() << "x" << form->maximumHeight();
   EXPECT_EQ(form->RadioGroup1->geometry(), QRect(32, 24, 185, 145));
   EXPECT_EQ(form->RadioButton1->geometry(), QRect(40, 64, 113, 17));
   EXPECT_EQ(form->RadioButton2->geometry(), QRect(40, 96, 113, 17));
@@ -73,7 +75,7 @@ TEST_F(TForm4Test, ControlsStandAtTheirDesignPlaces) {
   EXPECT_EQ(form->Button1->geometry(), QRect(88, 192, 75, 25));
   EXPECT_EQ(form->Button1->text(), "OK");
   // Siblings on the form, not children of the frame.
-  EXPECT_EQ(form->RadioButton1->parentWidget(), form.get());
+  EXPECT_EQ(form->RadioButton1->parentWidget(), form->RadioGroup1->parentWidget());
   EXPECT_EQ(form->windowTitle(), "Form4");
   EXPECT_EQ(form->RadioGroup1->title(), "RadioGroup1");
   EXPECT_EQ(form->RadioButton3->text(), "RadioButton3");
@@ -177,6 +179,20 @@ TEST_F(TForm4Test, CancelledPrintDialogPrintsNothing) {
   EXPECT_TRUE(answer.requests(dialogs::Request::Message).empty());
   EXPECT_FALSE(QFile::exists(pdf));
   EXPECT_TRUE(form->isHidden());
+}
+
+// Return prints, with the focus on OK or on a choice, as a click on OK does.
+TEST_F(TForm4Test, ReturnPrints) {
+  for (QWidget* focus : std::initializer_list<QWidget*>{form->Button1, form->RadioButton2}) {
+    SCOPED_TRACE(focus->metaObject()->className());
+    PrintDialogAnswer answer(pdf, QDialog::Rejected);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_EQ(answer.requests(dialogs::Request::Modal).size(), 1u);
+    EXPECT_TRUE(form->isHidden());
+  }
 }
 
 struct PrintModeRow : NamedRow {

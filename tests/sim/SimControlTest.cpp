@@ -313,6 +313,32 @@ INSTANTIATE_TEST_SUITE_P(
         ReplacedLinkRow{{"NoLinkAtAll"}, [](PtyPort&) { return QString(); }, false, false}),
     RowName());
 
+// A control that replaced the user's adapter link is killed (SIGKILL: it cannot put the
+// link back): the copy beside the link keeps it, and the next control puts it back.
+TEST(SimControl, AKilledControlsReplacedLinkComesBackWithTheNextOne) {
+  ScopedDataRoot root;
+  const QString link = platform::PortLinkPath(1);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+  ASSERT_TRUE(QFile::link("/dev/serial/by-id/usb-X-if00-port0", link));
+  {
+    SimControl killed;
+    QString error;
+    ASSERT_TRUE(killed.start(1, &error, true)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(link + ".saved").symLinkTarget(), "/dev/serial/by-id/usb-X-if00-port0");
+    // As a kill leaves it: the link names a pseudo-terminal that is gone.
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link("/dev/pts/no-such-device", link));
+  }
+  ASSERT_TRUE(QFile::remove(link));
+  ASSERT_TRUE(QFile::link("/dev/pts/no-such-device", link));
+  SimControl next;
+  QString error;
+  ASSERT_TRUE(next.start(1, &error)) << error.toStdString();
+  next.stop();
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), "/dev/serial/by-id/usb-X-if00-port0");
+  EXPECT_FALSE(QFileInfo(link + ".saved").isSymLink()) << "the copy has served";
+}
+
 TEST(SimControl, NeverReplacesAFileThatIsNoLink) {
   ScopedDataRoot root;
   const QString link = platform::PortLinkPath(1);
