@@ -73,6 +73,31 @@ TEST_P(ApplyAfterStop, AStopInTheReadBackEndsTheApplyStopped) {
   EXPECT_EQ(control.value("101"), 10);
 }
 
+// A doubled acceptance makes the rows written so far uncertain, and they are read back; the
+// control stops the transfer at that read-back: the write-all ends stopped by the control.
+TEST_P(ApplyAfterStop, AStopInTheReadBackOfUncertainRowsEndsTheCommandStopped) {
+  EngineRig rig;
+  LoadTable(rig.set, {{"101", "  255", "   10"}, {"102", "  255", "   20"}});
+  SimBehaviour b;
+  b.dialect = 2;
+  SimResponder control(b);
+  rig.Start(TransferCommands::WriteAll, 1, QStringLiteral("DA220"));
+  QByteArrayList sent;
+  rig.Converse([&](const QByteArray& frame) -> std::optional<QByteArray> {
+    const std::optional<SimRequest> r = ParseRequest(frame);
+    if (!r) return std::nullopt;
+    sent << (r->isRead() ? "R" : "W") + r->number;
+    const bool writing = !r->isRead();
+    const std::optional<QByteArray> answer = control.respond(*r);
+    if (writing && r->number == "101" && answer) return *answer + *answer;  // doubled
+    if (!writing && sent.count("W102") > 0) return SimResponder::Refusal(2, GetParam());
+    return answer;
+  });
+  EXPECT_EQ(rig.engine.State().Result, CommandResult::StoppedByControl) << sent.join(' ').toStdString();
+  ASSERT_FALSE(sent.isEmpty());
+  EXPECT_TRUE(sent.last().startsWith("R")) << "nothing after the stop: " << sent.join(' ').toStdString();
+}
+
 // 4: programming mode; 5: the seam is not finished.
 INSTANTIATE_TEST_SUITE_P(Errors, ApplyAfterStop, ::testing::Values(4, 5));
 
