@@ -3,6 +3,7 @@
 #include "link/ResultLines.h"
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
+#include "platform/Cp850.h"
 #include "link/ValueConversion.h"
 
 namespace cli {
@@ -19,8 +20,10 @@ int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const 
     PrintOutcome(link, out);
     compared = true;
     outcomes = engine.State().Outcomes;
-    // The control stopped the compare (programming mode, seam not finished): nothing is written.
+    // The control stopped the compare (programming mode, seam not finished), or it answers
+    // in a dialect the control line rules out: nothing is written.
     if (engine.State().Result == CommandResult::StoppedByControl) return false;
+    if (engine.State().Result == CommandResult::WrongDialect) return false;
     const QList<CompareDifference>& differences = engine.State().Differences;
     for (int i = 0; i < differences.size(); ++i)
       if (chosenRow(differences[i].row)) chosen << i, chosenRows << differences[i].row;
@@ -37,6 +40,7 @@ int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const 
                      InFlight(link.state()));
   }
   if (heldBack != ExitDone) return heldBack;
+  if (const int status = WrongDialect(link, file, true, err); status != ExitDone) return status;
   if (!compared) {
     PrintOutcome(link, out);
     return ExitDifferences;
@@ -84,7 +88,7 @@ void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, 
   };
 }
 
-int BackupKept(const RunSnapshots& run, FILE* err) {
+int BackupKept(const RunSnapshots& run, const TransferEngineState& read, FILE* err) {
   if (!run.last.isEmpty()) {
     Print(err, QStringLiteral("parlix-cli: the control's values before writing: %1").arg(run.last));
     return ExitDone;
@@ -93,15 +97,22 @@ int BackupKept(const RunSnapshots& run, FILE* err) {
     Print(err, QStringLiteral("parlix-cli: no snapshot of the control; nothing written"));
     return ExitFileOrPort;
   }
-  Print(err, QStringLiteral("parlix-cli: the control did not give every value; nothing written"));
-  return ExitDifferences;
+  QStringList refused;
+  for (const RowOutcome& o : read.Outcomes)
+    if (o.kind == RowOutcome::Kind::Refused) refused << platform::DecodeCp850(o.num).trimmed();
+  Print(err, refused.isEmpty()
+                 ? QStringLiteral("parlix-cli: the control did not give every value; no snapshot, nothing written")
+                 : QStringLiteral("parlix-cli: the control refused parameter %1 of the read before writing; no "
+                                  "snapshot, nothing written")
+                       .arg(refused.join(QStringLiteral(", "))));
+  return ExitFileOrPort;
 }
 
 int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, FILE* out, FILE* err) {
   const CliRunEnd end = link.Run(TransferCommands::Compare, 0, control);
   if (end.kind != CliRunEnd::Ended) return FailureOf(link, end, err);
-  const int status = BackupKept(run, err);
-  if (status == ExitDifferences) PrintOutcome(link, out);
+  const int status = BackupKept(run, link.state(), err);
+  if (status != ExitDone) PrintOutcome(link, out);
   return status;
 }
 

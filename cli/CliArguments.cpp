@@ -114,8 +114,24 @@ QString PortsOrCheckMisuse(CliOptions::Command command, const CliOptions& o) {
 bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
   QStringList operands;
   const CommandWord* command = nullptr;
+  bool optionsEnded = false;  // after "--" every word is a command word or an operand
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
+    if (!optionsEnded && a == QLatin1String("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded && command) {
+      operands << a;
+      continue;
+    }
+    if (optionsEnded) {
+      if (!(command = WordOf(a))) {
+        *error = QStringLiteral("unknown command \"%1\"").arg(a);
+        return false;
+      }
+      continue;
+    }
     if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       o->command = CliOptions::Help;
       return true;
@@ -197,12 +213,12 @@ bool ParseCliArguments(const QStringList& args, CliOptions* o, QString* error) {
       }
       o->machine = args[++i];
       if (const history::NameRule rule = history::CheckMachineName(o->machine); rule != history::NameRule::Ok) {
-        *error = QStringLiteral("--machine \"%1\": %2").arg(o->machine, history::NameRuleText(rule));
+        *error = QStringLiteral("--machine \"%1\": %2").arg(history::ShownName(o->machine), history::NameRuleText(rule));
         return false;
       }
       continue;
     }
-    if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+    if (!optionsEnded && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
       *error = QStringLiteral("unknown option %1").arg(a);
       return false;
     }

@@ -90,7 +90,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
   int status = ExitDone;
   if (command == TransferCommands::WriteMarked) {
     std::function<int()> beforeWrites;
-    if (o.backup) beforeWrites = [&snapshots, err] { return BackupKept(snapshots, err); };
+    if (o.backup) beforeWrites = [&snapshots, &link, err] { return BackupKept(snapshots, link.state(), err); };
     status = Apply(link, o.file, applyRows, control, beforeWrites, out, err);
   } else if (o.backup && (status = Backup(link, control, snapshots, out, err)) != ExitDone) {
     // No snapshot of the control: nothing is written.
@@ -108,6 +108,7 @@ int Transfer(const CliOptions& o, FILE* out, FILE* err) {
       status = Finish(o, link, command, row, asked, written, file, control, out, err);
     }
   }
+  WarnEarlyAnswers(link, err);
   status = CheckOutput(status, out, err);
   KeepRecords(link, status, err);
   return status;

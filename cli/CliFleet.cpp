@@ -17,6 +17,8 @@
 #include "fleet/FleetRun.h"
 #include "fleet/FleetSummary.h"
 #include "fleet/MachinesFile.h"
+#include "history/HistoryRepository.h"
+#include "history/PointQueue.h"
 #include "i18n/Texts.h"
 #include "link/ValueConversion.h"
 #include "platform/Cp850.h"
@@ -78,6 +80,16 @@ bool TerminalSize(FILE* err, int* rows, int* columns) {
     *columns = size.ws_col;
   }
   return true;
+}
+
+// Once, at the end of a run whose points went into the queue: a moment for the program that
+// holds the history (another run's commit takes milliseconds), then what still waits is said.
+void SayWaitingPoints(const QString& folder, FILE* err) {
+  history::Repository repo;
+  QString why;
+  if (repo.Open(folder, false, &why)) history::CommitQueueNow(repo, 1000);
+  if (!history::QueueIsEmpty(folder))
+    cli::Print(err, QStringLiteral("parlix-cli: %1").arg(history::QueuedText(folder, QStringLiteral("another program held it"))));
 }
 
 }  // namespace
@@ -157,6 +169,16 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
     historySaid = true;
     say(message);
   };
+  // The same notice from many machines (points wait in the queue) is said once.
+  QStringList noticesSaid;
+  job.onHistoryNotice = [&noticesSaid, say](const QString& message) {
+    if (noticesSaid.contains(message)) return;
+    noticesSaid << message;
+    say(message);
+  };
+  // Points that wait for the history are said once at the end, if they still wait then.
+  QString queuedIn;
+  job.onHistoryQueued = [&queuedIn](const QString& folder) { queuedIn = folder; };
   FleetRun run(machines, job, o.jobs, progress, log);
   int stoppedBy = 0;
   StopSignals stops([&](int signal) {
@@ -164,7 +186,9 @@ int RunFleet(const CliOptions& o, FILE* out, FILE* err) {
     run.Stop();
   });
   const QList<MachineResult> results = run.Run();
-  const int status = FleetStatus(results);
+  if (!queuedIn.isEmpty()) SayWaitingPoints(queuedIn, err);
+  // Stopped after every transfer had ended (while points were being kept) is still stopped.
+  const int status = stoppedBy ? int(ExitInterrupted) : FleetStatus(results);
   if (stoppedBy)
     cli::Print(err, QStringLiteral("parlix-cli: interrupted (%1); every machine stopped").arg(StopSignalName(stoppedBy)));
 

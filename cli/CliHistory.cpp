@@ -11,6 +11,7 @@
 #include "history/HistoryQuery.h"
 #include "history/HistorySync.h"
 #include "history/MachineNames.h"
+#include "history/PointQueue.h"
 #include "link/ResultLines.h"
 #include "params/ParameterSet.h"
 #include "params/ValueCell.h"
@@ -47,7 +48,7 @@ bool Usage(QString* error, const QString& why) {
 bool NameUsable(const QString& name, QString* error) {
   const history::NameRule rule = history::CheckMachineName(name);
   if (rule == history::NameRule::Ok) return true;
-  return Usage(error, QStringLiteral("\"%1\": %2").arg(name, history::NameRuleText(rule)));
+  return Usage(error, QStringLiteral("\"%1\": %2").arg(history::ShownName(name), history::NameRuleText(rule)));
 }
 
 // "yyyy-MM-dd HH:mm:ss +0200", as git shows an author's date.
@@ -82,14 +83,18 @@ void PrintTable(FILE* out, const QList<QStringList>& rows) {
   }
 }
 
-bool OpenHistory(history::Repository* repo, bool create, QString* why) {
-  return repo->Open(history::HistoryFolder(), create, why);
+// Points that wait for the history are committed first, when nothing else holds it.
+bool OpenHistory(history::Repository* repo, bool create, QString* why, FILE* err) {
+  if (!repo->Open(history::HistoryFolder(), create, why)) return false;
+  for (const QString& text : history::DrainedTexts(history::CommitQueueNow(*repo), repo->folder()) + repo->TakeNotes())
+    Print(err, QStringLiteral("parlix-cli: %1").arg(text));
+  return true;
 }
 
 int ListMachines(FILE* out, FILE* err) {
   history::Repository repo;
   QString why;
-  if (!OpenHistory(&repo, false, &why)) {
+  if (!OpenHistory(&repo, false, &why, err)) {
     Print(err, QStringLiteral("parlix-cli: history: %1").arg(why));
     return ExitDone;
   }
@@ -106,7 +111,7 @@ int ListPoints(const QString& machine, FILE* out, FILE* err) {
   history::Repository repo;
   QList<history::Point> points;
   QString why;
-  if (!OpenHistory(&repo, false, &why) || !history::ListPoints(repo, machine, &points, &why)) return Error(err, why);
+  if (!OpenHistory(&repo, false, &why, err) || !history::ListPoints(repo, machine, &points, &why)) return Error(err, why);
   QList<QStringList> rows;
   for (const history::Point& p : points) rows << QStringList{p.shortId, Dated(p.when), p.who, p.command, RowsChanged(p)};
   PrintTable(out, rows);
@@ -132,7 +137,7 @@ int Diff(const CliOptions& o, FILE* out, FILE* err) {
   history::Repository repo;
   history::PointDiff diff;
   QString why;
-  if (!OpenHistory(&repo, false, &why) ||
+  if (!OpenHistory(&repo, false, &why, err) ||
       !history::DiffPoints(repo, machine, o.history.value(2), o.history.value(3), &diff, &why))
     return Error(err, why);
   if (o.json) {
@@ -156,7 +161,7 @@ int Show(const CliOptions& o, FILE* out, FILE* err) {
   if (!CanStoreFile(target, &why)) return Error(err, QStringLiteral("%1: %2").arg(target, why));
   history::Repository repo;
   QByteArray bytes;
-  if (!OpenHistory(&repo, false, &why) || !history::PointFile(repo, machine, rev, &bytes, &why)) return Error(err, why);
+  if (!OpenHistory(&repo, false, &why, err) || !history::PointFile(repo, machine, rev, &bytes, &why)) return Error(err, why);
   if (!StoreFileSafely(target, bytes, &why)) return Error(err, QStringLiteral("%1: %2").arg(target, why));
   Print(out, QStringLiteral("%1: %2 as it was at %3").arg(target, machine, rev));
   return ExitDone;
@@ -167,7 +172,7 @@ int Log(const CliOptions& o, FILE* out, FILE* err) {
   history::Repository repo;
   history::ParameterHistory values;
   QString why;
-  if (!OpenHistory(&repo, false, &why) ||
+  if (!OpenHistory(&repo, false, &why, err) ||
       !history::ParameterOverTime(repo, machine, o.history[2].toLatin1(), &values, &why))
     return Error(err, why);
   const QList<history::ParameterValue> changes = history::ValueChanges(values.values);
@@ -184,13 +189,13 @@ int Remote(const CliOptions& o, FILE* out, FILE* err) {
   history::Repository repo;
   QString why;
   if (o.history.size() == 1) {
-    if (!OpenHistory(&repo, false, &why)) return Error(err, why);
+    if (!OpenHistory(&repo, false, &why, err)) return Error(err, why);
     const QString url = history::RemoteUrl(repo);
     if (url.isEmpty()) return Error(err, QStringLiteral("no remote is set (parlix-cli history remote URL)"));
     Print(out, url);
     return ExitDone;
   }
-  if (!OpenHistory(&repo, true, &why) || !history::SetRemote(repo, o.history[1], &why)) return Error(err, why);
+  if (!OpenHistory(&repo, true, &why, err) || !history::SetRemote(repo, o.history[1], &why)) return Error(err, why);
   Print(out, QStringLiteral("remote: %1").arg(history::RemoteUrl(repo)));
   return ExitDone;
 }
@@ -201,7 +206,7 @@ int Push(FILE* out, FILE* err) {
   history::Repository repo;
   history::PushResult result;
   QString why;
-  if (!OpenHistory(&repo, false, &why) || !history::Push(repo, &result, &why)) return Error(err, why);
+  if (!OpenHistory(&repo, false, &why, err) || !history::Push(repo, &result, &why)) return Error(err, why);
   Print(out, QStringLiteral("pushed %1 to %2").arg(Points(result.sent), history::RemoteUrl(repo)));
   return ExitDone;
 }
@@ -210,7 +215,9 @@ int Pull(FILE* out, FILE* err) {
   history::Repository repo;
   history::PullResult result;
   QString why;
-  if (!OpenHistory(&repo, true, &why) || !history::Pull(repo, &result, &why)) return Error(err, why);
+  const bool pulled = OpenHistory(&repo, true, &why, err) && history::Pull(repo, &result, &why);
+  for (const QString& note : result.notes) Print(err, QStringLiteral("parlix-cli: %1").arg(note));
+  if (!pulled) return Error(err, why);
   const QString url = history::RemoteUrl(repo);
   if (result.remoteEmpty) {
     Print(out, QStringLiteral("%1 holds no history yet").arg(url));
@@ -301,7 +308,11 @@ std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile&
                                              bool verify, FILE* err) {
   auto keeper = std::make_unique<history::Keeper>(QStringLiteral("cli"));
   keeper->onFailure = [err](const QString& message) { Print(err, QStringLiteral("parlix-cli: %1").arg(message)); };
-  // Said where a person reads it, as the progress is; a script's standard error stays as it was.
+  // Said where a person reads it, as the progress is; a script's standard error stays as it
+  // was (its exit status and "nothing stored" say the command did not end).
+  keeper->onNoFirstPoint = [err](const QString& message) {
+    if (isatty(fileno(err))) Print(err, QStringLiteral("parlix-cli: %1").arg(message));
+  };
   if (isatty(fileno(err)))
     keeper->onDefaultName = [err](const QString& name) {
       Print(err, QStringLiteral("parlix-cli: history: this machine is kept as \"%1\", the name of its control type; "

@@ -15,7 +15,8 @@ namespace cli {
 namespace {
 
 bool Failed(const RowOutcome& o) {
-  return o.kind == RowOutcome::Kind::Refused || o.kind == RowOutcome::Kind::Different;
+  return o.kind == RowOutcome::Kind::Refused || o.kind == RowOutcome::Kind::Different ||
+         o.kind == RowOutcome::Kind::Unconfirmed;
 }
 
 int CountOf(const TransferEngineState& state, RowOutcome::Kind kind) {
@@ -135,13 +136,30 @@ int NothingWritten(const CliOptions& o, CliTransfer& link, FILE* err) {
                    .arg(link.view().unwritable().join(QStringLiteral(", "))));
     return ExitFileOrPort;
   }
-  if (result == CommandResult::WrongDialect) {
-    Print(err, QStringLiteral("parlix-cli: %1: nothing written; the control answers as a dialect-2 control, but "
-                              "the file's control line names dialect 1 (QM50 or QM52)")
-                   .arg(o.file));
-    return ExitFileOrPort;
-  }
-  return ExitDone;
+  const bool writes = o.command == CliOptions::WriteAll || o.command == CliOptions::WriteOne;
+  return WrongDialect(link, o.file, writes, err);
+}
+
+int WrongDialect(CliTransfer& link, const QString& file, bool writes, FILE* err) {
+  if (link.state().Result != CommandResult::WrongDialect) return ExitDone;
+  const QString nothing = writes ? QStringLiteral("nothing written") : QStringLiteral("nothing stored");
+  if (link.state().DialectUndecided)
+    Print(err, QStringLiteral("parlix-cli: %1: %2; the file's control line names dialect 1 (QM50 or QM52), and "
+                              "every reply of the control fits dialect 2 as well: which one it speaks is not known")
+                   .arg(file, nothing));
+  else
+    Print(err, QStringLiteral("parlix-cli: %1: %2; the control answers as a dialect-2 control, but the file's "
+                              "control line names dialect 1 (QM50 or QM52)")
+                   .arg(file, nothing));
+  return ExitFileOrPort;
+}
+
+void WarnEarlyAnswers(const CliTransfer& link, FILE* err) {
+  if (link.EarlyAnswers() == 0) return;
+  Print(err, QStringLiteral("parlix-cli: warning: %1 answers came sooner than a 9600 Bd line allows after their "
+                            "request and were not taken; a control that answers that early gets its requests "
+                            "again, or seems not to answer")
+                 .arg(link.EarlyAnswers()));
 }
 
 int FailureOf(const CliTransfer& link, const CliRunEnd& end, FILE* err, const QString& written,

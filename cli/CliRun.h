@@ -57,6 +57,13 @@ int CheckOutput(int status, FILE* out, FILE* err);
 // Each command of this run into the service log, with the run's exit status.
 void KeepRecords(CliTransfer& link, int status, FILE* err);
 
+// ExitFileOrPort, said on `err`, when the last command ended because the control's replies
+// do not fit the dialect that FILE's control line names (`writes`: nothing was written, else
+// nothing stored); else ExitDone.
+int WrongDialect(CliTransfer& link, const QString& file, bool writes, FILE* err);
+// Once a run: the control answered sooner than a 9600 Bd line allows.
+void WarnEarlyAnswers(const CliTransfer& link, FILE* err);
+
 // check FILE: whether the file reads and every value can be written.
 int Check(const CliOptions& o, FILE* out, FILE* err);
 
@@ -77,7 +84,8 @@ struct RunSnapshots {
 void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, FILE* err);
 // --backup: ExitDone when the read just ended left its snapshot; nothing may be written
 // otherwise.
-int BackupKept(const RunSnapshots& run, FILE* err);
+// `read` is that read's state: a refused row is named.
+int BackupKept(const RunSnapshots& run, const TransferEngineState& read, FILE* err);
 // write-all --backup: one read of every row first, as a compare, which leaves the set as
 // FILE has it.
 int Backup(CliTransfer& link, const QString& control, const RunSnapshots& run, FILE* out, FILE* err);

@@ -129,14 +129,18 @@ int RunServe(const CliOptions& o, FILE* out, FILE* err) {
   });
   QTimer pull;
   if (o.pullEvery) {
-    QObject::connect(&pull, &QTimer::timeout, [err] {
+    // Once at the start, then every so many minutes; the pages see the new head at their next
+    // request. A failed pull is said and the next one tried as usual.
+    const auto pullNow = [err, &pull, minutes = o.pullEvery] {
       history::Repository repo;
       history::PullResult result;
       QString failed;
       if (!repo.Open(history::HistoryFolder(), false, &failed) || !history::Pull(repo, &result, &failed))
         Print(err, QStringLiteral("parlix-cli: serve: pull: %1").arg(failed));
-    });
-    pull.start(o.pullEvery * 60 * 1000);
+      pull.start(minutes * 60 * 1000);
+    };
+    QObject::connect(&pull, &QTimer::timeout, pullNow);
+    pull.start(0);
   }
   QCoreApplication::exec();
   server.Stop();

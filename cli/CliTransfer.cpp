@@ -39,6 +39,7 @@ CliTransfer::CliTransfer(ParameterSet& set, const i18n::Texts& texts, int comPor
   };
   QObject::connect(&timer1_, &QTimer::timeout, [this] { Guard([&] { engine_.Timer1Timer(); }); });
   recorder_.onEnded = [this](ServiceRecord& record) {
+    earlyAnswers_ += engine_.State().EarlyAnswers;
     if (onRecord) onRecord(record);
     records_.push_back(record);
     if (g_observer) g_observer(record, engine_.State(), texts_);
@@ -64,6 +65,20 @@ void CliTransfer::Interrupted(int signal) {
   if (loop_) loop_->quit();
 }
 
+bool CliTransfer::OpenedAhead(QEventLoop& loop) {
+  // The port opens off this thread, so that a stop signal ends a slow connect or a device
+  // server's slow start at once; the command then takes the line, or its error.
+  if (!port_.Open()) port_.SetComNumber(static_cast<uint16_t>(comPort_));
+  bool ended = false;
+  port_.OpenAhead([&] {
+    ended = true;
+    loop.quit();
+  });
+  if (!ended) loop.exec();
+  if (!ended) port_.DropAhead();
+  return end_.kind == CliRunEnd::Ended;
+}
+
 CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QString& control,
                            const std::function<bool(TransferEngine&)>& then, ParameterSet* into) {
   end_ = CliRunEnd();
@@ -81,7 +96,7 @@ CliRunEnd CliTransfer::Run(TransferCommands command, int selectedRow, const QStr
   const auto waitForEnd = [&] {
     if (end_.kind == CliRunEnd::Ended && !view_.ended() && engine_.Link().TransferBusy) loop.exec();
   };
-  Guard([&] { engine_.FormActivate(request); });
+  if (OpenedAhead(loop)) Guard([&] { engine_.FormActivate(request); });
   waitForEnd();
   if (then && end_.kind == CliRunEnd::Ended && !view_.noAnswer() && engine_.Link().TransferBusy) {
     bool started = false;

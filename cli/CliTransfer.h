@@ -58,6 +58,8 @@ class CliTransfer {
   // The differences of the last compare as they stood when its window closed (settled or not,
   // each with its line as listed then).
   const QList<CompareDifference>& differences() const { return differences_; }
+  // Answers of the commands so far that came before their request could have crossed the line.
+  int EarlyAnswers() const { return earlyAnswers_; }
   // The dialect the link speaks now.
   int Dialect() const { return engine_.Link().LinkKind; }
   // The parameter file the commands work with, as the service log names it.
@@ -73,6 +75,8 @@ class CliTransfer {
   template <typename Fn>
   void Guard(Fn fn);
   void Interrupted(int signal);
+  // False when the run was stopped while its port opened.
+  bool OpenedAhead(QEventLoop& loop);
 
   ParameterSet& set_;
   const i18n::Texts& texts_;
@@ -89,6 +93,7 @@ class CliTransfer {
   ConsoleView view_;
   TransferEngine engine_;
   QList<CompareDifference> differences_;
+  int earlyAnswers_ = 0;
   QEventLoop* loop_ = nullptr;
   CliRunEnd end_;
   StopSignals stops_{[this](int signal) { Interrupted(signal); }};

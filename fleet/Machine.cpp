@@ -70,6 +70,12 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
     history_->onFailure = [writes = job.historyWrites, tell = job.onHistoryFailure](const QString& message) {
       if (tell) writes->OnLoop([tell, message] { tell(message); });
     };
+    history_->onNotice = [writes = job.historyWrites, tell = job.onHistoryNotice](const QString& message) {
+      if (tell) writes->OnLoop([tell, message] { tell(message); });
+    };
+    history_->onQueued = [writes = job.historyWrites, tell = job.onHistoryQueued](const QString& folder) {
+      if (tell) writes->OnLoop([tell, folder] { tell(folder); });
+    };
   }
   recorder_.onEnded = [this](ServiceRecord& record) {
     record.machine = result_.machine.name;

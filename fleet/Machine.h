@@ -37,6 +37,10 @@ struct FleetJob {
   // onHistoryFailure, once from each machine.
   bool keepHistory = false;
   std::function<void(const QString& message)> onHistoryFailure;
+  // What a keeper left out or kept aside, or that points wait in the queue: each as it comes.
+  std::function<void(const QString& message)> onHistoryNotice;
+  // A point waits in the history's queue (folder: the history's).
+  std::function<void(const QString& folder)> onHistoryQueued;
   // Where what the machines leave is written, off the event loop (the run's; they outlive
   // the machines): the snapshots and service records, which a machine waits for before it
   // goes on, and the history points, which it does not wait for (a history another program

@@ -1,5 +1,7 @@
 #include "fleet/MachinesFile.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -50,24 +52,26 @@ QString CheckedDevice(const QString& device, QString* why) {
 
 }  // namespace
 
-QString ResolveDevice(const QString& device) {
+QStringList ResolveDevice(const QString& device, bool lookUpNames) {
   if (const QRegularExpressionMatch m = kCom.match(device); m.hasMatch())
-    return ResolveDevice(platform::PortDevicePath(m.captured(1).toInt()));
+    return ResolveDevice(platform::PortDevicePath(m.captured(1).toInt()), lookUpNames);
   netdev::DeviceUrl url;
-  if (netdev::ParseDeviceUrl(device.toStdString(), &url, nullptr))
-    return QStringLiteral("%1://%2:%3")
-        .arg(url.scheme == netdev::Scheme::Rfc2217 ? QStringLiteral("rfc2217") : QStringLiteral("socket"),
-             QString::fromStdString(url.host).toLower())
-        .arg(url.port);
+  if (netdev::ParseDeviceUrl(device.toStdString(), &url, nullptr)) {
+    // One server whatever the scheme: a port takes one client, raw or Telnet.
+    QStringList keys{QStringLiteral("tcp %1 port %2").arg(QString::fromStdString(url.host).toLower()).arg(url.port)};
+    for (const std::string& endpoint : netdev::ServerEndpoints(url, lookUpNames))
+      keys << QStringLiteral("tcp ") + QString::fromStdString(endpoint);
+    return keys;
+  }
   const QString canonical = QFileInfo(device).canonicalFilePath();
-  return canonical.isEmpty() ? QDir::cleanPath(device) : canonical;
+  return {canonical.isEmpty() ? QDir::cleanPath(device) : canonical};
 }
 
 bool ParseMachines(const QByteArray& text, QList<MachineEntry>* machines, QString* error,
                    const DeviceResolver& resolve) {
   QList<MachineEntry> found;
   QHash<QString, int> byName;    // lower-cased name -> index in found
-  QHash<QString, int> byDevice;  // resolved device -> index in found
+  QHash<QString, int> byDevice;  // each key of a resolved device -> index in found
   const QList<QByteArray> lines = text.split('\n');
   const auto fail = [error](int line, const QString& why) {
     *error = QStringLiteral("line %1: %2").arg(line).arg(why);
@@ -85,7 +89,7 @@ bool ParseMachines(const QByteArray& text, QList<MachineEntry>* machines, QStrin
                                   .arg(line.trimmed()));
     MachineEntry entry{fields[0], QString(), lineNumber};
     if (const history::NameRule rule = history::CheckMachineName(entry.name); rule != history::NameRule::Ok)
-      return fail(lineNumber, QStringLiteral("\"%1\": %2").arg(entry.name, history::NameRuleText(rule)));
+      return fail(lineNumber, QStringLiteral("\"%1\": %2").arg(history::ShownName(entry.name), history::NameRuleText(rule)));
     QString why;
     entry.device = CheckedDevice(fields[1], &why);
     if (entry.device.isEmpty()) return fail(lineNumber, why);
@@ -93,9 +97,10 @@ bool ParseMachines(const QByteArray& text, QList<MachineEntry>* machines, QStrin
       return fail(lineNumber, QStringLiteral("the name %1 is already the machine's on line %2")
                                   .arg(entry.name)
                                   .arg(found[*it].line));
-    const QString device = resolve(entry.device);
-    if (const auto it = byDevice.constFind(device); it != byDevice.cend()) {
-      const MachineEntry& other = found[*it];
+    const QStringList keys = resolve ? resolve(entry.device) : ResolveDevice(entry.device);
+    const auto shared = std::find_if(keys.cbegin(), keys.cend(), [&](const QString& k) { return byDevice.contains(k); });
+    if (shared != keys.cend()) {
+      const MachineEntry& other = found[byDevice.value(*shared)];
       QString same = entry.device;
       if (other.device != entry.device) same += QStringLiteral(" (the same device as %1)").arg(other.device);
       return fail(lineNumber, QStringLiteral("%1 is already the device of %2 on line %3: two machines on one device")
@@ -103,7 +108,7 @@ bool ParseMachines(const QByteArray& text, QList<MachineEntry>* machines, QStrin
                                   .arg(other.line));
     }
     byName.insert(entry.name.toLower(), int(found.size()));
-    byDevice.insert(device, int(found.size()));
+    for (const QString& key : keys) byDevice.insert(key, int(found.size()));
     found << entry;
   }
   if (found.isEmpty()) {

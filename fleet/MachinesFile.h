@@ -16,16 +16,19 @@ struct MachineEntry {
 };
 
 // What a device stands for, so that two spellings of one device are found: the path COMn
-// names, a link's target, a URL with its host in lower case.
-using DeviceResolver = std::function<QString(const QString& device)>;
-// The mapping of COMn through the data root, links followed, URLs as they are.
-QString ResolveDevice(const QString& device);
+// names, a link's target; for a URL its host in lower case and each address it stands for,
+// with the port, whatever the scheme. Two devices that share one of these are one.
+using DeviceResolver = std::function<QStringList(const QString& device)>;
+// The mapping of COMn through the data root, links followed, URLs' hosts looked up (names
+// only when `lookUpNames`).
+QStringList ResolveDevice(const QString& device, bool lookUpNames = true);
 
 // The machines in file order. False with *error naming the line at fault ("line 4: ..."):
 // a line that is not NAME DEVICE, a name that --machine refuses (with the rule it breaks),
 // a bad device, a name used twice (in any case), two machines on one device, no machine.
+// Without `resolve`, ResolveDevice.
 bool ParseMachines(const QByteArray& text, QList<MachineEntry>* machines, QString* error,
-                   const DeviceResolver& resolve = ResolveDevice);
+                   const DeviceResolver& resolve = {});
 
 // Reads and parses the file at path; errors start with the path.
 bool ReadMachinesFile(const QString& path, QList<MachineEntry>* machines, QString* error);

@@ -52,7 +52,8 @@ bool Approve(Repository& repo, const QList<Approval>& approvals, const QString& 
   if (approvals.isEmpty()) return Fail(why, QStringLiteral("no machine to approve"));
   git::WriteLock lock(repo.gitDir());
   if (!lock.held()) return Fail(why, QStringLiteral("%1 cannot be locked: %2").arg(repo.gitDir(), lock.error()));
-  const git::Commit head = repo.Head();
+  git::Commit head;
+  if (!repo.ReadHead(&head, why)) return false;
   const git::Tree before = ApprovedTree(repo.get(), head.get());
   git_treebuilder* raw = nullptr;
   if (git_treebuilder_new(&raw, repo.get(), before.get()) != 0) return GitFail(why, QStringLiteral("a tree cannot be made"));

@@ -20,6 +20,9 @@ void EnsureLibrary() {
     // A machine's file is some tens of kB, and a pack keeps it as a chain of changes to
     // another point's: kept once read, the next point of the chain is built on it.
     git_libgit2_opts(GIT_OPT_SET_CACHE_OBJECT_LIMIT, GIT_OBJECT_BLOB, size_t(1024 * 1024));
+    // A hall's tree (a line per machine) is larger than libgit2 caches by default; a walk
+    // from point to point reads each tree twice, as a commit's and as its parent's.
+    git_libgit2_opts(GIT_OPT_SET_CACHE_OBJECT_LIMIT, GIT_OBJECT_TREE, size_t(1024 * 1024));
     return true;
   }();
   (void)ready;
@@ -71,13 +74,29 @@ Signature Author(git_repository* repo, const QDateTime& when) {
   return Signature(sig);
 }
 
+bool IsRegularFile(const git_tree_entry* entry) {
+  const git_filemode_t mode = git_tree_entry_filemode(entry);
+  return mode == GIT_FILEMODE_BLOB || mode == GIT_FILEMODE_BLOB_EXECUTABLE;
+}
+
+QString EntryKind(const git_tree_entry* entry) {
+  switch (git_tree_entry_filemode(entry)) {
+    case GIT_FILEMODE_LINK: return QStringLiteral("a symbolic link");
+    case GIT_FILEMODE_COMMIT: return QStringLiteral("a submodule");
+    case GIT_FILEMODE_TREE: return QStringLiteral("a folder");
+    case GIT_FILEMODE_BLOB:
+    case GIT_FILEMODE_BLOB_EXECUTABLE: return QStringLiteral("a file");
+    default: return QStringLiteral("an entry of mode %1").arg(int(git_tree_entry_filemode(entry)), 0, 8);
+  }
+}
+
 git_oid EntryId(const git_commit* commit, const QString& name) {
   git_oid id{};
   git_tree* raw = nullptr;
   if (!commit || git_commit_tree(&raw, commit) != 0) return id;
   Tree tree(raw);
   if (const git_tree_entry* e = git_tree_entry_byname(tree.get(), name.toUtf8().constData()))
-    if (git_tree_entry_type(e) == GIT_OBJECT_BLOB) git_oid_cpy(&id, git_tree_entry_id(e));
+    if (IsRegularFile(e)) git_oid_cpy(&id, git_tree_entry_id(e));
   return id;
 }
 
@@ -94,7 +113,7 @@ QByteArray BlobBytes(const git_blob* blob) {
   return QByteArray(static_cast<const char*>(git_blob_rawcontent(blob)), qsizetype(git_blob_rawsize(blob)));
 }
 
-WriteLock::WriteLock(const QString& gitDir) {
+WriteLock::WriteLock(const QString& gitDir, int waitMs) {
   const QByteArray path = QFile::encodeName(gitDir + QStringLiteral("/parlix.lock"));
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -103,13 +122,14 @@ WriteLock::WriteLock(const QString& gitDir) {
   }
   // Another program's commit takes milliseconds; a pull's local part not much longer.
   int error = EWOULDBLOCK;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int waited = 0;; waited += 50) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       fd_ = fd;
       return;
     }
     error = errno;
-    if (error != EWOULDBLOCK && error != EINTR) break;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK || waited >= waitMs) break;
     QThread::msleep(50);
   }
   error_ = error == EWOULDBLOCK ? QStringLiteral("another program is writing the history") : SystemReason(error);

@@ -45,20 +45,27 @@ QDateTime AuthorTime(const git_commit* commit);
 // configured, else "user@host" as both; at `when`.
 Signature Author(git_repository* repo, const QDateTime& when);
 
-// The blob of `name` at the top of the commit's tree; null when it has none. *id gets its
-// id (zero when none).
+// A regular file (not a link, a submodule or a folder): the only kind of entry the history
+// reads as a machine's file or writes into its work tree.
+bool IsRegularFile(const git_tree_entry* entry);
+
+// What a tree entry is, for a message: "a symbolic link", "a submodule", "a folder".
+QString EntryKind(const git_tree_entry* entry);
+
+// The blob of the regular file `name` at the top of the commit's tree; null when it has
+// none or it cannot be read. *id gets its id (zero when none).
 Blob FileAt(git_repository* repo, const git_commit* commit, const QString& name, git_oid* id = nullptr);
 
-// The tree entry's id of `name` in `commit` (zero when it has none).
+// The id of the regular file `name` in `commit` (zero when it has none).
 git_oid EntryId(const git_commit* commit, const QString& name);
 
 QByteArray BlobBytes(const git_blob* blob);
 
 // Holds the repository's write lock (flock on a file in .git) while it lives; waits for
-// another writer a few seconds at most.
+// another writer `waitMs` at most (0: takes it only when it is free now).
 class WriteLock {
  public:
-  explicit WriteLock(const QString& gitDir);
+  explicit WriteLock(const QString& gitDir, int waitMs = 5000);
   ~WriteLock();
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;

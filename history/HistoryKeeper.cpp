@@ -2,6 +2,7 @@
 
 #include "history/HistoryRepository.h"
 #include "history/MachineNames.h"
+#include "history/PointQueue.h"
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
 
@@ -66,6 +67,29 @@ Keeper::Result Keeper::Keep(const ParamFile& set, CommandFacts facts) {
   return KeepNow(set, std::move(facts));
 }
 
+void Keeper::Notice(const QString& message) {
+  if (noticed_.contains(message)) return;
+  noticed_ << message;
+  if (onNotice) {
+    onNotice(message);
+  } else if (onFailure) {
+    onFailure(message);
+  }
+}
+
+void Keeper::Report(const QString& folder, const QString& reason) {
+  if (reported_) return;
+  reported_ = true;
+  if (onFailure) onFailure(HistoryFailureText(folder, reason));
+}
+
+bool Keeper::CommitQueue(Repository& repo) {
+  const QueueDrained drained = CommitQueueLocked(repo);
+  for (const QString& note : drained.notes) Notice(note);
+  if (!drained.error.isEmpty()) Report(repo.folder(), drained.error);
+  return drained.error.isEmpty();
+}
+
 Keeper::Result Keeper::KeepNow(const ParamFile& set, CommandFacts facts) {
   Result result;
   // A command the control gave nothing in has nothing to keep: the history is not touched.
@@ -75,22 +99,53 @@ Keeper::Result Keeper::KeepNow(const ParamFile& set, CommandFacts facts) {
   if (unnamed) facts.machine = DefaultMachineName(set.control);
   result.machine = facts.machine;
   Repository repo;
-  Repository::Kept kept = Repository::Kept::NothingChanged;
   if (const NameRule rule = CheckMachineName(facts.machine); rule != NameRule::Ok) {
-    result.error = QStringLiteral("no machine name: %1 (\"%2\")").arg(NameRuleText(rule), facts.machine);
-  } else if (repo.Open(folder, true, &result.error) &&
-             repo.CommitPoint(facts.machine, facts.when,
-                              [&](const QByteArray* previous) { return DraftPoint(set, facts, previous); }, &kept,
-                              &result.id, &result.error)) {
-    result.committed = kept == Repository::Kept::Committed;
-    if (result.committed && unnamed && onDefaultName && !HintGivenBefore(repo, program_))
-      onDefaultName(facts.machine);
+    Report(folder, QStringLiteral("no machine name: %1 (\"%2\")").arg(NameRuleText(rule), ShownName(facts.machine)));
     return result;
   }
-  if (!reported_) {
-    reported_ = true;
-    if (onFailure) onFailure(HistoryFailureText(folder, result.error));
+  if (!repo.Open(folder, true, &result.error)) {
+    Report(folder, result.error);
+    return result;
   }
+  bool done = false, unfinishedFirst = false;
+  QString heldBy;
+  {
+    // Never waited for: while another program holds the history the point waits in the queue.
+    git::WriteLock lock(repo.gitDir(), 0);
+    if (lock.held()) {
+      CommitQueue(repo);
+      done = CommitCommandPoint(repo, set, facts, &result.committed, &result.id, &unfinishedFirst, &result.error);
+    } else {
+      done = result.queued = EnqueuePoint(folder, set, facts, &result.error);
+      heldBy = lock.error();
+    }
+  }
+  // Once the lock is let go, points queued meanwhile by others are not left behind: whoever
+  // finds the lock held leaves them to its holder, who looks again after letting go.
+  for (int round = 0; round < 8 && !QueueIsEmpty(folder); ++round) {
+    git::WriteLock lock(repo.gitDir(), 0);
+    if (!lock.held() || !CommitQueue(repo)) break;
+  }
+  if (result.queued && !QueueIsEmpty(folder)) {
+    if (onQueued) {
+      onQueued(folder);
+    } else {
+      Notice(QueuedText(folder, heldBy));
+    }
+  }
+  if (!done) {
+    Report(folder, result.error);
+    return result;
+  }
+  if (unfinishedFirst) {
+    if (onNoFirstPoint) {
+      onNoFirstPoint(UnfinishedFirstText(facts.machine, facts.command));
+    } else {
+      Notice(UnfinishedFirstText(facts.machine, facts.command));
+    }
+  }
+  for (const QString& note : repo.TakeNotes()) Notice(note);
+  if (result.committed && unnamed && onDefaultName && !HintGivenBefore(repo, program_)) onDefaultName(facts.machine);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -12,6 +13,8 @@ struct TransferEngineState;
 // The one call at the end of each transfer command, from the window, parlix-cli and a fleet
 // run: the command's point goes into the machine's history. Nothing here stops a transfer.
 namespace history {
+
+class Repository;
 
 // The facts of the command whose record is being closed, from the engine's outcomes.
 // machine: the name the user gave; empty for none.
@@ -29,6 +32,7 @@ class Keeper {
 
   struct Result {
     bool committed = false;
+    bool queued = false;  // another program held the history: the point waits in the queue
     QString machine;
     QString id;
     QString error;
@@ -47,15 +51,29 @@ class Keeper {
   // The first failure of this keeper, with its reason; later ones are not passed on (a
   // transfer goes on whatever happens to its history).
   std::function<void(const QString& message)> onFailure;
+  // Each once per keeper: something the history left out or kept aside while the point was
+  // committed (an entry that is no regular file, edits kept aside, git's index left behind).
+  // Unset: said through onFailure.
+  std::function<void(const QString& message)> onNotice;
+  // A point went into the queue and still waits there once this keep is done (another
+  // program holds the history). Unset: said once through onNotice.
+  std::function<void(const QString& folder)> onQueued;
+  // No first point was made of a command that did not give or take every row
+  // (UnfinishedFirstText). Unset: said once through onNotice.
+  std::function<void(const QString& message)> onNoFirstPoint;
   // Once per data root and program: a machine was kept under its control type's name.
   std::function<void(const QString& name)> onDefaultName;
 
  private:
   Result KeepNow(const ParamFile& set, CommandFacts facts);
+  void Notice(const QString& message);
+  void Report(const QString& folder, const QString& reason);
+  bool CommitQueue(Repository& repo);
 
   QString program_;
   QString folder_;
   bool reported_ = false;
+  QStringList noticed_;
   struct Deferred {
     ParamFile set;
     CommandFacts facts;

@@ -57,7 +57,7 @@ QString ValuesLine(TransferCommands command, int written, int readBack) {
 }
 
 QString KeptLine(const QStringList& refused, const QStringList& unanswered, const QStringList& stopped,
-                 const QStringList& unreached, bool previous) {
+                 const QStringList& unreached) {
   QStringList parts;
   if (!refused.isEmpty()) parts << QStringLiteral("refused %1").arg(Nums(refused));
   if (!unanswered.isEmpty()) parts << QStringLiteral("not answered %1").arg(Nums(unanswered));
@@ -66,8 +66,7 @@ QString KeptLine(const QStringList& refused, const QStringList& unanswered, cons
     parts << QStringLiteral("not reached %1 (%2 .. %3)").arg(RowsText(int(unreached.size())), unreached.first(),
                                                           unreached.last());
   if (parts.isEmpty()) return {};
-  return parts.join(QStringLiteral("; ")) +
-         (previous ? QStringLiteral(": the previous point's values") : QStringLiteral(": the file's values"));
+  return parts.join(QStringLiteral("; ")) + QStringLiteral(": the previous point's values");
 }
 
 }  // namespace
@@ -94,9 +93,13 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
   const QHash<QByteArray, QByteArray> earlier = hasPrevious ? ValuesByNumber(before) : QHash<QByteArray, QByteArray>();
   const int n = file.entryCount();
 
-  // Every row first as the machine held it before, as far as that is known.
+  // Every row first as the machine held it before, as far as that is known; a heading's
+  // cell as a stored file has it, so that a point and the read's OUT are the same bytes.
   for (ParamEntry& e : file.entries) {
-    if (IsHeading(e)) continue;
+    if (IsHeading(e)) {
+      e.wert = FormatValueCell(e.wert).left(5);
+      continue;
+    }
     const auto it = earlier.constFind(Key(e));
     e.wert = it != earlier.constEnd() ? *it : FormatValueCell(e.wert).left(5);
   }
@@ -129,6 +132,7 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
       case RowOutcome::Kind::Refused:
       case RowOutcome::Kind::NotAnswered:
       case RowOutcome::Kind::Stopped:
+      case RowOutcome::Kind::Unconfirmed:
         // A read-back that fails leaves the value written.
         if (f.source == Source::Unknown) {
           f.failed = true;
@@ -140,7 +144,7 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
 
   QStringList refused, unanswered, stopped, unreached;
   int written = 0, readBack = 0;
-  bool anyValue = false;
+  bool anyValue = false, everyRow = true;
   const bool allRows = facts.command != TransferCommands::WriteMarked;
   for (int i = 0; i < n; ++i) {
     const ParamEntry& e = file.entries[static_cast<size_t>(i)];
@@ -148,6 +152,7 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
     const RowFate& f = fate[static_cast<size_t>(i)];
     const QString num = platform::DecodeCp850(Key(e));
     if (f.source != Source::Unknown) anyValue = true;
+    if (f.source == Source::Unknown) everyRow = false;
     if (f.source == Source::Written) ++written;
     if (f.source == Source::ReadBack) ++readBack;
     if (f.failed) {
@@ -167,7 +172,9 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
     for (const ParamEntry& e : file.entries) draft.rowsChanged += IsHeading(e) ? 0 : 1;
   }
   const bool controlChanged = hasPrevious && before.control != file.control;
-  draft.worthKeeping = anyValue && (!hasPrevious || draft.rowsChanged > 0 || controlChanged);
+  draft.unfinishedFirst = !hasPrevious && !everyRow;
+  draft.worthKeeping =
+      anyValue && !draft.unfinishedFirst && (!hasPrevious || draft.rowsChanged > 0 || controlChanged);
 
   const QString command = CommandWord(facts.command);
   QString outcome = ResultWord(facts.result);
@@ -181,13 +188,19 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
   lines << QStringLiteral("Outcome: %1").arg(outcome);
   lines << QStringLiteral("Values: %1").arg(ValuesLine(facts.command, written, readBack));
   lines << QStringLiteral("%1: %2").arg(kRowsKey).arg(draft.rowsChanged);
-  if (const QString kept = KeptLine(refused, unanswered, stopped, unreached, hasPrevious); !kept.isEmpty())
+  if (const QString kept = KeptLine(refused, unanswered, stopped, unreached); !kept.isEmpty())
     lines << QStringLiteral("Kept: %1").arg(kept);
   if (controlChanged)
     lines << QStringLiteral("Control: %1 (was %2)")
                  .arg(platform::DecodeCp850(file.control), platform::DecodeCp850(before.control));
   draft.message = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
   return draft;
+}
+
+QString UnfinishedFirstText(const QString& machine, TransferCommands command) {
+  return QStringLiteral("history: %1 has no point yet, and this %2 did not give or take every row: no point is made "
+                        "of it (a first point holds only values the control gave or took)")
+      .arg(machine, CommandWord(command));
 }
 
 PointMessage ParsePointMessage(const QString& message) {

@@ -37,14 +37,20 @@ struct PointDraft {
   // The command gave at least one value, and a value or the control line differs from the
   // previous point: only then is there something to commit.
   bool worthKeeping = false;
+  // The machine has no point yet and the command did not give or take every row: no first
+  // point is made of it, as it would hold values the machine never had.
+  bool unfinishedFirst = false;
   QString message;
 };
 
 // The machine's file after the command: the set's rows, comments, memo and control line;
 // each row the control gave (read, compared, read back) or took (written) with that value;
-// every other row with the previous point's value, or the set's where the machine has
-// none. previous: the machine's last point, nullptr when it has none yet.
+// every other row with the previous point's value. previous: the machine's last point,
+// nullptr when it has none yet (then only a command that gave or took every row makes one).
 PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QByteArray* previous);
+
+// "M1 has no point yet ...": said once when a first point is not made (unfinishedFirst).
+QString UnfinishedFirstText(const QString& machine, TransferCommands command);
 
 // What the message of one of our points says; rowsChanged is -1 for another message.
 struct PointMessage {

@@ -69,7 +69,8 @@ namespace {
 // Every commit from the head back, newest first; visit returns false to stop.
 template <typename Visit>
 bool WalkFromHead(const Repository& repo, QString* why, Visit visit) {
-  const git::Commit head = repo.Head();
+  git::Commit head;
+  if (!repo.ReadHead(&head, why)) return false;
   if (!head) return true;
   git_revwalk* raw = nullptr;
   if (git_revwalk_new(&raw, repo.get()) != 0) return Fail(why, git::LastError());
@@ -79,11 +80,47 @@ bool WalkFromHead(const Repository& repo, QString* why, Visit visit) {
   git_oid id;
   while (git_revwalk_next(&id, walk.get()) == 0) {
     git_commit* c = nullptr;
-    if (git_commit_lookup(&c, repo.get(), &id) != 0) return Fail(why, git::LastError());
+    if (git_commit_lookup(&c, repo.get(), &id) != 0)
+      return Fail(why, repo.DamageText(QStringLiteral("the commit %1 cannot be read (%2)").arg(git::Hex(id), git::LastError())));
     const git::Commit commit(c);
     if (!visit(commit.get())) break;
   }
   return true;
+}
+
+git::Tree TreeOf(const git_commit* commit) {
+  git_tree* tree = nullptr;
+  if (commit) git_commit_tree(&tree, commit);
+  return git::Tree(tree);
+}
+
+// The top-level names whose entry differs between the commit and its parent (null: none),
+// found in one pass over both sorted trees.
+QStringList ChangedFiles(const git_commit* commit, const git_commit* parent) {
+  QStringList changed;
+  if (parent && git_oid_equal(git_commit_tree_id(commit), git_commit_tree_id(parent))) return changed;
+  const git::Tree after = TreeOf(commit), before = TreeOf(parent);
+  const size_t na = after ? git_tree_entrycount(after.get()) : 0, nb = before ? git_tree_entrycount(before.get()) : 0;
+  size_t i = 0, j = 0;
+  while (i < na || j < nb) {
+    const git_tree_entry* a = i < na ? git_tree_entry_byindex(after.get(), i) : nullptr;
+    const git_tree_entry* b = j < nb ? git_tree_entry_byindex(before.get(), j) : nullptr;
+    const int order = !a ? 1 : !b ? -1 : git_tree_entry_cmp(a, b);
+    if (order < 0) {
+      changed << QString::fromUtf8(git_tree_entry_name(a));
+      ++i;
+    } else if (order > 0) {
+      changed << QString::fromUtf8(git_tree_entry_name(b));
+      ++j;
+    } else {
+      if (!git_oid_equal(git_tree_entry_id(a), git_tree_entry_id(b)) ||
+          git_tree_entry_filemode(a) != git_tree_entry_filemode(b))
+        changed << QString::fromUtf8(git_tree_entry_name(a));
+      ++i;
+      ++j;
+    }
+  }
+  return changed;
 }
 
 git::Commit CommitOf(const Repository& repo, const QString& rev, QString* why) {
@@ -104,9 +141,9 @@ git::Commit CommitOf(const Repository& repo, const QString& rev, QString* why) {
 
 bool MachineFileAt(const Repository& repo, const git_commit* commit, const QString& machine, const QString& rev,
                    QByteArray* bytes, QString* why) {
-  const git::Blob blob = git::FileAt(repo.get(), commit, FileNameOf(machine));
-  if (!blob) return Fail(why, QStringLiteral("the history holds no %1 at %2").arg(machine, rev));
-  *bytes = git::BlobBytes(blob.get());
+  bool present = false;
+  if (!repo.MachineFile(commit, machine, bytes, &present, why)) return false;
+  if (!present) return Fail(why, QStringLiteral("the history holds no %1 at %2").arg(machine, rev));
   return true;
 }
 
@@ -114,7 +151,8 @@ bool MachineFileAt(const Repository& repo, const git_commit* commit, const QStri
 
 bool ListMachines(const Repository& repo, QList<MachineSummary>* machines, QString* why) {
   machines->clear();
-  const git::Commit head = repo.Head();
+  git::Commit head;
+  if (!repo.ReadHead(&head, why)) return false;
   if (!head) return true;
   git_tree* raw = nullptr;
   if (git_commit_tree(&raw, head.get()) != 0) return Fail(why, git::LastError());
@@ -123,7 +161,7 @@ bool ListMachines(const Repository& repo, QList<MachineSummary>* machines, QStri
   for (size_t i = 0; i < git_tree_entrycount(tree.get()); ++i) {
     const git_tree_entry* e = git_tree_entry_byindex(tree.get(), i);
     const QString name = QString::fromUtf8(git_tree_entry_name(e));
-    if (git_tree_entry_type(e) != GIT_OBJECT_BLOB || !name.endsWith(QStringLiteral(".par")) ||
+    if (!git::IsRegularFile(e) || !name.endsWith(QStringLiteral(".par")) ||
         name.startsWith(QLatin1Char('.')))
       continue;
     open.insert(name.chopped(4), int(machines->size()));
@@ -132,17 +170,17 @@ bool ListMachines(const Repository& repo, QList<MachineSummary>* machines, QStri
   return WalkFromHead(repo, why, [&](const git_commit* commit) {
     const git::Commit parent = FirstParent(commit);
     const QString named = ParsePointMessage(QString::fromUtf8(git_commit_message(commit))).machine;
-    for (auto it = open.begin(); it != open.end();) {
-      const QString file = FileNameOf(it.key());
-      const git_oid after = git::EntryId(commit, file);
-      const git_oid before = git::EntryId(parent.get(), file);
-      if (git_oid_equal(&after, &before) && named != it.key()) {
-        ++it;
-        continue;
-      }
-      (*machines)[it.value()].last = PointOf(repo.get(), commit, before, after);
-      it = open.erase(it);
-    }
+    const auto close = [&](const QString& machine) {
+      const auto it = open.find(machine);
+      if (it == open.end()) return;
+      const QString file = FileNameOf(machine);
+      (*machines)[it.value()].last =
+          PointOf(repo.get(), commit, git::EntryId(parent.get(), file), git::EntryId(commit, file));
+      open.erase(it);
+    };
+    for (const QString& file : ChangedFiles(commit, parent.get()))
+      if (file.endsWith(QStringLiteral(".par"))) close(file.chopped(4));
+    if (!named.isEmpty()) close(named);
     return !open.isEmpty();
   });
 }
@@ -254,7 +292,10 @@ bool ParameterOverTime(const Repository& repo, const QString& machine, const QBy
       git_oid id;
       git_blob* raw = nullptr;
       ParamEntry e;
-      if (git_oid_fromstr(&id, it->fileId.toLatin1().constData()) == 0 && git_blob_lookup(&raw, repo.get(), &id) == 0) {
+      if (git_oid_fromstr(&id, it->fileId.toLatin1().constData()) != 0 || git_blob_lookup(&raw, repo.get(), &id) != 0)
+        return Fail(why, repo.DamageText(QStringLiteral("%1 of commit %2 (blob %3) cannot be read (%4)")
+                                             .arg(FileNameOf(machine), it->id, it->fileId, git::LastError())));
+      {
         const git::Blob blob(raw);
         if (FindParameter(git::BlobBytes(blob.get()), history->num, &e)) {
           v.value = e.wert;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +63,11 @@ bool Repository::Open(const QString& folder, bool create, QString* why) {
   git::EnsureLibrary();
   folder_ = folder;
   if (OpenExisting()) return true;
+  // As git itself refuses it (safe.directory): another user's repository is neither read nor written.
+  if (ownedByAnother_)
+    return Fail(why, QStringLiteral("%1 is a git repository owned by another user; nothing is read or written there "
+                                    "(git's safe.directory rule)")
+                         .arg(folder));
   if (!create) {
     if (!QDir(folder).exists()) return Fail(why, QStringLiteral("no history yet (%1 does not exist)").arg(folder));
     return GitFail(why, QStringLiteral("%1 is no history repository").arg(folder));
@@ -107,8 +113,14 @@ bool Repository::Open(const QString& folder, bool create, QString* why) {
 bool Repository::OpenExisting() {
   git_repository* repo = nullptr;
   const QByteArray path = QFile::encodeName(folder_);
-  if (git_repository_open_ext(&repo, path.constData(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0) return false;
+  const int opened = git_repository_open_ext(&repo, path.constData(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
+  // libgit2 1.5 reports the ownership check as a missing "safe.directory" value.
+  struct stat st {};
+  ownedByAnother_ = opened != 0 && (opened == GIT_EOWNER || (::stat((path + "/.git").constData(), &st) == 0 &&
+                                                              st.st_uid != ::geteuid()));
+  if (opened != 0) return false;
   repo_.reset(repo);
+  FindBranch();
   return true;
 }
 
@@ -118,12 +130,41 @@ QString Repository::gitDir() const {
   return dir;
 }
 
-QByteArray Repository::BranchRef() const {
+namespace {
+
+const char kBranchKey[] = "parlix.branch";
+
+// The branch HEAD names; empty when it is detached.
+QByteArray HeadBranch(git_repository* repo) {
   git_reference* head = nullptr;
-  if (git_reference_lookup(&head, repo_.get(), "HEAD") != 0) return "refs/heads/main";
+  if (git_reference_lookup(&head, repo, "HEAD") != 0) return {};
   git::Reference owner(head);
-  if (git_reference_type(head) != GIT_REFERENCE_SYMBOLIC) return "refs/heads/main";
+  if (git_reference_type(head) != GIT_REFERENCE_SYMBOLIC) return {};
   return git_reference_symbolic_target(head);
+}
+
+}  // namespace
+
+QByteArray Repository::BranchRef() const { return branchRef_; }
+
+// The branch the points go to stays the one the history began on (main, or the branch of a
+// clone made by another client), wherever someone turns HEAD by hand.
+void Repository::FindBranch() {
+  branchRef_ = "refs/heads/main";
+  git_config* raw = nullptr;
+  if (git_repository_config(&raw, repo_.get()) != 0) return;
+  const git::Config config(raw);
+  git_buf value = GIT_BUF_INIT;
+  if (git_config_get_string_buf(&value, config.get(), kBranchKey) == 0 &&
+      QByteArray(value.ptr).startsWith("refs/heads/")) {
+    branchRef_ = value.ptr;
+    git_buf_dispose(&value);
+    return;
+  }
+  git_buf_dispose(&value);
+  const QByteArray head = HeadBranch(repo_.get());
+  if (head.startsWith("refs/heads/")) branchRef_ = head;
+  git_config_set_string(config.get(), kBranchKey, branchRef_.constData());
 }
 
 QString Repository::Branch() const {
@@ -132,19 +173,65 @@ QString Repository::Branch() const {
 }
 
 git::Commit Repository::Head() const {
+  git::Commit head;
+  return ReadHead(&head, nullptr) ? std::move(head) : nullptr;
+}
+
+QString Repository::DamageText(const QString& what) const {
+  return QStringLiteral("the history %1 is damaged: %2; nothing is committed over it (git fsck names the damage)")
+      .arg(folder_, what);
+}
+
+bool Repository::ReadHead(git::Commit* head, QString* why) const {
+  head->reset();
   git_oid id;
-  if (git_reference_name_to_id(&id, repo_.get(), BranchRef().constData()) != 0) return nullptr;
+  const QByteArray ref = BranchRef();
+  const int found = git_reference_name_to_id(&id, repo_.get(), ref.constData());
+  if (found == GIT_ENOTFOUND) return true;
+  if (found != 0)
+    return Fail(why, DamageText(QStringLiteral("the branch %1 cannot be read (%2)").arg(QString::fromUtf8(ref), git::LastError())));
   git_commit* commit = nullptr;
-  if (git_commit_lookup(&commit, repo_.get(), &id) != 0) return nullptr;
-  return git::Commit(commit);
+  if (git_commit_lookup(&commit, repo_.get(), &id) != 0)
+    return Fail(why, DamageText(QStringLiteral("the head commit %1 cannot be read (%2)").arg(git::Hex(id), git::LastError())));
+  head->reset(commit);
+  git_tree* tree = nullptr;
+  if (git_commit_tree(&tree, commit) != 0) {
+    const QString what = QStringLiteral("the tree %1 of the head commit %2 cannot be read (%3)")
+                             .arg(git::Hex(*git_commit_tree_id(commit)), git::Hex(id), git::LastError());
+    head->reset();
+    return Fail(why, DamageText(what));
+  }
+  git_tree_free(tree);
+  return true;
+}
+
+bool Repository::MachineFile(const git_commit* commit, const QString& machine, QByteArray* bytes, bool* present,
+                             QString* why) const {
+  *present = false;
+  if (!commit) return true;
+  const QString name = FileNameOf(machine);
+  git_tree* raw = nullptr;
+  if (git_commit_tree(&raw, commit) != 0)
+    return Fail(why, DamageText(QStringLiteral("the tree of commit %1 cannot be read (%2)")
+                                    .arg(git::Hex(*git_commit_id(commit)), git::LastError())));
+  const git::Tree tree(raw);
+  const git_tree_entry* e = git_tree_entry_byname(tree.get(), name.toUtf8().constData());
+  if (!e || !git::IsRegularFile(e)) return true;
+  git_blob* blob = nullptr;
+  if (git_blob_lookup(&blob, repo_.get(), git_tree_entry_id(e)) != 0)
+    return Fail(why, DamageText(QStringLiteral("%1 of commit %2 (blob %3) cannot be read (%4)")
+                                    .arg(name, git::Hex(*git_commit_id(commit)), git::Hex(*git_tree_entry_id(e)),
+                                         git::LastError())));
+  const git::Blob owner(blob);
+  *bytes = git::BlobBytes(blob);
+  *present = true;
+  return true;
 }
 
 bool Repository::LastPoint(const QString& machine, QByteArray* bytes) const {
-  const git::Commit head = Head();
-  const git::Blob blob = git::FileAt(repo_.get(), head.get(), FileNameOf(machine));
-  if (!blob) return false;
-  *bytes = git::BlobBytes(blob.get());
-  return true;
+  git::Commit head;
+  bool present = false;
+  return ReadHead(&head, nullptr) && MachineFile(head.get(), machine, bytes, &present, nullptr) && present;
 }
 
 bool Repository::CommitChanges(const git_commit* parent, const QList<FileChange>& changes,
@@ -189,30 +276,74 @@ bool Repository::CommitChanges(const git_commit* parent, const QList<FileChange>
 }
 
 bool Repository::MoveBranch(const git_oid& from, const git_oid& to, const QString& log, QString* why) {
-  git_reference* moved = nullptr;
+  const auto treeOf = [this](const git_oid& id) {
+    git_commit* commit = nullptr;
+    git_tree* tree = nullptr;
+    if (!git_oid_is_zero(&id) && git_commit_lookup(&commit, repo_.get(), &id) == 0) {
+      git_commit_tree(&tree, commit);
+      git_commit_free(commit);
+    }
+    return git::Tree(tree);
+  };
+  // The work tree is at what HEAD names: the branch's last point, or where a hand turned it.
   const QByteArray ref = BranchRef();
+  const QByteArray headBranch = HeadBranch(repo_.get());
+  git_oid headId{};
+  const bool headElsewhere = headBranch != ref;
+  if (headElsewhere) git_reference_name_to_id(&headId, repo_.get(), "HEAD");
+  const git::Tree before = treeOf(headElsewhere ? headId : from);
+  const git::Tree after = treeOf(to);
+  if (!after) return GitFail(why, QStringLiteral("the new point %1 cannot be read").arg(git::Hex(to)));
+  git_reference* moved = nullptr;
   const QByteArray text = log.toUtf8();
-  if (git_reference_create_matching(&moved, repo_.get(), ref.constData(), &to, 1,
+  // From nothing only while the branch has nothing: a branch whose head could not be read
+  // is never replaced.
+  const int force = git_oid_is_zero(&from) ? 0 : 1;
+  if (git_reference_create_matching(&moved, repo_.get(), ref.constData(), &to, force,
                                     git_oid_is_zero(&from) ? nullptr : &from, text.constData()) != 0)
     return GitFail(why, QStringLiteral("%1 cannot be moved").arg(QString::fromUtf8(ref)));
   git_reference_free(moved);
-  git_checkout_options options = GIT_CHECKOUT_OPTIONS_INIT;
-  options.checkout_strategy = GIT_CHECKOUT_FORCE;
-  if (git_checkout_head(repo_.get(), &options) != 0)
-    return GitFail(why, QStringLiteral("the files of %1 cannot be brought up to date").arg(folder_));
+  if (headElsewhere && git_repository_set_head(repo_.get(), ref.constData()) == 0)
+    workTree_.headMoved = headBranch.isEmpty()
+                              ? QStringLiteral("detached at %1").arg(git::Hex(headId).left(7))
+                              : QStringLiteral("on %1").arg(QString::fromUtf8(headBranch.mid(11)));
+  // The point is in the history whatever happens to the copy of its files.
+  QString failure;
+  if (!UpdateWorkTree(repo_.get(), folder_, before.get(), after.get(), &workTree_, &failure))
+    workTree_.failure = failure;
   return true;
+}
+
+QStringList Repository::TakeNotes() {
+  QStringList notes;
+  for (const QString& entry : workTree_.refused)
+    notes << QStringLiteral("%1 in the history %2 is not written: the history's files are regular files only")
+                 .arg(entry, folder_);
+  for (const QString& aside : workTree_.keptAside) notes << QStringLiteral("history %1: %2").arg(folder_, aside);
+  if (!workTree_.headMoved.isEmpty())
+    notes << QStringLiteral("history %1: HEAD was %2; it is back on %3, the branch the history keeps its points on")
+                 .arg(folder_, workTree_.headMoved, Branch());
+  if (!workTree_.failure.isEmpty())
+    notes << QStringLiteral("history %1: the point is committed, but the files there are not brought up to date: %2")
+                 .arg(folder_, workTree_.failure);
+  if (!workTree_.indexNote.isEmpty())
+    notes << QStringLiteral("history %1: the point is committed and its file written, but git's index is not "
+                            "up to date: %2")
+                 .arg(folder_, workTree_.indexNote);
+  workTree_ = WorkTreeReport();
+  return notes;
 }
 
 bool Repository::CommitPoint(const QString& machine, const QDateTime& when,
                              const std::function<PointDraft(const QByteArray* previous)>& draft, Kept* kept,
                              QString* id, QString* why) {
-  git::WriteLock lock(gitDir());
-  if (!lock.held()) return Fail(why, QStringLiteral("%1 cannot be locked: %2").arg(gitDir(), lock.error()));
-  const git::Commit head = Head();
+  git::Commit head;
+  if (!ReadHead(&head, why)) return false;
   const QString name = FileNameOf(machine);
-  const git::Blob last = git::FileAt(repo_.get(), head.get(), name);
-  const QByteArray previous = last ? git::BlobBytes(last.get()) : QByteArray();
-  const PointDraft point = draft(last ? &previous : nullptr);
+  QByteArray previous;
+  bool present = false;
+  if (!MachineFile(head.get(), machine, &previous, &present, why)) return false;
+  const PointDraft point = draft(present ? &previous : nullptr);
   if (!point.worthKeeping) {
     *kept = Kept::NothingChanged;
     return true;

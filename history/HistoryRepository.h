@@ -7,6 +7,7 @@
 
 #include "history/Git.h"
 #include "history/HistoryPoint.h"
+#include "history/WorkTree.h"
 
 // The history repository: a plain git repository in the data root, one parameter file per
 // machine at its top level (NAME.par), one commit per point. Any git client reads it.
@@ -26,24 +27,39 @@ class Repository {
   git_repository* get() const { return repo_.get(); }
   QString folder() const { return folder_; }
   QString gitDir() const;
-  // "main", or the branch a clone made by another client is on.
+  // "main", or the branch a clone made by another client is on: the one the history began
+  // on, wherever HEAD is turned by hand.
   QString Branch() const;
   QByteArray BranchRef() const;
-  // The head commit; null while there is none.
+  // The head commit; null while there is none or it cannot be read.
   git::Commit Head() const;
-  // The machine's file at the head; false when it has none.
+  // The head commit (null while the branch has none) with its tree read. False with *why
+  // (DamageText) when the branch names a commit, or the commit a tree, that cannot be read.
+  bool ReadHead(git::Commit* head, QString* why) const;
+  // The machine's regular file in `commit` (null: none): *present false when it has none;
+  // false with *why (DamageText) when it has one that cannot be read.
+  bool MachineFile(const git_commit* commit, const QString& machine, QByteArray* bytes, bool* present,
+                   QString* why) const;
+  // The machine's file at the head; false when it has none or it cannot be read.
   bool LastPoint(const QString& machine, QByteArray* bytes) const;
+  // "the history F is damaged: WHAT; nothing is committed over it ..."
+  QString DamageText(const QString& what) const;
 
   enum class Kept { Committed, NothingChanged };
-  // Under the write lock: `draft` gets the machine's last point (nullptr when none) and
-  // makes the new one; a draft worth keeping is committed (author: Author(when)) and its
-  // file checked out. *id gets the new commit's id.
+  // The caller holds the write lock: `draft` gets the machine's last point (nullptr when
+  // none) and makes the new one; a draft worth keeping is committed (author: Author(when))
+  // and its file written into the work tree. *id gets the new commit's id. Nothing is
+  // committed over a head, tree or last point that cannot be read.
   bool CommitPoint(const QString& machine, const QDateTime& when,
                    const std::function<PointDraft(const QByteArray* previous)>& draft, Kept* kept,
                    QString* id, QString* why);
 
   // The branch moves from `from` (zero: unborn) to `to` and the work tree follows.
   bool MoveBranch(const git_oid& from, const git_oid& to, const QString& log, QString* why);
+
+  // What the work tree's updates since the last call had to leave out or keep aside, each
+  // said in a sentence; emptied by the call.
+  QStringList TakeNotes();
 
   struct FileChange {
     QString name;
@@ -62,9 +78,13 @@ class Repository {
  private:
   // The repository already in folder_.
   bool OpenExisting();
+  void FindBranch();
 
   QString folder_;
   git::Repository repo_;
+  bool ownedByAnother_ = false;
+  QByteArray branchRef_ = "refs/heads/main";
+  WorkTreeReport workTree_;
 };
 
 }  // namespace history

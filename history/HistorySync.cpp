@@ -8,6 +8,7 @@
 #include "history/Approved.h"
 #include "history/GitCredentials.h"
 #include "history/HistoryPoint.h"
+#include "history/PointQueue.h"
 
 namespace history {
 namespace {
@@ -128,6 +129,28 @@ QList<Repository::FileChange> ChangesOf(const git_commit* commit) {
   return changes;
 }
 
+// The branches of the remote as the last fetch found them.
+QStringList RemoteBranches(const Repository& repo) {
+  QStringList names;
+  git_reference_iterator* raw = nullptr;
+  if (git_reference_iterator_glob_new(&raw, repo.get(), "refs/remotes/origin/*") != 0) return names;
+  git_reference* ref = nullptr;
+  while (git_reference_next(&ref, raw) == 0) {
+    const QString name = QString::fromUtf8(git_reference_name(ref)).mid(20);
+    if (name != QLatin1String("HEAD")) names << name;
+    git_reference_free(ref);
+  }
+  git_reference_iterator_free(raw);
+  return names;
+}
+
+// A remote given as a path names a folder on this machine: one that is not there is said
+// as such, before libgit2 takes the path for an unknown protocol.
+bool RemoteReachable(const QString& url, QString* why) {
+  if (!url.startsWith(QLatin1Char('/')) || QFileInfo::exists(url)) return true;
+  return Fail(why, QStringLiteral("the remote %1 does not exist (no such folder)").arg(url));
+}
+
 bool IsMachineFile(const QString& name) { return name.endsWith(QStringLiteral(".par")) && !name.startsWith(QLatin1Char('.')); }
 
 // The last point in time of each machine among commits: its time and what its file was.
@@ -228,26 +251,10 @@ bool SetRemote(Repository& repo, const QString& url, QString* why) {
   return true;
 }
 
-bool Pull(Repository& repo, PullResult* result, QString* why) {
-  *result = PullResult();
-  const git::Remote remote = Origin(repo, why);
-  if (!remote) return false;
-  const QString url = QString::fromUtf8(git_remote_url(remote.get()));
-  Exchange exchange;
-  git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
-  options.callbacks = CallbacksFor(&exchange);
-  if (git_remote_fetch(remote.get(), nullptr, &options, "pull") != 0)
-    return NetFail(why, QStringLiteral("%1 cannot be fetched").arg(url), exchange);
+namespace {
 
-  const QByteArray tracking = "refs/remotes/origin/" + repo.Branch().toUtf8();
-  git_oid theirs;
-  if (git_reference_name_to_id(&theirs, repo.get(), tracking.constData()) != 0) {
-    result->remoteEmpty = true;
-    return true;
-  }
-  git::WriteLock lock(repo.gitDir());
-  if (!lock.held()) return Fail(why, QStringLiteral("%1 cannot be locked: %2").arg(repo.gitDir(), lock.error()));
-  const git::Commit head = repo.Head();
+bool PullLocked(Repository& repo, const git::Commit& head, const git_oid& theirs, const QString& url,
+                PullResult* result, QString* why) {
   const git_oid ours = head ? *git_commit_id(head.get()) : git_oid{};
   git_oid base{};
   const bool related = head && git_merge_base(&base, repo.get(), &ours, &theirs) == 0;
@@ -286,12 +293,50 @@ bool Pull(Repository& repo, PullResult* result, QString* why) {
                          QStringLiteral("pull: %1 point(s) replayed onto %2").arg(result->replayed).arg(url), why);
 }
 
+}  // namespace
+
+bool Pull(Repository& repo, PullResult* result, QString* why) {
+  *result = PullResult();
+  const git::Remote remote = Origin(repo, why);
+  if (!remote) return false;
+  const QString url = QString::fromUtf8(git_remote_url(remote.get()));
+  if (!RemoteReachable(url, why)) return false;
+  Exchange exchange;
+  git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
+  options.callbacks = CallbacksFor(&exchange);
+  if (git_remote_fetch(remote.get(), nullptr, &options, "pull") != 0)
+    return NetFail(why, QStringLiteral("%1 cannot be fetched").arg(url), exchange);
+
+  const QByteArray tracking = "refs/remotes/origin/" + repo.Branch().toUtf8();
+  git_oid theirs;
+  if (git_reference_name_to_id(&theirs, repo.get(), tracking.constData()) != 0) {
+    // A remote with points on other branches is no empty one.
+    const QStringList others = RemoteBranches(repo);
+    if (!others.isEmpty())
+      return Fail(why, QStringLiteral("%1 holds no branch %2, which this history keeps its points on; it has %3")
+                           .arg(url, repo.Branch(), others.join(QStringLiteral(", "))));
+    result->remoteEmpty = true;
+    return true;
+  }
+  git::WriteLock lock(repo.gitDir());
+  if (!lock.held()) return Fail(why, QStringLiteral("%1 cannot be locked: %2").arg(repo.gitDir(), lock.error()));
+  git::Commit head;
+  if (!repo.ReadHead(&head, why)) return false;
+  const bool moved = PullLocked(repo, head, theirs, url, result, why);
+  // Points made while the pull held the history go on top of it now.
+  if (moved) result->notes << DrainedTexts(CommitQueueLocked(repo), repo.folder());
+  result->notes = repo.TakeNotes() + result->notes;
+  return moved;
+}
+
 bool Push(Repository& repo, PushResult* result, QString* why) {
   *result = PushResult();
   const git::Remote remote = Origin(repo, why);
   if (!remote) return false;
   const QString url = QString::fromUtf8(git_remote_url(remote.get()));
-  const git::Commit head = repo.Head();
+  if (!RemoteReachable(url, why)) return false;
+  git::Commit head;
+  if (!repo.ReadHead(&head, why)) return false;
   if (!head) return Fail(why, QStringLiteral("nothing to push: the history holds no point yet"));
   const QByteArray ref = repo.BranchRef();
   QByteArray refspec = ref + ":" + ref;

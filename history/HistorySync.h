@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "history/HistoryRepository.h"
 
@@ -19,6 +20,7 @@ struct PullResult {
   int received = 0;          // points the remote had that this copy had not
   int replayed = 0;          // points of this copy put on top of the remote's
   int restored = 0;          // machines whose later point went back to the head
+  QStringList notes;         // what the work tree left out or kept aside (Repository::TakeNotes)
 };
 
 // Fetches the remote's points and puts this copy's own on top of them: both stay in the

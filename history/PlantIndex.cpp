@@ -3,16 +3,31 @@
 #include <QSet>
 
 #include "params/ParameterSet.h"
+#include "params/ValueCell.h"
 
 namespace history {
 namespace {
 
-// Parsed files kept for EntryAt; beyond this many the cache starts again.
-constexpr int kFilesKept = 4096;
-
 bool Fail(QString* why, const QString& what) {
   if (why) *why = what;
   return false;
+}
+
+// The file of blob `id` (hex), parsed; false when it cannot be read or is no parameter file.
+bool FileOf(git_repository* repo, const QString& id, ParamFile* file) {
+  git_oid oid;
+  git_blob* raw = nullptr;
+  if (git_oid_fromstr(&oid, id.toLatin1().constData()) != 0 || git_blob_lookup(&raw, repo, &oid) != 0) return false;
+  const git::Blob blob(raw);
+  return ParsePoint(git::BlobBytes(blob.get()), file);
+}
+
+// Only the parameter lines are kept in the index: the raw lines, comments and memo are not
+// shown and would take most of its memory.
+void KeepEntriesOnly(ParamFile* file) {
+  file->fileLines = {};
+  file->comments = {};
+  file->memo = {};
 }
 
 git::Tree TreeOf(git_repository* repo, const git_oid& commitId) {
@@ -204,31 +219,35 @@ bool PlantIndex::Reread(const QString& name, const QList<Point>* known, QString*
   m.hasApproved = ApprovedSet(repo_, name, &approved);
   if (m.hasApproved) ParsePoint(approved, &m.approved);
   m.drift = DriftOf(name, last, m.hasApproved ? &approved : nullptr);
+  KeepEntriesOnly(&m.last);
+  KeepEntriesOnly(&m.approved);
+  NoteChanges(&m);
   machines_.insert(name, m);
   ++reread_;
   return true;
 }
 
-bool PlantIndex::EntryAt(const QString& fileId, const QByteArray& num, ParamEntry* entry) {
-  auto it = entries_.find(fileId);
-  if (it == entries_.end()) {
-    if (entries_.size() >= kFilesKept) entries_.clear();
-    QHash<QByteArray, ParamEntry> byNum;
-    git_oid id;
-    git_blob* raw = nullptr;
-    if (git_oid_fromstr(&id, fileId.toLatin1().constData()) == 0 && git_blob_lookup(&raw, repo_.get(), &id) == 0) {
-      const git::Blob blob(raw);
-      ParamFile file;
-      if (ParsePoint(git::BlobBytes(blob.get()), &file))
-        for (const ParamEntry& e : file.entries)
-          if (e.num != kHeadingNum) byNum.insert(e.num.trimmed(), e);
+void PlantIndex::NoteChanges(IndexedMachine* m) const {
+  // From the newest point back, each parameter's value is followed until it differs from the
+  // last point's: the point before that is where the value last changed.
+  QHash<QByteArray, QByteArray> open;  // num -> the last point's value, while its run goes on
+  for (const ParamEntry& e : m->last.entries)
+    if (e.num != kHeadingNum) open.insert(e.num.trimmed(), e.wert);
+  for (int i = 0; i < m->points.size() && !open.isEmpty(); ++i) {
+    ParamFile file;
+    if (m->points[i].removed || !FileOf(repo_.get(), m->points[i].fileId, &file)) break;
+    QHash<QByteArray, QByteArray> values;
+    for (const ParamEntry& e : file.entries) values.insert(e.num.trimmed(), e.wert);
+    for (auto it = open.begin(); it != open.end();) {
+      const auto v = values.constFind(it.key());
+      if (v == values.constEnd() || !SameValueText(*v, *it)) {
+        it = open.erase(it);
+        continue;
+      }
+      m->changedAt.insert(it.key(), i);
+      ++it;
     }
-    it = entries_.insert(fileId, byNum);
   }
-  const auto found = it->constFind(num.trimmed());
-  if (found == it->constEnd()) return false;
-  *entry = *found;
-  return true;
 }
 
 }  // namespace history

@@ -23,6 +23,9 @@ struct IndexedMachine {
   bool hasApproved = false;
   ParamFile approved;
   MachineDrift drift;
+  // Parameter number (as the file writes it, blanks aside) -> the index in `points` of the
+  // point where its value last changed.
+  QHash<QByteArray, int> changedAt;
 };
 
 class PlantIndex {
@@ -40,12 +43,9 @@ class PlantIndex {
   // How many machines the last Refresh read again (all of them after a rebuild).
   int lastReread() const { return reread_; }
 
-  // Parameter `num` of the file with blob id `fileId` (a point's fileId): its entry, or
-  // false when the file has none. Files once parsed are kept by id.
-  bool EntryAt(const QString& fileId, const QByteArray& num, ParamEntry* entry);
-
  private:
   bool Forget(const QString& failed, QString* why);
+  void NoteChanges(IndexedMachine* m) const;
   bool Rebuild(QString* why);
   bool Reread(const QStringList& names, QString* why);
   // One machine from its last point; its points are `known` or, when null, read.
@@ -58,7 +58,6 @@ class PlantIndex {
   QString head_;
   QMap<QString, IndexedMachine> machines_;
   int reread_ = 0;
-  QHash<QString, QHash<QByteArray, ParamEntry>> entries_;  // file id -> num -> entry
 };
 
 }  // namespace history

@@ -18,6 +18,7 @@ QString OutcomeWord(RowOutcome::Kind kind) {
     case RowOutcome::Kind::Refused: return QStringLiteral("refused");
     case RowOutcome::Kind::NotAnswered: return QStringLiteral("not-answered");
     case RowOutcome::Kind::Stopped: return QStringLiteral("stopped");
+    case RowOutcome::Kind::Unconfirmed: return QStringLiteral("unconfirmed");
   }
   return {};
 }

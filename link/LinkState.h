@@ -70,6 +70,10 @@ struct RowOutcome {
     Refused,      // the control refused the row; code: dialect-2 error number, else 0
     NotAnswered,  // the row in hand when the control stopped answering
     Stopped,      // the row in hand when the command was stopped (closed, reset, port error)
+    // Its write went out and an answer came, but something unexpected on the line meant the
+    // answer may have been another frame's, and no read-back settled it: the control may or
+    // may not hold pc.
+    Unconfirmed,
   };
   Kind kind = Kind::Read;
   int row = 0;

@@ -48,6 +48,8 @@ void ReplyMatcher::Reset() {
   frame_ = FrameOut();
   sends_.clear();
   answered_ = 0;
+  refusalKind_ = 0;
+  strays_ = 0;
   owed_.clear();
   tailXor_ = 0;
   tailLength_ = 0;
@@ -69,6 +71,7 @@ void ReplyMatcher::Advance() {
 void ReplyMatcher::Sent(const FrameOut& frame, int64_t atUs) {
   Advance();
   frame_ = frame;
+  refusalKind_ = frame.refusalKind;
   sends_.clear();
   answered_ = 0;
   Resent(atUs);
@@ -104,6 +107,7 @@ void ReplyMatcher::Drop(int n) {
 void ReplyMatcher::DropStray() {
   const bool beforeSend = heldBeforeSend_ > 0;
   Drop(1);
+  ++strays_;
   reading_ = beforeSend && heldBeforeSend_ == 0 ? Reading::AtBoundary : Reading::AfterStray;
 }
 
@@ -152,7 +156,7 @@ ReplyMatcher::Decision ReplyMatcher::Next() {
     }
     // A view of the bytes held: nothing is copied to read them.
     const QByteArray view = QByteArray::fromRawData(buf_.constData() + pos_, have);
-    const int kind = frame_.refusalKind;
+    const int kind = refusalKind_;
     const int whole = WholeFrameLength(view, 0, have);
     Reply reply;
     if (reading_ == Reading::AtBoundary) {
@@ -160,6 +164,10 @@ ReplyMatcher::Decision ReplyMatcher::Next() {
       if (reply.cls == ReplyClass::Nothing && whole > 0) reply = ClassifyReply(view, whole, kind);
     } else if (whole > 2) {
       reply = ClassifyReply(view, whole, kind);
+    } else {
+      // Four fixed bytes are no accident of the noise; two (F0 06) may be.
+      const Reply head = ClassifyReply(view, have, kind);
+      if (head.form == ReplyForm::Acceptance || head.form == ReplyForm::Refusal) reply = head;
     }
     if (reply.cls == ReplyClass::Nothing) {
       if (MayBecomeFrame(view, 0, have)) return {};
@@ -180,12 +188,12 @@ ReplyMatcher::Decision ReplyMatcher::Next() {
       // A dialect-2 refusal taken on its eleventh byte may end with its ETX there.
       tailAfterEtx_ = d.bytes.back() == wire::ETX;
     }
-    d.verdict = Judge(reply, d.bytes);
+    d.verdict = Judge(reply, d.bytes, &d.early);
     return d;
   }
 }
 
-ReplyMatcher::Verdict ReplyMatcher::Judge(const Reply& reply, const QByteArray& bytes) {
+ReplyMatcher::Verdict ReplyMatcher::Judge(const Reply& reply, const QByteArray& bytes, bool* early) {
   for (auto it = owed_.begin(); it != owed_.end(); ++it) {
     if (!Fits(reply, bytes, it->frame)) continue;
     // Before the owed send could have been answered: a second answer to an earlier one.
@@ -196,7 +204,11 @@ ReplyMatcher::Verdict ReplyMatcher::Judge(const Reply& reply, const QByteArray& 
   // A value reply names its frame: any send of it may be the one it answers. An answer
   // without a number pays the sends in order.
   const size_t send = IsValue(reply.cls) ? 0 : size_t(answered_);
-  if (state_ == State::Awaiting && Fits(reply, bytes, frame_) && nowUs_ >= sends_[send]) {
+  if (state_ == State::Awaiting && Fits(reply, bytes, frame_)) {
+    if (nowUs_ < sends_[send]) {
+      *early = true;
+      return Verdict::Surplus;
+    }
     if (size_t(++answered_) == sends_.size()) state_ = State::Answered;
     return Verdict::Answer;
   }

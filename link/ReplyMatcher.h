@@ -26,8 +26,9 @@ struct FrameOut {
 // Two small state machines: what the frame in hand is owed (Idle, Awaiting, Answered), and
 // where the reader stands in the byte stream (AtBoundary, AfterStray, InTail). Bytes that
 // can begin no reply are stray and dropped; behind stray bytes only a whole frame with its
-// checksum counts. An acceptance or refusal is taken on its first bytes; the rest of it, up
-// to its ETX and a right checksum, is skipped when it comes.
+// checksum, or the four bytes that begin an acceptance or refusal, count (a control may
+// close those without a checksum). An acceptance or refusal is taken on its first bytes;
+// the rest of it, up to its ETX and a right checksum, is skipped when it comes.
 class ReplyMatcher {
  public:
   enum class State { Idle, Awaiting, Answered };
@@ -38,6 +39,9 @@ class ReplyMatcher {
     ReplyClass cls = ReplyClass::Nothing;
     ReplyForm form = ReplyForm::None;
     QByteArray bytes;  // the reply from its first byte (a taken head: the head)
+    // Surplus: it would have answered the frame in hand, but came before that frame could
+    // have crossed the line.
+    bool early = false;
   };
 
   // One byte of 8N1 at 9600 Bd, in microseconds (ten bit times).
@@ -64,6 +68,12 @@ class ReplyMatcher {
   int Owed() const { return int(owed_.size()); }
   // They are taken as lost: an answer coming for them later is judged as any other.
   void ForgetOwed() { owed_.clear(); }
+  // Bytes dropped as stray since the last call (none while idle).
+  int TakeStrays() {
+    const int n = strays_;
+    strays_ = 0;
+    return n;
+  }
   State state() const { return state_; }
   Reading reading() const { return reading_; }
   int Held() const { return int(buf_.size() - pos_); }
@@ -74,7 +84,7 @@ class ReplyMatcher {
     int64_t earliestUs;
   };
   int64_t EarliestAnswer(int64_t sentUs, const FrameOut& frame) const;
-  Verdict Judge(const Reply& reply, const QByteArray& bytes);
+  Verdict Judge(const Reply& reply, const QByteArray& bytes, bool* early);
   void Drop(int n);
   void DropStray();
   bool InTailStep();  // false: wait for more bytes
@@ -88,6 +98,8 @@ class ReplyMatcher {
   FrameOut frame_;
   std::vector<int64_t> sends_;  // earliest answer time of each send of the frame in hand
   int answered_ = 0;
+  int refusalKind_ = 0;  // of the link: a refusal nothing owes is read in it too
+  int strays_ = 0;
   std::deque<OwedSend> owed_;
   uint8_t tailXor_ = 0;      // of a taken head and its rest so far, from the address on
   int tailLength_ = 0;       // bytes of that frame so far

@@ -248,6 +248,10 @@ void ServiceRecorder::RowDone(const RowOutcome& o) {
     case RowOutcome::Kind::Different:
       record_.values << QStringLiteral("differs  %1  PC %2  control %3").arg(Text(o.num), Text(o.pc), Text(o.control));
       break;
+    case RowOutcome::Kind::Unconfirmed:
+      record_.values << QStringLiteral("unsure   %1  %2  (sent; the answer may have been another frame's)")
+                            .arg(Text(o.num), Text(o.pc));
+      break;
     case RowOutcome::Kind::Stopped:
     case RowOutcome::Kind::NotAnswered:
       if (o.inFlight)
@@ -261,6 +265,8 @@ void ServiceRecorder::RowDone(const RowOutcome& o) {
 void ServiceRecorder::ErrorListed(const QString& line) {
   record_.values << QStringLiteral("error    %1").arg(line);
 }
+
+void ServiceRecorder::LineNote(const QString& note) { record_.values << QStringLiteral("line     %1").arg(note); }
 
 void ServiceRecorder::CommandEnds(CommandResult result, int kind, const QString& error) {
   if (!open_) return;

@@ -82,6 +82,7 @@ class ServiceRecorder : public TransferRecorder {
   void CommandBegins(TransferCommands command, const CommandRequest& request, int kind) override;
   void RowDone(const RowOutcome& outcome) override;
   void ErrorListed(const QString& line) override;
+  void LineNote(const QString& note) override;
   void CommandEnds(CommandResult result, int kind, const QString& error) override;
 
  private:

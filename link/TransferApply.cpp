@@ -70,7 +70,7 @@ void TransferEngine::StartMarkedWrites() {
 bool TransferEngine::StartReadingBack() {
   // An answer nothing owed may have put a refusal on the wrong row: every chosen row is
   // read back.
-  if (s_.SurplusThrough >= 0) s_.ApplyRows = s_.ApplyChosen;
+  if (s_.LineDoubt) s_.ApplyRows = s_.ApplyChosen;
   if (s_.ApplyRows.isEmpty()) return false;
   s_.ApplyReading = true;
   s_.ApplyAt = 0;
@@ -85,7 +85,9 @@ bool TransferEngine::StartReadingBack() {
 void TransferEngine::ReadBack(const QByteArray& text) {
   const int index = s_.ApplyRows[s_.ApplyAt];
   CompareDifference& d = s_.Differences[index];
-  if (!ValuesDiffer(set_->ParWert[d.row], text)) {
+  const bool holdsPc = !ValuesDiffer(set_->ParWert[d.row], text);
+  SettleDoubt(d.row, holdsPc);
+  if (holdsPc) {
     Record(RowOutcome::Kind::Same, d.row, text);
     d.settled = true;
     view_.DifferenceSettled(index);

@@ -31,6 +31,8 @@ TransferEngine::TransferEngine(ParameterSet& set, const i18n::Texts& texts, Tran
                                TransferView& view)
     : own_(set), set_(&set), texts_(texts), port_(port), timer_(timer), view_(view) {}
 
+TransferEngine::~TransferEngine() = default;
+
 // ---- inputs ----
 
 void TransferEngine::FormActivate(const CommandRequest& request) {
@@ -69,12 +71,23 @@ void TransferEngine::SerialPort1DataAvail(const QByteArray& bytes) {
 void TransferEngine::TakeDecisions() {
   while (link_.RunningOp != Operation::None) {
     const ReplyMatcher::Decision d = matcher_.Next();
+    if (matcher_.TakeStrays() > 0) Unexpected(false);
     switch (d.verdict) {
       case ReplyMatcher::Verdict::None: return;
       case ReplyMatcher::Verdict::Owed:
-        if (s_.Holding && matcher_.Owed() == 0) ReleaseHeldFrame();
+      case ReplyMatcher::Verdict::Surplus:
+        if (d.early) ++s_.EarlyAnswers;
+        Unexpected(d.verdict == ReplyMatcher::Verdict::Surplus);
+        // A stop by the control is honoured whatever frame it answers.
+        if (HonourStop(d)) return;
+        if (matcher_.Owed() > 0) break;
+        if (s_.Holding) {
+          ReleaseHeldFrame();
+        } else if (s_.Settling) {
+          timer_.Stop();
+          Settled();
+        }
         break;
-      case ReplyMatcher::Verdict::Surplus: SurplusSeen(); break;
       case ReplyMatcher::Verdict::Answer:
         s_.LongestReplyUs = std::max(s_.LongestReplyUs, timer_.NowUs() - s_.LastSendUs);
         ActOn(d);
@@ -90,6 +103,9 @@ void TransferEngine::ActOn(const ReplyMatcher::Decision& d) {
     link_.LinkKind = KindForDesignation(s_.Control);
   s_.LastReply = d.bytes;
   s_.RowInFlight = 0;
+  if (HonourStop(d)) return;
+  // The walk never leaves the set's rows.
+  if (!IsParamRow(*set_, RowInHand())) return;
   switch (d.cls) {
     case ReplyClass::Value1:
     case ReplyClass::Value2:
@@ -97,10 +113,11 @@ void TransferEngine::ActOn(const ReplyMatcher::Decision& d) {
     case ReplyClass::Value4:
     case ReplyClass::ValueShort: {
       if (s_.Probing) {
-        ProbeAnswered(d.cls);
+        ProbeAnswered(d);
         return;
       }
       const int row = RowInHand();
+      if (RuledOutByControlLine(d, row)) return;
       // Dialects 1 and 2 read alike: the value is read in the dialect this reply confirms.
       const QByteArray text = ReceivedValueText(d.cls, d.bytes, *set_, row, KindOnPositive());
       if (text.isEmpty()) return;  // no value to take: the time-out repeats the frame
@@ -128,11 +145,13 @@ void TransferEngine::Timer1Timer() {
     } else if (s_.Holding) {
       // The owed replies did not come within one more time-out: they are taken as lost.
       matcher_.ForgetOwed();
+      Unexpected(false);
       ReleaseHeldFrame();
     } else if (s_.TimeoutRetries > 5) {
       EndWithoutAnswer();
     } else if (link_.KindConfirmed) {
       ++s_.TimeoutRetries;
+      Unexpected(false);
       SendFrame();
     } else if (link_.LinkKind == 2) {
       link_.LinkKind = 0;
@@ -190,8 +209,11 @@ void TransferEngine::StartCommand() {
   s_.Settling = false;
   s_.Verifying = false;
   s_.WalkFrom = int(s_.Outcomes.size());
-  s_.SurplusThrough = -1;
-  s_.SurplusRow = 0;
+  s_.LineDoubt = false;
+  s_.DoubtThrough = -1;
+  s_.DoubtRows.clear();
+  s_.ReadBackRows.clear();
+  s_.LastSentRow = 0;
   s_.LongestReplyUs = 0;
   // Answers owed to a frame of another dialect cannot answer this one; a late one is judged
   // as any other.
@@ -282,6 +304,7 @@ void TransferEngine::SendFrame() {
     matcher_.Sent(frame, now);
   }
   ++s_.SendsOfFrame;
+  s_.LastSentRow = RowInHand();
   if (!s_.ReadRequest) s_.RowInFlight = RowInHand();
   port_.Send(s_.TxFrame);
 }
@@ -313,12 +336,16 @@ void TransferEngine::NextFrameOrFinish(Operation op, bool afterRefusal) {
   SendFrame();
 }
 
-int TransferEngine::RowInHand() const { return s_.AllMode ? s_.TransferCursor : s_.RequestRow; }
+int TransferEngine::RowInHand() const {
+  if (s_.Probing && s_.ProbeRow) return s_.ProbeRow;
+  return s_.AllMode ? s_.TransferCursor : s_.RequestRow;
+}
 
 void TransferEngine::TakeValue(int row, const QByteArray& text) {
   if (s_.CompareMode) {
-    // A compare leaves the table as it is.
-    if (ValuesDiffer(set_->ParWert[row], text)) {
+    // A compare leaves the table as it is. A PC value that cannot be written is not the
+    // control's, whatever number it parses as ("ON", "1.5", "-1").
+    if (ValuesDiffer(set_->ParWert[row], text) || !UnwritableValue(*set_, row, KindOnPositive()).isEmpty()) {
       s_.DifferenceFound = true;
       const QString line = DifferenceLine(set_->ParNum[row], set_->ParWert[row], text);
       Record(RowOutcome::Kind::Different, row, text).line = line;
@@ -406,103 +433,13 @@ void TransferEngine::NegativeReply() {
   const int row = s_.TransferCursor;
   const bool dialect2 = kind == 2;
   const int error = dialect2 ? RefusalCode(s_.LastReply) : 0;
-  if (dialect2 && ErrorStopsTransfer(error)) {
-    Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
-    ListError(RefusalLine(texts_, error));
-    view_.SetHeading(texts_.TxtTransmissionError);
-    view_.ShowResultPanel();
-    view_.ShowOk(true);
-    EndCommand(CommandResult::StoppedByControl);
-    return;
-  }
   Record(RowOutcome::Kind::Refused, row, {}, error);
   ListError(AllErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], dialect2 ? 2 : 0, error));
   // A surplus answer may have shifted the refusals onto this row: the apply reads it back.
   // A refused write is not read back: its difference line stays as it is.
-  if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading && s_.SurplusThrough < 0)
+  if (link_.TransferCommand == TransferCommands::WriteMarked && !s_.ApplyReading && !s_.LineDoubt)
     s_.ApplyRows.removeAt(s_.ApplyAt--);
   NextFrameOrFinish(op, true);
-}
-
-// The control stopped the transfer (dialect-2 error 4 or 5) at `row`: listed, recorded, the
-// port closed and nothing more sent.
-void TransferEngine::StopByControl(int row, int error) {
-  Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
-  ListError(RefusalLine(texts_, error));
-  view_.SetHeading(texts_.TxtTransmissionError);
-  view_.ShowResultPanel();
-  port_.SetOpen(false);
-  view_.ShowOk(true);
-  EndCommand(CommandResult::StoppedByControl);
-}
-
-void TransferEngine::FinalRefusalOfSingle(Operation op) {
-  const int row = s_.RequestRow;
-  const bool dialect2 = op == Operation::Single && link_.LinkKind == 2;
-  const int error = dialect2 ? RefusalCode(s_.LastReply) : 0;
-  if (dialect2 && ErrorStopsTransfer(error)) {
-    StopByControl(row, error);
-    return;
-  }
-  Record(RowOutcome::Kind::Refused, row, {}, error);
-  ListError(SingleErrorLine(texts_, set_->ParNum[row], set_->ParWert[row], dialect2 ? 2 : 0, error));
-  SettleThen([this] {
-    view_.SetHeading(texts_.TxtErrorListHeading);
-    view_.ShowResultPanel();
-    port_.SetOpen(false);
-    view_.ShowOk(true);
-    EndCommand(CommandResult::Refused);
-  });
-}
-
-void TransferEngine::FinishAfterPositive(Operation op) {
-  port_.SetOpen(false);
-  view_.ShowOk(true);
-  view_.SetProgress(0);
-  if (s_.ErrorsListed) {
-    view_.SetHeading(texts_.TxtErrorListHeading);
-    view_.ShowResultPanel();
-    s_.ErrorsListed = false;
-  }
-  CommandResult result = CommandResult::Done;
-  if (IsReadAll(op) && s_.CompareMode) {
-    view_.SetHeading(texts_.TxtCompareHeading);
-    if (s_.DifferenceFound) {
-      view_.SetStatus(texts_.TxtNotIdentical);
-      view_.ShowResultPanel();
-      result = CommandResult::NotIdentical;
-    } else {
-      view_.SetStatus(texts_.TxtIdentical);
-      result = CommandResult::Identical;
-    }
-  } else {
-    view_.SetStatus(texts_.TxtTransferDone);
-  }
-  EndCommand(result);
-}
-
-void TransferEngine::FinishAfterRefusal(Operation op) {
-  view_.SetProgress(0);
-  view_.SetStatus(texts_.TxtTransferDone);
-  if (s_.ErrorsListed) {
-    view_.SetHeading(texts_.TxtErrorListHeading);
-    view_.ShowResultPanel();
-    s_.ErrorsListed = false;
-  }
-  if (IsReadAll(op) && s_.DifferenceFound) {
-    view_.SetHeading(texts_.TxtCompareHeading);
-    s_.DifferenceFound = false;
-  }
-  view_.ShowOk(true);
-  EndCommand(CommandResult::Done);
-}
-
-// A command with nothing to send: done before it began.
-void TransferEngine::EndAtOnce(const QString& status, CommandResult result) {
-  port_.SetOpen(false);
-  view_.SetStatus(status);
-  view_.ShowOk(true);
-  EndCommand(result);
 }
 
 // The line of the row just recorded.
@@ -513,8 +450,16 @@ void TransferEngine::ListError(const QString& line) {
 
 void TransferEngine::BeginCommand(TransferCommands command, const CommandRequest& request) {
   link_.TransferCommand = command;
+  live_ = set_;
+  if (command == TransferCommands::WriteOne || command == TransferCommands::WriteAll ||
+      command == TransferCommands::WriteMarked || command == TransferCommands::Compare) {
+    frozen_ = std::make_unique<ParameterSet>(*set_);
+    set_ = frozen_.get();
+  }
   matcher_.Reset();
   s_.RowInFlight = 0;
+  s_.EarlyAnswers = 0;
+  s_.DialectUndecided = false;
   s_.Outcomes.clear();
   s_.Result = CommandResult::None;
   s_.CommandOpen = true;
@@ -557,6 +502,7 @@ void TransferEngine::EndCommand(CommandResult result, const QString& error) {
   s_.ErrorsListed = false;
   if (!s_.CommandOpen) return;
   s_.CommandOpen = false;
+  UnconfirmDoubtful();
   // The row in hand when the command was cut short.
   const int row = RowInHand();
   if (walking && !answered && IsParamRow(*set_, row)) {
@@ -565,6 +511,7 @@ void TransferEngine::EndCommand(CommandResult result, const QString& error) {
       Record(cut ? RowOutcome::Kind::Stopped : RowOutcome::Kind::NotAnswered, row).inFlight = s_.RowInFlight == row;
   }
   s_.Result = result;
+  if (live_) set_ = live_;
   // The record is made from the outcomes as they stand at the end (a read-back may have
   // changed them).
   if (recorder_) {
@@ -572,6 +519,10 @@ void TransferEngine::EndCommand(CommandResult result, const QString& error) {
       recorder_->RowDone(o);
       if (o.kind == RowOutcome::Kind::Refused && !o.line.isEmpty()) recorder_->ErrorListed(o.line);
     }
+    if (s_.EarlyAnswers > 0)
+      recorder_->LineNote(QStringLiteral("%1 answers came sooner than a 9600 Bd line allows after their request; "
+                                         "not taken")
+                              .arg(s_.EarlyAnswers));
     recorder_->CommandEnds(result, link_.LinkKind, error);
   }
   view_.CommandEnded(result);

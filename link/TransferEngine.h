@@ -1,8 +1,10 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "i18n/Texts.h"
 #include "link/ReplyMatcher.h"
@@ -41,16 +43,29 @@ struct TransferEngineState {
   // The next frame waits for answers still owed to the one before (after a time-out), so
   // that none of them is taken as its answer.
   bool Holding = false;
-  // A write on a link whose dialect is not confirmed reads its first row first.
+  // A write on a link whose dialect is not confirmed reads its first row first, and further
+  // rows (ProbeRow) while the replies fit dialects 1 and 2 alike.
   bool Probing = false;
+  int ProbeRow = 0;
+  // The command ended WrongDialect because no reply told dialect 1 from dialect 2.
+  bool DialectUndecided = false;
   // After the last answer of a write, the rest of the reply interval: an answer nothing owes
   // then shows that answers were shifted.
   bool Settling = false;
-  // Where this walk's outcomes begin, and how far they were when an answer nothing owed
-  // came (-1: none came); the row in hand then, when it had taken a refusal already.
+  // Where this walk's outcomes begin.
   int WalkFrom = 0;
-  int SurplusThrough = -1;
-  int SurplusRow = 0;
+  // Something unexpected happened on the line during the walk (an answer nothing owed, a
+  // late one, stray bytes, a resend after a time-out): an answer without a number may then
+  // belong to another frame. The rows sent up to then are not reported written on such an
+  // answer alone: they are read back, and the rows not read back by the end are reported
+  // unconfirmed.
+  bool LineDoubt = false;
+  int DoubtThrough = -1;   // outcomes before this one are in doubt ...
+  QSet<int> DoubtRows;     // ... and those of these rows (their frames were out then)
+  QSet<int> ReadBackRows;  // rows whose doubt a read-back settled
+  int LastSentRow = 0;     // the row whose frame went out last
+  bool StopSeen = false;   // the control said stop: nothing more goes out
+  int EarlyAnswers = 0;    // answers that came before their frame could have crossed the line
   // The rows of uncertain outcome read back (writes) or again (reads) before the end.
   bool Verifying = false;
   QList<int> VerifyRows;
@@ -103,6 +118,7 @@ class TransferEngine {
   // engine; two engines share nothing else.
   TransferEngine(ParameterSet& set, const i18n::Texts& texts, TransferPort& port, ReplyTimer& timer,
                  TransferView& view);
+  ~TransferEngine();
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
 
@@ -154,7 +170,11 @@ class TransferEngine {
   void SendFrame();
   void TakeDecisions();
   void ActOn(const ReplyMatcher::Decision& d);
-  void SurplusSeen();
+  void Unexpected(bool shifted);
+  bool HonourStop(const ReplyMatcher::Decision& d);
+  void UnconfirmDoubtful();
+  bool Doubtful(int outcome) const;
+  void SettleDoubt(int row, bool holdsPc);
   // After the last answer of a walk: the quiet wait where it is owed, then the read-back
   // of uncertain rows where there are any, then `finish`.
   void SettleThen(std::function<void()> finish);
@@ -165,9 +185,12 @@ class TransferEngine {
   void Verified(int row, const QByteArray& text, bool refused, int refusal);
   void FinishVerified();
   void RebuildLines();
-  void ProbeAnswered(ReplyClass c);
+  void ProbeAnswered(const ReplyMatcher::Decision& d);
   void ProbeRefused();
+  void ProbeOn();
   void ProbeConfirmed();
+  bool RuledOutByControlLine(const ReplyMatcher::Decision& d, int row);
+  void EndWrongDialect(bool undecided);
   QList<int> RowsToWrite() const;
   void ReleaseHeldFrame();
   bool NextRow();
@@ -199,6 +222,10 @@ class TransferEngine {
 
   ParameterSet& own_;
   ParameterSet* set_;  // the set of the command in hand, or of the last one
+  // A write or compare works on the values as they stood at its start: edits made meanwhile
+  // stay in the live set for the next command.
+  ParameterSet* live_ = nullptr;
+  std::unique_ptr<ParameterSet> frozen_;
   const i18n::Texts& texts_;
   TransferPort& port_;
   ReplyTimer& timer_;

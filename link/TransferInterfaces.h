@@ -91,6 +91,8 @@ class TransferRecorder {
   // What became of one row.
   virtual void RowDone(const RowOutcome& outcome) = 0;
   virtual void ErrorListed(const QString& line) = 0;
+  // What the line did that a technician should know of (answers too early for it).
+  virtual void LineNote(const QString& /*note*/) {}
   // The command is over, in dialect `kind`; `error` is the port's text for a port error.
   virtual void CommandEnds(CommandResult result, int kind, const QString& error) = 0;
 };

@@ -19,18 +19,66 @@ bool Numberless(const RowOutcome& o) {
 constexpr int kReplyIntervalMs = 500;
 }  // namespace
 
-// An answer nothing owes: the answers before it may have been taken for the wrong rows.
-void TransferEngine::SurplusSeen() {
+// Something unexpected on the line: the answer of the frame out now may be another's. An
+// answer nothing owes shows that answers were shifted since some earlier row, so then every
+// answer without a number taken so far in this walk may belong to another frame.
+void TransferEngine::Unexpected(bool shifted) {
+  // A read carries its number; the rows read back, or found, are not written.
   if (s_.Probing || s_.Verifying) return;
-  s_.SurplusThrough = int(s_.Outcomes.size());
-  s_.SurplusRow = s_.RefusalRepeats > 0 ? RowInHand() : 0;
-  if (!s_.Settling) return;
+  if (link_.TransferCommand == TransferCommands::WriteMarked && s_.ApplyReading) return;
+  s_.LineDoubt = true;
+  if (shifted) s_.DoubtThrough = int(s_.Outcomes.size());
+  if (s_.LastSentRow) s_.DoubtRows.insert(s_.LastSentRow);
+}
+
+bool TransferEngine::Doubtful(int i) const {
+  const RowOutcome& o = s_.Outcomes[i];
+  if (!s_.LineDoubt || i < s_.WalkFrom || !Numberless(o) || o.stopsTransfer) return false;
+  return (i < s_.DoubtThrough || s_.DoubtRows.contains(o.row)) && !s_.ReadBackRows.contains(o.row);
+}
+
+// What a read-back of `row` found settles its doubtful outcome: written when the control
+// holds the value sent; an acknowledgement alone no longer says so when it does not.
+void TransferEngine::SettleDoubt(int row, bool holdsPc) {
+  for (int i = int(s_.Outcomes.size()) - 1; i >= s_.WalkFrom; --i) {
+    if (s_.Outcomes[i].row != row || !Doubtful(i)) continue;
+    if (holdsPc)
+      s_.Outcomes[i] = OutcomeOf(*set_, RowOutcome::Kind::Written, row);
+    else if (s_.Outcomes[i].kind == RowOutcome::Kind::Written)
+      s_.Outcomes.removeAt(i);
+    break;
+  }
+  s_.ReadBackRows.insert(row);
+}
+
+// At the end: a row still in doubt was not read back (stop, no answer, port error).
+void TransferEngine::UnconfirmDoubtful() {
+  for (int i = s_.WalkFrom; i < s_.Outcomes.size(); ++i)
+    if (s_.Outcomes[i].kind == RowOutcome::Kind::Written && Doubtful(i))
+      s_.Outcomes[i].kind = RowOutcome::Kind::Unconfirmed;
+}
+
+// A refusal with error 4 or 5 (programming mode, seam not finished) ends the command,
+// whether it answers the frame in hand, an earlier one or none.
+bool TransferEngine::HonourStop(const ReplyMatcher::Decision& d) {
+  if (d.form != ReplyForm::Refusal || RefusalDialect(link_.LinkKind, link_.KindConfirmed, s_.Control) != 2) return false;
+  const int error = RefusalCode(d.bytes);
+  if (!ErrorStopsTransfer(error)) return false;
+  // Another stop while the first is waited behind: it is one of the shifted answers.
+  if (s_.StopSeen) return false;
+  if (s_.Probing) {
+    link_.LinkKind = 2;
+    link_.KindConfirmed = true;
+  }
   timer_.Stop();
-  Settled();
+  StopByControl(s_.LastSentRow ? s_.LastSentRow : RowInHand(), error);
+  return true;
 }
 
 void TransferEngine::SettleThen(std::function<void()> finish) {
   finish_ = std::move(finish);
+  // The row is done: an answer still to come for the frame is owed, not taken.
+  matcher_.Advance();
   const bool numberless = !s_.Outcomes.isEmpty() && s_.Outcomes.size() > s_.WalkFrom &&
                           Numberless(s_.Outcomes.last());
   if (!numberless) {
@@ -55,23 +103,20 @@ void TransferEngine::Settled() {
 QList<int> TransferEngine::UncertainRows() const {
   QList<int> rows;
   // An apply reads back what it wrote in any case.
-  if (s_.SurplusThrough < 0 || link_.TransferCommand == TransferCommands::WriteMarked) return rows;
-  for (int i = s_.WalkFrom; i < s_.Outcomes.size(); ++i) {
-    const RowOutcome& o = s_.Outcomes[i];
-    if (!Numberless(o) || o.stopsTransfer) continue;
-    if ((i < s_.SurplusThrough || o.row == s_.SurplusRow) && !rows.contains(o.row)) rows << o.row;
-  }
+  if (link_.TransferCommand == TransferCommands::WriteMarked) return rows;
+  for (int i = s_.WalkFrom; i < s_.Outcomes.size(); ++i)
+    if (Doubtful(i) && !rows.contains(s_.Outcomes[i].row)) rows << s_.Outcomes[i].row;
   std::sort(rows.begin(), rows.end());
   return rows;
 }
 
 bool TransferEngine::StartVerifying() {
+  if (s_.StopSeen) return false;
   const QList<int> rows = UncertainRows();
   if (rows.isEmpty()) return false;
   s_.Verifying = true;
   s_.VerifyRows = rows;
   s_.VerifyAt = 0;
-  s_.SurplusThrough = -1;
   VerifyNext();
   return true;
 }
@@ -91,10 +136,7 @@ void TransferEngine::Verified(int row, const QByteArray& text, bool refused, int
   int at = -1;
   for (int i = s_.WalkFrom; i < s_.Outcomes.size(); ++i)
     if (s_.Outcomes[i].row == row && Numberless(s_.Outcomes[i])) at = i;
-  if (refused && link_.LinkKind == 2 && ErrorStopsTransfer(refusal)) {
-    StopByControl(row, refusal);
-    return;
-  }
+  s_.ReadBackRows.insert(row);
   if (at >= 0) {
     RowOutcome& o = s_.Outcomes[at];
     if (refused) {
@@ -162,61 +204,4 @@ void TransferEngine::RebuildLines() {
     s_.Differences.append({o.row, o.num, o.control, o.line, false});
     view_.DifferenceListed(int(s_.Differences.size()) - 1);
   }
-}
-
-// ---- the read that finds the dialect before a write ----
-
-QList<int> TransferEngine::RowsToWrite() const {
-  QList<int> rows;
-  if (link_.TransferCommand == TransferCommands::WriteOne) return {s_.RequestRow};
-  for (int r = set_->FirstParamRow(); r != 0; r = set_->NextParamRow(r)) rows << r;
-  return rows;
-}
-
-void TransferEngine::ProbeAnswered(ReplyClass c) {
-  timer_.Stop();
-  if (link_.LinkKind != 0) {
-    const int kind = KindForDesignation(s_.Control);
-    // Only a dialect-2 control answers with 1, 3 or 4 digits: the control line is wrong.
-    if (kind == 1 && c != ReplyClass::Value2) {
-      link_.LinkKind = 2;
-      link_.KindConfirmed = true;
-      port_.SetOpen(false);
-      view_.ShowOk(true);
-      view_.DialectMismatch();
-      EndCommand(CommandResult::WrongDialect);
-      return;
-    }
-    link_.LinkKind = kind;
-  }
-  ProbeConfirmed();
-}
-
-void TransferEngine::ProbeRefused() {
-  timer_.Stop();
-  const int error = link_.LinkKind == 2 ? RefusalCode(s_.LastReply) : 0;
-  if (link_.LinkKind == 2 && ErrorStopsTransfer(error)) {
-    link_.KindConfirmed = true;
-    StopByControl(RowInHand(), error);
-    return;
-  }
-  ProbeConfirmed();
-}
-
-// The dialect is known: the values are checked for it, then written.
-void TransferEngine::ProbeConfirmed() {
-  s_.Probing = false;
-  link_.KindConfirmed = true;
-  QStringList problems;
-  for (int row : RowsToWrite())
-    if (const QString p = UnwritableValue(*set_, row, link_.LinkKind); !p.isEmpty()) problems << p;
-  if (!problems.isEmpty()) {
-    link_.RunningOp = OperationFor(link_.TransferCommand, link_.LinkKind);
-    port_.SetOpen(false);
-    view_.ShowOk(true);
-    view_.ValuesNotWritable(problems);
-    EndCommand(CommandResult::NotWritable);
-    return;
-  }
-  StartCommand();
 }

@@ -241,9 +241,29 @@ QString UnwritableValue(const ParameterSet& set, int entry, int kind) {
   if (entry < 1 || entry >= kTableSlots) return QString();
   const RowTexts row = RowOf(set, entry);
   qint64 meant = 0;
-  bool writable = MeansWithinLimits(set, entry, row.wert, &meant);
+  if (!MeansWithinLimits(set, entry, row.wert, &meant)) return Named(set, entry, row.wert);
   qint64 held = 0;
-  writable = writable && MeaningOf(ReceivedWireText(row, kind, SendValueOf(row, kind)), &held) && held == meant;
-  if (writable) return QString();
-  return Named(set, entry, row.wert);
+  const QByteArray back = ReceivedWireText(row, kind, SendValueOf(row, kind));
+  if (MeaningOf(back, &held) && held == meant) return QString();
+  // Within its limits, the value does not survive the wire: that is the reason given.
+  return QStringLiteral("%1 = \"%2\" (dialect %3 would make it %4)")
+      .arg(platform::DecodeCp850(set.ParNum[entry]).trimmed(), platform::VisibleCp850(row.wert))
+      .arg(kind)
+      .arg((MeaningOf(back, &held) ? QString::number(held) : platform::VisibleCp850(TrimBlanks(back))) +
+           (IsSwitchText(row.wert) ? QStringLiteral("; %1 is %2").arg(QString::fromLatin1(TrimBlanks(row.wert)),
+                                                                   QString::fromLatin1(MapSwitchText(row.wert)))
+                                   : QString()));
+}
+
+int ReplyDialects(ReplyClass c, const QByteArray& buffer, const ParameterSet& set, int entry) {
+  if (c != ReplyClass::Value2) return 2;
+  int fits = 0;
+  for (int kind : {1, 2}) {
+    const QByteArray text = ReceivedValueText(c, buffer, set, entry, kind);
+    if (!text.isEmpty() && OutsideLimits(set, entry, text).isEmpty()) fits |= kind;
+  }
+  // A dialect-2 control sends the digits its value needs, or four: a leading 0 of two is a
+  // byte's.
+  if (CharAt(buffer, 10) == '0') fits &= ~2;
+  return fits;
 }

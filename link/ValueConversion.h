@@ -77,9 +77,15 @@ int WriteKind(const LinkSession& link, const QString& control);
 // and ON count as 0 and 1), and it goes out in dialect `kind` and reads back as the same
 // meaning. Else `NUM = "VALUE" (limits MIN .. MAX)` for the message that names it, control
 // bytes shown as \x00, and for a switch row or a spelling of ON or OFF the switch texts it
-// takes.
+// takes; a value within its limits that the wire would change is named with what it would
+// become: `NUM = "VALUE" (dialect 1 would make it 1200)`.
 QString UnwritableValue(const ParameterSet& set, int entry, int kind);
 
 // Empty when `text`, a value text received for the entry, means a value within the entry's
 // limits, as UnwritableValue reads them; else the same naming.
 QString OutsideLimits(const ParameterSet& set, int entry, const QByteArray& text);
+
+// Which of dialects 1 and 2 (bit 1, bit 2) a value reply of their form fits for the entry.
+// Only a dialect-2 control sends 1, 3 or 4 digits, and none sends two with a leading 0; two
+// digits fit a dialect when the value they stand for in it lies within the entry's limits.
+int ReplyDialects(ReplyClass c, const QByteArray& buffer, const ParameterSet& set, int entry);

@@ -25,11 +25,15 @@ bool PlainHost(const std::string& host) {
   return true;
 }
 
+// An IPv6 address, with a zone after '%' (fe80::1%eth0) for a link-local one.
 bool Ipv6Literal(const std::string& host) {
-  if (host.size() < 2) return false;
-  for (char c : host)
+  const size_t percent = host.find('%');
+  const std::string address = host.substr(0, percent);
+  if (address.size() < 2) return false;
+  for (char c : address)
     if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
-  return host.find(':') != std::string::npos;
+  if (percent != std::string::npos && !PlainHost(host.substr(percent + 1))) return false;
+  return address.find(':') != std::string::npos;
 }
 
 }  // namespace

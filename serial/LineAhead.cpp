@@ -17,9 +17,11 @@ LineAhead::LineAhead(std::string device) : device_(std::move(device)) {
 
 LineAhead::~LineAhead() { ::close(wakeFd_); }
 
-std::shared_ptr<LineAhead> LineAhead::Start(const std::string& device, std::shared_ptr<LineAhead> before) {
+std::shared_ptr<LineAhead> LineAhead::Start(const std::string& device, std::shared_ptr<LineAhead> before,
+                                            bool closedJustNow) {
   std::shared_ptr<LineAhead> ahead(new LineAhead(device));
   ahead->before_ = std::move(before);
+  ahead->closedJustNow_ = closedJustNow;
   try {
     std::thread([ahead] { ahead->Run(); }).detach();
   } catch (const std::system_error&) {
@@ -35,7 +37,7 @@ void LineAhead::Run() {
   std::unique_ptr<PortLine> line;
   std::exception_ptr error;
   try {
-    line = OpenPortLine(device_);
+    line = OpenPortLine(device_, closedJustNow_);
   } catch (...) {
     error = std::current_exception();
   }

@@ -17,8 +17,9 @@ class LineAhead {
  public:
   // After `before`, an open of the same device given up and perhaps still under way: this
   // open waits for it to let the device go (one held exclusively would refuse it).
-  static std::shared_ptr<LineAhead> Start(const std::string& device,
-                                          std::shared_ptr<LineAhead> before = nullptr);
+  // `closedJustNow` as for OpenPortLine.
+  static std::shared_ptr<LineAhead> Start(const std::string& device, std::shared_ptr<LineAhead> before = nullptr,
+                                          bool closedJustNow = false);
   ~LineAhead();
   LineAhead(const LineAhead&) = delete;
   LineAhead& operator=(const LineAhead&) = delete;
@@ -39,6 +40,7 @@ class LineAhead {
 
   const std::string device_;
   std::shared_ptr<LineAhead> before_;
+  bool closedJustNow_ = false;
   int wakeFd_ = -1;
   mutable std::mutex mutex_;
   bool ended_ = false;

@@ -1,5 +1,7 @@
 #include "serial/NetworkConnect.h"
 
+#include <arpa/inet.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "serial/NetworkLine.h"
 #include "serial/SerialErrors.h"
+#include "serial/Telnet.h"
 
 namespace netdev {
 namespace {
@@ -86,7 +90,42 @@ std::vector<Address> Resolve(const DeviceUrl& url, Clock::time_point deadline, s
   return lookup->addresses;
 }
 
+// "ADDRESS port PORT", an IPv4 address in IPv6 form as IPv4.
+std::string EndpointText(const Address& a, uint16_t port) {
+  char text[INET6_ADDRSTRLEN + IF_NAMESIZE + 2] = {};
+  sockaddr_storage addr = a.addr;
+  socklen_t length = a.length;
+  const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a.addr);
+  if (a.family == AF_INET6 && IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) {
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    std::memcpy(&v4.sin_addr, v6->sin6_addr.s6_addr + 12, 4);
+    std::memcpy(&addr, &v4, sizeof v4);
+    length = sizeof v4;
+  }
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&addr), length, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+    return {};
+  return std::string(text) + " port " + std::to_string(port);
+}
+
 }  // namespace
+
+std::vector<std::string> ServerEndpoints(const DeviceUrl& url, bool lookUpNames) {
+  auto lookup = std::make_shared<Lookup>();
+  RunLookup(lookup, url.host, url.port, AI_NUMERICHOST);
+  std::vector<Address> addresses = lookup->addresses;
+  if (addresses.empty() && lookUpNames) {
+    try {
+      addresses = Resolve(url, Clock::now() + kConnectBound, kConnectBound);
+    } catch (const std::exception&) {
+      // Not found: the host as written is all there is to compare.
+    }
+  }
+  std::vector<std::string> endpoints;
+  for (const Address& a : addresses)
+    if (std::string text = EndpointText(a, url.port); !text.empty()) endpoints.push_back(text);
+  return endpoints;
+}
 
 void Fail(const DeviceUrl&, int code, const std::string& text) { throw EInOutError(code, text); }
 
@@ -169,7 +208,12 @@ bool WaitReadable(int fd, Clock::time_point deadline) {
   }
 }
 
-std::string QuotedText(const std::string& bytes) {
+std::string QuotedText(const std::string& raw) {
+  // A Telnet server's words may come amid its negotiation: only its data is quoted.
+  std::string bytes;
+  std::vector<telnet::Command> commands;
+  telnet::Decoder decoder;
+  decoder.Feed(reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), &bytes, &commands);
   size_t end = bytes.size();
   while (end > 0 && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n')) --end;
   size_t begin = end;

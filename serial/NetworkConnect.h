@@ -32,7 +32,8 @@ bool WaitReadable(int fd, Clock::time_point deadline);
 std::string SystemText(int code);
 
 // What a server wrote before it closed, as a message can quote it: the last run of
-// printable characters (line ends dropped), or nothing when there is none worth quoting.
+// printable characters (line ends and Telnet commands dropped), or nothing when there is
+// none worth quoting.
 std::string QuotedText(const std::string& bytes);
 
 }  // namespace netdev

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "serial/NetworkConnect.h"
@@ -55,10 +56,23 @@ void AckAtOnce(int fd) {
   Fail(url, EBUSY, "the device server refused the port: " + text);
 }
 
+// A Telnet server opens with a negotiation; no control's reply starts that way.
+bool OpensWithTelnet(const std::string& bytes) {
+  return bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == telnet::kIac &&
+         static_cast<uint8_t>(bytes[1]) >= telnet::kWill && static_cast<uint8_t>(bytes[1]) <= telnet::kDont;
+}
+
+// Raw bytes to a Telnet server would lose every 0xFF of a frame.
+std::string SpeaksTelnet(const DeviceUrl& url) {
+  return "the device server speaks Telnet, not raw TCP: use rfc2217://" + url.text.substr(url.text.find("://") + 3);
+}
+
 class NetworkLine : public serialcore::PortLine {
  public:
   NetworkLine(int fd, DeviceUrl url, std::unique_ptr<ClientSession> session, std::string said)
-      : fd_(fd), url_(std::move(url)), session_(std::move(session)), said_(std::move(said)), buffer_(8192) {}
+      : fd_(fd), url_(std::move(url)), session_(std::move(session)), said_(std::move(said)), buffer_(8192) {
+    heard_ = !said_.empty();
+  }
   ~NetworkLine() override { ::close(fd_); }
 
   int Descriptor() const override { return fd_; }
@@ -149,6 +163,11 @@ class NetworkLine : public serialcore::PortLine {
         if (Gone()) return -1;
       } else {
         data.assign(reinterpret_cast<const char*>(buffer_.data()), static_cast<size_t>(r));
+        if (!heard_ && OpensWithTelnet(data)) {
+          MarkGone(EPROTO, SpeaksTelnet(url_));
+          return -1;
+        }
+        heard_ = true;
       }
       Keep(&said_, data.data(), data.size());
       // Nothing was asked yet: these bytes answer nothing (a server's greeting, a line's
@@ -222,6 +241,7 @@ class NetworkLine : public serialcore::PortLine {
 
   // Reading side (the service's input lock).
   std::string said_;
+  bool heard_ = false;  // socket://: the stream's first bytes have come
   std::vector<uint8_t> buffer_;
 
   mutable std::mutex outMutex_;
@@ -243,7 +263,8 @@ std::unique_ptr<ClientSession> Negotiate(int fd, const DeviceUrl& url, std::stri
   for (;;) {
     if (session->phase() == ClientSession::Phase::Ready) return session;
     if (session->phase() == ClientSession::Phase::Failed) Fail(url, EPROTO, session->Reason());
-    if (!WaitReadable(fd, deadline))
+    // Bytes that keep coming hold the wait no longer than its deadline.
+    if (!WaitReadable(fd, deadline) || Clock::now() >= deadline)
       Fail(url, ETIMEDOUT, "within " + std::to_string(kAnswerBound.count() / 1000) + " s " + session->Reason());
     const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
@@ -258,7 +279,9 @@ std::unique_ptr<ClientSession> Negotiate(int fd, const DeviceUrl& url, std::stri
     if (error == EPIPE || error == ECONNRESET) {
       // Gone while we answered: what it said last tells why.
       ssize_t more;
-      while ((more = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+      size_t budget = kReadBudget;
+      while (budget > 0 && (more = ::recv(fd, buffer, std::min(budget, sizeof buffer), MSG_DONTWAIT)) > 0) {
+        budget -= static_cast<size_t>(more);
         data.clear();
         session->Feed(buffer, static_cast<size_t>(more), &data, &reply);
         Keep(said, data.data(), data.size());
@@ -273,17 +296,24 @@ std::unique_ptr<ClientSession> Negotiate(int fd, const DeviceUrl& url, std::stri
 // accepts, says why and closes at once. A short look for that, long enough for a server
 // as far away as the connect showed.
 void WatchForRefusal(int fd, const DeviceUrl& url, Clock::duration connectTook, std::string* said) {
-  const Clock::duration grace =
-      std::clamp<Clock::duration>(connectTook * 4, std::chrono::milliseconds(30), std::chrono::milliseconds(500));
-  const Clock::time_point deadline = Clock::now() + grace;
+  constexpr std::chrono::milliseconds kLongest{500};
+  const Clock::time_point start = Clock::now();
+  Clock::time_point deadline =
+      start + std::clamp<Clock::duration>(connectTook * 4, std::chrono::milliseconds(30), kLongest);
   char buffer[512];
-  while (WaitReadable(fd, deadline)) {
+  bool telnet = false;
+  while (WaitReadable(fd, deadline) && Clock::now() < deadline) {
     const ssize_t r = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (r == 0 || errno == ECONNRESET) Refused(url, *said);
     if (r < 0) Fail(url, errno, "connection to the device server lost: " + SystemText(errno));
+    if (said->empty()) telnet = OpensWithTelnet(std::string(buffer, static_cast<size_t>(r)));
+    // A Telnet server that refuses the port does so right after its greeting: it is given
+    // the longest look to.
+    if (telnet) deadline = start + kLongest;
     Keep(said, buffer, static_cast<size_t>(r));
   }
+  if (telnet) Fail(url, EPROTO, SpeaksTelnet(url));
 }
 
 struct SocketGuard {
@@ -293,12 +323,7 @@ struct SocketGuard {
   }
 };
 
-}  // namespace
-
-std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device) {
-  DeviceUrl url;
-  std::string why;
-  if (!ParseDeviceUrl(device, &url, &why)) throw EInOutError(EINVAL, why);
+std::unique_ptr<serialcore::PortLine> Connect(const DeviceUrl& url) {
   const Clock::time_point start = Clock::now();
   SocketGuard socket{ConnectTo(url, kConnectBound)};
   const Clock::duration connectTook = Clock::now() - start;
@@ -313,12 +338,29 @@ std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device)
   return line;
 }
 
+}  // namespace
+
+std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device, bool closedJustNow) {
+  DeviceUrl url;
+  std::string why;
+  if (!ParseDeviceUrl(device, &url, &why)) throw EInOutError(EINVAL, why);
+  const Clock::time_point start = Clock::now();
+  for (Clock::duration pause = std::chrono::milliseconds(50);; pause *= 2) {
+    try {
+      return Connect(url);
+    } catch (const EInOutError& e) {
+      if (!closedJustNow || e.ErrorCode() != EBUSY || Clock::now() + pause - start >= kConnectBound) throw;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+}
+
 }  // namespace netdev
 
 namespace serialcore {
 
-std::unique_ptr<PortLine> OpenPortLine(const std::string& device) {
-  if (netdev::LooksLikeUrl(device)) return netdev::OpenNetworkLine(device);
+std::unique_ptr<PortLine> OpenPortLine(const std::string& device, bool closedJustNow) {
+  if (netdev::LooksLikeUrl(device)) return netdev::OpenNetworkLine(device, closedJustNow);
   return serialdev::OpenLocalLine(device);
 }
 

@@ -20,6 +20,8 @@ constexpr std::chrono::milliseconds kAnswerBound{3000};
 // Raises EInOutError with a text that says what went wrong: an address we cannot read, a
 // host not found, nobody listening, no connection in time, a server that refuses the port
 // or the line settings.
-std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device);
+// `closedJustNow`: a refusal of the port ("in use") is met by asking again a few times
+// within the connect bound, as the server may not have seen our close of a moment ago.
+std::unique_ptr<serialcore::PortLine> OpenNetworkLine(const std::string& device, bool closedJustNow = false);
 
 }  // namespace netdev

@@ -46,6 +46,8 @@ class PortLine {
 
 // The line `device` names: a socket:// or rfc2217:// address reaches a device server, any
 // other name is a serial device. Raises the open's error and leaves nothing open then.
-std::unique_ptr<PortLine> OpenPortLine(const std::string& device);
+// `closedJustNow`: the caller closed a line to the same device a moment ago; a device server
+// that says its port is in use may not have seen that close yet and is asked again.
+std::unique_ptr<PortLine> OpenPortLine(const std::string& device, bool closedJustNow = false);
 
 }  // namespace serialcore

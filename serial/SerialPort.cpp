@@ -115,6 +115,7 @@ void TSerialPort::OpenNow() {
     if (givenUp_ && givenUp_->Device() == path) givenUp_->AwaitEnd();
   }
   givenUp_.reset();
+  if (!line && ClosedJustNow(path)) line = serialcore::OpenPortLine(path, true);
   core_.Open(path, std::move(line));
   Tell(PortEvent::Opened);
 }
@@ -136,7 +137,8 @@ void TSerialPort::OpenAhead(std::function<void()> ended) {
   std::shared_ptr<serialcore::LineAhead> before;
   if (givenUp_ && givenUp_->Device() == path) before = std::move(givenUp_);
   givenUp_.reset();
-  const std::shared_ptr<serialcore::LineAhead> ahead = serialcore::LineAhead::Start(path, std::move(before));
+  const std::shared_ptr<serialcore::LineAhead> ahead =
+      serialcore::LineAhead::Start(path, std::move(before), ClosedJustNow(path));
   ahead_ = ahead;
   aheadEnded_ = std::move(ended);
   aheadNotifier_ = new QSocketNotifier(ahead->WakeFd(), QSocketNotifier::Read, this);
@@ -169,7 +171,13 @@ void TSerialPort::DropAhead() {
   givenUp_ = std::move(ahead_);
 }
 
+bool TSerialPort::ClosedJustNow(const std::string& path) const {
+  return path == closedPath_ && std::chrono::steady_clock::now() - closedAt_ < std::chrono::seconds(3);
+}
+
 void TSerialPort::CloseNow() {
+  closedPath_ = DevicePath();
+  closedAt_ = std::chrono::steady_clock::now();
   Tell(PortEvent::Closing);
   if (core_.Close() == serialcore::CloseResult::Deferred) {
     QMetaObject::invokeMethod(this, &TSerialPort::CompleteDeferredClose, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -134,6 +135,8 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   void AheadEnded();
   void StopWatchingAhead();
   void CloseNow();
+  // This port closed `path` a moment ago (a device server may not have seen it yet).
+  bool ClosedJustNow(const std::string& path) const;
   void FinishPendingClose();
   void OpenIfClosed();
   void ReleaseIfGone();
@@ -153,5 +156,7 @@ class TSerialPort : public QObject, private serialcore::Bridge {
   std::function<void()> aheadEnded_;
   // The last open ahead given up: the next open of its device waits until it has let go.
   std::shared_ptr<serialcore::LineAhead> givenUp_;
+  std::string closedPath_;
+  std::chrono::steady_clock::time_point closedAt_;
   serialcore::SerialCore core_;
 };

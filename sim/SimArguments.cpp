@@ -45,6 +45,11 @@ QString SimUsage() {
       "  --twice             send every value reply twice, back to back\n"
       "  --twice-for LIST    N:MS,... send every answer to N (value, acceptance or refusal)\n"
       "                      a second time, MS ms after the first\n"
+      "  --stray-before LIST  N,... send stray bytes (7A 3F 20) in front of every answer\n"
+      "                      to a request for N\n"
+      "  --plain-acceptance  dialects 1 and 2: accept with 01 FF 02 24 03 20 (no checksum)\n"
+      "  --stop-from N[:E]   from the first request for N on, refuse every request with\n"
+      "                      error E (dialect 2; default 4, programming mode; 5: seam)\n"
       "  --noise             send 1 to 8 random bytes after each answer and after every\n"
       "                      20 ms of quiet, at full speed; never the bytes 01 F0 06 15\n"
       "  --seed N            the seed of the noise (default: from the clock, printed)\n"
@@ -59,9 +64,11 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
   QCommandLineParser p;
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QStringList valued = {"port", "listen", "file", "dialect", "refuse", "silent-for", "ignore-writes",
-                              "delay", "pieces", "piece-gap", "corrupt-every", "late", "seed", "twice-for"};
+                              "delay", "pieces", "piece-gap", "corrupt-every", "late", "seed", "twice-for",
+                              "stray-before", "stop-from"};
   for (const QString& name : valued) p.addOption(QCommandLineOption(name, name, "value"));
-  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "twice", "noise", "telnet"})
+  for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "twice", "noise", "telnet",
+                           "plain-acceptance"})
     p.addOption(QCommandLineOption(QString::fromLatin1(name)));
   p.addOption(QCommandLineOption(QStringList{"h", "help"}));
   if (!p.parse(args)) {
@@ -121,6 +128,14 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
       b.twiceNumbers[n] = ms;
     }
   }
+  if (p.isSet("stop-from")) {
+    const QStringList parts = p.value("stop-from").split(':');
+    if (parts.size() > 2 || !ToInt(parts[0], 0, 999, &b.stopFrom) ||
+        (parts.size() == 2 && !ToInt(parts[1], 0, 9999, &b.stopError))) {
+      *error = QStringLiteral("--stop-from wants N or N:E (N 0..999, E 0..9999), not \"%1\"").arg(p.value("stop-from"));
+      return false;
+    }
+  }
   if (p.isSet("seed")) {
     bool ok = false;
     b.noiseSeed = p.value("seed").trimmed().toUInt(&ok);
@@ -131,7 +146,7 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
     o.seedGiven = true;
   }
   const std::pair<const char*, std::set<int>*> numberLists[] = {
-      {"silent-for", &b.silentNumbers}, {"ignore-writes", &b.ignoreWrites}};
+      {"silent-for", &b.silentNumbers}, {"ignore-writes", &b.ignoreWrites}, {"stray-before", &b.strayBefore}};
   for (const auto& [name, numbers] : numberLists) {
     if (!p.isSet(name)) continue;
     for (const QString& item : p.value(name).split(',', Qt::SkipEmptyParts)) {
@@ -158,6 +173,7 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
   b.pace = p.isSet("pace");
   b.twice = p.isSet("twice");
   b.noise = p.isSet("noise");
+  b.plainAcceptance = p.isSet("plain-acceptance");
   o.trace = p.isSet("trace");
   o.replace = p.isSet("replace");
   o.help = p.isSet("help");

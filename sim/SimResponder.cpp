@@ -58,6 +58,12 @@ QByteArray SimResponder::Refusal(int dialect, int errorNumber) {
                 QByteArray::number(e).rightJustified(4, '0'));
 }
 
+QByteArray SimResponder::PlainAcceptance() {
+  return QByteArray() + simwire::kSoh + simwire::kReplyAddress + simwire::kStx + '$' + simwire::kEtx + ' ';
+}
+
+QByteArray SimResponder::StrayBytes() { return QByteArray("\x7A\x3F\x20", 3); }
+
 void SimResponder::setBehaviour(const SimBehaviour& b) {
   if (b.noiseSeed != behaviour_.noiseSeed) noise_ = SimNoise(b.noiseSeed);
   behaviour_ = b;
@@ -65,6 +71,10 @@ void SimResponder::setBehaviour(const SimBehaviour& b) {
 
 std::optional<QByteArray> SimResponder::respond(const SimRequest& request, QString* note) {
   std::optional<QByteArray> reply = answer(request, note);
+  if (reply && behaviour_.strayBefore.count(NumberOf(request.number))) {
+    reply->prepend(StrayBytes());
+    if (note) *note += QStringLiteral(", stray bytes in front");
+  }
   const auto again = behaviour_.twiceNumbers.find(NumberOf(request.number));
   if (reply && again != behaviour_.twiceNumbers.end()) {
     late_.push_back({*reply, again->second, true});
@@ -97,6 +107,11 @@ std::optional<QByteArray> SimResponder::answer(const SimRequest& request, QStrin
     return std::nullopt;
   }
   const int number = NumberOf(request.number);
+  if (behaviour_.stopFrom >= 0 && (stopped_ || number == behaviour_.stopFrom)) {
+    stopped_ = true;
+    say(QStringLiteral("stopped, error %1").arg(behaviour_.stopError));
+    return Refusal(d, behaviour_.stopError);
+  }
   if (behaviour_.silent || (number >= 0 && behaviour_.silentNumbers.count(number))) {
     say(QStringLiteral("silent"));
     return std::nullopt;
@@ -124,11 +139,11 @@ std::optional<QByteArray> SimResponder::answer(const SimRequest& request, QStrin
   if (!request.isRead()) {
     if (behaviour_.ignoreWrites.count(number)) {
       say(QStringLiteral("accepted, %1 kept").arg(held->second));
-      return Acceptance(d, request.number);
+    } else {
+      held->second = d == 2 ? request.value : uint16_t(request.value & 0xFF);
+      say(QStringLiteral("stored %1").arg(held->second));
     }
-    held->second = d == 2 ? request.value : uint16_t(request.value & 0xFF);
-    say(QStringLiteral("stored %1").arg(held->second));
-    return Acceptance(d, request.number);
+    return d != 0 && behaviour_.plainAcceptance ? PlainAcceptance() : Acceptance(d, request.number);
   }
   QByteArray reply = ValueReply(d, request.number, held->second);
   ++valueReplies_;

@@ -29,6 +29,15 @@ struct SimBehaviour {
   // number -> ms: every answer to a request for the number (value, acceptance, refusal)
   // goes out a second time, that much after the first; other requests are answered meanwhile.
   std::map<int, int> twiceNumbers;
+  // Stray bytes (never the first byte of a reply) go out in front of every answer to a
+  // request for these numbers.
+  std::set<int> strayBefore;
+  // Dialects 1 and 2: the acceptance as its four bytes, ETX and a blank, without checksum.
+  bool plainAcceptance = false;
+  // From the first request for this number on, every request is refused with stopError
+  // (dialect 2: 4 programming mode, 5 seam not finished); -1: never.
+  int stopFrom = -1;
+  int stopError = 4;
   bool noise = false;                  // random bytes between replies and while idle
   uint32_t noiseSeed = 1;              // the same seed, the same noise
 };
@@ -70,6 +79,10 @@ class SimResponder {
   static QByteArray ValueReply(int dialect, const QByteArray& number, uint16_t value);
   static QByteArray Acceptance(int dialect, const QByteArray& number);
   static QByteArray Refusal(int dialect, int errorNumber);
+  // The acceptance some controls send: 01 FF 02 24 03 20, closed without a checksum.
+  static QByteArray PlainAcceptance();
+  // Bytes that begin no reply form.
+  static QByteArray StrayBytes();
 
  private:
   std::optional<QByteArray> answer(const SimRequest& request, QString* note);
@@ -80,6 +93,7 @@ class SimResponder {
   std::vector<SimLateReply> late_;
   SimNoise noise_{behaviour_.noiseSeed};
   QByteArray lastRefused_;
+  bool stopped_ = false;  // stopFrom reached
   int valueReplies_ = 0;
 };
 

@@ -117,7 +117,7 @@ bool MachineJson(const history::PlantIndex& index, const QString& name, QJsonObj
   return true;
 }
 
-bool DiffJson(history::PlantIndex& index, const QString& name, const QString& from, const QString& to,
+bool DiffJson(const history::PlantIndex& index, const QString& name, const QString& from, const QString& to,
               QJsonObject* json, QString* why) {
   history::PointDiff diff;
   if (!index.machine(name) || !history::DiffPoints(index.repository(), name, from, to, &diff, why)) return false;
@@ -126,15 +126,15 @@ bool DiffJson(history::PlantIndex& index, const QString& name, const QString& fr
     QJsonObject row{{"num", Text(d.num)},
                     {"old", d.missingBefore ? QJsonValue() : QJsonValue(ShownText(d.before))},
                     {"new", d.missingAfter ? QJsonValue() : QJsonValue(ShownText(d.after))}};
-    ParamEntry e;
-    if (index.EntryAt(diff.to.fileId, d.num, &e) || index.EntryAt(diff.from.fileId, d.num, &e)) Describe(&e, &row);
+    const ParamEntry* e = EntryOf(index.machine(name)->last, d.num);
+    Describe(e ? e : EntryOf(index.machine(name)->approved, d.num), &row);
     rows.append(row);
   }
   *json = {{"from", PointJson(diff.from)}, {"to", PointJson(diff.to)}, {"rows", rows}};
   return true;
 }
 
-bool ChartJson(history::PlantIndex& index, const QString& name, const QByteArray& num, QJsonObject* json,
+bool ChartJson(const history::PlantIndex& index, const QString& name, const QByteArray& num, QJsonObject* json,
                QString* why) {
   const history::IndexedMachine* m = index.machine(name);
   history::ParameterHistory values;
@@ -162,7 +162,7 @@ bool ChartJson(history::PlantIndex& index, const QString& name, const QByteArray
   return true;
 }
 
-bool ParameterJson(history::PlantIndex& index, const QByteArray& num, QJsonObject* json) {
+bool ParameterJson(const history::PlantIndex& index, const QByteArray& num, QJsonObject* json) {
   QJsonArray machines;
   QJsonObject out{{"num", QString::fromLatin1(num)}};
   int differ = 0, compared = 0;
@@ -178,14 +178,8 @@ bool ParameterJson(history::PlantIndex& index, const QByteArray& num, QJsonObjec
       row.insert(QStringLiteral("approved"), ShownText(a->wert));
       row.insert(QStringLiteral("differs"), differs);
     }
-    // The oldest point of the newest run of this value: when it last changed.
-    const history::Point* changed = &m.points.first();
-    for (const history::Point& p : m.points) {
-      ParamEntry at;
-      if (p.removed || !index.EntryAt(p.fileId, num, &at) || !SameValueText(at.wert, e->wert)) break;
-      changed = &p;
-    }
-    row.insert(QStringLiteral("changed"), PointJson(*changed));
+    const int changed = m.changedAt.value(num.trimmed(), 0);
+    row.insert(QStringLiteral("changed"), PointJson(m.points[qBound(0, changed, int(m.points.size()) - 1)]));
     machines.append(row);
   }
   if (machines.isEmpty()) return false;

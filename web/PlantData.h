@@ -20,15 +20,15 @@ QJsonObject HallJson(const history::PlantIndex& index);
 bool MachineJson(const history::PlantIndex& index, const QString& name, QJsonObject* json);
 
 // The rows that differ from point `from` to point `to` (commit ids). False with *why.
-bool DiffJson(history::PlantIndex& index, const QString& name, const QString& from, const QString& to,
+bool DiffJson(const history::PlantIndex& index, const QString& name, const QString& from, const QString& to,
               QJsonObject* json, QString* why);
 
 // Parameter `num` of the machine at each of its points, with its limits and approved value.
-bool ChartJson(history::PlantIndex& index, const QString& name, const QByteArray& num, QJsonObject* json,
+bool ChartJson(const history::PlantIndex& index, const QString& name, const QByteArray& num, QJsonObject* json,
                QString* why);
 
 // Parameter `num` across the hall. False when no machine has it.
-bool ParameterJson(history::PlantIndex& index, const QByteArray& num, QJsonObject* json);
+bool ParameterJson(const history::PlantIndex& index, const QByteArray& num, QJsonObject* json);
 
 // Whether text is a parameter number as the files write it (one to three digits).
 bool IsParameterNumber(const QString& text);

@@ -208,6 +208,12 @@ void PlantServer::Page(const httplib::Request& req, httplib::Response& res, cons
     res.status = 404;
     return;
   }
+  if (page == QLatin1String("machine")) {
+    // The page of a machine the history does not hold says so, and so does its status.
+    std::lock_guard<std::mutex> lock(indexMutex_);
+    QString why;
+    if (index_->Refresh(&why) && !index_->machine(subject)) res.status = 404;
+  }
   const QByteArray html = PageHtml(page, subject, LanguageOf(req, res));
   res.set_content(html.constData(), size_t(html.size()), "text/html; charset=utf-8");
 }

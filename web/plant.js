@@ -37,12 +37,19 @@ async function getJson(url) {
   const r = await fetch(url, { credentials: 'same-origin', cache: 'no-store' });
   let body = null;
   try { body = await r.json(); } catch (e) { body = { error: r.status + ' ' + r.statusText }; }
-  if (!r.ok) throw new Error(body && body.error ? body.error : String(r.status));
+  if (!r.ok) {
+    const e = new Error(body && body.error ? body.error : String(r.status));
+    e.status = r.status;
+    throw e;
+  }
   return body;
 }
 
-function showError(where, message) {
-  where.replaceChildren(el('div', { class: 'error', id: 'history-error' }, say('unreadableHistory', message)));
+// A machine or parameter the history does not hold is not found; anything else means the
+// history cannot be read, which is said as such (never shown as an empty plant).
+function showError(where, error) {
+  const text = error.status === 404 ? say('notFound') + ': ' + error.message : say('unreadableHistory', error.message);
+  where.replaceChildren(el('div', { class: 'error', id: 'history-error' }, text));
 }
 
 function header() {
@@ -154,7 +161,7 @@ function hallPage() {
       }
     } catch (e) {
       data = null;
-      showError(list, e.message);
+      showError(list, e);
     }
     setTimeout(poll, POLL_MS);
   }
@@ -166,7 +173,8 @@ function numCell(num) { return el('td', { class: 'num' }, link(parameterHref(num
 
 function rowsTable(id, rows, columns) {
   const head = el('tr', {}, ...columns.map(c => el('th', {}, c[0])));
-  const body = el('tbody', {}, ...rows.map(r => el('tr', { 'data-num': r.num }, ...columns.map(c => c[1](r)))));
+  const cell = x => x instanceof HTMLElement && x.tagName === 'TD' ? x : el('td', {}, x);
+  const body = el('tbody', {}, ...rows.map(r => el('tr', { 'data-num': r.num }, ...columns.map(c => cell(c[1](r))))));
   return el('table', { id }, el('thead', {}, head), body);
 }
 
@@ -285,7 +293,7 @@ function machinePage() {
       }
     } catch (e) {
       data = null;
-      showError(main, e.message);
+      showError(main, e);
       return;
     }
     setTimeout(poll, POLL_MS * 2);
@@ -324,7 +332,7 @@ function parameterPage() {
         render();
       }
     } catch (e) {
-      box.replaceChildren(el('p', { class: 'error' }, e.message));
+      showError(box, e);
       return;
     }
     setTimeout(poll, POLL_MS * 2);

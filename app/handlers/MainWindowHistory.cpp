@@ -47,6 +47,9 @@ void TForm1::KeepHistoryPoint(ServiceRecord& record) {
     historyKeeper_->onFailure = [this](const QString& message) {
       QTimer::singleShot(0, this, [message] { ShowErrorBox(message); });
     };
+    // A command cut short is said by the transfer window already; that it left no first
+    // point needs no box of its own.
+    historyKeeper_->onNoFirstPoint = [](const QString&) {};
   }
   historyKeeper_->Keep(SetInHand(*this), history::FactsOf(record, Form3->Engine().State(), GivenName()));
 }

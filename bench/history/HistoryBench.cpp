@@ -8,6 +8,11 @@
 //  BM_CliList, BM_CliDiff  the same through parlix-cli, as a user runs it (process start
 //                      included); counter cli_cpu_ms, the process's own user and system time,
 //                      which a busy machine does not stretch as it does the wall time.
+// A hall: 256 machines read once each by a fleet run, then M12 read again until the history
+// holds 1,000 points in all (M12's last point is on top, the others' lie deep below it).
+//  BM_HallMachines, BM_HallPoints, BM_HallDiff, BM_HallLog  history, history M12, history
+//                      diff M12, history log M12 500 in the library;
+//  BM_HallCli*         the same through parlix-cli.
 // Counters: points, repo_kb (the .git folder on disk, packed as the history packs it),
 // work_kb (the checked-out file).
 #include <benchmark/benchmark.h>
@@ -22,6 +27,7 @@
 
 #include "history/HistoryKeeper.h"
 #include "history/HistoryQuery.h"
+#include "support/ReadAllPoint.h"
 
 namespace {
 
@@ -61,30 +67,9 @@ struct Grown {
   QString folder() const { return root.path() + QStringLiteral("/history"); }
 
   // One read-all in which the control gave every value, three of them changed.
-  bool Keep() {
-    if (values.empty())
-      for (const ParamEntry& e : set.entries) values.push_back(e.wert);
-    for (int k = 0; k < 3; ++k)
-      values[random() % kParams] = QByteArray::number(int(random() % 9999)).rightJustified(5, ' ');
-    history::CommandFacts facts;
-    facts.machine = kMachine;
-    facts.command = TransferCommands::ReadAll;
-    facts.comPort = 1;
-    facts.device = QStringLiteral("/dev/ttyUSB0");
-    facts.dialect = 2;
-    facts.result = CommandResult::Done;
-    facts.when = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(points) * 3600);
-    for (int i = 0; i < kParams; ++i) {
-      RowOutcome o;
-      o.row = i + 1;
-      o.num = set.entries[size_t(i)].num;
-      o.pc = set.entries[size_t(i)].wert;
-      o.control = values[size_t(i)];
-      facts.outcomes << o;
-    }
-    history::Keeper keeper(QStringLiteral("cli"), folder());
-    ++points;
-    return keeper.Keep(set, facts).committed;
+  bool Keep(const QString& machine = kMachine) {
+    const QDateTime when = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(points++) * 3600);
+    return KeepReadAll(folder(), machine, set, &values, &random, 3, when);
   }
 };
 
@@ -159,8 +144,7 @@ void BM_ValuesOverTime(benchmark::State& state) {
 }
 void BM_DiffFirstLast(benchmark::State& state) { Diff(state, true); }
 
-void Cli(benchmark::State& state, const QStringList& args) {
-  Grown& h = History();
+void Cli(Grown& h, benchmark::State& state, const QStringList& args) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PARLIX_HOME"), h.root.path());
   const auto childCpu = [] {
@@ -176,11 +160,96 @@ void Cli(benchmark::State& state, const QStringList& args) {
     if (!p.waitForFinished(60000) || p.exitCode() > 1) state.SkipWithError("parlix-cli failed");
   }
   state.counters["cli_cpu_ms"] = (childCpu() - before) / double(state.iterations());
-  Counters(state);
+  state.counters["points"] = h.points;
 }
 
-void BM_CliList(benchmark::State& state) { Cli(state, {QStringLiteral("history"), kMachine}); }
-void BM_CliDiff(benchmark::State& state) { Cli(state, {QStringLiteral("history"), QStringLiteral("diff"), kMachine}); }
+void BM_CliList(benchmark::State& state) { Cli(History(), state, {QStringLiteral("history"), kMachine}); }
+void BM_CliDiff(benchmark::State& state) { Cli(History(), state, {QStringLiteral("history"), QStringLiteral("diff"), kMachine}); }
+
+constexpr int kHallMachines = 256;
+constexpr int kHallPoints = 1000;
+
+Grown& Hall() {
+  static Grown grown;
+  static const bool made = [] {
+    for (int i = 1; i <= kHallMachines; ++i)
+      if (!grown.Keep(QStringLiteral("M%1").arg(i))) return false;
+    while (grown.points < kHallPoints)
+      if (!grown.Keep()) return false;
+    return true;
+  }();
+  if (!made) std::abort();
+  return grown;
+}
+
+history::Repository OpenHall() {
+  history::Repository repo;
+  QString why;
+  if (!repo.Open(Hall().folder(), false, &why)) std::abort();
+  return repo;
+}
+
+void HallCounters(benchmark::State& state) {
+  state.counters["points"] = Hall().points;
+  state.counters["repo_kb"] = double(FolderBytes(Hall().folder() + QStringLiteral("/.git"))) / 1024;
+}
+
+void BM_HallMachines(benchmark::State& state) {
+  history::Repository repo = OpenHall();
+  for (auto _ : state) {
+    QList<history::MachineSummary> machines;
+    QString why;
+    if (!history::ListMachines(repo, &machines, &why) || machines.size() != kHallMachines)
+      state.SkipWithError("machines");
+  }
+  HallCounters(state);
+}
+
+void BM_HallPoints(benchmark::State& state) {
+  history::Repository repo = OpenHall();
+  for (auto _ : state) {
+    QList<history::Point> points;
+    QString why;
+    if (!history::ListPoints(repo, kMachine, &points, &why)) state.SkipWithError("points");
+  }
+  HallCounters(state);
+}
+
+void BM_HallDiff(benchmark::State& state) {
+  history::Repository repo = OpenHall();
+  for (auto _ : state) {
+    history::PointDiff diff;
+    QString why;
+    if (!history::DiffPoints(repo, kMachine, {}, {}, &diff, &why)) state.SkipWithError("diff");
+  }
+  HallCounters(state);
+}
+
+void BM_HallLog(benchmark::State& state) {
+  history::Repository repo = OpenHall();
+  for (auto _ : state) {
+    history::ParameterHistory values;
+    QString why;
+    if (!history::ParameterOverTime(repo, kMachine, "500", &values, &why)) state.SkipWithError("log");
+  }
+  HallCounters(state);
+}
+
+void BM_HallCliMachines(benchmark::State& state) { Cli(Hall(), state, {QStringLiteral("history")}); }
+void BM_HallCliPoints(benchmark::State& state) { Cli(Hall(), state, {QStringLiteral("history"), kMachine}); }
+void BM_HallCliDiff(benchmark::State& state) { Cli(Hall(), state, {QStringLiteral("history"), QStringLiteral("diff"), kMachine}); }
+void BM_HallCliLog(benchmark::State& state) {
+  Cli(Hall(), state, {QStringLiteral("history"), QStringLiteral("log"), kMachine, QStringLiteral("500")});
+}
+
+BENCHMARK(BM_HallMachines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HallPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HallDiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HallLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HallCliMachines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HallCliPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HallCliDiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HallCliLog)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ListPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiffLastTwo)->Unit(benchmark::kMillisecond);

@@ -26,7 +26,7 @@
 #include <random>
 
 #include "history/Approved.h"
-#include "history/HistoryKeeper.h"
+#include "support/ReadAllPoint.h"
 #include "web/PlantData.h"
 
 namespace {
@@ -61,29 +61,8 @@ struct Plant {
   QString folder() const { return root.path() + QStringLiteral("/history"); }
 
   bool Keep(const QString& machine) {
-    std::vector<QByteArray>& v = values[machine];
-    if (v.empty())
-      for (const ParamEntry& e : set.entries) v.push_back(e.wert);
-    for (int k = 0; k < 3; ++k) v[random() % kParams] = QByteArray::number(int(random() % 9999)).rightJustified(5, ' ');
-    history::CommandFacts facts;
-    facts.machine = machine;
-    facts.command = TransferCommands::ReadAll;
-    facts.comPort = 1;
-    facts.device = QStringLiteral("/dev/ttyUSB0");
-    facts.dialect = 2;
-    facts.result = CommandResult::Done;
-    facts.when = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(points) * 600);
-    for (int i = 0; i < kParams; ++i) {
-      RowOutcome o;
-      o.row = i + 1;
-      o.num = set.entries[size_t(i)].num;
-      o.pc = set.entries[size_t(i)].wert;
-      o.control = v[size_t(i)];
-      facts.outcomes << o;
-    }
-    history::Keeper keeper(QStringLiteral("cli"), folder());
-    ++points;
-    return keeper.Keep(set, facts).committed;
+    const QDateTime when = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(qint64(points++) * 600);
+    return KeepReadAll(folder(), machine, set, &values[machine], &random, 3, when);
   }
 
   bool Approve() {

@@ -90,7 +90,7 @@ TEST_F(CliProgram, AWriteFindsTheDialectBeforeItWrites) {
   ASSERT_TRUE(PutFile(file, SmallSet("  250", "QM52 TEST").replace("; 2500", "; 1234")));
   r = Cli({"write-all", file});
   EXPECT_EQ(r.exit, 3);
-  EXPECT_TRUE(r.err.contains("104 = \" 1234\" (limits 0 .. 9999)")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("104 = \" 1234\" (dialect 1 would make it 1200)")) << r.err.toStdString();
 
   StopSims();
   // Dialect 2 answering 7 in one digit, the file's control line QM52.

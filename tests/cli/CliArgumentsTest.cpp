@@ -52,6 +52,19 @@ TEST(CliArguments, ApplyTakesAnyNumberOfParameterNumbers) {
   EXPECT_EQ(o.port, 2);
 }
 
+// "--" ends the options: a machine named "-rf" (a machines file may name one) is reached.
+TEST(CliArguments, DoubleDashEndsTheOptions) {
+  CliOptions o;
+  QString error;
+  ASSERT_TRUE(ParseCliArguments({"history", "--", "-rf"}, &o, &error)) << error.toStdString();
+  EXPECT_EQ(o.command, CliOptions::History);
+  EXPECT_EQ(o.history, QStringList{"-rf"});
+  ASSERT_TRUE(ParseCliArguments({"--", "history", "diff", "--json"}, &o, &error)) << error.toStdString();
+  EXPECT_EQ(o.history, (QStringList{"diff", "--json"}));
+  EXPECT_FALSE(ParseCliArguments({"history", "-rf"}, &o, &error));
+  EXPECT_EQ(error, "unknown option -rf");
+}
+
 TEST(CliArguments, UsageErrorsSayWhatIsWrong) {
   const QStringList bad[] = {
       {},

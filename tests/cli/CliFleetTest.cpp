@@ -316,7 +316,7 @@ TEST_F(CliFleet, WhatIsWrongBeforeTheRunSendsNothing) {
   r = Cli({"fleet", hall, "compare", file});
   EXPECT_EQ(r.exit, 3);
   EXPECT_EQ(r.err, "parlix-cli: " + hall + ": line 2: \"diff\": a machine name must not be one of the words diff, "
-                   "show, log, remote, push, pull\n");
+                   "show, log, remote, push, pull, approve, drift\n");
   Machines({"a COM1", "b COM2"});
   // OUTDIR that cannot be a folder.
   ASSERT_TRUE(PutFile(root.path() + "/plain", "x"));
@@ -376,6 +376,31 @@ TEST_F(CliFleet, RecordsStayWholeWhenManyMachinesEndAtOnce) {
 // --machine NAME keeps one machine's; the ordinary git client reads them. A verified
 // write-all leaves one point, with what its control holds afterwards: M2 takes 102's write
 // but does not keep it.
+// Another program holds the history through a whole run: no machine waits for it, the run
+// says once that points wait, and the next history command commits them.
+TEST_F(CliFleet, HistoryHeldByAnotherProgramHoldsUpNothing) {
+  UseGit();
+  if (IsSkipped()) return;
+  QStringList hall;
+  for (int i = 0; i < 3; ++i) hall << QStringLiteral("M%1 ").arg(i) + DeviceOf(StartControl(i + 1, SmallSet(), {"--dialect", "0"}));
+  const QString history = root.path() + "/history";
+  ASSERT_EQ(Cli({"history", "remote", root.path() + "/office.git"}).exit, 0);  // makes the history
+  QProcess holder;
+  holder.start("sh", {"-c", "exec 9>\"$0\"; flock 9; echo held; exec sleep 600", history + "/.git/parlix.lock"});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  const CliResult r = Cli({"fleet", Machines(hall), "compare", file});
+  EXPECT_EQ(r.exit, 0) << Dump(r).toStdString();
+  EXPECT_EQ(r.err.count("points wait in " + history + "-queue"), 1) << r.err.toStdString();
+  EXPECT_EQ(QDir(history + "-queue").entryList(QDir::Files).size(), 3);
+  EXPECT_NE(Git({"rev-parse", "--verify", "-q", "HEAD"}).exit, 0);
+  holder.kill();
+  holder.waitForFinished();
+  const CliResult list = Cli({"history"});
+  EXPECT_EQ(list.exit, 0) << Dump(list).toStdString();
+  EXPECT_EQ(list.out.count("compare"), 3) << list.out.toStdString();
+  EXPECT_EQ(QDir(history + "-queue").entryList(QDir::Files).size(), 0);
+}
+
 TEST_F(CliFleet, EachMachineKeepsItsHistoryUnderItsName) {
   UseGit();
   if (IsSkipped()) return;

@@ -90,6 +90,20 @@ TEST_F(CliHistory, TransfersLeavePointsThatPutTheMachineBack) {
 
 // A write-all read back by --verify leaves one point, with what the control holds after it:
 // 102's write was taken but not kept, so the point keeps 250, not the 199 sent.
+// history show gives a read's point as the same bytes as the read's OUT, headings included.
+TEST_F(CliHistory, ShowGivesTheBytesOfTheReadsOut) {
+  const QByteArray demo = FileBytes(PARLIX_DEMO_FILE);
+  StartSim(1, demo, {"--dialect", "1"});
+  ASSERT_TRUE(PutFile(file, demo));
+  const QString out = root.path() + "/out.par", shown = root.path() + "/shown.par";
+  const CliResult read = Cli({"--machine", "M12", "read-all", file, out});
+  ASSERT_EQ(read.exit, 0) << read.err.toStdString();
+  const QStringList ids = Ids("M12");
+  ASSERT_EQ(ids.size(), 1);
+  ASSERT_EQ(Cli({"history", "show", "M12", ids[0], shown}).exit, 0);
+  EXPECT_EQ(FileBytes(shown), FileBytes(out));
+}
+
 TEST_F(CliHistory, AVerifiedWriteKeepsWhatWasReadBack) {
   StartSim(1, SmallSet(), {"--dialect", "2", "--ignore-writes", "102"});
   ASSERT_EQ(Cli({"--machine", "M12", "read-all", file, root.path() + "/out.par"}).exit, 0);
@@ -225,7 +239,14 @@ const UsageCase kUsage[] = {
     {"MachineIsApprove", {"--machine", "drift", "compare", "f.par"},
      "--machine \"drift\": a machine name must not be one of the words diff, show, log, remote, push, pull, approve, drift"},
     {"MachineWithControlCharacter", {"--machine", "M\x1b", "compare", "f.par"},
-     "--machine \"M\x1b\": a machine name must not contain control characters"},
+     "--machine \"M\\u{001b}\": a machine name must not contain control characters"},
+    {"MachineWithRightToLeftOverride", {"--machine", "M\u202e21", "compare", "f.par"},
+     "--machine \"M\\u{202e}21\": a machine name must not contain invisible characters (zero-width, direction "
+     "marks, other spaces)"},
+    {"MachineWithBlank", {"--machine", "a b", "compare", "f.par"}, "--machine \"a b\": a machine name must not contain blanks"},
+    {"HistoryOfAWindowsDevice", {"history", "con"},
+     "\"con\": a machine name must be a file name on Windows too: none of \\ : * ? \" < > |, no device name (con, "
+     "prn, aux, nul, com1, lpt1 ...), no \".\" at the end"},
     {"MachineOnCheck", {"--machine", "M12", "check", "f.par"}, "--machine belongs to the transfer commands"},
     {"DiffWithoutName", {"history", "diff"}, "history diff takes NAME [A [B]]"},
     {"ShowWithoutOut", {"history", "show", "M12", "abc"}, "history show takes NAME REV OUT"},

@@ -172,8 +172,9 @@ TEST_F(CliNetwork, ServerGoneMidRunEndsTheCommandAndTheNextConnectsAgain) {
 
 TEST_F(CliNetwork, RefusalsNameTheAddressAndWhy) {
   StartTracedSim(2, SmallSet("  240"));
-  // A Telnet port without the COM port option, and a raw port that one client holds.
-  StartServer({{"telnet"}, {""}});
+  // A Telnet port without the COM port option, a raw port that one client holds, and an
+  // RFC 2217 port.
+  StartServer({{"telnet"}, {""}, {"telnet(rfc2217)"}});
   const int unused = FreeTcpPort();
 
   struct Row {
@@ -186,6 +187,8 @@ TEST_F(CliNetwork, RefusalsNameTheAddressAndWhy) {
        "the device server does not take the COM port option (RFC 2217); for a raw TCP port use a socket:// address."},
       {QStringLiteral("socket://127.0.0.1:%1").arg(server.port(1)), true,
        "the device server refused the port: Port already in use."},
+      {QStringLiteral("socket://127.0.0.1:%1").arg(server.port(2)), false,
+       QStringLiteral("the device server speaks Telnet, not raw TCP: use rfc2217://127.0.0.1:%1.").arg(server.port(2))},
       {QStringLiteral("socket://127.0.0.1:%1").arg(unused), false,
        QStringLiteral("nothing listens on 127.0.0.1 port %1 (Connection refused)").arg(unused)},
   };

@@ -300,7 +300,7 @@ const QString kSwitchTexts = "; a switch is written \"   ON\", \"  OFF\", \"  ON
 // What the control would not hold as it stands: a switch spelling that is no switch text
 // (sent as 0, the message says which spellings a switch takes), a switch text below a
 // row's minimum (OFF is 0), a byte past 255 in an unscaled row (300 as 44), 16 bits past
-// 65535 (70000 as 4464), a NUL inside (the digits before it, shown as \x00). check and
+// 65535 (70000 as 4464, then 4400 in hundreds), a NUL inside (the digits before it, shown as \x00). check and
 // write-all name the row and send nothing.
 struct UnholdableRow : NamedRow {
   QByteArray line, replacement;
@@ -341,9 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnholdableRow{"OffBelowTheMinimum", "AB 104 WERT D; 9999;    0; 2500", "AB 105 MIN ZEHN;   99;   10;  OFF",
                       "105 = \"  OFF\" (limits 10 .. 99; OFF is 0)"},
         UnholdableRow{"ThreeHundredAsAByte", "AB 104 WERT D; 9999;    0; 2500", "AB 180 WERT D; 2550;    0;  300",
-                      "180 = \"  300\" (limits 0 .. 2550)"},
+                      "180 = \"  300\" (dialect 1 would make it 44)"},
         UnholdableRow{"SeventyThousand", "AB 104 WERT D; 9999;    0; 2500", "AB 104 WERT D;99999;    0;70000",
-                      "104 = \"70000\" (limits 0 .. 99999)"},
+                      "104 = \"70000\" (dialect 1 would make it 4400)"},
         UnholdableRow{"NulInside", "AB 102 WERT C;  255;    0;  250",
                       QByteArray("AB 102 WERT C;  255;    0;  1\0" "2", 31),
                       "102 = \"  1\\x002\" (limits 0 .. 255)"}),

@@ -10,10 +10,11 @@
 namespace {
 
 // Paths as they are, except COM3 that the table says is /dev/ttyS2; device URLs as the run
-// takes them apart.
-QString TableResolver(const QString& device) {
-  if (device == "COM3") return "/dev/ttyS2";
-  return device.contains("://") ? ResolveDevice(device) : device;
+// takes them apart, names other than localhost not looked up (no name service is asked).
+QStringList TableResolver(const QString& device) {
+  if (device == "COM3") return {"/dev/ttyS2"};
+  if (!device.contains("://")) return {device};
+  return ResolveDevice(device, device.contains("localhost"));
 }
 
 struct GoodCase {
@@ -43,10 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "press-02 /dev/serial/by-id/usb-FTDI_A1B2-if00-port0\n"
                  "press-03 rfc2217://10.0.0.5:2217\n"
                  "press-04 socket://hall-b.example:4001\n"
-                 "press-05 socket://[::1]:4002\n",
+                 "press-05 socket://[::1]:4002\n"
+                 "press-06 socket://127.0.0.1:4002\n"
+                 "press-07 rfc2217://[fe80::1%lo]:4001\n",
                  {"press-01 COM1 1", "press-02 /dev/serial/by-id/usb-FTDI_A1B2-if00-port0 2",
                   "press-03 rfc2217://10.0.0.5:2217 3", "press-04 socket://hall-b.example:4001 4",
-                  "press-05 socket://[::1]:4002 5"}},
+                  "press-05 socket://[::1]:4002 5", "press-06 socket://127.0.0.1:4002 6",
+                  "press-07 rfc2217://[fe80::1%lo]:4001 7"}},
         GoodCase{"CommentsBlanksAndTabs",
                  "# hall B, night shift\n\n  press-01\tCOM1   # by the door\n\r\n#press-02 COM2\npress_3.a  com4\r\n",
                  {"press-01 COM1 3", "press_3.a COM4 6"}},
@@ -85,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NameWithAControlCharacter", "a\x01" "b COM1\n",
                 "line 1: \"a\x01" "b\": a machine name must not contain control characters"},
         BadCase{"NameIsAHistoryWord", "diff COM1\n",
-                "line 1: \"diff\": a machine name must not be one of the words diff, show, log, remote, push, pull"},
+                "line 1: \"diff\": a machine name must not be one of the words diff, show, log, remote, push, pull, approve, drift"},
         BadCase{"NameTooLong", QByteArray(101, 'x') + " COM1\n",
                 "line 1: \"" + QString(101, 'x') + "\": a machine name must not be longer than 100 characters"},
         BadCase{"ComZero", "a COM0\n", "line 1: \"COM0\" is no port: COM numbers run from 1 to 50"},
@@ -109,6 +113,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"OneUrlTwice", "a SOCKET://Hall:4001\nb socket://hall:4001/\n",
                 "line 2: socket://hall:4001/ (the same device as SOCKET://Hall:4001) is already the device of a on "
                 "line 1: two machines on one device"},
+        // One device server, however it is spelt: a port serves one client, raw or Telnet.
+        BadCase{"ANameAndItsAddress", "a socket://localhost:4001\nb socket://127.0.0.1:4001\n",
+                "line 2: socket://127.0.0.1:4001 (the same device as socket://localhost:4001) is already the device "
+                "of a on line 1: two machines on one device"},
+        BadCase{"AnIpv4AddressInIpv6Form", "a socket://127.0.0.1:4001\nb socket://[::ffff:127.0.0.1]:4001\n",
+                "line 2: socket://[::ffff:127.0.0.1]:4001 (the same device as socket://127.0.0.1:4001) is already the "
+                "device of a on line 1: two machines on one device"},
+        BadCase{"BothSchemesOnOnePort", "a socket://10.0.0.5:4001\nb rfc2217://10.0.0.5:4001\n",
+                "line 2: rfc2217://10.0.0.5:4001 (the same device as socket://10.0.0.5:4001) is already the device "
+                "of a on line 1: two machines on one device"},
+        BadCase{"OneAddressWrittenTwoWays", "a socket://[::1]:4001\nb socket://[0:0::1]:4001\n",
+                "line 2: socket://[0:0::1]:4001 (the same device as socket://[::1]:4001) is already the device "
+                "of a on line 1: two machines on one device"},
         BadCase{"OnlyComments", "# nothing yet\n\n", "no machine in it (one a line: NAME DEVICE)"}),
     [](const auto& info) { return std::string(info.param.name); });
 

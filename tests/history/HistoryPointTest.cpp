@@ -17,6 +17,7 @@ struct PointCase {
   int rowsChanged;
   bool worthKeeping;
   QStringList said;  // in the message
+  bool unfinishedFirst = false;
 };
 
 QByteArray SetWith(const QList<QByteArray>& v) {
@@ -62,10 +63,25 @@ const PointCase kCases[] = {
      {{Kind::Written, 2, ""}, {Kind::Written, 3, ""}, {Kind::Same, 2, "   25"}, {Kind::NotAnswered, 3, ""}},
      kBefore, {"   25", "    7", "  250", "  OFF", " 2500"}, 1, true,
      {"Values: as read back after writing; 1 row as written, not read back"}},
-    {"NoValueAtAllKeepsNothing", TransferCommands::ReadAll, {{Kind::NotAnswered, 2, ""}}, {}, kSetValues, 5, false, {}},
-    {"FirstPointCutShortTakesTheFilesValues", TransferCommands::ReadAll,
-     {{Kind::Read, 2, "  1"}, {Kind::Stopped, 3, ""}}, {}, {"    1", "    7", "  250", "  OFF", " 2500"}, 5, true,
-     {"Outcome: done", "Kept: stopped 101; not reached 3 rows (102 .. 104): the file's values"}},
+    {"NoValueAtAllKeepsNothing", TransferCommands::ReadAll, {{Kind::NotAnswered, 2, ""}}, {}, kSetValues, 5, false, {}, true},
+    // No first point holds a value the control never gave or took.
+    {"FirstReadAllCutShortMakesNoPoint", TransferCommands::ReadAll,
+     {{Kind::Read, 2, "  1"}, {Kind::Stopped, 3, ""}}, {}, {"    1", "    7", "  250", "  OFF", " 2500"}, 5, false,
+     {}, true},
+    {"FirstReadAllWithARefusedRowMakesNoPoint", TransferCommands::ReadAll,
+     {{Kind::Read, 2, "  1"}, {Kind::Read, 3, "  2"}, {Kind::Refused, 4, ""}, {Kind::Read, 5, "  ON"}, {Kind::Read, 6, "  5"}},
+     {}, {"    1", "    2", "  250", "   ON", "    5"}, 5, false, {}, true},
+    {"FirstWriteAllStoppedMakesNoPoint", TransferCommands::WriteAll,
+     {{Kind::Written, 2, ""}, {Kind::Written, 3, ""}, {Kind::NotAnswered, 4, ""}}, {}, {"   25", "    7", "  250", "  OFF", " 2500"},
+     5, false, {}, true},
+    {"FirstApplyMakesNoPoint", TransferCommands::WriteMarked, {{Kind::Written, 2, ""}, {Kind::Same, 2, "   25"}}, {},
+     {"   25", "    7", "  250", "  OFF", " 2500"}, 5, false, {}, true},
+    {"FirstWriteAllDoneMakesOne", TransferCommands::WriteAll,
+     {{Kind::Written, 2, ""}, {Kind::Written, 3, ""}, {Kind::Written, 4, ""}, {Kind::Written, 5, ""}, {Kind::Written, 6, ""}}, {},
+     kSetValues, 5, true, {"Values: as written, not read back"}},
+    {"ReadAllCutShortKeepsThePreviousPoint", TransferCommands::ReadAll,
+     {{Kind::Read, 2, "  1"}, {Kind::Stopped, 3, ""}}, kBefore, {"    1", "    7", "  250", "  OFF", " 2500"}, 1, true,
+     {"Kept: stopped 101; not reached 3 rows (102 .. 104): the previous point's values"}},
 };
 
 class DraftPointTest : public ::testing::TestWithParam<PointCase> {};
@@ -86,6 +102,7 @@ TEST_P(DraftPointTest, ValuesCountAndMessage) {
   EXPECT_EQ(values, c.expected);
   EXPECT_EQ(draft.rowsChanged, c.rowsChanged);
   EXPECT_EQ(draft.worthKeeping, c.worthKeeping);
+  EXPECT_EQ(draft.unfinishedFirst, c.unfinishedFirst);
   for (const QString& line : c.said) EXPECT_TRUE(draft.message.contains(line)) << draft.message.toStdString();
   // Comments, memo and control line come from the set.
   EXPECT_EQ(point.comments, set.comments);

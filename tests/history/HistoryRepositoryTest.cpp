@@ -9,6 +9,7 @@
 
 #include "history/HistoryFixture.h"
 #include "link/ResultLines.h"
+#include "history/PointQueue.h"
 #include "support/OrdinaryUser.h"
 
 #include <atomic>
@@ -208,15 +209,18 @@ TEST_F(HistoryTest, ManyPointsArePackedAndStayReadable) {
   EXPECT_EQ(git.Git(folder, {"show", ids[0] + ":M7.par"}).out.toLatin1(), first);
 }
 
-// Two programs keeping points at once (the window and parlix-cli): none is lost.
+// Two programs keeping points at once (the window and parlix-cli): none is lost, none
+// waits for the other, and none is left in the queue.
 TEST_F(HistoryTest, PointsKeptAtOnceAreAllKept) {
   const ParamFile set = ParsedSet();
   std::atomic<int> committed{0};
   const auto keep = [&](const QString& machine) {
     history::Keeper keeper("cli", root.path() + "/history");
-    for (int i = 0; i < 15; ++i)
-      if (keeper.Keep(set, Facts(machine, TransferCommands::ReadAll, ReadAll(set, {QByteArray::number(i), "7", "250", "OFF", "2500"}))).committed)
-        ++committed;
+    for (int i = 0; i < 15; ++i) {
+      const history::Keeper::Result r =
+          keeper.Keep(set, Facts(machine, TransferCommands::ReadAll, ReadAll(set, {QByteArray::number(i), "7", "250", "OFF", "2500"})));
+      if (r.committed || r.queued) ++committed;
+    }
   };
   history::Repository made;
   QString why;
@@ -227,6 +231,7 @@ TEST_F(HistoryTest, PointsKeptAtOnceAreAllKept) {
   EXPECT_EQ(committed, 30);
   EXPECT_EQ(git.Git(root.path() + "/history", {"rev-list", "--count", "HEAD"}).out.trimmed(), "30");
   EXPECT_EQ(git.Git(root.path() + "/history", {"log", "--format=%s", "--", "M7.par"}).out.count('\n'), 15);
+  EXPECT_TRUE(history::QueueIsEmpty(root.path() + "/history"));
 }
 
 // Programs keeping their first points at once, before there is a history (two fleet runs
@@ -244,7 +249,7 @@ TEST_F(HistoryTest, FirstPointsKeptAtOnceMakeOneHistory) {
         const history::Keeper::Result r = keeper.Keep(
             set, Facts(QStringLiteral("M%1").arg(p), TransferCommands::ReadAll, ReadAll(set, {"1", "7", "250", "OFF", "2500"})));
         const std::lock_guard<std::mutex> lock(guard);
-        if (!r.committed) errors << r.error;
+        if (!r.committed && !r.queued) errors << r.error;
       });
     for (std::thread& program : programs) program.join();
     EXPECT_TRUE(errors.isEmpty()) << "round " << round << ": " << errors.join('\n').toStdString();
@@ -255,26 +260,40 @@ TEST_F(HistoryTest, FirstPointsKeptAtOnceMakeOneHistory) {
   EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
-// While another program holds the history's lock, a point waits for it instead of going in
-// beside that program's work.
-TEST_F(HistoryTest, PointWaitsWhileAnotherProgramWrites) {
+// While another program holds the history's lock, a point is not waited for: it goes into
+// the queue, said once, and is committed at the next chance with its own time.
+TEST_F(HistoryTest, PointQueuedWhileAnotherProgramWrites) {
   history::Repository made;
   QString why;
-  ASSERT_TRUE(made.Open(root.path() + "/history", true, &why));
+  const QString folder = root.path() + "/history";
+  ASSERT_TRUE(made.Open(folder, true, &why));
   const ParamFile set = ParsedSet();
-  auto lock = std::make_unique<history::git::WriteLock>(made.gitDir());
-  ASSERT_TRUE(lock->held());
-  std::atomic<bool> done{false};
-  std::thread keep([&] {
-    Keep(root.path(), set, Facts("M7", TransferCommands::ReadAll, ReadAll(set, {"1", "7", "250", "OFF", "2500"})));
-    done = true;
-  });
-  QThread::msleep(300);
-  EXPECT_FALSE(done);
-  EXPECT_NE(git.Git(root.path() + "/history", {"rev-parse", "--verify", "-q", "HEAD"}).exit, 0);
-  lock.reset();
-  keep.join();
-  EXPECT_EQ(git.Git(root.path() + "/history", {"rev-list", "--count", "HEAD"}).out.trimmed(), "1");
+  // Another process holds it, as git or another parlix would.
+  QProcess holder;
+  holder.start("sh", {"-c", "exec 9>\"$0\"; flock 9; echo held; exec sleep 600", made.gitDir() + "/parlix.lock"});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  history::Keeper keeper("cli", folder);
+  keeper.onFailure = [this](const QString& message) { failures << message; };
+  const QDateTime early(QDate(2024, 3, 4), QTime(9, 0, 0), Qt::OffsetFromUTC, 3600);
+  for (int i = 0; i < 3; ++i) {
+    const history::Keeper::Result r = keeper.Keep(
+        set, Facts(QStringLiteral("M%1").arg(i), TransferCommands::ReadAll, ReadAll(set, {"1", "7", "250", "OFF", "2500"}), early.addSecs(i)));
+    EXPECT_TRUE(r.queued);
+    EXPECT_FALSE(r.committed);
+  }
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures[0].contains("points wait in " + folder + "-queue")) << failures[0].toStdString();
+  EXPECT_NE(git.Git(folder, {"rev-parse", "--verify", "-q", "HEAD"}).exit, 0);
+  holder.kill();
+  holder.waitForFinished();
+  // The next point commits those that wait first.
+  ASSERT_TRUE(Keep(root.path(), set, Facts("M9", TransferCommands::ReadAll, ReadAll(set, {"1", "7", "250", "OFF", "2500"}))).committed);
+  EXPECT_EQ(git.Git(folder, {"log", "--reverse", "--format=%ad %s", "--date=iso"}).out,
+            "2024-03-04 09:00:00 +0100 read-all M0: 5 rows changed\n"
+            "2024-03-04 09:00:01 +0100 read-all M1: 5 rows changed\n"
+            "2024-03-04 09:00:02 +0100 read-all M2: 5 rows changed\n" +
+                git.Git(folder, {"log", "-1", "--format=%ad %s", "--date=iso"}).out);
+  EXPECT_TRUE(history::QueueIsEmpty(folder));
 }
 
 // A history that cannot be written is said once, whatever the reason, and the keeper goes on.

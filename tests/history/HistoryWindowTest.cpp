@@ -231,9 +231,11 @@ TEST_P(MachineNameField, BadNameNamesTheRuleAndKeepsTheDialog) {
 const BadNameCase kBadNames[] = {
     {"SlashGerman", "halle/12", 1, "DER MASCHINENNAME DARF KEIN \"/\" ENTHALTEN"},
     {"DotEnglish", ".m12", 2, "THE MACHINE NAME MUST NOT BEGIN WITH \".\""},
-    {"WordFrench", "diff", 3, "LE NOM DE LA MACHINE NE DOIT PAS ÊTRE L'UN DES MOTS diff, show, log, remote, push, pull"},
+    {"WordFrench", "diff", 3, "LE NOM DE LA MACHINE NE DOIT PAS ÊTRE L'UN DES MOTS diff, show, log, remote, push, pull, approve, drift"},
     {"ControlItalian", "M\t12", 4, "IL NOME DELLA MACCHINA NON DEVE CONTENERE CARATTERI DI CONTROLLO"},
     {"DotSpanish", "..", 5, "EL NOMBRE DE LA MÁQUINA NO DEBE EMPEZAR CON \".\""},
+    {"BlankGerman", "halle 12", 1, "DER MASCHINENNAME DARF KEINE LEERZEICHEN ENTHALTEN"},
+    {"WindowsDeviceEnglish", "con", 2, "THE MACHINE NAME MUST BE A FILE NAME ON WINDOWS TOO"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, MachineNameField, ::testing::ValuesIn(kBadNames),

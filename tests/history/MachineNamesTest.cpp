@@ -15,7 +15,23 @@ struct NameCase {
 
 const NameCase kNames[] = {
     {"PlainName", "M12", NameRule::Ok},
-    {"BlanksAndUmlauts", QString::fromUtf8("Nähmaschine 12"), NameRule::Ok},
+    {"Umlauts", QString::fromUtf8("Nähmaschine-12"), NameRule::Ok},
+    {"Blank", "a b", NameRule::Blank},
+    {"DashFirst", "-rf", NameRule::Ok},
+    {"ZeroWidthSpace", QString::fromUtf8("M1\u200b2"), NameRule::Invisible},
+    {"RightToLeftOverride", QString::fromUtf8("M\u202e21"), NameRule::Invisible},
+    {"NoBreakSpace", QString::fromUtf8("M\u00a012"), NameRule::Invisible},
+    {"Decomposed", QString::fromUtf8("Mu\u0308hle"), NameRule::NotComposed},
+    {"Composed", QString::fromUtf8("M\u00fchle"), NameRule::Ok},
+    {"LatinOneBytes", QString::fromUtf8("M\xfc" "12"), NameRule::NotText},
+    {"WindowsDevice", "con", NameRule::NotPortable},
+    {"WindowsDeviceAnyCase", "Lpt1", NameRule::NotPortable},
+    {"WindowsDeviceWithDot", "nul.x", NameRule::NotPortable},
+    {"DeviceInside", "console", NameRule::Ok},
+    {"Colon", "a:b", NameRule::NotPortable},
+    {"Wildcards", "a*?<>|", NameRule::NotPortable},
+    {"Backslash", "a\\b", NameRule::NotPortable},
+    {"DotAtTheEnd", "M12.", NameRule::NotPortable},
     {"DotInside", "QM52_V1.0", NameRule::Ok},
     {"Empty", "", NameRule::Empty},
     {"Slash", "hall/12", NameRule::Slash},
@@ -26,6 +42,12 @@ const NameCase kNames[] = {
     {"SubcommandPull", "pull", NameRule::CommandWord},
     {"TooLong", QString(101, 'x'), NameRule::TooLong},
 };
+
+// A bad name is quoted with what prints as nothing or as another character made visible.
+TEST(MachineNameShown, InvisibleAndControlCharactersAreSpelledOut) {
+  EXPECT_EQ(history::ShownName(QString::fromUtf8("M\x01" "1\u200b2\u202e")), "M\\u{0001}1\\u{200b}2\\u{202e}");
+  EXPECT_EQ(history::ShownName(QString::fromUtf8("Mühle")), QString::fromUtf8("Mühle"));
+}
 
 class MachineNameRules : public ::testing::TestWithParam<NameCase> {};
 

@@ -136,19 +136,23 @@ TEST(SurplusAnswers, TwoLateAnswersInOneBatchCostOneTimeOut) {
 }
 
 // The read that finds the dialect before a write: a dialect-2 control's answer under a
-// control line that names dialect 1 ends the command, and a value one byte cannot carry is
-// refused once dialect 1 is found; neither sends a write.
+// control line that names dialect 1 ends the command, so does a reply that fits both, and a
+// value one byte cannot carry is refused once dialect 1 is found; none sends a write.
 TEST(SurplusAnswers, TheReadBeforeAWriteDecidesTheDialect) {
   const struct {
     const char* name;
     const char* control;
-    uint16_t held;     // the control's value of 001 (dialect 2)
+    uint16_t held;     // the control's value of 001
     QByteArray wert;   // the PC's value of 001
     CommandResult result;
     int kindAfter;
+    int dialect = 2;   // the control's
   } cases[] = {
       {"dialect 2 found, 1234 written", "DA220", 44, " 1234", CommandResult::Done, 2},
-      {"dialect 1 found, 1234 cannot be written", "QM52 V1.0", 44, " 1234", CommandResult::NotWritable, 1},
+      // Two digits with a leading 0 are a byte's: dialect 1.
+      {"dialect 1 found, 1234 cannot be written", "QM52 V1.0", 12, " 1234", CommandResult::NotWritable, 1, 1},
+      // 44 is within the limits in both dialects, and there is no other row to read.
+      {"two digits that fit both dialects: nothing written", "QM52 V1.0", 44, " 1234", CommandResult::WrongDialect, 1},
       {"three digits under a QM52 line", "QM52 V1.0", 300, "   25", CommandResult::WrongDialect, 2},
       {"one digit under a QM52 line", "QM52 V1.0", 7, "   25", CommandResult::WrongDialect, 2},
   };
@@ -157,7 +161,7 @@ TEST(SurplusAnswers, TheReadBeforeAWriteDecidesTheDialect) {
     EngineRig rig;
     LoadTable(rig.set, {{"001", " 9999", c.wert}});
     SimBehaviour behaviour;
-    behaviour.dialect = 2;
+    behaviour.dialect = c.dialect;
     SimResponder control(behaviour);
     control.setValue("001", c.held);
     rig.Start(TransferCommands::WriteOne, 1, QString::fromLatin1(c.control));

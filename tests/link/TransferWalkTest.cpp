@@ -115,9 +115,9 @@ TEST(TransferWalk, ProgrammingModeAtTheFifthRowStopsWriteAll) {
   for (int row = 1; row <= 8; ++row) control.setValue(rig.set.ParNum[row], 0);
   rig.Start(TransferCommands::WriteAll);
   rig.Converse(AnsweredBy(control));
-  ASSERT_EQ(rig.port.sent.size(), 6);  // rows 1 to 4, row 5 twice, nothing after
+  // Rows 1 to 5, nothing after: not even the repeat that another refusal would get.
+  ASSERT_EQ(rig.port.sent.size(), 5);
   EXPECT_EQ(rig.port.sent[4], Hex("01 F0 02 50 46 46 30 30 35 3D 30 30 30 35 03 AC"));  // 005 = 5
-  EXPECT_EQ(rig.port.sent[5], rig.port.sent[4]);
   EXPECT_EQ(rig.view.lines, QStringList{QString::fromUtf8("STEUERUNG IST IM PROGRAMMIER MODUS!")});
   EXPECT_EQ(rig.view.heading, QString::fromUtf8(" ÜBERTRAGUNGSFEHLER"));
   EXPECT_TRUE(rig.view.panel);

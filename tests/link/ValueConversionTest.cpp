@@ -286,30 +286,33 @@ const WritableCase kWritable[] = {
       {"ON above a maximum of 0", "105", "    0", "    0", "   ON", 2, "105 = \"   ON\" (limits 0 .. 0; ON is 1)"},
       {"ON within 0 .. 1", "105", "    1", "    0", "   ON", -1, ""},
       // A switch in a row of tens goes out as 0: OFF.
-      {"ON in a row of tens", "100", " 2550", "    0", "   ON", 1, "100 = \"   ON\" (limits 0 .. 2550; ON is 1)"},
+      {"ON in a row of tens", "100", " 2550", "    0", "   ON", 1, "100 = \"   ON\" (dialect 1 would make it 0; ON is 1)"},
       // The largest byte of the unscaled rows, and one past it (out as its low byte).
       {"255 in dialect 0", "180", " 2550", "    0", "  255", 0, ""},
-      {"256 in dialect 0", "180", " 2550", "    0", "  256", 0, "180 = \"  256\" (limits 0 .. 2550)"},
+      {"256 in dialect 0", "180", " 2550", "    0", "  256", 0, "180 = \"  256\" (dialect 0 would make it 0)"},
       {"255 in dialect 1", "180", " 2550", "    0", "  255", 1, ""},
-      {"300 in dialect 1 goes out as 44", "180", " 2550", "    0", "  300", 1, "180 = \"  300\" (limits 0 .. 2550)"},
+      {"300 in dialect 1 goes out as 44", "180", " 2550", "    0", "  300", 1, "180 = \"  300\" (dialect 1 would make it 44)"},
       {"300 in dialect 2", "180", " 2550", "    0", "  300", 2, ""},
       // Rows in tens and hundreds: the largest byte, one past it, and a digit the byte drops.
       {"2550 in tens", "100", " 2550", "    0", " 2550", 1, ""},
-      {"305 in tens", "100", " 2550", "    0", "  305", 1, "100 = \"  305\" (limits 0 .. 2550)"},
+      {"305 in tens", "100", " 2550", "    0", "  305", 1, "100 = \"  305\" (dialect 1 would make it 300)"},
       {"25500 in hundreds", "100", "65535", "    0", "25500", 1, ""},
-      {"25600 in hundreds", "100", "65535", "    0", "25600", 1, "100 = \"25600\" (limits 0 .. 65535)"},
+      {"25600 in hundreds", "100", "65535", "    0", "25600", 1, "100 = \"25600\" (dialect 1 would make it 0)"},
       {"#111 row in hundreds", "112", " #111", "  200", "  300", 1, ""},
       // The largest value of dialect 2, and past it (70000 would go out as 4464).
       {"65535 in dialect 2", "100", "99999", "    0", "65535", 2, ""},
-      {"65536 in dialect 2", "100", "99999", "    0", "65536", 2, "100 = \"65536\" (limits 0 .. 99999)"},
-      {"70000 in dialect 2", "100", "99999", "    0", "70000", 2, "100 = \"70000\" (limits 0 .. 99999)"},
+      {"65536 in dialect 2", "100", "99999", "    0", "65536", 2, "100 = \"65536\" (dialect 2 would make it 0)"},
+      {"70000 in dialect 2", "100", "99999", "    0", "70000", 2, "100 = \"70000\" (dialect 2 would make it 4464)"},
       // Before the dialect is known the control line's counts (here dialect 2): 1234 is whole
       // only in 16 bits, and a dialect-1 line checks the byte.
       {"1234 in dialect 2", "100", " 9999", "    0", " 1234", 2, ""},
       {"1234 unconfirmed", "100", " 9999", "    0", " 1234", -1, ""},
-      {"1234 in dialect 1", "100", " 9999", "    0", " 1234", 1, "100 = \" 1234\" (limits 0 .. 9999)"},
+      {"1234 in dialect 1", "100", " 9999", "    0", " 1234", 1, "100 = \" 1234\" (dialect 1 would make it 1200)"},
       {"1200 in dialect 0", "100", " 9999", "    0", " 1200", 0, ""},
-      {"70000 unconfirmed", "100", "99999", "    0", "70000", -1, "100 = \"70000\" (limits 0 .. 99999)"},
+      {"70000 unconfirmed", "100", "99999", "    0", "70000", -1, "100 = \"70000\" (dialect 2 would make it 4464)"},
+      // Within the limits, but the wire changes it: the reason given is what it would become.
+      {"12 in row 121 reads back in hundreds", "121", "  255", "    0", "   12", 1, "121 = \"   12\" (dialect 1 would make it 1200)"},
+      {"-50 in dialect 1", "120", "  100", " -100", "  -50", 1, "120 = \"  -50\" (dialect 1 would make it 206)"},
       // A NUL inside would go out as the digits before it; the message shows it.
       {"NUL inside", "100", "  255", "    0", QByteArray("  1\0" "2", 5), -1, "100 = \"  1\\x002\" (limits 0 .. 255)"},
       {"NUL inside in dialect 2", "100", "  255", "    0", QByteArray("  1\0" "2", 5), 2, "100 = \"  1\\x002\" (limits 0 .. 255)"},

@@ -3,6 +3,7 @@
 // nothing stays small.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,42 @@ TEST_F(HostileLineTest, AnswersHeldForAServerThatReadsNothingEndTheConnection) {
   }
   EXPECT_EQ(raised, "the device server reads none of our answers to its Telnet negotiation");
   EXPECT_TRUE(reported.isEmpty()) << reported.join("; ").toStdString();
+}
+
+// A deadline is a deadline: bytes that keep coming hold neither the RFC 2217 start nor the
+// short look of socket:// for a refusal past its end.
+TEST_F(HostileLineTest, StartAndLookEndAtTheirDeadlinesWhileBytesKeepComing) {
+  struct Row {
+    const char* scheme;
+    HostileServer::Misdeed misdeed;
+    std::string raised;
+    qint64 limitMs;
+  };
+  const Row rows[] = {
+      {"rfc2217", HostileServer::Misdeed::FloodDuringStart, "within 3 s no answer to the line settings", 3000},
+      {"socket", HostileServer::Misdeed::Noise, "", 500},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.scheme);
+    HostileServer server(row.misdeed);
+    Use(server.Url(row.scheme));
+    QElapsedTimer clock;
+    clock.start();
+    std::string raised;
+    {
+      HangGuard guard("the open", 30000);
+      try {
+        port.SetOpen(true);
+      } catch (const std::exception& e) {
+        raised = e.what();
+      }
+    }
+    // The limit, and room for a loaded machine.
+    EXPECT_LT(clock.elapsed(), row.limitMs + 1500);
+    EXPECT_EQ(raised, row.raised);
+    port.SetOpen(false);
+  }
+  EXPECT_TRUE(got.isEmpty());
 }
 
 }  // namespace

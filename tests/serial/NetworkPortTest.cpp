@@ -159,7 +159,7 @@ TEST_F(NetworkPortTest, Rfc2217SetsTheLineThenDoublesAndUndoublesEveryFf) {
 TEST_F(NetworkPortTest, NamesAndIpv6AddressesReachTheServer) {
   // localhost is 127.0.0.1 everywhere (it may be ::1 as well).
   const std::pair<QString, bool> hosts[] = {
-      {"127.0.0.1", false}, {"localhost", false}, {"[::1]", true}};
+      {"127.0.0.1", false}, {"localhost", false}, {"[::1]", true}, {"[::1%1]", true}};
   for (const auto& [host, ipv6] : hosts) {
     {
       SCOPED_TRACE(host.toStdString());
@@ -168,7 +168,7 @@ TEST_F(NetworkPortTest, NamesAndIpv6AddressesReachTheServer) {
         ADD_FAILURE() << "this machine has no " << host.toStdString() << " to listen on";
         continue;
       }
-      Use(QStringLiteral("socket://%1:%2").arg(host).arg(server.port()));
+      Use("socket://" + host + ":" + QString::number(server.port()));
       port.SetOpen(true);
       ASSERT_TRUE(server.Accept());
       SendAll("x");
@@ -201,6 +201,19 @@ const RefusalCase kRefusals[] = {
        p.CloseClient();
      },
      "the device server refused the port: Port's device already in use"},
+    // Its greeting's last option byte is a ',' and no part of its words.
+    {"PortHeldOnATelnetPortAskedForRawBytes", "socket",
+     [](LoopbackPeer& p) {
+       p.Send(kGreeting + "Port already in use\r\n");
+       p.CloseClient();
+     },
+     "the device server refused the port: Port already in use"},
+    {"TelnetPortAskedForRawBytes", "socket",
+     [](LoopbackPeer& p) {
+       p.Send(kGreeting);
+       p.ReadUntil([](const QByteArray&) { return false; }, 1000);
+     },
+     "the device server speaks Telnet, not raw TCP: use rfc2217://127.0.0.1:%1"},
     {"ClosedAtOnceWithoutAWord", "socket", [](LoopbackPeer& p) { p.CloseClient(); },
      "the device server closed the connection at once"},
     {"OptionRefused", "rfc2217", [](LoopbackPeer& p) { p.Send(Bytes({0xFF, 0xFE, 0x2C})); },
@@ -253,6 +266,52 @@ INSTANTIATE_TEST_SUITE_P(Servers, NetworkRefusalTest, ::testing::Combine(::testi
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Ahead" : "");
                          });
+
+// Back-to-back commands over a slow link: the server has not yet seen our close when the
+// next connection comes, and refuses it; that one is asked again, within the connect limit.
+// Opened ahead or not, the same.
+TEST_F(NetworkPortTest, AServerThatHasNotSeenOurCloseYetIsAskedAgain) {
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "ahead" : "at once");
+    QByteArray first, third, data;
+    Server server([&](LoopbackPeer& p) {
+      AgreeingServer(&first)(p);
+      p.ClientHungUp();
+      if (!p.Accept()) return;
+      p.Send(kGreeting + "Port already in use\r\n");
+      p.CloseClient();
+      if (!p.Accept()) return;
+      AgreeingServer(&third)(p);
+      data = p.Read(1);
+    });
+    Use(server.peer.Url("rfc2217"));
+    port.SetOpen(true);
+    port.SetOpen(false);
+    if (ahead) {
+      bool ended = false;
+      port.OpenAhead([&] { ended = true; });
+      ASSERT_TRUE(WaitUntil([&] { return ended; }, 10000));
+    }
+    EXPECT_EQ(Raised([&] { port.SetOpen(true); }), "");
+    SendAll("x");
+    server.Join();
+    EXPECT_EQ(data, "x");
+    EXPECT_TRUE(third.contains(kRtsOn));
+    port.SetOpen(false);
+  }
+}
+
+// A port held by another client is refused at once, without asking again.
+TEST_F(NetworkPortTest, APortHeldByAnotherClientIsNotAskedAgain) {
+  Server server([](LoopbackPeer& p) {
+    p.Send(kGreeting + "Port already in use\r\n");
+    p.CloseClient();
+  });
+  Use(server.peer.Url("rfc2217"));
+  EXPECT_EQ(Raised([&] { port.SetOpen(true); }), "the device server refused the port: Port already in use");
+  server.Join();
+  EXPECT_FALSE(server.peer.ConnectionWaiting(300));
+}
 
 // A line opened ahead: the event loop runs on while the server takes its time, and the open
 // that follows takes that line, settings and all, without connecting again.

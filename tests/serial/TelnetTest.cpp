@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "serial/DeviceUrl.h"
+#include "serial/NetworkConnect.h"
 #include "serial/Rfc2217.h"
 #include "serial/Telnet.h"
 
@@ -261,6 +262,9 @@ const UrlCase kUrlCases[] = {
     {"UnclosedBracket", "rfc2217://[::1:4001", false, {}, "", 0, "the ] after the IPv6 address is missing"},
     {"OtherScheme", "telnet://h:23", false, {}, "", 0, "unknown kind of address telnet://"},
     {"PathAfterPort", "socket://h:23/x", false, {}, "", 0, "\"23/x\" is no port number"},
+    {"Ipv6WithItsZone", "rfc2217://[fe80::1%eth0]:4001", true, netdev::Scheme::Rfc2217, "fe80::1%eth0", 4001, ""},
+    {"Ipv6WithAnEmptyZone", "rfc2217://[fe80::1%]:4001", false, {}, "", 0, "[fe80::1%] is no IPv6 address"},
+    {"Ipv6WithAZoneOfOddSigns", "rfc2217://[fe80::1%e/0]:4001", false, {}, "", 0, "[fe80::1%e/0] is no IPv6 address"},
 };
 
 class UrlTest : public ::testing::TestWithParam<UrlCase> {};
@@ -282,6 +286,18 @@ TEST_P(UrlTest, ReadsTheAddressOrSaysWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Addresses, UrlTest, ::testing::ValuesIn(kUrlCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a server said before it closed, as a message quotes it: its words only.
+TEST(DeviceServerWords, AreQuotedWithoutTelnetCommandsOrFrameBytes) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"Port already in use\r\n", "Port already in use"},
+      // ser2net's greeting on a Telnet port ends with DO COM-PORT, whose option byte is a ','.
+      {Negotiation(kWill, kSga) + Negotiation(kDo, kComPort) + "Port already in use\r\n", "Port already in use"},
+      {Subnegotiation(kComPort, "\x6b\x30") + "busy\r\nPort already in use", "Port already in use"},
+      {"\x01\xff\x02P", ""},
+  };
+  for (const auto& [said, quoted] : rows) EXPECT_EQ(netdev::QuotedText(said), quoted) << Hex(said);
+}
 
 TEST(DeviceUrl, DevicePathsAreNoAddresses) {
   for (const char* path : {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_x-if00-port0", "com1", "C:\\x", "//host/x"})

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 
 #include "PtyLine.h"
@@ -109,6 +110,46 @@ TEST_P(SimRefusesGivenNumbers, WithTheirErrorNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SimRefusesGivenNumbers, testing::ValuesIn(kRefusals), RowName());
+
+// The line faults a table of the engine replays end to end: each exchange in turn, the reply
+// as the control sends it.
+struct FaultRow : NamedRow {
+  std::function<void(SimBehaviour&)> fault;
+  std::vector<std::pair<const char*, const char*>> exchanges;  // request, reply
+};
+
+const char* kWrite100d2 = "01 F0 02 50 46 46 31 30 30 3D 30 30 31 39 03 A5";
+const char* kWrite101d2 = "01 F0 02 50 46 46 31 30 31 3D 30 30 31 39 03 A4";
+
+const FaultRow kFaults[] = {
+    {{"PlainAcceptance"}, [](SimBehaviour& b) { b.plainAcceptance = true; }, {{kWrite100d2, "01 FF 02 24 03 20"}}},
+    {{"StrayBytesBeforeTheAnswer"}, [](SimBehaviour& b) { b.strayBefore = {100}; },
+     {{kWrite100d2, "7A 3F 20 01 FF 02 24 46 46 31 30 30 03 EB"}, {kWrite101d2, "01 FF 02 24 46 46 31 30 31 03 EA"}}},
+    {{"StopFrom101On"}, [](SimBehaviour& b) { b.stopFrom = 101; },
+     {{kWrite100d2, kAccept100},
+      {kWrite101d2, "01 FF 02 25 46 46 30 30 30 34 03 DF"},
+      {kWrite100d2, "01 FF 02 25 46 46 30 30 30 34 03 DF"},
+      {kRead12, "01 FF 02 25 46 46 30 30 30 34 03 DF"}}},
+    {{"StopFrom100WithError5"}, [](SimBehaviour& b) {
+       b.stopFrom = 100;
+       b.stopError = 5;
+     },
+     {{kRead12, "01 FF 02 25 46 46 30 30 30 35 03 DE"}}},
+};
+
+class SimLineFaults : public testing::TestWithParam<FaultRow> {};
+
+TEST_P(SimLineFaults, AnswerAsTheFaultHasIt) {
+  SimBehaviour b = Dialect(2);
+  GetParam().fault(b);
+  Sim s(b);
+  for (const auto& [request, reply] : GetParam().exchanges) {
+    const QByteArray expected = Hex(reply);
+    EXPECT_EQ(HexText(s.line->exchange(Hex(request), expected.size())), HexText(expected)) << request;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, SimLineFaults, testing::ValuesIn(kFaults), RowName());
 
 // Every reply is a whole frame; the program's recogniser decides on its first bytes and
 // keeps its verdict while the rest of the frame comes in.

@@ -116,6 +116,7 @@ void HostileServer::Run() {
 }
 
 void HostileServer::Serve(int client) {
+  if (misdeed_ == Misdeed::Noise) return Flood(client, QByteArray("N"), {}, true);
   if (!SendAll(client, kGreeting.constData(), kGreeting.size())) return;
   if (misdeed_ == Misdeed::FloodDuringStart) return Flood(client, QByteArray("\xff\xf1", 2), {}, true);
   if (!Start(client)) return;
@@ -124,7 +125,8 @@ void HostileServer::Serve(int client) {
     case Misdeed::WillStorm: return Flood(client, QByteArray("\xff\xfb\x63", 3), {}, false);
     case Misdeed::ToggleStorm: return Flood(client, QByteArray("\xff\xfb\x03\xff\xfc\x03", 6), {}, false);
     case Misdeed::EndlessSub: return Flood(client, QByteArray("A"), QByteArray("\xff\xfa\x2c\x07", 4), true);
-    case Misdeed::FloodDuringStart: return;
+    case Misdeed::FloodDuringStart:
+    case Misdeed::Noise: return;
   }
 }
 
@@ -191,6 +193,8 @@ void HostileServer::Relay(int client) {
 void HostileServer::Flood(int client, const QByteArray& pattern, const QByteArray& first, bool read) {
   if (!first.isEmpty() && !SendAll(client, first.constData(), first.size())) return;
   misbehaving_ = true;
+  const int room = 4 * 1024 * 1024;
+  ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
   QByteArray block;
   while (block.size() < 64 * 1024) block += pattern;
   const qsizetype whole = block.size();
@@ -208,12 +212,14 @@ void HostileServer::Flood(int client, const QByteArray& pattern, const QByteArra
       char buffer[4096];
       if (::recv(client, buffer, sizeof buffer, MSG_DONTWAIT) == 0) return;
     }
-    if (fds[0].revents & POLLOUT) {
+    // As much as the socket takes: the client is never left without bytes waiting.
+    while (fds[0].revents & POLLOUT) {
       // The stream stays whole patterns: a cut one would turn into data on the client.
       const qsizetype at = qsizetype(sent % pattern.size());
       const ssize_t w = ::send(client, block.constData() + at, size_t(whole), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (w < 0 && errno != EAGAIN && errno != EINTR) return;
-      if (w > 0) sent += w;
+      if (w <= 0) break;
+      sent += w;
     }
   }
 }

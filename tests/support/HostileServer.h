@@ -24,6 +24,8 @@ class HostileServer {
     FloodDuringStart,
     // The start done, then IAC SB 44 and bytes without an end (the client is read).
     EndlessSub,
+    // No greeting: plain bytes without end from the connect on (the client is read).
+    Noise,
   };
 
   explicit HostileServer(Misdeed misdeed, int target = 0, int goodBytes = 0);

@@ -37,6 +37,9 @@ TEST_F(PlantIndexTest, FollowsTheHeadReadingOnlyTheMachinesTouched) {
   EXPECT_EQ(index.lastReread(), 1);
   EXPECT_EQ(index.machine("M2")->points.size(), 2);
   EXPECT_EQ(index.machine("M1")->points.size(), 1);
+  // When each value last changed: 101 at the new point, 100 at the first.
+  EXPECT_EQ(index.machine("M2")->changedAt.value("101", -1), 0);
+  EXPECT_EQ(index.machine("M2")->changedAt.value("100", -1), 1);
 
   // An approval: that machine's drift, now against its set.
   history::Repository repo = Open(root.path());

@@ -95,6 +95,8 @@ const PathCase kOutside[] = {
     {"HistoryFile", "/M1.par"},
     {"ApprovedFolder", "/approved/M1.par"},
     {"NoSuchMachine", "/api/machine/M9"},
+    {"PageOfNoSuchMachine", "/machine/M9"},
+    {"NoSuchParameter", "/api/parameter/999"},
     {"ChartWithoutNumber", "/api/chart/M1?num=..%2f"},
     {"DiffOfNoCommit", "/api/diff/M1?from=HEAD&to=HEAD~1"},
 };

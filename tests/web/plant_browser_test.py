@@ -189,5 +189,44 @@ class Token(unittest.TestCase):
         self.assertEqual(p.wait(timeout=30), 0)
 
 
+class Unreadable(unittest.TestCase):
+    def test_a_history_that_cannot_be_read_is_said_not_shown_as_an_empty_plant(self):
+        home = os.path.join(plant.work, 'broken')
+        os.makedirs(os.path.join(home, 'history', '.git'))
+        with open(os.path.join(home, 'history', '.git', 'HEAD'), 'w') as f:
+            f.write('no git here\n')
+        p, url = plant.serve('--listen', '127.0.0.1:0', env=dict(plant.env, PARLIX_HOME=home))
+        browser.get(url + '/')
+        error = wait_for(lambda: browser.find_elements(By.ID, 'history-error'))[0]
+        self.assertIn('DIE HISTORIE KANN NICHT GELESEN WERDEN', error.text)
+        self.assertEqual(browser.find_elements(By.ID, 'machines') + browser.find_elements(By.ID, 'empty'), [])
+        p.send_signal(15)
+        self.assertEqual(p.wait(timeout=30), 0)
+
+
+class PullEvery(unittest.TestCase):
+    def test_a_served_clone_shows_what_was_pushed_elsewhere(self):
+        remote = os.path.join(plant.work, 'office.git')
+        subprocess.run(['git', 'init', '-q', '--bare', '-b', 'main', remote], env=plant.env, check=True)
+        plant.run('history', 'remote', remote)
+        plant.run('history', 'push')
+        office = dict(plant.env, PARLIX_HOME=os.path.join(plant.work, 'office'))
+        subprocess.run([CLI, 'history', 'remote', remote], env=office, check=True, capture_output=True)
+        p = subprocess.Popen([CLI, 'serve', '--listen', '127.0.0.1:0', '--pull-every', '1'], env=office,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        plant.procs.append(p)
+        url = p.stdout.readline().split(' at ')[1].strip().rstrip('/')
+        # The pull at the start brings what was pushed so far ...
+        browser.get(url + '/')
+        wait_for(lambda: 'press-02' in rows('machines'), timeout=60)
+        self.assertNotIn('press-77', rows('machines'))
+        # ... and the next one, a minute later, what was pushed since.
+        plant.read('press-77')
+        plant.run('history', 'push')
+        wait_for(lambda: 'press-77' in rows('machines'), timeout=180)
+        p.send_signal(15)
+        self.assertEqual(p.wait(timeout=30), 0)
+
+
 if __name__ == '__main__':
     unittest.main(argv=sys.argv[:1], verbosity=2)

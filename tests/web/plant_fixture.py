@@ -113,9 +113,9 @@ class Plant:
         self.git('add', '-A')
         self.git('commit', '-q', '--author', '%s <x@plant>' % HOSTILE_AUTHOR, '-m', HOSTILE_SUBJECT)
 
-    def serve(self, *args):
-        """parlix-cli serve with args; returns (process, base URL)."""
-        p = subprocess.Popen([self.cli, 'serve'] + list(args), env=self.env, stdout=subprocess.PIPE,
+    def serve(self, *args, env=None):
+        """parlix-cli serve with args (and another environment); returns (process, base URL)."""
+        p = subprocess.Popen([self.cli, 'serve'] + list(args), env=env or self.env, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
         self.procs.append(p)
         line = p.stdout.readline()
