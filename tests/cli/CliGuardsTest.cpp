@@ -53,19 +53,19 @@ INSTANTIATE_TEST_SUITE_P(
                                         "         103  refused: PARAMETERWERT ZU GROSS",
                                         "         the control did not give every value; nothing written",
                                         "1 machine: 1 with differences or refusals"}},
-        // The read that confirms the dialect is stopped: after a read in dialect 0 and the
-        // refused read asked once more, no write goes out.
+        // The read that confirms the dialect is stopped: after it and the read in dialect 0
+        // before it, nothing goes out (no write, and the stop is not asked again).
         GuardRow{{"FleetStopInTheConfirmingRead"}, {"--refuse", "100:4"}, true, {"write-all"}, 4, {},
                  kHeading + QStringList{"m        COM1    2        stopped by the control", "         " + kStopped,
                                         "1 machine: 1 stopped by the control"},
-                 3},
+                 2},
         GuardRow{{"FleetStopInAWrite"}, {"--refuse", "102:4"}, true, {"write-all"}, 4, {"100=25", "101=7"},
                  kHeading + QStringList{"m        COM1    2        stopped by the control", "         " + kStopped,
                                         "1 machine: 1 stopped by the control"}},
         GuardRow{{"FleetCleanWrite"}, {}, true, {"write-all", "--backup"}, 0, kAll,
                  kHeading + QStringList{"m        COM1    2        done", "1 machine: 1 done"}},
         GuardRow{{"StopInTheConfirmingRead"}, {"--refuse", "100:4"}, false, {"write-all"}, 4, {},
-                 {kStopped, kTransferError}, 3},
+                 {kStopped, kTransferError}, 2},
         GuardRow{{"ApplyAfterAStopInTheCompare"}, {"--refuse", "103:4"}, false, {"apply"}, 4, {},
                  {kDifference102, kStopped, kTransferError}},
         GuardRow{{"ApplyBackupAfterAStopInTheCompare"}, {"--refuse", "103:4"}, false, {"apply", "--backup"}, 4, {},
