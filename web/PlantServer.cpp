@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 
 #include "history/HistoryQuery.h"
-#include "history/MachineNames.h"
 #include "history/PlantIndex.h"
 #include "i18n/PlantTexts.h"
 #include "params/ParamFile.h"
@@ -75,10 +74,11 @@ QByteArray ReadResource(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A machine's name from the path: one the history can hold, else empty.
+// A machine's name from the path. Only a name the index holds is ever served (a name that
+// another git client gave may break the rule for new names and is still shown).
 QString MachineOf(const std::string& matched) {
   const QString name = Q(matched);
-  return history::CheckMachineName(name) == history::NameRule::Ok ? name : QString();
+  return name.contains(QLatin1Char('/')) ? QString() : name;
 }
 
 }  // namespace
