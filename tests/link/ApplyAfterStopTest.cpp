@@ -28,7 +28,9 @@ TEST_P(ApplyAfterStop, SendsNothingAfterTheControlStoppedTheCompare) {
     ++frames;
     return control.respond(*r);
   });
-  EXPECT_EQ(frames, 3);
+  // 101 in dialect 0 (no answer), then 101, 102 and 103 in dialect 2: the stop is honoured
+  // on its first arrival, with no repeat of 103.
+  EXPECT_EQ(frames, 4);
   EXPECT_EQ(rig.engine.State().Result, CommandResult::StoppedByControl);
   ASSERT_EQ(rig.engine.State().Differences.size(), 2);
   rig.NewFrames();
