@@ -8,6 +8,9 @@
 // nothing more sent. An answer still on its way would show that the ones before were
 // shifted; it is waited for, then the port closes.
 void TransferEngine::StopByControl(int row, int error) {
+  // A row is reported once: an answer without a number taken for it before is not its own.
+  for (int i = int(s_.Outcomes.size()) - 1; i >= s_.WalkFrom; --i)
+    if (s_.Outcomes[i].row == row && s_.Outcomes[i].kind == RowOutcome::Kind::Written) s_.Outcomes.removeAt(i);
   Record(RowOutcome::Kind::Refused, row, {}, error).stopsTransfer = true;
   ListError(RefusalLine(texts_, error));
   view_.SetHeading(texts_.TxtTransmissionError);

@@ -438,7 +438,8 @@ TEST_F(CliProgram, ApplyBackupIsItsOwnCompare) {
 
 // apply writes only the rows that differ (only the NUMs given, when given), and only those
 // are checked: a value elsewhere in the file that the control would not hold (103 "ON")
-// blocks nothing, unless apply is to write it; then nothing at all is sent.
+// blocks nothing, unless apply is to write it; then nothing at all is sent. A value that
+// cannot be written differs from any the control holds ("ON" parses as 0, OFF's number).
 struct ApplyCheckRow : NamedRow {
   QByteArray control103;  // the control's 103: "ON" in the file means 0, as OFF
   QStringList nums;
@@ -466,14 +467,14 @@ TEST_P(CliApplyChecks, OnlyTheRowsItWrites) {
 
 INSTANTIATE_TEST_SUITE_P(, CliApplyChecks,
                          testing::Values(ApplyCheckRow{"Only102AskedFor", "   ON", {"102"}, false},
-                                         ApplyCheckRow{"Row103DoesNotDiffer", "  OFF", {}, false},
+                                         ApplyCheckRow{"Row103HoldsWhatONParsesAs", "  OFF", {}, true},
                                          ApplyCheckRow{"Row103Differs", "   ON", {}, true},
                                          ApplyCheckRow{"Row103AskedFor", "   ON", {"103", "102"}, true}),
                          RowName());
 
 // A snapshot holds only what the control gave: a read with a refused row keeps none, and
-// --backup then writes nothing, as for a read cut short (control 101 = 9, PC 101 = 7, 101
-// refused: a backup would have said 7).
+// --backup then writes nothing (exit 3, as for a snapshot not stored, naming the row), as
+// for a read cut short (control 101 = 9, PC 101 = 7, 101 refused: a backup would have said 7).
 struct RefusedRowRun : NamedRow {
   QString command;
   QStringList after;  // after FILE; "OUT" stands for a file in the data root
@@ -488,10 +489,13 @@ TEST_P(CliRefusedRow, LeavesNoSnapshotAndBackupWritesNothing) {
   QStringList args{GetParam().command, file};
   for (const QString& arg : GetParam().after) args << (arg == "OUT" ? root.path() + "/out.par" : arg);
   const CliResult r = Cli(args);
-  EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+  const bool backup = args.contains("--backup");
+  EXPECT_EQ(r.exit, backup ? 3 : 1) << r.err.toStdString();
   EXPECT_EQ(Snapshots(root.path()), QStringList());
-  if (args.contains("--backup")) {
-    EXPECT_TRUE(r.err.endsWith("parlix-cli: the control did not give every value; nothing written\n")) << r.err.toStdString();
+  if (backup) {
+    EXPECT_TRUE(r.err.endsWith("parlix-cli: the control refused parameter 101 of the read before writing; no "
+                               "snapshot, nothing written\n"))
+        << r.err.toStdString();
   }
   EXPECT_TRUE(LogRecords(root.path()).last().contains("\n  snapshot not kept: the control gave no value for 101\n"))
       << LogRecords(root.path()).last().toStdString();

@@ -28,8 +28,9 @@ TEST_P(ApplyAfterStop, SendsNothingAfterTheControlStoppedTheCompare) {
     taken << r->number;
     return control.respond(*r);
   });
-  ASSERT_FALSE(taken.isEmpty());
-  EXPECT_EQ(taken.last(), "103") << "the stop came with 103";
+  // 101 in dialect 0 (no answer), then 101, 102 and 103 in dialect 2: the stop is honoured
+  // on its first arrival, with no repeat of 103.
+  EXPECT_EQ(taken, (QByteArrayList{"101", "101", "102", "103"}));
   EXPECT_EQ(rig.engine.State().Result, CommandResult::StoppedByControl);
   ASSERT_EQ(rig.engine.State().Differences.size(), 2);
   rig.NewFrames();

@@ -134,6 +134,14 @@ std::vector<TrustRow> Rows() {
        },
        kDialect2, R::StoppedByControl,
        "001 unconfirmed, 002 unconfirmed, 003 unconfirmed, 004 unconfirmed, 005 refused stop"},
+      // The walk is over when the stop comes: nothing owes it, and nothing is read back.
+      {{"the last row's stop comes after a copy of 004's acceptance"}, C::WriteAll,
+       [](SimBehaviour& b) {
+         b.twiceNumbers = {{4, 25}};
+         b.stopFrom = 5;
+       },
+       kDialect2, R::StoppedByControl,
+       "001 unconfirmed, 002 unconfirmed, 003 unconfirmed, 004 unconfirmed, 005 refused stop"},
       {{"write one, its acceptance 560 ms late"}, C::WriteOne, [](SimBehaviour& b) { b.lateNumbers = {{1, 560}}; },
        kAll, R::Done, "001 written"},
       {{"write one refused, the first refusal 560 ms late"}, C::WriteOne,

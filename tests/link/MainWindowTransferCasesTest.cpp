@@ -225,13 +225,14 @@ TEST_F(Cases, ProgrammingModeAtTheFifthRowStopsWriteAll) {
   open(set);
   Form3->Engine().AssumeLink(2, true);
   run(form->SpeedButton1);
-  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "103", "104", "105", "105"}));
+  // The stop is honoured on its first arrival: not even the repeat of 105 goes out.
+  EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "103", "104", "105"}));
   EXPECT_EQ(lines(), QStringList{S("STEUERUNG IST IM PROGRAMMIER MODUS!")});
   EXPECT_EQ(form3->Label5->text(), S(" ÜBERTRAGUNGSFEHLER"));
   EXPECT_TRUE(form3->Panel3->isVisible());
   EXPECT_TRUE(form3->OK->isVisible());
   RunEventsFor(700);
-  EXPECT_EQ(sim->receivedFrames().size(), 6);
+  EXPECT_EQ(sim->receivedFrames().size(), 5);
 }
 
 TEST_F(Cases, UnknownErrorNumberIsNamedAndTheWalkGoesOn) {
@@ -312,7 +313,7 @@ TEST_P(CasesUnholdable, WriteAllNamesValuesTheControlWouldNotHold) {
   open(set);
   const QString named101 =
       "101 = \" ON\" (limits 0 .. ON; a switch is written \"   ON\", \"  OFF\", \"  ON\" or \" OFF\")";
-  const QString named180 = "180 = \"  300\" (limits 0 .. 2550)";
+  const QString named180 = "180 = \"  300\" (dialect 1 would make it 44)";
   const QString named102 = "102 = \"  1\\x002\" (limits 0 .. 255)";
   Form3->Engine().AssumeLink(dialect2 ? 2 : 0, dialect2);
   dialogs::ClearLog();
