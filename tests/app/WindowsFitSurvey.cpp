@@ -207,13 +207,17 @@ void MakeHistory(const QString& folder, const ParamFile& set) {
     facts.dialect = 2;
     facts.result = CommandResult::Done;
     facts.when = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).addSecs(3600 * point);
-    for (int row = 1; row <= 5; ++row) {
+    // The control gives every row (a first point is made only from a whole read); the first
+    // five change from point to point.
+    for (int row = 1; row <= int(set.entries.size()); ++row) {
+      const ParamEntry& e = set.entries[size_t(row - 1)];
+      if (e.num == kHeadingNum) continue;
       RowOutcome o;
       o.kind = RowOutcome::Kind::Read;
       o.row = row;
-      o.num = set.entries[size_t(row - 1)].num;
-      o.pc = set.entries[size_t(row - 1)].wert;
-      o.control = QByteArray::number(point % 97 + row);
+      o.num = e.num;
+      o.pc = e.wert;
+      o.control = row <= 5 ? QByteArray::number(point % 97 + row) : e.wert;
       facts.outcomes << o;
     }
     keeper.Keep(set, facts);
