@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "cli/StopSignals.h"
+#include "link/ResultLines.h"
 #include "link/ServiceLog.h"
 #include "link/TransferStop.h"
 #include "link/ValueConversion.h"
@@ -145,15 +146,7 @@ int NothingWritten(const CliOptions& o, CliTransfer& link, CliStream& err) {
 
 int WrongDialect(CliTransfer& link, const QString& file, bool writes, CliStream& err) {
   if (link.state().Result != CommandResult::WrongDialect) return ExitDone;
-  const QString nothing = writes ? QStringLiteral("nothing written") : QStringLiteral("nothing stored");
-  if (link.state().DialectUndecided)
-    Print(err, QStringLiteral("parlix-cli: %1: %2; the file's control line names dialect 1 (QM50 or QM52), and "
-                              "every reply of the control fits dialect 2 as well: which one it speaks is not known")
-                   .arg(file, nothing));
-  else
-    Print(err, QStringLiteral("parlix-cli: %1: %2; the control answers as a dialect-2 control, but the file's "
-                              "control line names dialect 1 (QM50 or QM52)")
-                   .arg(file, nothing));
+  Print(err, QStringLiteral("parlix-cli: %1: %2").arg(file, WrongDialectReason(link.state().DialectUndecided, writes)));
   return ExitFileOrPort;
 }
 

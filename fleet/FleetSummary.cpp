@@ -76,7 +76,8 @@ QString OutcomeText(const MachineResult& r) {
     case End::NoAnswer: return QStringLiteral("no answer");
     case End::PortError: return QStringLiteral("port error");
     case End::FileError: return QStringLiteral("file error");
-    case End::NothingWritten: return QStringLiteral("nothing written");
+    case End::NothingWritten:
+      return r.doneWhat == QLatin1String("written") ? QStringLiteral("nothing written") : QStringLiteral("nothing stored");
     case End::Interrupted: return QStringLiteral("interrupted");
   }
   return {};

@@ -275,8 +275,7 @@ void Machine::StepEnded(CommandResult result) {
       Finish(MachineResult::End::NothingWritten, ExitFileOrPort);
       return;
     case CommandResult::WrongDialect:
-      result_.detail = QStringLiteral("nothing written; the control answers as a dialect-2 control, but the "
-                                      "file's control line names dialect 1 (QM50 or QM52)");
+      result_.detail = WrongDialectReason(state.DialectUndecided, job_.command == TransferCommands::WriteAll);
       Finish(MachineResult::End::NothingWritten, ExitFileOrPort);
       return;
     default: break;

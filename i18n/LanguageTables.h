@@ -89,8 +89,9 @@ QString TransferCountText(int lang, CountWord word, int done, int total);
 // hold its value): "PARAMETER 105 KANN DIE STEUERUNG ERREICHT HABEN"; empty outside 1..5.
 QString RowInFlightText(int lang, const QString& num);
 // Error box text: the control answers as a dialect-2 control where the file's control line
-// names dialect 1 (QM50, QM52); nothing was written. Empty outside 1..5.
-QString DialectMismatchText(int lang);
+// names dialect 1 (QM50, QM52), or (`undecided`) no reply told which; nothing was written
+// (`writes`) or stored. Empty outside 1..5.
+QString DialectMismatchText(int lang, bool undecided, bool writes);
 
 // The buttons under the transfer window's result list after a compare with differences:
 // mark every difference, write the marked rows to the control, take the control's values of

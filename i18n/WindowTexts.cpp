@@ -78,12 +78,19 @@ const char* const kRowInFlight[5] = {
     "EL PARÁMETRO %1 PUEDE HABER LLEGADO AL CONTROL",
 };
 
-const char* const kDialectMismatch[5] = {
-    "STEUERUNG PASST NICHT ZUR DATEI (QM50/QM52)! NICHTS GESCHRIEBEN.",
-    "CONTROL DOES NOT MATCH THE FILE (QM50/QM52)! NOTHING WRITTEN.",
-    "CONTRÔLE NE CORRESPOND PAS AU FICHIER (QM50/QM52)! RIEN ÉCRIT.",
-    "PANNELLO DI COMANDO NON CORRISPONDE AL FILE (QM50/QM52)! NULLA SCRITTO.",
-    "¡CONTROL NO CORRESPONDE AL FICHERO (QM50/QM52)! NADA ESCRITO.",
+// The control against the file's control line: it answers as dialect 2, or no reply told;
+// then what became of the command.
+const char* const kDialectMismatch[5][4] = {
+    {"STEUERUNG PASST NICHT ZUR DATEI (QM50/QM52)!", "DIALEKT DER STEUERUNG NICHT ERKENNBAR (QM50/QM52)!",
+     "NICHTS GESCHRIEBEN.", "NICHTS ÜBERNOMMEN."},
+    {"CONTROL DOES NOT MATCH THE FILE (QM50/QM52)!", "THE CONTROL'S DIALECT CANNOT BE TOLD (QM50/QM52)!",
+     "NOTHING WRITTEN.", "NOTHING STORED."},
+    {"CONTRÔLE NE CORRESPOND PAS AU FICHIER (QM50/QM52)!", "DIALECTE DU CONTRÔLE INDÉTERMINABLE (QM50/QM52)!",
+     "RIEN ÉCRIT.", "RIEN ENREGISTRÉ."},
+    {"PANNELLO DI COMANDO NON CORRISPONDE AL FILE (QM50/QM52)!",
+     "DIALETTO DEL PANNELLO DI COMANDO NON RICONOSCIBILE (QM50/QM52)!", "NULLA SCRITTO.", "NULLA MEMORIZZATO."},
+    {"¡CONTROL NO CORRESPONDE AL FICHERO (QM50/QM52)!", "¡DIALECTO DEL CONTROL NO RECONOCIBLE (QM50/QM52)!",
+     "NADA ESCRITO.", "NADA GUARDADO."},
 };
 
 // Caption and hint of: mark all, write marked, take marked, in the manner of the main
@@ -183,7 +190,11 @@ QString RowInFlightText(int lang, const QString& num) {
   return IsLanguage(lang) ? U(kRowInFlight[lang - 1]).arg(num) : QString();
 }
 
-QString DialectMismatchText(int lang) { return IsLanguage(lang) ? U(kDialectMismatch[lang - 1]) : QString(); }
+QString DialectMismatchText(int lang, bool undecided, bool writes) {
+  if (!IsLanguage(lang)) return {};
+  const char* const* t = kDialectMismatch[lang - 1];
+  return U(t[undecided ? 1 : 0]) + QLatin1Char(' ') + U(t[writes ? 2 : 3]);
+}
 
 QString LanguageButtonCaption(int lang) {
   return IsLanguage(lang) ? U(kLanguageButton[lang - 1]) : QString();

@@ -79,3 +79,14 @@ QString AllErrorLineOf(const i18n::Texts& texts, const RowOutcome& refused, int 
   if (refused.stopsTransfer) return RefusalLine(texts, refused.code);
   return AllErrorLine(texts, refused.num, refused.pc, dialect == 2 ? 2 : 0, refused.code);
 }
+
+QString WrongDialectReason(bool undecided, bool writes) {
+  const QString nothing = writes ? QStringLiteral("nothing written") : QStringLiteral("nothing stored");
+  if (undecided)
+    return QStringLiteral("%1; the file's control line names dialect 1 (QM50 or QM52), and every reply of the "
+                          "control fits dialect 2 as well: which one it speaks is not known")
+        .arg(nothing);
+  return QStringLiteral("%1; the control answers as a dialect-2 control, but the file's control line names dialect "
+                        "1 (QM50 or QM52)")
+      .arg(nothing);
+}

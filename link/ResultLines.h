@@ -46,3 +46,7 @@ QString RefusalLine(const i18n::Texts& texts, int errorNumber);
 // refusal's text alone when it stopped the command, else AllErrorLine of its number, value
 // and error number.
 QString AllErrorLineOf(const i18n::Texts& texts, const RowOutcome& refused, int dialect);
+
+// Why a command whose file's control line names dialect 1 ended with nothing written or
+// stored: the control answered as a dialect-2 control, or (`undecided`) no reply told which.
+QString WrongDialectReason(bool undecided, bool writes);

@@ -528,7 +528,12 @@ void TForm3::NoAnswer() { dialogs::Error(texts_.TxtNoAnswer); }
 
 void TForm3::ValuesNotWritable(const QStringList& problems) { ShowUnwritable(texts_, problems); }
 
-void TForm3::DialectMismatch() { dialogs::Error(i18n::DialectMismatchText(commandLanguage_)); }
+void TForm3::DialectMismatch() {
+  const TransferCommands command = engine_->Link().TransferCommand;
+  const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne ||
+                      command == TransferCommands::WriteMarked;
+  dialogs::Error(i18n::DialectMismatchText(commandLanguage_, engine_->State().DialectUndecided, writes));
+}
 
 void TForm3::CloseWindow() { close(); }
 

@@ -109,6 +109,33 @@ TEST_F(CliFleet, ReadAllOfAHallEachMachineForItself) {
     EXPECT_EQ(r.err.count(QRegularExpression("(^|\\n)" + name + " +dialect ")), 1) << r.err.toStdString();
 }
 
+// A QM52 set read from a control that answers as dialect 2 (three-digit replies): that
+// machine ends with nothing stored, no OUT and no history point, and says why; a dialect-1
+// machine beside it is read as usual.
+TEST_F(CliFleet, AReadWhoseRepliesContradictTheControlLineStoresNothing) {
+  UseGit();
+  if (IsSkipped()) return;
+  ASSERT_TRUE(PutFile(file, Qm52Set()));
+  StartControl(1, Qm52Set("  240"), {"--dialect", "1"});
+  const int wrong = StartControl(2, Qm52Set("  180"), {"--dialect", "2"});
+  const QString hall = Machines({"right COM1", "wrong " + DeviceOf(wrong)});
+  const QString out = root.path() + "/out";
+  for (const QString& command : {QStringLiteral("read-all"), QStringLiteral("compare")}) {
+    SCOPED_TRACE(command.toStdString());
+    QStringList args{"fleet", hall, command, file};
+    if (command == "read-all") args << out;
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exit, 3) << Dump(r).toStdString();
+    EXPECT_EQ(SummaryLine(r.out, "wrong"), ("wrong " + DeviceOf(wrong) + " 2 nothing stored").toStdString());
+    EXPECT_TRUE(r.out.contains("nothing stored; the control answers as a dialect-2 control, but the file's control "
+                               "line names dialect 1 (QM50 or QM52)\n"))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("nothing written")) << r.out.toStdString();
+  }
+  EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"right.par"});
+  EXPECT_EQ(Git({"log", "--format=%s"}).out, "read-all right: 5 rows changed\n");
+}
+
 // Machines behind serial device servers on the plant network, raw and RFC 2217, IPv4 and
 // IPv6, beside one on a local line; one server drops its connection half-way.
 TEST_F(CliFleet, MachinesOnThePlantNetworkBesideLocalOnes) {

@@ -66,6 +66,21 @@ TEST_F(HistoryGuards, AReadBackJoinsTheWritesPoint) {
   EXPECT_EQ(points[0].command, "write-all");
 }
 
+// A value the control gives again with other digits keeps the earlier bytes also in a point
+// made for another row's change: only the changed row differs from the point before.
+TEST_F(HistoryGuards, AValueGivenWithOtherDigitsKeepsItsEarlierBytes) {
+  const ParamFile set = ParsedSet();
+  ASSERT_TRUE(Keep(root.path(), set, Facts("m1", TransferCommands::ReadAll, ReadAll(set, {"25", "7", "250", "OFF", "2500"}))).committed);
+  ASSERT_TRUE(Keep(root.path(), set, Facts("m1", TransferCommands::ReadAll, ReadAll(set, {"025", "07", "240", "OFF", "2500"}))).committed);
+  const QList<history::Point> points = Points("m1");
+  ASSERT_EQ(points.size(), 2);
+  EXPECT_EQ(points[0].rowsChanged, 1);
+  const QByteArray file = FileAt("m1", points[0].id);
+  EXPECT_TRUE(file.contains("AB 100 WERT A;  255;    0;   25\r\nAB 101 WERT B;  255;    0;    7\r\n"
+                            "AB 102 WERT C;  255;    0;  240\r\n"))
+      << file.toStdString();
+}
+
 // A point is worth keeping when it is the machine's first, or when a value or the control
 // line changed; never when the control gave no value.
 struct WorthRow : NamedRow {

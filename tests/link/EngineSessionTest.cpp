@@ -52,6 +52,26 @@ TEST(EngineSession, TwoEnginesSideBySideShareNothing) {
   EXPECT_TRUE(b.engine.Link().KindConfirmed);
 }
 
+// A stop while the dialect is still being found forgets the dialect being tried: the next
+// command starts again with the first.
+TEST(EngineSession, AStopWhileProbingStartsTheNextCommandWithTheFirstDialect) {
+  EngineRig rig;
+  LoadTable(rig.set, Rows(2));
+  rig.Start(TransferCommands::ReadAll);
+  ASSERT_EQ(rig.port.sent.size(), 1);
+  const QByteArray firstDialect = rig.port.sent[0];
+  while (rig.engine.Link().LinkKind == 0 && rig.Running()) rig.Tick();
+  ASSERT_TRUE(rig.Running());
+  ASSERT_NE(rig.port.sent.back(), firstDialect);
+  rig.engine.StopCommand();
+  EXPECT_EQ(rig.engine.Link().LinkKind, 0);
+  rig.engine.OKClick();
+  const qsizetype before = rig.port.sent.size();
+  rig.Start(TransferCommands::ReadAll);
+  ASSERT_EQ(rig.port.sent.size(), before + 1);
+  EXPECT_EQ(rig.port.sent.back(), firstDialect);
+}
+
 // Operation numbers come from one table.
 struct OperationRow : NamedRow {
   TransferCommands command;

@@ -125,4 +125,34 @@ TEST_P(ApplyTrustWindow, ADoubledAcceptanceDoesNotWriteARefusedRow) {
 
 INSTANTIATE_TEST_SUITE_P(, ApplyTrustWindow, testing::Values(0, 1, 2), DialectName());
 
+// A QM52 set against a control that answers as dialect 2: the box says whether the control
+// showed its dialect or no reply told, and whether nothing was written or nothing stored; the
+// control and the table keep their values.
+TEST_F(TransferWindow, TheDialectBoxSaysWhatTheRepliesShowedAndWhatBecameOfTheCommand) {
+  const QByteArray set = MakeSet("QM52 V1.0", Rows5());
+  SimBehaviour b;
+  b.dialect = 2;
+  SimControl& control = startControl(b, set);
+  for (const char* n : {"101", "102", "103", "104", "105"}) control.setValue(n, 44);
+  makeWindows();
+  open(set);
+
+  // Every reply, "2C", fits either dialect.
+  script.pushButton(0);
+  run(form->SpeedButton1, kWaitMs);
+  ASSERT_FALSE(dialogs::Log().empty());
+  EXPECT_EQ(dialogs::Log().back().title, "Fehler");
+  EXPECT_EQ(dialogs::Log().back().text, S("DIALEKT DER STEUERUNG NICHT ERKENNBAR (QM50/QM52)! NICHTS GESCHRIEBEN."));
+  for (const char* n : {"101", "102", "103", "104", "105"}) EXPECT_EQ(control.value(n), 44) << n;
+  clickOk();
+
+  // 300 comes as three digits: a dialect-2 control.
+  control.setValue("103", 300);
+  script.pushButton(0);
+  run(form->SpeedButton3, kWaitMs);
+  EXPECT_EQ(dialogs::Log().back().text, S("STEUERUNG PASST NICHT ZUR DATEI (QM50/QM52)! NICHTS ÜBERNOMMEN."));
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(cell(row).trimmed(), QString::number(row)) << row;
+  EXPECT_EQ(script.pending(), 0u);
+}
+
 }  // namespace
