@@ -170,21 +170,10 @@ TEST_F(CliHistory, MachineWithoutNameIsNamedAfterItsControlOnceSaid) {
   const QString hint = "parlix-cli: history: this machine is kept as \"CTRL-X_V1\", the name of its control type; "
                        "give each machine a name of its own with --machine NAME";
   const auto onTerminal = [&](const QStringList& args) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    ::grantpt(master);
-    ::unlockpt(master);
-    const QByteArray slave = ::ptsname(master);
-    const CliResult r = Cli(args, 60000, [slave] {
-      const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY);
-      if (fd >= 0) ::dup2(fd, 2);
-    });
-    QByteArray said;
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    char buf[4096];
-    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) said.append(buf, n);
-    ::close(master);
-    return QString::fromUtf8(said);
+    ErrTerminal terminal;
+    EXPECT_TRUE(terminal.Ok());
+    Cli(args, 60000, terminal.InChild());
+    return terminal.Said();
   };
   EXPECT_EQ(Cli({"compare", file}).err, "");
   ASSERT_TRUE(PutFile(file, SmallSet("  199")));

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "history/HistoryFixture.h"
+#include "history/PlantIndex.h"
 
 namespace {
 
@@ -167,6 +168,14 @@ TEST_P(DamagedHistory, ReportedNeverReplaced) {
                       history::DiffPoints(repo, "M12", {}, {}, &diff, &why);
   EXPECT_FALSE(listed);
   EXPECT_TRUE(why.contains("is damaged: ")) << why.toStdString();
+
+  // The plant's index too: no plant at all, never an empty one.
+  history::PlantIndex index(folder);
+  QString indexWhy;
+  EXPECT_FALSE(index.Refresh(&indexWhy));
+  EXPECT_TRUE(indexWhy.contains("the history " + folder + " is damaged: ")) << indexWhy.toStdString();
+  EXPECT_TRUE(indexWhy.contains(damaged)) << indexWhy.toStdString();
+  EXPECT_TRUE(index.machines().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, DamagedHistory, ::testing::ValuesIn(kDamage),
