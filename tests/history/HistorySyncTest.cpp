@@ -238,18 +238,17 @@ TEST_F(SyncTest, PointOfATransferDuringALongPullIsCommittedAtItsEnd) {
   }
   const history::Keeper::Result point =
       Keep(a, set, Facts("M9", TransferCommands::ReadAll, ReadAll(set, {"99", "7", "250", "OFF", "2500"}), kStart));
-  const bool pullStillRan = !pulled;
   pull.join();
   ASSERT_TRUE(ok) << why.toStdString();
   EXPECT_EQ(result.replayed, 1000);
-  if (pullStillRan) {
-    EXPECT_TRUE(point.queued);
-    EXPECT_FALSE(point.committed);
-    // Said once, as waiting, never as a failure.
-    ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures[0].contains("another program is writing the history; points wait in " + annas + "-queue"))
-        << failures[0].toStdString();
-  }
+  // Begun while the pull held the history (for seconds, where the point takes milliseconds):
+  // queued at once, not waited for.
+  EXPECT_TRUE(point.queued);
+  EXPECT_FALSE(point.committed);
+  // Said once, as waiting, never as a failure.
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures[0].contains("another program is writing the history; points wait in " + annas + "-queue"))
+      << failures[0].toStdString();
   // The transfer's point last, on top of the replayed ones, and nothing left waiting.
   const QString newest = git.Git(annas, {"log", "-1", "--format=%s"}).out;
   EXPECT_TRUE(newest.startsWith("read-all M9: ")) << newest.toStdString();
