@@ -28,6 +28,11 @@ void EnsureLibrary() {
   (void)ready;
 }
 
+void ReadWithoutHashCheck() {
+  EnsureLibrary();
+  git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
+}
+
 QString LastError(const QString& fallback) {
   const git_error* e = git_error_last();
   return e && e->message ? QString::fromUtf8(e->message).trimmed() : fallback;

@@ -12,6 +12,12 @@ namespace history::git {
 // libgit2 is set up once for the process (and left set up until it ends).
 void EnsureLibrary();
 
+// For a process that from here on only shows what the history holds (lists, differences, a
+// parameter's values): objects read are no longer hashed again, as git itself reads them.
+// Damage on disk is still found by each object's zlib check. Whatever writes, or hands a
+// file on to a control, keeps the hash check.
+void ReadWithoutHashCheck();
+
 template <auto Free>
 struct Freer {
   template <typename T>

@@ -67,26 +67,42 @@ Point PointOf(git_repository* repo, const git_commit* commit, const git_oid& bef
 
 namespace {
 
-// Every commit from the head back, newest first; visit returns false to stop.
+// Every commit from the head back, newest first (git's topological order); visit returns
+// false to stop. A line of points (all the history's own, pulls included, which replay) is
+// followed from commit to parent as each is read, so that a walk that stops early reads no
+// further; from a merge (another git client's) on, git's walk orders what lies below it.
 template <typename Visit>
 bool WalkFromHead(const Repository& repo, QString* why, Visit visit) {
-  git::Commit head;
-  if (!repo.ReadHead(&head, why)) return false;
-  if (!head) return true;
+  git::Commit commit;
+  if (!repo.ReadHead(&commit, why)) return false;
+  const auto unreadable = [&](const git_oid& id) {
+    return Fail(why, repo.DamageText(QStringLiteral("the commit %1 cannot be read (%2)").arg(git::Hex(id), git::LastError())));
+  };
+  for (; commit; ) {
+    if (!visit(commit.get())) return true;
+    if (git_commit_parentcount(commit.get()) != 1) break;
+    git_commit* parent = nullptr;
+    if (git_commit_parent(&parent, commit.get(), 0) != 0) return unreadable(*git_commit_parent_id(commit.get(), 0));
+    commit.reset(parent);
+  }
+  if (!commit || git_commit_parentcount(commit.get()) == 0) return true;
   git_revwalk* raw = nullptr;
   if (git_revwalk_new(&raw, repo.get()) != 0) return Fail(why, git::LastError());
   git::Revwalk walk(raw);
   git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
-  if (git_revwalk_push(walk.get(), git_commit_id(head.get())) != 0) return Fail(why, git::LastError());
+  if (git_revwalk_push(walk.get(), git_commit_id(commit.get())) != 0) return Fail(why, git::LastError());
   git_oid id;
-  while (git_revwalk_next(&id, walk.get()) == 0) {
+  // The merge itself comes first, and has been visited.
+  if (git_revwalk_next(&id, walk.get()) != 0) return true;
+  int next = 0;
+  while ((next = git_revwalk_next(&id, walk.get())) == 0) {
     git_commit* c = nullptr;
-    if (git_commit_lookup(&c, repo.get(), &id) != 0)
-      return Fail(why, repo.DamageText(QStringLiteral("the commit %1 cannot be read (%2)").arg(git::Hex(id), git::LastError())));
-    const git::Commit commit(c);
-    if (!visit(commit.get())) break;
+    if (git_commit_lookup(&c, repo.get(), &id) != 0) return unreadable(id);
+    const git::Commit below(c);
+    if (!visit(below.get())) return true;
   }
-  return true;
+  return next == GIT_ITEROVER || Fail(why, repo.DamageText(QStringLiteral("the history below %1 cannot be walked (%2)")
+                                                              .arg(git::Hex(*git_commit_id(commit.get())), git::LastError())));
 }
 
 git::Tree TreeOf(const git_commit* commit) {
