@@ -6,6 +6,8 @@
 #include "platform/Cp850.h"
 #include "link/ValueConversion.h"
 
+#include <utility>
+
 namespace cli {
 
 int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const QString& control,
@@ -76,6 +78,7 @@ int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const 
 void KeepSnapshots(CliTransfer& link, const ParamFile& file, RunSnapshots& run, CliStream& err) {
   link.onRecord = [&link, &file, &run, &err](ServiceRecord& record) {
     QString reason, kept;
+    record.backup = std::exchange(run.backupNext, false);
     if (KeepSnapshotOf(record, link.state(), link.set(), file.control, file.memo, &reason, &kept, run.made)) {
       run.last = kept;
       run.failed.clear();

@@ -85,6 +85,7 @@ int Transfer(const CliOptions& o, CliStream& out, CliStream& err, const CliComma
   CliTransfer link(*set, i18n::TextsFor(lang), port, o.device, isatty(fileno(err.file())) ? err.file() : nullptr, observer);
   link.SetFileName(QFileInfo(o.file).absoluteFilePath());
   RunSnapshots snapshots;
+  snapshots.backupNext = o.backup;
   KeepSnapshots(link, file, snapshots, err);
   const auto history = KeepHistory(link, file, o.machine, o.verify, err);
   int status = ExitDone;

@@ -91,10 +91,18 @@ bool OpenHistory(history::Repository* repo, bool create, QString* why, CliStream
   return true;
 }
 
+// The same for a command that then only shows what the history holds: from then on the
+// objects it reads are not hashed again (most of the time of a hall's lists went there).
+bool OpenHistoryToShow(history::Repository* repo, QString* why, CliStream& err) {
+  if (!OpenHistory(repo, false, why, err)) return false;
+  history::git::ReadWithoutHashCheck();
+  return true;
+}
+
 int ListMachines(CliStream& out, CliStream& err) {
   history::Repository repo;
   QString why;
-  if (!OpenHistory(&repo, false, &why, err)) {
+  if (!OpenHistoryToShow(&repo, &why, err)) {
     Print(err, QStringLiteral("parlix-cli: history: %1").arg(why));
     return ExitDone;
   }
@@ -111,7 +119,7 @@ int ListPoints(const QString& machine, CliStream& out, CliStream& err) {
   history::Repository repo;
   QList<history::Point> points;
   QString why;
-  if (!OpenHistory(&repo, false, &why, err) || !history::ListPoints(repo, machine, &points, &why)) return Error(err, why);
+  if (!OpenHistoryToShow(&repo, &why, err) || !history::ListPoints(repo, machine, &points, &why)) return Error(err, why);
   QList<QStringList> rows;
   for (const history::Point& p : points) rows << QStringList{p.shortId, Dated(p.when), p.who, p.command, RowsChanged(p)};
   PrintTable(out, rows);
@@ -137,10 +145,13 @@ int Diff(const CliOptions& o, CliStream& out, CliStream& err) {
   history::Repository repo;
   history::PointDiff diff;
   QString why;
-  if (!OpenHistory(&repo, false, &why, err)) return Error(err, why);
-  // A machine of one point has nothing to compare: said, and no failure.
+  if (!OpenHistoryToShow(&repo, &why, err)) return Error(err, why);
+  // The last two points are found once, here: a machine of one point has nothing to compare
+  // (said, and no failure).
+  QString from = o.history.value(2), to = o.history.value(3);
   QList<history::Point> points;
-  if (o.history.value(2).isEmpty() && history::ListPoints(repo, machine, &points, &why, 2) && points.size() == 1) {
+  if ((from.isEmpty() || to.isEmpty()) && !history::ListPoints(repo, machine, &points, &why, 2)) return Error(err, why);
+  if (from.isEmpty() && points.size() == 1) {
     if (o.json)
       cli::WriteBytes(out, QJsonDocument(QJsonObject{{"machine", machine}, {"from", PointJson(points[0])},
                                                      {"to", PointJson(points[0])}, {"rows", QJsonArray()}})
@@ -149,7 +160,9 @@ int Diff(const CliOptions& o, CliStream& out, CliStream& err) {
       Print(out, QStringLiteral("%1 has one point only; nothing to compare").arg(machine));
     return ExitDone;
   }
-  if (!history::DiffPoints(repo, machine, o.history.value(2), o.history.value(3), &diff, &why)) return Error(err, why);
+  if (from.isEmpty()) from = points[1].id;
+  if (to.isEmpty()) to = points[0].id;
+  if (!history::DiffPoints(repo, machine, from, to, &diff, &why)) return Error(err, why);
   if (o.json) {
     QJsonArray rows;
     for (const history::RowDifference& d : diff.rows)
@@ -182,7 +195,7 @@ int Log(const CliOptions& o, CliStream& out, CliStream& err) {
   history::Repository repo;
   history::ParameterHistory values;
   QString why;
-  if (!OpenHistory(&repo, false, &why, err) ||
+  if (!OpenHistoryToShow(&repo, &why, err) ||
       !history::ParameterOverTime(repo, machine, o.history[2].toLatin1(), &values, &why))
     return Error(err, why);
   const QList<history::ParameterValue> changes = history::ValueChanges(values.values);

@@ -82,6 +82,7 @@ struct RunSnapshots {
   QString last;    // the one it left; empty for none
   QString failed;  // why it could not be stored
   QStringList made;  // all the run made: none of them is pruned while it runs
+  bool backupNext = false;  // --backup: the run's first command keeps the control's values before writing
 };
 // Each read-all and compare of the run keeps its snapshot; one that cannot be stored is said
 // on standard error.

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QThread>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -26,6 +28,11 @@ void EnsureLibrary() {
     return true;
   }();
   (void)ready;
+}
+
+void ReadWithoutHashCheck() {
+  EnsureLibrary();
+  git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
 }
 
 QString LastError(const QString& fallback) {
@@ -111,6 +118,106 @@ Blob FileAt(git_repository* repo, const git_commit* commit, const QString& name,
 
 QByteArray BlobBytes(const git_blob* blob) {
   return QByteArray(static_cast<const char*>(git_blob_rawcontent(blob)), qsizetype(git_blob_rawsize(blob)));
+}
+
+RawTree::RawTree(RawTree&& other) noexcept
+    : object_(std::exchange(other.object_, nullptr)), id_(other.id_), entries_(std::move(other.entries_)) {}
+
+RawTree& RawTree::operator=(RawTree&& other) noexcept {
+  if (this != &other) {
+    git_odb_object_free(object_);
+    object_ = std::exchange(other.object_, nullptr);
+    id_ = other.id_;
+    entries_ = std::move(other.entries_);
+  }
+  return *this;
+}
+
+RawTree::~RawTree() { git_odb_object_free(object_); }
+
+bool RawTree::Read(git_repository* repo, const git_oid& id) {
+  git_odb_object_free(object_);
+  object_ = nullptr;
+  entries_.clear();
+  id_ = id;
+  git_odb* odb = nullptr;
+  if (git_repository_odb(&odb, repo) != 0) return false;
+  const int read = git_odb_read(&object_, odb, &id);
+  git_odb_free(odb);
+  if (read != 0) return false;
+  const auto fail = [this](const char* what) {
+    git_error_set_str(GIT_ERROR_OBJECT, what);
+    git_odb_object_free(object_);
+    object_ = nullptr;
+    entries_.clear();
+    return false;
+  };
+  if (git_odb_object_type(object_) != GIT_OBJECT_TREE) return fail("the object is no tree");
+  // "MODE NAME\0" and the entry's 20-byte id, one entry after another.
+  const char* at = static_cast<const char*>(git_odb_object_data(object_));
+  const char* const end = at + git_odb_object_size(object_);
+  while (at < end) {
+    const char* space = static_cast<const char*>(std::memchr(at, ' ', size_t(end - at)));
+    const char* nul = space ? static_cast<const char*>(std::memchr(space + 1, 0, size_t(end - space - 1))) : nullptr;
+    if (!nul || end - nul - 1 < GIT_OID_RAWSZ) return fail("a tree entry is cut short");
+    const QByteArrayView mode(at, space - at);
+    Entry e;
+    e.mode = mode;
+    e.name = QByteArrayView(space + 1, nul - space - 1);
+    e.id = reinterpret_cast<const unsigned char*>(nul + 1);
+    e.regularFile = mode == "100644" || mode == "100755";
+    e.folder = mode == "40000";
+    entries_.push_back(e);
+    at = nul + 1 + GIT_OID_RAWSZ;
+  }
+  return true;
+}
+
+git_oid RawTree::FileId(QByteArrayView name) const {
+  git_oid id{};
+  for (const Entry& e : entries_)
+    if (e.name == name) {
+      if (e.regularFile) git_oid_fromraw(&id, e.id);
+      break;
+    }
+  return id;
+}
+
+namespace {
+
+// git's order of tree entries: by name, a folder's as if it ended in "/".
+int EntryOrder(const RawTree::Entry& a, const RawTree::Entry& b) {
+  const qsizetype common = qMin(a.name.size(), b.name.size());
+  if (const int c = std::memcmp(a.name.data(), b.name.data(), size_t(common)); c != 0) return c;
+  const auto next = [common](const RawTree::Entry& e) {
+    return common < e.name.size() ? static_cast<unsigned char>(e.name[common]) : e.folder ? '/' : 0;
+  };
+  return int(next(a)) - int(next(b));
+}
+
+}  // namespace
+
+QStringList ChangedNames(const RawTree* after, const RawTree* before) {
+  QStringList changed;
+  if (after && before && git_oid_equal(&after->id(), &before->id())) return changed;
+  static const std::vector<RawTree::Entry> kNone;
+  const std::vector<RawTree::Entry>& a = after ? after->entries() : kNone;
+  const std::vector<RawTree::Entry>& b = before ? before->entries() : kNone;
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    const int order = i == a.size() ? 1 : j == b.size() ? -1 : EntryOrder(a[i], b[j]);
+    if (order < 0) {
+      changed << QString::fromUtf8(a[i++].name);
+    } else if (order > 0) {
+      changed << QString::fromUtf8(b[j++].name);
+    } else {
+      if (std::memcmp(a[i].id, b[j].id, GIT_OID_RAWSZ) != 0 || a[i].mode != b[j].mode)
+        changed << QString::fromUtf8(a[i].name);
+      ++i;
+      ++j;
+    }
+  }
+  return changed;
 }
 
 WriteLock::WriteLock(const QString& gitDir, int waitMs) {

@@ -3,14 +3,23 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 // Small owners of libgit2's objects, and what every use of the library needs first.
 namespace history::git {
 
 // libgit2 is set up once for the process (and left set up until it ends).
 void EnsureLibrary();
+
+// For a process that from here on only shows what the history holds (lists, differences, a
+// parameter's values): objects read are no longer hashed again, as git itself reads them.
+// Damage on disk is still found by each object's zlib check. Whatever writes, or hands a
+// file on to a control, keeps the hash check.
+void ReadWithoutHashCheck();
 
 template <auto Free>
 struct Freer {
@@ -60,6 +69,40 @@ Blob FileAt(git_repository* repo, const git_commit* commit, const QString& name,
 git_oid EntryId(const git_commit* commit, const QString& name);
 
 QByteArray BlobBytes(const git_blob* blob);
+
+// A tree as git stores it, its entries read in place: a walk over a hall's history reads a
+// tree of hundreds of entries for every commit, which libgit2 would turn into as many
+// objects first.
+class RawTree {
+ public:
+  struct Entry {
+    QByteArrayView mode;  // octal, as git writes it
+    QByteArrayView name;
+    const unsigned char* id = nullptr;  // 20 bytes
+    bool regularFile = false;
+    bool folder = false;
+  };
+  RawTree() = default;
+  RawTree(RawTree&& other) noexcept;
+  RawTree& operator=(RawTree&& other) noexcept;
+  ~RawTree();
+  // False when the tree cannot be read (git's reason in LastError) or is no tree.
+  bool Read(git_repository* repo, const git_oid& id);
+  bool valid() const { return object_ != nullptr; }
+  const git_oid& id() const { return id_; }
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The regular file `name`'s id; zero when it has none.
+  git_oid FileId(QByteArrayView name) const;
+
+ private:
+  git_odb_object* object_ = nullptr;
+  git_oid id_{};
+  std::vector<Entry> entries_;
+};
+
+// The top-level names whose entry differs between two trees (either may be null: none), in
+// one pass over both.
+QStringList ChangedNames(const RawTree* after, const RawTree* before);
 
 // Holds the repository's write lock (flock on a file in .git) while it lives; waits for
 // another writer `waitMs` at most (0: takes it only when it is free now).

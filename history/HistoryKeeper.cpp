@@ -137,7 +137,8 @@ Keeper::Result Keeper::KeepNow(const ParamFile& set, CommandFacts facts) {
     Report(folder, result.error);
     return result;
   }
-  if (unfinishedFirst) {
+  if (unfinishedFirst && !noFirstPointSaid_.contains(facts.machine)) {
+    noFirstPointSaid_ << facts.machine;
     if (onNoFirstPoint) {
       onNoFirstPoint(UnfinishedFirstText(facts.machine, facts.command));
     } else {

@@ -59,7 +59,8 @@ class Keeper {
   // program holds the history). Unset: said once through onNotice.
   std::function<void(const QString& folder)> onQueued;
   // No first point was made of a command that did not give or take every row
-  // (UnfinishedFirstText). Unset: said once through onNotice.
+  // (UnfinishedFirstText): once per machine and keeper, however many commands of the run
+  // (apply's compare and its writes) made none. Unset: said through onNotice.
   std::function<void(const QString& message)> onNoFirstPoint;
   // Once per data root and program: a machine was kept under its control type's name.
   std::function<void(const QString& name)> onDefaultName;
@@ -74,6 +75,7 @@ class Keeper {
   QString folder_;
   bool reported_ = false;
   QStringList noticed_;
+  QStringList noFirstPointSaid_;  // machines
   struct Deferred {
     ParamFile set;
     CommandFacts facts;

@@ -206,13 +206,14 @@ QString UnfinishedFirstText(const QString& machine, TransferCommands command) {
 PointMessage ParsePointMessage(const QString& message) {
   PointMessage parsed;
   bool counted = false;
-  for (const QString& line : message.split(QLatin1Char('\n'))) {
-    const qsizetype colon = line.indexOf(QStringLiteral(": "));
+  // In place: the lists of a hall read a message for every commit.
+  for (const QStringView line : QStringView(message).tokenize(u'\n')) {
+    const qsizetype colon = line.indexOf(u": ");
     if (colon <= 0) continue;
-    const QString key = line.left(colon);
-    const QString value = line.mid(colon + 2).trimmed();
-    if (key == kMachineKey) parsed.machine = value;
-    if (key == kCommandKey) parsed.command = value;
+    const QStringView key = line.left(colon);
+    const QStringView value = line.mid(colon + 2).trimmed();
+    if (key == kMachineKey) parsed.machine = value.toString();
+    if (key == kCommandKey) parsed.command = value.toString();
     if (key == kRowsKey) parsed.rowsChanged = value.toInt(&counted);
   }
   if (!counted || parsed.machine.isEmpty()) parsed.rowsChanged = -1;

@@ -67,61 +67,61 @@ Point PointOf(git_repository* repo, const git_commit* commit, const git_oid& bef
 
 namespace {
 
-// Every commit from the head back, newest first; visit returns false to stop.
+// Every commit from the head back, newest first (git's topological order); visit returns
+// false to stop. A line of points (all the history's own, pulls included, which replay) is
+// followed from commit to parent as each is read, so that a walk that stops early reads no
+// further; from a merge (another git client's) on, git's walk orders what lies below it.
 template <typename Visit>
 bool WalkFromHead(const Repository& repo, QString* why, Visit visit) {
-  git::Commit head;
-  if (!repo.ReadHead(&head, why)) return false;
-  if (!head) return true;
+  git::Commit commit;
+  if (!repo.ReadHead(&commit, why)) return false;
+  const auto unreadable = [&](const git_oid& id) {
+    return Fail(why, repo.DamageText(QStringLiteral("the commit %1 cannot be read (%2)").arg(git::Hex(id), git::LastError())));
+  };
+  for (; commit; ) {
+    if (!visit(commit.get())) return true;
+    if (git_commit_parentcount(commit.get()) != 1) break;
+    git_commit* parent = nullptr;
+    if (git_commit_parent(&parent, commit.get(), 0) != 0) return unreadable(*git_commit_parent_id(commit.get(), 0));
+    commit.reset(parent);
+  }
+  if (!commit || git_commit_parentcount(commit.get()) == 0) return true;
   git_revwalk* raw = nullptr;
   if (git_revwalk_new(&raw, repo.get()) != 0) return Fail(why, git::LastError());
   git::Revwalk walk(raw);
   git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
-  if (git_revwalk_push(walk.get(), git_commit_id(head.get())) != 0) return Fail(why, git::LastError());
+  if (git_revwalk_push(walk.get(), git_commit_id(commit.get())) != 0) return Fail(why, git::LastError());
   git_oid id;
-  while (git_revwalk_next(&id, walk.get()) == 0) {
+  // The merge itself comes first, and has been visited.
+  if (git_revwalk_next(&id, walk.get()) != 0) return true;
+  int next = 0;
+  while ((next = git_revwalk_next(&id, walk.get())) == 0) {
     git_commit* c = nullptr;
-    if (git_commit_lookup(&c, repo.get(), &id) != 0)
-      return Fail(why, repo.DamageText(QStringLiteral("the commit %1 cannot be read (%2)").arg(git::Hex(id), git::LastError())));
-    const git::Commit commit(c);
-    if (!visit(commit.get())) break;
+    if (git_commit_lookup(&c, repo.get(), &id) != 0) return unreadable(id);
+    const git::Commit below(c);
+    if (!visit(below.get())) return true;
   }
-  return true;
+  return next == GIT_ITEROVER || Fail(why, repo.DamageText(QStringLiteral("the history below %1 cannot be walked (%2)")
+                                                              .arg(git::Hex(*git_commit_id(commit.get())), git::LastError())));
 }
 
-git::Tree TreeOf(const git_commit* commit) {
-  git_tree* tree = nullptr;
-  if (commit) git_commit_tree(&tree, commit);
-  return git::Tree(tree);
-}
-
-// The top-level names whose entry differs between the commit and its parent (null: none),
-// found in one pass over both sorted trees.
-QStringList ChangedFiles(const git_commit* commit, const git_commit* parent) {
-  QStringList changed;
-  if (parent && git_oid_equal(git_commit_tree_id(commit), git_commit_tree_id(parent))) return changed;
-  const git::Tree after = TreeOf(commit), before = TreeOf(parent);
-  const size_t na = after ? git_tree_entrycount(after.get()) : 0, nb = before ? git_tree_entrycount(before.get()) : 0;
-  size_t i = 0, j = 0;
-  while (i < na || j < nb) {
-    const git_tree_entry* a = i < na ? git_tree_entry_byindex(after.get(), i) : nullptr;
-    const git_tree_entry* b = j < nb ? git_tree_entry_byindex(before.get(), j) : nullptr;
-    const int order = !a ? 1 : !b ? -1 : git_tree_entry_cmp(a, b);
-    if (order < 0) {
-      changed << QString::fromUtf8(git_tree_entry_name(a));
-      ++i;
-    } else if (order > 0) {
-      changed << QString::fromUtf8(git_tree_entry_name(b));
-      ++j;
-    } else {
-      if (!git_oid_equal(git_tree_entry_id(a), git_tree_entry_id(b)) ||
-          git_tree_entry_filemode(a) != git_tree_entry_filemode(b))
-        changed << QString::fromUtf8(git_tree_entry_name(a));
-      ++i;
-      ++j;
-    }
+// The trees of a commit and of its first parent (none: `before` stays invalid) as a walk from
+// commit to parent meets them: the parent's tree of one commit is the next one's own.
+bool ReadTrees(const Repository& repo, const git_commit* commit, const git_commit* parent, git::RawTree* after,
+               git::RawTree* before, QString* why) {
+  const auto read = [&](const git_commit* c, git::RawTree* tree) {
+    if (tree->Read(repo.get(), *git_commit_tree_id(c))) return true;
+    return Fail(why, repo.DamageText(QStringLiteral("the tree %1 of commit %2 cannot be read (%3)")
+                                         .arg(git::Hex(*git_commit_tree_id(c)), git::Hex(*git_commit_id(c)),
+                                              git::LastError())));
+  };
+  if (before->valid() && git_oid_equal(&before->id(), git_commit_tree_id(commit))) {
+    *after = std::move(*before);
+  } else if (!read(commit, after)) {
+    return false;
   }
-  return changed;
+  *before = git::RawTree();
+  return !parent || read(parent, before);
 }
 
 git::Commit CommitOf(const Repository& repo, const QString& rev, QString* why) {
@@ -168,49 +168,44 @@ bool ListMachines(const Repository& repo, QList<MachineSummary>* machines, QStri
     open.insert(name.chopped(4), int(machines->size()));
     machines->append({name.chopped(4), {}});
   }
-  return WalkFromHead(repo, why, [&](const git_commit* commit) {
+  git::RawTree after, before;
+  QString failed;
+  const bool walked = WalkFromHead(repo, why, [&](const git_commit* commit) {
     const git::Commit parent = FirstParent(commit);
+    if (!ReadTrees(repo, commit, parent.get(), &after, &before, &failed)) return false;
     const QString named = ParsePointMessage(QString::fromUtf8(git_commit_message(commit))).machine;
     const auto close = [&](const QString& machine) {
       const auto it = open.find(machine);
       if (it == open.end()) return;
-      const QString file = FileNameOf(machine);
-      (*machines)[it.value()].last =
-          PointOf(repo.get(), commit, git::EntryId(parent.get(), file), git::EntryId(commit, file));
+      const QByteArray file = FileNameOf(machine).toUtf8();
+      (*machines)[it.value()].last = PointOf(repo.get(), commit, before.FileId(file), after.FileId(file));
       open.erase(it);
     };
-    for (const QString& file : ChangedFiles(commit, parent.get()))
+    for (const QString& file : git::ChangedNames(&after, parent ? &before : nullptr))
       if (file.endsWith(QStringLiteral(".par"))) close(file.chopped(4));
     if (!named.isEmpty()) close(named);
     return !open.isEmpty();
   });
+  return failed.isEmpty() ? walked : Fail(why, failed);
 }
 
 bool ListPoints(const Repository& repo, const QString& machine, QList<Point>* points, QString* why, int limit) {
   points->clear();
   const QString file = FileNameOf(machine);
-  // The walk mostly goes from a commit to its parent: the parent's entry, found for one
-  // commit, is that of the next.
-  QHash<QByteArray, git_oid> entries;
-  const auto entryOf = [&](const git_commit* c) {
-    if (!c) return git_oid{};
-    const QByteArray key(reinterpret_cast<const char*>(git_commit_id(c)->id), GIT_OID_RAWSZ);
-    const auto found = entries.constFind(key);
-    if (found != entries.constEnd()) return *found;
-    const git_oid id = git::EntryId(c, file);
-    entries.insert(key, id);
-    return id;
-  };
+  const QByteArray name = file.toUtf8();
+  git::RawTree afterTree, beforeTree;
+  QString failed;
   const bool walked = WalkFromHead(repo, why, [&](const git_commit* commit) {
     const git::Commit parent = FirstParent(commit);
-    const git_oid after = entryOf(commit);
-    const git_oid before = entryOf(parent.get());
-    entries.remove(QByteArray(reinterpret_cast<const char*>(git_commit_id(commit)->id), GIT_OID_RAWSZ));
+    if (!ReadTrees(repo, commit, parent.get(), &afterTree, &beforeTree, &failed)) return false;
+    const git_oid after = afterTree.FileId(name);
+    const git_oid before = beforeTree.FileId(name);
     const bool changed = !git_oid_equal(&after, &before);
     if (changed || ParsePointMessage(QString::fromUtf8(git_commit_message(commit))).machine == machine)
       points->append(PointOf(repo.get(), commit, before, after));
     return limit <= 0 || points->size() < limit;
   });
+  if (!failed.isEmpty()) return Fail(why, failed);
   if (!walked) return false;
   if (points->isEmpty()) return Fail(why, QStringLiteral("the history knows no machine %1").arg(machine));
   return true;

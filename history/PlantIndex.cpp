@@ -80,12 +80,10 @@ bool PlantIndex::Refresh(QString* why) {
     open_ = true;
   }
   // A branch not born yet is an empty plant; a head that cannot be read is no plant at all.
-  git_oid to{};
-  const int found = git_reference_name_to_id(&to, repo_.get(), repo_.BranchRef().constData());
-  if (found != 0 && found != GIT_ENOTFOUND) return Forget(git::LastError(), why);
-  const git::Commit head = repo_.Head();
-  if (found == 0 && !head)
-    return Forget(QStringLiteral("the last commit %1 cannot be read: %2").arg(git::Hex(to), git::LastError()), why);
+  git::Commit head;
+  QString damage;
+  if (!repo_.ReadHead(&head, &damage)) return Forget(damage, why);
+  const git_oid to = head ? *git_commit_id(head.get()) : git_oid{};
   const QString id = head ? git::Hex(to) : QString();
   if (id == head_) return true;
   git_oid from{};
@@ -94,7 +92,7 @@ bool PlantIndex::Refresh(QString* why) {
   if (!head_.isEmpty() && head && git_oid_fromstr(&from, head_.toLatin1().constData()) == 0)
     touched = TouchedSince(from, to, &complete);
   QString failed;
-  if (!(complete ? Reread(touched, &failed) : Rebuild(&failed))) return Forget(failed, why);
+  if (!(complete ? Reread(touched, head.get(), &failed) : Rebuild(head.get(), &failed))) return Forget(failed, why);
   head_ = id;
   return true;
 }
@@ -108,15 +106,14 @@ bool PlantIndex::Forget(const QString& failed, QString* why) {
   return false;
 }
 
-bool PlantIndex::Rebuild(QString* why) {
+bool PlantIndex::Rebuild(const git_commit* head, QString* why) {
   machines_.clear();
-  const git::Commit head = repo_.Head();
   if (!head) return true;
   // Every machine's points in one walk from the head (the lists of ListPoints, all at once).
   QHash<QString, QList<Point>> points;
   {
     git_tree* raw = nullptr;
-    if (git_commit_tree(&raw, head.get()) != 0) return Fail(why, git::LastError());
+    if (git_commit_tree(&raw, head) != 0) return Fail(why, git::LastError());
     const git::Tree top(raw);
     for (size_t i = 0; i < git_tree_entrycount(top.get()); ++i) {
       const git_tree_entry* e = git_tree_entry_byindex(top.get(), i);
@@ -132,7 +129,7 @@ bool PlantIndex::Rebuild(QString* why) {
   if (git_revwalk_new(&rawWalk, repo_.get()) != 0) return Fail(why, git::LastError());
   const git::Revwalk walk(rawWalk);
   git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
-  if (git_revwalk_push(walk.get(), git_commit_id(head.get())) != 0) return Fail(why, git::LastError());
+  if (git_revwalk_push(walk.get(), git_commit_id(head)) != 0) return Fail(why, git::LastError());
   git_oid id;
   while (git_revwalk_next(&id, walk.get()) == 0) {
     git_commit* c = nullptr;
@@ -160,7 +157,7 @@ bool PlantIndex::Rebuild(QString* why) {
     }
   }
   for (auto it = points.cbegin(); it != points.cend(); ++it)
-    if (!Reread(it.key(), &*it, why)) return false;
+    if (!Reread(it.key(), head, &*it, why)) return false;
   return true;
 }
 
@@ -193,19 +190,17 @@ QStringList PlantIndex::TouchedSince(const git_oid& from, const git_oid& to, boo
   return QStringList(names.begin(), names.end());
 }
 
-bool PlantIndex::Reread(const QStringList& names, QString* why) {
+bool PlantIndex::Reread(const QStringList& names, const git_commit* head, QString* why) {
   for (const QString& name : names)
-    if (!Reread(name, nullptr, why)) return false;
+    if (!Reread(name, head, nullptr, why)) return false;
   return true;
 }
 
-bool PlantIndex::Reread(const QString& name, const QList<Point>* known, QString* why) {
+bool PlantIndex::Reread(const QString& name, const git_commit* head, const QList<Point>* known, QString* why) {
   QByteArray last;
-  if (!repo_.LastPoint(name, &last)) {
-    const git::Commit head = repo_.Head();
-    const git_oid entry = git::EntryId(head.get(), FileNameOf(name));
-    if (!git_oid_is_zero(&entry))
-      return Fail(why, QStringLiteral("%1 cannot be read: %2").arg(FileNameOf(name), git::LastError()));
+  bool present = false;
+  if (!repo_.MachineFile(head, name, &last, &present, why)) return false;
+  if (!present) {
     machines_.remove(name);
     return true;
   }

@@ -46,10 +46,10 @@ class PlantIndex {
  private:
   bool Forget(const QString& failed, QString* why);
   void NoteChanges(IndexedMachine* m) const;
-  bool Rebuild(QString* why);
-  bool Reread(const QStringList& names, QString* why);
-  // One machine from its last point; its points are `known` or, when null, read.
-  bool Reread(const QString& name, const QList<Point>* known, QString* why);
+  bool Rebuild(const git_commit* head, QString* why);
+  bool Reread(const QStringList& names, const git_commit* head, QString* why);
+  // One machine from its last point at `head`; its points are `known` or, when null, read.
+  bool Reread(const QString& name, const git_commit* head, const QList<Point>* known, QString* why);
   QStringList TouchedSince(const git_oid& from, const git_oid& to, bool* complete);
 
   QString folder_;

@@ -30,6 +30,7 @@ struct ServiceRecord {
   int exitStatus = -1;       // parlix-cli's exit status; -1 for the window
   QStringList values;        // one line per value read, written or found, and per error line
   QString snapshot;          // the snapshot a read-all or compare left (link/Snapshots.h)
+  bool backup = false;       // a compare that keeps the control's values before a write
 };
 
 // The command's word in the log and in parlix-cli --json: "read-all", "write-marked", ...

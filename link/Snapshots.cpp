@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <QRegularExpression>
 
@@ -18,9 +19,12 @@
 
 namespace {
 
-// Date, time to the millisecond, the control line: the names sort by age.
-const QRegularExpression kSnapshotName(
-    QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.\\d{3}_[A-Za-z0-9._-]+\\.par$"));
+// Date, time to the millisecond, the control line: the names sort by age. A backup's time
+// is followed by kBackupMark, which no name of any other snapshot has there; what follows
+// the time and the mark (machine and control line) tells whose backup it is.
+const QString kBackupMark = QStringLiteral("-backup");
+const QRegularExpression kSnapshotName(QStringLiteral(
+    "^\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.\\d{3}(-backup)?_([A-Za-z0-9._-]+)\\.par$"));
 
 constexpr int kControlInName = 40;
 
@@ -78,7 +82,7 @@ QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outco
   return WriteParamFile(SnapshotSet(set, outcomes, control, memo));
 }
 
-QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine) {
+QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine, bool backup) {
   QString name;
   for (const QChar c : platform::DecodeCp850(control).trimmed()) {
     const QChar put = NameChar(c) ? c : QLatin1Char('_');
@@ -93,8 +97,8 @@ QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const
   QString machinePart;
   for (const QChar c : machine) machinePart += NameChar(c) || c == QLatin1Char('_') ? c : QLatin1Char('_');
   if (!machinePart.isEmpty()) name = machinePart + QLatin1Char('_') + name;
-  return when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss.zzz")) + QLatin1Char('_') + name +
-         QStringLiteral(".par");
+  return when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss.zzz")) + (backup ? kBackupMark : QString()) +
+         QLatin1Char('_') + name + QStringLiteral(".par");
 }
 
 QStringList SnapshotFiles(const QString& folder) {
@@ -115,10 +119,32 @@ QStringList SnapshotFiles(const QString& folder) {
   return names;
 }
 
+void PruneSnapshots(const QString& folder, int kept, const QStringList& spare) {
+  const QStringList names = SnapshotFiles(folder);
+  // Each machine's newest backup stays, whatever came since: a fleet run's verify snapshots
+  // outnumber the rest and would otherwise push out every backup, oldest first.
+  QSet<QString> stay;
+  QSet<QString> backedUp;
+  for (auto it = names.crbegin(); it != names.crend(); ++it) {
+    const QRegularExpressionMatch m = kSnapshotName.match(*it);
+    if (!m.capturedView(1).isEmpty() && !backedUp.contains(m.captured(2))) {
+      backedUp.insert(m.captured(2));
+      stay.insert(*it);
+    }
+  }
+  qsizetype excess = names.size() - kept;
+  for (const QString& name : names) {
+    if (excess <= 0) break;
+    if (stay.contains(name) || spare.contains(folder + QLatin1Char('/') + name)) continue;
+    QFile::remove(folder + QLatin1Char('/') + name);
+    --excess;
+  }
+}
+
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
                   const QString& folder, int kept, const QDateTime& at, const QStringList& spare,
-                  const QString& machine) {
+                  const QString& machine, bool backup) {
   const QString dir = folder.isEmpty() ? SnapshotFolder() : folder;
   if (!QDir().mkpath(dir)) {
     *reason = QStringLiteral("the folder %1 cannot be made").arg(dir);
@@ -135,22 +161,13 @@ bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, co
   const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
   QString target;
   for (int attempt = 0;; ++attempt) {
-    target = dir + QLatin1Char('/') + SnapshotFileName(when.addMSecs(attempt), control, machine);
+    target = dir + QLatin1Char('/') + SnapshotFileName(when.addMSecs(attempt), control, machine, backup);
     bool taken = false;
     if (StoreNewFile(target, bytes, reason, &taken)) break;
     if (!taken || attempt >= 1000) return false;
   }
   *path = target;
-  // The oldest go first; the one just made and those spared stay, whatever their age says.
-  const QString made = target.section(QLatin1Char('/'), -1);
-  const QStringList names = SnapshotFiles(dir);
-  qsizetype excess = names.size() - kept;
-  for (const QString& name : names) {
-    if (excess <= 0) break;
-    if (name == made || spare.contains(dir + QLatin1Char('/') + name)) continue;
-    QFile::remove(dir + QLatin1Char('/') + name);
-    --excess;
-  }
+  PruneSnapshots(dir, kept, QStringList(spare) << target);
   return true;
 }
 
@@ -168,7 +185,7 @@ bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, con
   }
   QString path;
   if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason, {}, kSnapshotsKept, {}, spare,
-                    record.machine)) {
+                    record.machine, record.backup)) {
     record.snapshot = QStringLiteral("not written: %1").arg(*reason);
     return false;
   }

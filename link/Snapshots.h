@@ -46,16 +46,23 @@ QByteArray SnapshotBytes(const ParameterSet& set, const QList<RowOutcome>& outco
 // sort by age. The control line keeps letters, digits, "." and "-"; the rest become "_".
 // A fleet run's machine follows the time, its name with "_" for what is not a letter, digit,
 // ".", "-" or "_": "2024-05-01_14-03-22.123_press-02_QM52_V1.0.par".
-QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine = {});
+// A backup (the control's values kept before a write) has "-backup" after the time:
+// "2024-05-01_14-03-22.123-backup_press-02_QM52_V1.0.par".
+QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const QString& machine = {},
+                         bool backup = false);
 
 // Writes the snapshot into folder (SnapshotFolder() when empty) under a name nothing has
-// yet (never over another file), then removes the oldest beyond `kept`, never the one just
-// made nor a path in `spare` (the files a run names, such as its backup). True with *path;
+// yet (never over another file), then prunes (PruneSnapshots), never the one just made nor a
+// path in `spare` (the files a run names, such as its backup). True with *path;
 // false with the system's reason. `when` (now when invalid) names it.
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
                   const QString& folder = {}, int kept = kSnapshotsKept, const QDateTime& when = {},
-                  const QStringList& spare = {}, const QString& machine = {});
+                  const QStringList& spare = {}, const QString& machine = {}, bool backup = false);
+
+// Removes the oldest snapshots in folder beyond `kept`, never a path in `spare` nor the newest
+// backup of each machine and control line (so a folder may keep more than `kept`).
+void PruneSnapshots(const QString& folder, int kept, const QStringList& spare = {});
 
 // The snapshots in folder, oldest first by the time the system gave each file, those with a
 // time still to come (given before the clock was set back) first (files of other names are
@@ -66,7 +73,8 @@ QStringList SnapshotFiles(const QString& folder);
 // the control gave every row, and names it in the record (with the record's machine in its
 // name), or the rows the control did not give. False (with *reason) only when one was
 // wanted and not written. *kept (when given) gets the file's path, or stays empty when none
-// was made. The files in `spare` are never removed.
+// was made. The files in `spare` are never removed. A record marked as a backup names its
+// snapshot as one.
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
                     const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
                     QString* kept = nullptr, const QStringList& spare = {});

@@ -13,6 +13,7 @@
 //  BM_HallMachines, BM_HallPoints, BM_HallDiff, BM_HallLog  history, history M12, history
 //                      diff M12, history log M12 500 in the library;
 //  BM_HallCli*         the same through parlix-cli.
+// KEEPDIR=1 keeps the data roots for profiling parlix-cli on them.
 // Counters: points, repo_kb (the .git folder on disk, packed as the history packs it),
 // work_kb (the checked-out file).
 #include <benchmark/benchmark.h>
@@ -73,9 +74,18 @@ struct Grown {
   }
 };
 
+// KEEPDIR set: the data root stays after the run and is named, for profiling parlix-cli on it.
+void KeptForProfiling(Grown& grown) {
+  static QStringList named;
+  if (!qEnvironmentVariableIsSet("KEEPDIR") || named.contains(grown.root.path())) return;
+  grown.root.setAutoRemove(false);
+  named << grown.root.path();
+  fprintf(stderr, "data root kept: %s\n", qPrintable(grown.root.path()));
+}
+
 Grown& History() {
   static Grown grown;
-  if (qEnvironmentVariableIsSet("KEEPDIR")) { grown.root.setAutoRemove(false); fprintf(stderr, "ROOT %s\n", qPrintable(grown.root.path())); }
+  KeptForProfiling(grown);
   static const bool made = [] {
     for (int i = 0; i < kPoints; ++i)
       if (!grown.Keep()) return false;
@@ -171,6 +181,7 @@ constexpr int kHallPoints = 1000;
 
 Grown& Hall() {
   static Grown grown;
+  KeptForProfiling(grown);
   static const bool made = [] {
     for (int i = 1; i <= kHallMachines; ++i)
       if (!grown.Keep(QStringLiteral("M%1").arg(i))) return false;

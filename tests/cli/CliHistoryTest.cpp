@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -170,21 +171,10 @@ TEST_F(CliHistory, MachineWithoutNameIsNamedAfterItsControlOnceSaid) {
   const QString hint = "parlix-cli: history: this machine is kept as \"CTRL-X_V1\", the name of its control type; "
                        "give each machine a name of its own with --machine NAME";
   const auto onTerminal = [&](const QStringList& args) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    ::grantpt(master);
-    ::unlockpt(master);
-    const QByteArray slave = ::ptsname(master);
-    const CliResult r = Cli(args, 60000, [slave] {
-      const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY);
-      if (fd >= 0) ::dup2(fd, 2);
-    });
-    QByteArray said;
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    char buf[4096];
-    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) said.append(buf, n);
-    ::close(master);
-    return QString::fromUtf8(said);
+    ErrTerminal terminal;
+    EXPECT_TRUE(terminal.Ok());
+    Cli(args, 60000, terminal.InChild());
+    return terminal.Said();
   };
   EXPECT_EQ(Cli({"compare", file}).err, "");
   ASSERT_TRUE(PutFile(file, SmallSet("  199")));
@@ -224,6 +214,56 @@ TEST_F(CliHistory, SharedThroughABareRepository) {
   const CliResult twice = Cli({"history", "push"});
   EXPECT_EQ(twice.out, "pushed 0 points to " + remote + "\n");
 }
+
+// One object of M12's history changed by one byte, as a failing disk leaves it: each history
+// command that reads it says the history is damaged and names the object (they read without
+// hashing every object again); those that do not read it still answer.
+struct DamageCase {
+  const char* name;
+  const char* object;  // what `git rev-parse` names
+  QList<QStringList> damaged, answered;
+};
+
+class CliDamagedHistory : public CliHistory, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(CliDamagedHistory, SaidByEveryCommandThatReadsIt) {
+  const DamageCase& c = GetParam();
+  StartSim(1, SmallSet(), {"--dialect", "2"});
+  ASSERT_EQ(Cli({"--machine", "M12", "read-all", file, root.path() + "/out.par"}).exit, 0);
+  const QString changed = root.path() + "/changed.par";
+  ASSERT_TRUE(PutFile(changed, SmallSet("  199")));
+  ASSERT_EQ(Cli({"--machine", "M12", "write-all", changed}).exit, 0);
+  const QString id = Git({"rev-parse", c.object}).out.trimmed();
+  ASSERT_EQ(id.size(), 40);
+  const QString path = history + "/.git/objects/" + id.left(2) + "/" + id.mid(2);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+  QByteArray bytes = FileBytes(path);
+  ASSERT_FALSE(bytes.isEmpty());
+  bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
+  ASSERT_TRUE(PutFile(path, bytes));
+  for (const QStringList& args : c.damaged) {
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(" is damaged: ") && r.err.contains(id)) << args.join(' ').toStdString() << r.err.toStdString();
+  }
+  for (const QStringList& args : c.answered) {
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.exit, 0) << args.join(' ').toStdString() << r.err.toStdString();
+  }
+}
+
+const QStringList kList{"history"}, kPoints{"history", "M12"}, kDiff{"history", "diff", "M12"},
+    kLog{"history", "log", "M12", "102"};
+
+const DamageCase kDamage[] = {
+    {"HeadCommit", "HEAD", {kList, kPoints, kDiff, kLog}, {}},
+    {"HeadTree", "HEAD^{tree}", {kList, kPoints, kDiff, kLog}, {}},
+    {"NewestBlob", "HEAD:M12.par", {kDiff, kLog}, {kList, kPoints}},
+    {"EarlierBlob", "HEAD~1:M12.par", {kDiff, kLog}, {kList, kPoints}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Objects, CliDamagedHistory, ::testing::ValuesIn(kDamage),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UsageCase {
   const char* name;

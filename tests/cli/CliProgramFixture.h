@@ -2,8 +2,11 @@
 // parlix-cli run as a process against parlix-sim, as a service script would run it: a data
 // root and a folder standing for /dev of its own, a small parameter file, simulated controls
 // on pseudo-terminals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QProcess>
@@ -142,6 +145,44 @@ class CliProgram : public ::testing::Test {
  private:
   int simsStarted_ = 0;
   QTemporaryDir gitHome_;
+};
+
+// A pseudo-terminal for a child's standard error, as when a technician runs the tool: what
+// is said only on a terminal is read back. Read while the child runs, so that it never waits
+// for room.
+class ErrTerminal {
+ public:
+  ErrTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (master_ < 0) return;
+    ::grantpt(master_);
+    ::unlockpt(master_);
+    slave_ = ::ptsname(master_);
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~ErrTerminal() {
+    if (master_ >= 0) ::close(master_);
+  }
+  ErrTerminal(const ErrTerminal&) = delete;
+  ErrTerminal& operator=(const ErrTerminal&) = delete;
+  bool Ok() const { return master_ >= 0; }
+  // For StartCli and Cli: runs in the child.
+  std::function<void()> InChild() const {
+    return [slave = slave_] {
+      const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY);
+      if (fd >= 0) ::dup2(fd, 2);
+    };
+  }
+  // All the child said there so far.
+  QString Said() {
+    char buf[4096];
+    for (ssize_t n; master_ >= 0 && (n = ::read(master_, buf, sizeof buf)) > 0;) said_.append(buf, n);
+    return QString::fromUtf8(said_);
+  }
+
+ private:
+  int master_;
+  QByteArray slave_;
+  QByteArray said_;
 };
 
 inline QString Lines(std::initializer_list<QString> lines) {

@@ -389,6 +389,8 @@ TEST_P(CliBackupInDialect, WriteAllBackupKeepsTheOldValuesAndTheSnapshotPutsThem
   const QStringList kept = Snapshots(root.path());
   ASSERT_EQ(kept.size(), 1);
   EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
+  // Named as a backup, so that pruning keeps it (the restore's compare below is no backup).
+  EXPECT_TRUE(kept[0].contains(QRegularExpression("/[-0-9_.]+-backup_[^/]+\\.par$"))) << kept[0].toStdString();
   EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240\r\n"));
   EXPECT_TRUE(FileBytes(kept[0]).contains("AB 103 SCHALTER;   ON;  OFF;  OFF\r\n"));
   EXPECT_EQ(Cli({"--port", port, "compare", file}).exit, 0) << "the control holds the new values";
@@ -397,6 +399,7 @@ TEST_P(CliBackupInDialect, WriteAllBackupKeepsTheOldValuesAndTheSnapshotPutsThem
   const CliResult restore = Cli({"--port", port, "write-all", kept[0]});
   EXPECT_EQ(restore.exit, 0) << restore.err.toStdString();
   EXPECT_EQ(Cli({"--port", port, "compare", kept[0]}).exit, 0);
+  EXPECT_EQ(Snapshots(root.path()).filter("-backup_").size(), 1);
   const CliResult now = Cli({"--port", port, "compare", file});
   EXPECT_EQ(now.exit, 1);
   EXPECT_TRUE(now.out.startsWith("102" + QString(26, '.') + "  250" + QString(18, '.') + "  240"))
@@ -430,6 +433,7 @@ TEST_F(CliProgram, ApplyBackupIsItsOwnCompare) {
   ASSERT_EQ(kept.size(), 1);
   EXPECT_TRUE(FileBytes(kept[0]).contains("AB 102 WERT C;  255;    0;  240"));
   EXPECT_EQ(r.err, Lines({"parlix-cli: the control's values before writing: " + kept[0]}));
+  EXPECT_TRUE(kept[0].contains(QRegularExpression("/[-0-9_.]+-backup_[^/]+\\.par$"))) << kept[0].toStdString();
   const QStringList records = LogRecords(root.path());
   ASSERT_EQ(records.size(), 2);
   EXPECT_TRUE(records[0].startsWith(" compare")) << records[0].toStdString();

@@ -344,6 +344,47 @@ INSTANTIATE_TEST_SUITE_P(Places, UnwritableHistory, ::testing::ValuesIn(kUnwrita
 
 // A command that got nothing from the control (no answer, a port that failed) touches no
 // repository and reports nothing, even where none could be written.
+// A merge another git client made (a colleague's branch joined with git merge) among the
+// points: a machine's points are listed through it and below it, newest first, and the
+// machines list finds each one's last point.
+TEST_F(HistoryTest, PointsAreListedThroughAMergeOfAnotherClient) {
+  const ParamFile set = ParsedSet();
+  const auto read = [&](const QByteArray& value, int hour) {
+    return Keep(root.path(), set, Facts("M7", TransferCommands::ReadAll, ReadAll(set, {value, "7", "250", "OFF", "2500"}),
+                                        kMonday.addSecs(3600 * hour)));
+  };
+  ASSERT_TRUE(read("1", 0).committed);
+  const QString history = root.path() + "/history";
+  const QString first = git.Git(history, {"rev-parse", "HEAD"}).out.trimmed();
+  ASSERT_TRUE(read("2", 1).committed);
+  // The colleague's branch from the first point: parameter 104 of M7 changed, and M8 added.
+  ASSERT_EQ(git.Git(history, {"checkout", "-q", "-b", "side", first}).exit, 0);
+  ASSERT_TRUE(PutFile(history + "/M7.par", FileBytes(history + "/M7.par").replace("0; 2500\r\n", "0; 2400\r\n")));
+  ASSERT_TRUE(PutFile(history + "/M8.par", FileBytes(history + "/M7.par")));
+  ASSERT_EQ(git.Git(history, {"-c", "user.name=ben", "-c", "user.email=ben@pc", "commit", "-q", "-am", "side edit"}).exit, 0);
+  ASSERT_EQ(git.Git(history, {"add", "M8.par"}).exit, 0);
+  ASSERT_EQ(git.Git(history, {"-c", "user.name=ben", "-c", "user.email=ben@pc", "commit", "-q", "-m", "add M8"}).exit, 0);
+  ASSERT_EQ(git.Git(history, {"checkout", "-q", "main"}).exit, 0);
+  const GitRun merged =
+      git.Git(history, {"-c", "user.name=ben", "-c", "user.email=ben@pc", "merge", "-q", "--no-ff", "-m", "merge side", "side"});
+  ASSERT_EQ(merged.exit, 0) << merged.err.toStdString();
+  ASSERT_TRUE(read("3", 2).committed);
+
+  history::Repository repo = Open(root.path());
+  QList<history::Point> points;
+  QString why;
+  ASSERT_TRUE(history::ListPoints(repo, "M7", &points, &why)) << why.toStdString();
+  QStringList commands;
+  for (const history::Point& p : points) commands << p.command;
+  // The colleague's commits are later than the points (made now, the points in 2024).
+  EXPECT_EQ(commands, (QStringList{"read-all", "merge side", "side edit", "read-all", "read-all"}));
+  QList<history::MachineSummary> machines;
+  ASSERT_TRUE(history::ListMachines(repo, &machines, &why)) << why.toStdString();
+  ASSERT_EQ(machines.size(), 2);
+  EXPECT_EQ(machines[0].name + " " + machines[0].last.command, "M7 read-all");
+  EXPECT_EQ(machines[1].name + " " + machines[1].last.command, "M8 merge side");
+}
+
 TEST_F(HistoryTest, CommandWithoutValueTouchesNoHistory) {
   const ParamFile set = ParsedSet();
   const QList<RowOutcome> nothing{Outcome(set, RowOutcome::Kind::NotAnswered, 2)};

@@ -4,8 +4,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 #include "history/HistoryFixture.h"
+#include "history/PointQueue.h"
 
 namespace {
 
@@ -173,6 +180,83 @@ TEST_F(SyncTest, ReplayedPointIsCountedAgainstItsNewParent) {
   EXPECT_EQ(points[0].rowsChanged, 0);
   EXPECT_EQ(points[0].when, kStart.addSecs(1200));
   EXPECT_TRUE(git.Git(b + "/history", {"log", "-1", "--format=%s"}).out.startsWith("read-all M7: 0 rows changed"));
+}
+
+// Whether another program holds the history's write lock now (taken and let go at once
+// when free: a pull that comes meanwhile waits its 50 ms and takes it).
+bool LockHeld(const QString& gitDir) {
+  const int fd = ::open(QFile::encodeName(gitDir + "/parlix.lock").constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+// A pull that replays 1,000 points of anna's holds her history for a while; a transfer that
+// ends meanwhile neither waits for it nor loses its point: the point waits in the queue and
+// the pull's end commits it on top.
+TEST_F(SyncTest, PointOfATransferDuringALongPullIsCommittedAtItsEnd) {
+  Read(b, "M1", 10, kStart);
+  ASSERT_EQ(Push(b), 1);
+  // Anna's 1,000 points of M7, made with git fast-import on her history's first point.
+  Read(a, "M7", 0, kStart);
+  const QString annas = a + "/history";
+  const QString message = git.Git(annas, {"log", "-1", "--format=%B"}).out;
+  QByteArray stream;
+  for (int i = 1; i < 1000; ++i) {
+    const QByteArray file = HistorySet().replace("0;   25\r\n", "0;" + QByteArray::number(i % 256).rightJustified(5) + "\r\n");
+    const QByteArray text = message.toUtf8();
+    stream += "commit refs/heads/main\ncommitter anna <anna@pc> " + QByteArray::number(kStart.toSecsSinceEpoch() + 60 * i) +
+              " +0200\ndata " + QByteArray::number(text.size()) + "\n" + text + "\n" +
+              (i == 1 ? "from refs/heads/main^0\n" : "") + "M 100644 inline M7.par\ndata " +
+              QByteArray::number(file.size()) + "\n" + file + "\n";
+  }
+  ASSERT_TRUE(PutFile(root.path() + "/points.fi", stream));
+  QProcess import;
+  import.setProcessEnvironment(git.env());
+  import.setWorkingDirectory(annas);
+  import.setStandardInputFile(root.path() + "/points.fi");
+  import.start("git", {"fast-import", "--quiet"});
+  ASSERT_TRUE(import.waitForFinished(60000) && import.exitCode() == 0) << import.readAllStandardError().toStdString();
+  ASSERT_EQ(git.Git(annas, {"reset", "-q", "--hard"}).exit, 0);
+  ASSERT_EQ(git.Git(annas, {"rev-list", "--count", "HEAD"}).out.trimmed(), "1000");
+
+  history::Repository repo = Repo(a);
+  std::atomic<bool> pulled{false};
+  bool ok = false;
+  history::PullResult result;
+  QString why;
+  std::thread pull([&] {
+    ok = history::Pull(repo, &result, &why);
+    pulled = true;
+  });
+  const QString gitDir = annas + "/.git";
+  while (!pulled && !LockHeld(gitDir)) std::this_thread::yield();
+  if (pulled) {
+    pull.join();
+    GTEST_SKIP() << "the pull ended before the transfer began";
+  }
+  const history::Keeper::Result point =
+      Keep(a, set, Facts("M9", TransferCommands::ReadAll, ReadAll(set, {"99", "7", "250", "OFF", "2500"}), kStart));
+  pull.join();
+  ASSERT_TRUE(ok) << why.toStdString();
+  EXPECT_EQ(result.replayed, 1000);
+  // Begun while the pull held the history (for seconds, where the point takes milliseconds):
+  // queued at once, not waited for.
+  EXPECT_TRUE(point.queued);
+  EXPECT_FALSE(point.committed);
+  // Said once, as waiting, never as a failure.
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures[0].contains("another program is writing the history; points wait in " + annas + "-queue"))
+      << failures[0].toStdString();
+  // The transfer's point last, on top of the replayed ones, and nothing left waiting.
+  const QString newest = git.Git(annas, {"log", "-1", "--format=%s"}).out;
+  EXPECT_TRUE(newest.startsWith("read-all M9: ")) << newest.toStdString();
+  EXPECT_EQ(git.Git(annas, {"rev-list", "--count", "HEAD"}).out.trimmed(), "1002");
+  EXPECT_TRUE(history::QueueIsEmpty(annas));
+  EXPECT_EQ(HeadValue(a, "M9"), "99");
+  EXPECT_EQ(HeadValue(a, "M1"), "10");
+  EXPECT_EQ(git.Git(annas, {"status", "--porcelain"}).out, "");
 }
 
 TEST_F(SyncTest, PullWithoutRemoteOrFromAnEmptyOne) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "history/HistoryFixture.h"
+#include "history/PlantIndex.h"
 
 namespace {
 
@@ -167,6 +168,40 @@ TEST_P(DamagedHistory, ReportedNeverReplaced) {
                       history::DiffPoints(repo, "M12", {}, {}, &diff, &why);
   EXPECT_FALSE(listed);
   EXPECT_TRUE(why.contains("is damaged: ")) << why.toStdString();
+
+  // The plant's index too: no plant at all, never an empty one.
+  history::PlantIndex index(folder);
+  QString indexWhy;
+  EXPECT_FALSE(index.Refresh(&indexWhy));
+  EXPECT_TRUE(indexWhy.contains("the history " + folder + " is damaged: ")) << indexWhy.toStdString();
+  EXPECT_TRUE(indexWhy.contains(damaged)) << indexWhy.toStdString();
+  EXPECT_TRUE(index.machines().isEmpty());
+}
+
+// A tree below the head damaged: the lists that walk through it name it, never read it as a
+// tree without machines (points would then seem removed and added again).
+TEST_F(HistoryTest, AnEarlierTreeThatCannotBeReadIsNamed) {
+  const ParamFile set = ParsedSet();
+  for (const char* value : {"1", "2"})
+    ASSERT_TRUE(Keep(root.path(), set, Facts("M12", TransferCommands::ReadAll, ReadAll(set, {value, "7", "250", "OFF", "2500"})))
+                    .committed);
+  const QString folder = root.path() + "/history";
+  const QString id = git.Git(folder, {"rev-parse", "HEAD~1^{tree}"}).out.trimmed();
+  const QString path = folder + "/.git/objects/" + id.left(2) + "/" + id.mid(2);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+  QByteArray bytes = ReadAllOf(path);
+  bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
+  ASSERT_TRUE(PutFile(path, bytes));
+
+  history::Repository repo = Open(root.path());
+  QString listed, pointed;
+  QList<history::MachineSummary> machines;
+  QList<history::Point> points;
+  EXPECT_FALSE(history::ListMachines(repo, &machines, &listed));
+  EXPECT_FALSE(history::ListPoints(repo, "M12", &points, &pointed));
+  for (const QString& why : {listed, pointed}) {
+    EXPECT_TRUE(why.contains("is damaged: the tree " + id)) << why.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, DamagedHistory, ::testing::ValuesIn(kDamage),

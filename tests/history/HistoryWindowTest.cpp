@@ -175,6 +175,66 @@ TEST_F(HistoryWindow, TransferButtonsLeavePointsForTheNamedMachine) {
   EXPECT_EQ(diff.rows[0].after.trimmed(), "55");
 }
 
+// Escape in the machine's first read-all leaves no point: the history holds only values the
+// control gave. In a later one, the rows not reached keep the earlier point's values, neither
+// the window's nor the control's that were never read.
+TEST_F(HistoryWindow, EscapeLeavesNoValueTheControlDidNotGive) {
+  const auto control = [&](bool silentAt104, uint16_t v101, uint16_t v105) {
+    SimBehaviour b;
+    b.dialect = 2;
+    if (silentAt104) b.silentNumbers = {104};
+    startControl(b, MakeSet(ControlFor(2), FiveRows()));
+    sim->setValue("101", v101);
+    sim->setValue("105", v105);
+  };
+  const auto escapedRead = [&] {
+    form->SpeedButton3->click();
+    ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("104"); }));
+    QTest::keyClick(form3, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([] { return commandEnded(); }));
+    clickOk();
+  };
+  const auto lastPoint = [&] {
+    history::Repository repo;
+    QString why;
+    QByteArray bytes;
+    ParamFile file;
+    if (!repo.Open(root.path() + "/history", false, &why) || !repo.LastPoint("M12", &bytes) ||
+        !ReadParamFile(bytes, &file))
+      return QStringList();
+    QStringList values;
+    for (const ParamEntry& e : file.entries)
+      if (e.num != ".  ") values << QString::fromLatin1(e.num + "=" + e.wert.trimmed());
+    return values;
+  };
+  open(MakeSet(ControlFor(2), FiveRows()));
+  form2->MachineEdit->setText("M12");
+
+  control(true, 11, 50);
+  escapedRead();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(lastPoint(), QStringList());
+
+  control(false, 11, 50);
+  run(form->SpeedButton3);  // read all
+  clickOk();
+  ASSERT_EQ(lastPoint(), (QStringList{"101=11", "102=20", "104=40", "105=50", "106=60"}));
+
+  // The window's file holds 105 = 77, the control 55; the read stops at 104.
+  std::vector<Param> rows = FiveRows();
+  rows[4] = {"105", "  255", "   77"};
+  const QString path = platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "TEST.PAR";
+  ASSERT_TRUE(PutFile(path, MakeSet(ControlFor(2), rows)));
+  script.pushPath(path);
+  script.pushButton(0);  // the values read are let go
+  form->SpeedButton6->click();
+  ASSERT_EQ(form->Set.ParWert[5], "   77");
+  control(true, 12, 55);
+  escapedRead();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(lastPoint(), (QStringList{"101=12", "102=20", "104=40", "105=50", "106=60"}));
+}
+
 // Without a name the machine is kept under its control type's; no box interrupts the
 // work, and the history dialog says how to name machines.
 TEST_F(HistoryWindow, UnnamedMachineIsKeptUnderItsControlTypeAndTheDialogSaysHowToName) {

@@ -96,6 +96,7 @@ TEST(Snapshots, AreNamedByDateTimeMachineAndControlLine) {
     QByteArray control;
     QString machine;
     const char* name;
+    bool backup = false;
   } cases[] = {
       {"QM52 V1.0", {}, "2024-05-01_14-03-22.007_QM52_V1.0.par"},
       {"  DA220 / V2.1 ", {}, "2024-05-01_14-03-22.007_DA220_V2.1.par"},
@@ -105,10 +106,12 @@ TEST(Snapshots, AreNamedByDateTimeMachineAndControlLine) {
       {"QM52 V1.0", "press_02.b-1", "2024-05-01_14-03-22.007_press_02.b-1_QM52_V1.0.par"},
       // Any name the machines file takes: what a snapshot's name cannot hold becomes "_".
       {"QM52 V1.0", QStringLiteral("Presse-\u00c4(2)"), "2024-05-01_14-03-22.007_Presse-__2__QM52_V1.0.par"},
+      {"QM52 V1.0", "press-02", "2024-05-01_14-03-22.007-backup_press-02_QM52_V1.0.par", true},
+      {"QM52 V1.0", {}, "2024-05-01_14-03-22.007-backup_QM52_V1.0.par", true},
   };
   const QTemporaryDir folder;
   for (const auto& c : cases) {
-    const QString name = SnapshotFileName(when, c.control, c.machine);
+    const QString name = SnapshotFileName(when, c.control, c.machine, c.backup);
     EXPECT_EQ(name, QString(c.name)) << c.control.data();
     // Found again among the snapshots, so that it is pruned in its turn.
     ASSERT_TRUE(PutFile(folder.path() + '/' + name, "x"));
@@ -221,6 +224,60 @@ TEST(Snapshots, ThoseARunSparesStay) {
       << reason.toStdString();
   EXPECT_EQ(SnapshotFiles(folder), (QStringList{backup.section('/', -1), later.section('/', -1)}));
 }
+
+struct BackupPruneCase : NamedRow {
+  QStringList files;  // oldest first
+  int kept;
+  QStringList left;   // oldest first
+};
+
+// A fleet of three machines after write-all --backup --verify (a backup, then a verify of
+// each), and what came before and after.
+const QStringList kFleetRun = {
+    "2025-03-01_08-00-00.000-backup_m1_QM52_V1.0.par", "2025-03-01_08-00-00.001-backup_m2_QM52_V1.0.par",
+    "2025-03-01_08-00-00.002-backup_m3_QM52_V1.0.par", "2025-03-01_08-00-10.000_m1_QM52_V1.0.par",
+    "2025-03-01_08-00-10.001_m2_QM52_V1.0.par",        "2025-03-01_08-00-10.002_m3_QM52_V1.0.par"};
+
+const BackupPruneCase kBackupPruneCases[] = {
+    // The verify snapshots go before any backup, although the backups are older.
+    {"fleet backups outlast the verifies", kFleetRun, 3, kFleetRun.mid(0, 3)},
+    {"room for some verifies", kFleetRun, 4, kFleetRun.mid(0, 3) + kFleetRun.mid(5)},
+    // A second backup of m1 replaces the first as the one that stays.
+    {"only the newest backup of a machine",
+     {"2025-03-01_08-00-00.000-backup_m1_QM52_V1.0.par", "2025-03-02_08-00-00.000-backup_m1_QM52_V1.0.par",
+      "2025-03-02_08-00-10.000_m1_QM52_V1.0.par"},
+     1,
+     {"2025-03-02_08-00-00.000-backup_m1_QM52_V1.0.par"}},
+    // Without a machine and on another control line: each is a backup of its own.
+    {"each control line and the unnamed machine",
+     {"2025-03-01_08-00-00.000-backup_QM52_V1.0.par", "2025-03-01_08-00-00.001-backup_m1_DA220.par",
+      "2025-03-01_08-00-00.002-backup_m1_QM52_V1.0.par", "2025-03-01_08-00-00.003_QM52_V1.0.par"},
+     1,
+     {"2025-03-01_08-00-00.000-backup_QM52_V1.0.par", "2025-03-01_08-00-00.001-backup_m1_DA220.par",
+      "2025-03-01_08-00-00.002-backup_m1_QM52_V1.0.par"}},
+    // Names from before backups were marked are pruned as they always were.
+    {"unmarked names oldest first",
+     {"2025-03-01_08-00-00.000_m1_QM52_V1.0.par", "2025-03-01_08-00-00.001-backup_m1_QM52_V1.0.par",
+      "2025-03-01_08-00-00.002_m2_QM52_V1.0.par", "2025-03-01_08-00-00.003_m1_QM52_V1.0.par"},
+     2,
+     {"2025-03-01_08-00-00.001-backup_m1_QM52_V1.0.par", "2025-03-01_08-00-00.003_m1_QM52_V1.0.par"}},
+    {"nothing beyond the count", kFleetRun, 6, kFleetRun},
+};
+
+class SnapshotsPrunedWithBackups : public testing::TestWithParam<BackupPruneCase> {};
+
+TEST_P(SnapshotsPrunedWithBackups, KeepEachMachinesNewestBackup) {
+  const BackupPruneCase& c = GetParam();
+  const QTemporaryDir folder;
+  for (int i = 0; i < c.files.size(); ++i) {
+    ASSERT_TRUE(PutFile(folder.path() + "/" + c.files[i], "x"));
+    SetAge(folder.path() + "/" + c.files[i], 1000 - i);
+  }
+  PruneSnapshots(folder.path(), c.kept);
+  EXPECT_EQ(SnapshotFiles(folder.path()), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SnapshotsPrunedWithBackups, testing::ValuesIn(kBackupPruneCases), RowName());
 
 // Two runs that end in the same millisecond on the same control type: two files, neither
 // replacing the other; the later takes the next free name.
