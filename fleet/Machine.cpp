@@ -79,6 +79,7 @@ Machine::Machine(const MachineEntry& entry, const FleetJob& job)
   }
   recorder_.onEnded = [this](ServiceRecord& record) {
     record.machine = result_.machine.name;
+    record.backup = step_ == Step::Backup;
     if (record.result == CommandResult::PortError && portError_.isEmpty()) portError_ = ErrorBoxText(record.error);
     KeepAfterCommand(record);
   };

@@ -229,6 +229,9 @@ TEST_F(CliFleet, WriteAllPutsTheSetOnEveryMachineWithItsRecords) {
     ASSERT_EQ(own.size(), 2) << snapshots.join(' ').toStdString();
     EXPECT_EQ(ValuesIn(root.path() + "/snapshots/" + own[0])[2], value);
     EXPECT_EQ(ValuesIn(root.path() + "/snapshots/" + own[1])[2], "102=250");
+    // The backup is named one, so that pruning keeps each machine's newest.
+    EXPECT_TRUE(own[0].contains(QStringLiteral("-backup%1").arg(name))) << own[0].toStdString();
+    EXPECT_FALSE(own[1].contains("-backup")) << own[1].toStdString();
   }
 
   // Backup, write and verify of each machine; the ControlValues reads after them have none.
