@@ -33,15 +33,31 @@ QString ApprovedPathOf(const QString& machine) {
   return QLatin1String(kApprovedFolder) + QLatin1Char('/') + FileNameOf(machine);
 }
 
-bool ApprovedSet(const Repository& repo, const QString& machine, QByteArray* bytes) {
+bool ApprovedSet(const Repository& repo, const QString& machine, QByteArray* bytes, QString* damage) {
+  if (damage) damage->clear();
   const git::Commit head = repo.Head();
-  const git::Tree folder = ApprovedTree(repo.get(), head.get());
-  if (!folder) return false;
+  if (!head) return false;
+  git_tree* rawRoot = nullptr;
+  if (git_commit_tree(&rawRoot, head.get()) != 0)
+    return Fail(damage, repo.DamageText(QStringLiteral("the tree of commit %1 cannot be read (%2)")
+                                            .arg(git::Hex(*git_commit_id(head.get())), git::LastError())));
+  const git::Tree top(rawRoot);
+  const git_tree_entry* folderEntry = git_tree_entry_byname(top.get(), kApprovedFolder);
+  if (!folderEntry || git_tree_entry_type(folderEntry) != GIT_OBJECT_TREE) return false;
+  git_tree* rawFolder = nullptr;
+  if (git_tree_lookup(&rawFolder, repo.get(), git_tree_entry_id(folderEntry)) != 0)
+    return Fail(damage, repo.DamageText(QStringLiteral("%1/ (tree %2) cannot be read (%3)")
+                                            .arg(QLatin1String(kApprovedFolder), git::Hex(*git_tree_entry_id(folderEntry)),
+                                                 git::LastError())));
+  const git::Tree folder(rawFolder);
   const QByteArray name = FileNameOf(machine).toUtf8();
   const git_tree_entry* e = git_tree_entry_byname(folder.get(), name.constData());
   if (!e || git_tree_entry_type(e) != GIT_OBJECT_BLOB) return false;
   git_blob* raw = nullptr;
-  if (git_blob_lookup(&raw, repo.get(), git_tree_entry_id(e)) != 0) return false;
+  // Damage is said, never taken for "no approved set".
+  if (git_blob_lookup(&raw, repo.get(), git_tree_entry_id(e)) != 0)
+    return Fail(damage, repo.DamageText(QStringLiteral("%1 (blob %2) cannot be read (%3)")
+                                            .arg(ApprovedPathOf(machine), git::Hex(*git_tree_entry_id(e)), git::LastError())));
   const git::Blob blob(raw);
   *bytes = git::BlobBytes(blob.get());
   return true;
@@ -118,9 +134,15 @@ bool ReplayApproved(git_repository* repo, const git_commit* point, const git_com
   return true;
 }
 
-MachineDrift DriftOf(const QString& machine, const QByteArray& last, const QByteArray* approved) {
+MachineDrift DriftOf(const QString& machine, const QByteArray& last, const QByteArray* approved,
+                     const QString& damage) {
   MachineDrift d;
   d.machine = machine;
+  if (!damage.isEmpty()) {
+    d.state = DriftState::Unreadable;
+    d.why = damage;
+    return d;
+  }
   if (!approved) return d;
   ParamFile a, b;
   if (!ParsePoint(*approved, &a)) {
@@ -149,8 +171,9 @@ bool ListDrift(const Repository& repo, const QStringList& machines, QList<Machin
   for (const QString& name : names) {
     QByteArray last, approved;
     if (!repo.LastPoint(name, &last)) return Fail(why, QStringLiteral("the history holds no machine %1").arg(name));
-    const bool has = ApprovedSet(repo, name, &approved);
-    drift->append(DriftOf(name, last, has ? &approved : nullptr));
+    QString damage;
+    const bool has = ApprovedSet(repo, name, &approved, &damage);
+    drift->append(DriftOf(name, last, has ? &approved : nullptr, damage));
   }
   return true;
 }

@@ -18,8 +18,9 @@ QString ApprovedPathOf(const QString& machine);
 // The folder in the repository's tree that holds the approved sets.
 extern const char kApprovedFolder[];
 
-// The machine's approved set at the head; false when it has none.
-bool ApprovedSet(const Repository& repo, const QString& machine, QByteArray* bytes);
+// The machine's approved set at the head; false when it has none, or with *damage (the
+// repository's DamageText) when it has one that cannot be read.
+bool ApprovedSet(const Repository& repo, const QString& machine, QByteArray* bytes, QString* damage = nullptr);
 
 struct Approval {
   QString machine;
@@ -44,11 +45,13 @@ struct MachineDrift {
   DriftState state = DriftState::NoApproved;
   // before: the approved value, after: the machine's; in the order of the machine's file.
   QList<RowDifference> rows;
-  QString why;  // Unreadable: which file is no parameter file
+  QString why;  // Unreadable: which file is no parameter file, or the damage
 };
 
-// The drift of a last point (bytes) against an approved set (nullptr: none).
-MachineDrift DriftOf(const QString& machine, const QByteArray& last, const QByteArray* approved);
+// The drift of a last point (bytes) against an approved set (nullptr: none); Unreadable
+// with `damage` when the approved set could not be read.
+MachineDrift DriftOf(const QString& machine, const QByteArray& last, const QByteArray* approved,
+                     const QString& damage = {});
 
 // Each machine's drift, by name; machines empty: every machine of the history. False with
 // *why when the history cannot be read or a machine named is not in it.

@@ -211,9 +211,10 @@ bool PlantIndex::Reread(const QString& name, const git_commit* head, const QList
   if (m.points.isEmpty()) return Fail(why, QStringLiteral("the history knows no machine %1").arg(name));
   m.lastReadable = ParsePoint(last, &m.last);
   QByteArray approved;
-  m.hasApproved = ApprovedSet(repo_, name, &approved);
+  QString damage;
+  m.hasApproved = ApprovedSet(repo_, name, &approved, &damage);
   if (m.hasApproved) ParsePoint(approved, &m.approved);
-  m.drift = DriftOf(name, last, m.hasApproved ? &approved : nullptr);
+  m.drift = DriftOf(name, last, m.hasApproved ? &approved : nullptr, damage);
   KeepEntriesOnly(&m.last);
   KeepEntriesOnly(&m.approved);
   NoteChanges(&m);

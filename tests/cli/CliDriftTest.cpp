@@ -82,4 +82,23 @@ TEST_F(CliDrift, AHistoryThatCannotBeReadIsExitThree) {
   EXPECT_FALSE(r.err.isEmpty());
 }
 
+// An approved set that cannot be read is named as damage (exit 3), never taken for none.
+TEST_F(CliDrift, AnApprovedSetThatCannotBeReadIsDamageNotNone) {
+  const QString approved = root.path() + "/approved.par";
+  ASSERT_TRUE(PutFile(approved, SmallSet("  251")));
+  ASSERT_EQ(Cli({"history", "approve", "M1", approved}).exit, 0);
+  const QString id = Git({"rev-parse", "HEAD:approved/M1.par"}).out.trimmed();
+  DamageObject(id);
+  if (HasFatalFailure()) return;
+  const CliResult r = Cli({"history", "drift"});
+  EXPECT_EQ(r.exit, 3) << r.err.toStdString();
+  EXPECT_EQ(r.out, "M2: no approved set\nM3: no approved set\n");
+  EXPECT_TRUE(r.err.startsWith("parlix-cli: history: M1: the history ") && r.err.contains(" is damaged: ") &&
+              r.err.contains("approved/M1.par (blob " + id + ") cannot be read"))
+      << r.err.toStdString();
+  const CliResult json = Cli({"--json", "history", "drift", "M1"});
+  EXPECT_EQ(json.exit, 3);
+  EXPECT_TRUE(json.out.contains("\"state\": \"unreadable\"")) << json.out.toStdString();
+}
+
 }  // namespace

@@ -234,13 +234,8 @@ TEST_P(CliDamagedHistory, SaidByEveryCommandThatReadsIt) {
   ASSERT_TRUE(PutFile(changed, SmallSet("  199")));
   ASSERT_EQ(Cli({"--machine", "M12", "write-all", changed}).exit, 0);
   const QString id = Git({"rev-parse", c.object}).out.trimmed();
-  ASSERT_EQ(id.size(), 40);
-  const QString path = history + "/.git/objects/" + id.left(2) + "/" + id.mid(2);
-  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-  QByteArray bytes = FileBytes(path);
-  ASSERT_FALSE(bytes.isEmpty());
-  bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
-  ASSERT_TRUE(PutFile(path, bytes));
+  DamageObject(id);
+  if (HasFatalFailure()) return;
   for (const QStringList& args : c.damaged) {
     const CliResult r = Cli(args);
     EXPECT_EQ(r.exit, 3) << args.join(' ').toStdString() << r.out.toStdString();

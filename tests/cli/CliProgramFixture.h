@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -127,6 +128,17 @@ class CliProgram : public ::testing::Test {
     p.start("git", args);
     p.waitForFinished(30000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+  }
+
+  // One byte of the history's loose object `id` changed, as a failing disk changes it.
+  void DamageObject(const QString& id) {
+    ASSERT_EQ(id.size(), 40);
+    const QString path = root.path() + "/history/.git/objects/" + id.left(2) + "/" + id.mid(2);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    QByteArray bytes = FileBytes(path);
+    ASSERT_FALSE(bytes.isEmpty());
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
+    ASSERT_TRUE(PutFile(path, bytes));
   }
 
   // A signal to a process that still runs. One that has ended has the id 0, and kill(0)
