@@ -47,7 +47,6 @@ int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const 
     PrintOutcome(link, out);
     return ExitDifferences;
   }
-  bool stopped = false;
   if (!chosen.isEmpty()) {
     // The apply's own refusals, then what still differs of the chosen rows.
     const TransferEngineState& state = link.state();
@@ -59,10 +58,9 @@ int Apply(CliTransfer& link, const QString& file, const QList<int>& rows, const 
     if (!view.shownHeading().isEmpty()) Print(out, view.shownHeading());
     if (!view.status().isEmpty()) Print(out, view.status());
     outcomes += state.Outcomes;
-    stopped = state.Result == CommandResult::StoppedByControl;
   }
 
-  if (stopped) return ExitStopped;
+  // A stop by the control is an outcome of its own (the refusal that stopped).
   QList<int> matched;
   for (const RowOutcome& o : outcomes) {
     if (o.stopsTransfer) return ExitStopped;
