@@ -19,10 +19,7 @@
 #include "platform/DemoSet.h"
 #include "platform/ui/Dialogs.h"
 
-TForm1* Form1 = nullptr;
-
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-  Form1 = this;
   setWindowTitle(i18n::fixed::MainWindowCaption());
   setFont(FormFont());
 
@@ -46,9 +43,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   FormCreate();
 }
 
-TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   if (startupDone_) return;
@@ -90,7 +85,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::EndOnSignal(int signal) {
-  if (Form3) Form3->EndForQuit();
+  if (TForm3* transfer = Windows.Transfer()) transfer->EndForQuit();
   // Nobody is there to answer a box: a failure goes to the service log and to standard
   // error, and the program ends all the same.
   try {
@@ -106,7 +101,8 @@ void TForm1::EndOnSignal(int signal) {
 }
 
 void TForm1::Timer1Timer() {
-  Label4->setText(QString::number(Form3 ? Form3->Engine().Link().LinkKind : 0));
+  TForm3* transfer = Windows.Transfer();
+  Label4->setText(QString::number(transfer ? transfer->Engine().Link().LinkKind : 0));
   if (AnimFrame >= 0 && AnimFrame < ImageList2.size()) PaintBox1->Draw(ImageList2[AnimFrame]);
   AnimFrame = AnimFrame >= 2 ? 0 : AnimFrame + 1;
 }

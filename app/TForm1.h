@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/OwnedWindows.h"
 #include "app/PaintBox.h"
 #include "app/StringGrid.h"
 #include "config/Settings.h"
@@ -33,7 +34,7 @@ struct RowDifference;
 }
 
 // The main window. Its widgets carry the designer's names and are public, so that the
-// handlers of every subsystem reach them directly (Form1->StringGrid1, Form1->Memo, ...).
+// handlers of every subsystem reach them directly (f.StringGrid1, f.Memo, ...).
 class TForm1 : public QWidget {
   Q_OBJECT
  public:
@@ -56,6 +57,10 @@ class TForm1 : public QWidget {
   config::Settings Config;
   // The texts of the language chosen, for this window and the ones it hands them to.
   i18n::Texts Texts;
+  // The options, transfer and print windows, once created with this window as their parent.
+  OwnedWindows Windows{*this};
+  // The name the store dialog proposes: the one chosen at its previous use.
+  QString LastStorePath;
   // Time of day at start-up (hours, minutes, seconds); the printout shows it.
   QString StartZeit;
   // The edit strip, decided when a row is selected: the entry is an ON/OFF switch, its value
@@ -242,5 +247,3 @@ class TForm1 : public QWidget {
   // False when the configuration folder could neither be found nor created.
   bool configStorable_ = true;
 };
-
-extern TForm1* Form1;

@@ -14,8 +14,9 @@
 #include "platform/ui/ErrorBox.h"
 
 void TForm1::TransferCommandEnded(ServiceRecord& record) {
-  if (!Form3) return;
-  const TransferEngineState& state = Form3->Engine().State();
+  TForm3* transfer = Windows.Transfer();
+  if (!transfer) return;
+  const TransferEngineState& state = transfer->Engine().State();
 
   // Each read outcome carries the value the row held before.
   EditStep step;

@@ -125,11 +125,12 @@ bool EditableRow(const TForm1& f, int r) {
 // dialect 0 unconfirmed, no command, an empty receive buffer, the port of the settings
 // reopened. A port that cannot be opened is reported as the port reports it.
 void ResetLink(const TForm1& f) {
-  if (!Form3) return;
+  TForm3* transfer = f.Windows.Transfer();
+  if (!transfer) return;
   // A command still waiting for its port never begins: its window goes as on its close box.
-  if (Form3->Connecting()) Form3->close();
-  DeliverReportingPortErrors(*Form3->SerialPort1, [&f] {
-    Form3->Engine().ResetLink(f.Config.ComPort);
+  if (transfer->Connecting()) transfer->close();
+  DeliverReportingPortErrors(*transfer->SerialPort1, [&f, transfer] {
+    transfer->Engine().ResetLink(f.Config.ComPort);
     return true;
   });
 }

@@ -56,7 +56,10 @@ QString CellOf(const QByteArray& value) {
 }
 
 // Undo and redo wait while a command runs: its values are still coming in.
-bool CommandRunning() { return Form3 && Form3->Engine().Link().RunningOp != Operation::None; }
+bool CommandRunning(const TForm1& f) {
+  TForm3* transfer = f.Windows.Transfer();
+  return transfer && transfer->Engine().Link().RunningOp != Operation::None;
+}
 
 // What the count and the questions name: "3", "3 + MEMO", "MEMO + STEUERUNG", with the
 // words of the memo's and the control's frames.
@@ -160,12 +163,12 @@ bool TForm1::MayDiscardChanges(bool quitting) {
 }
 
 void TForm1::UndoEdit() {
-  if (CommandRunning()) return;
+  if (CommandRunning(*this)) return;
   // Typing in the memo since it was last left is the step to undo first.
   CommitTextsEdit();
   ShowRestored(*this, Set.Edits.Undo(Set));
 }
 
 void TForm1::RedoEdit() {
-  if (!CommandRunning()) ShowRestored(*this, Set.Edits.Redo(Set));
+  if (!CommandRunning(*this)) ShowRestored(*this, Set.Edits.Redo(Set));
 }

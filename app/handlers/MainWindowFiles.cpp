@@ -28,9 +28,6 @@ namespace {
 const QString kParamFolder = QStringLiteral("C:\\vivozazi\\");
 const QString kAllFiles = QStringLiteral("*");
 
-// The store dialog proposes the name chosen at its previous use.
-QString g_lastStorePath;
-
 void SelectMemoStart(QPlainTextEdit* memo) {
   QTextCursor cursor = memo->textCursor();
   cursor.movePosition(QTextCursor::Start);
@@ -114,9 +111,9 @@ void TForm1::SpeedButton7Click() {
     dialogs::Error(Texts.TxtNoFileLoaded);
     return;
   }
-  const QString path = dialogs::SaveFileName(this, g_lastStorePath, {}, config::RecentFolders());
+  const QString path = dialogs::SaveFileName(this, LastStorePath, {}, config::RecentFolders());
   if (path.isEmpty()) return;
-  g_lastStorePath = path;
+  LastStorePath = path;
   // What can never be stored over (a device, a pipe, a folder) is refused before any question.
   if (struct stat st {}; ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
     ShowErrorBox(NotAFileReason(st.st_mode));

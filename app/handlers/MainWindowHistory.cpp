@@ -31,20 +31,20 @@ ParamFile SetInHand(const TForm1& f) {
 
 // The name the user gave in the options dialog (at start: the one kept for the port);
 // empty for none.
-QString GivenName() {
-  if (Form2) return Form2->MachineName();
-  return Form1 ? config::MachineOnPort(Form1->Config.ComPort) : QString();
+QString GivenName(const TForm1& f) {
+  if (const TForm2* options = f.Windows.Options()) return options->MachineName();
+  return config::MachineOnPort(f.Config.ComPort);
 }
 
 }  // namespace
 
 QString TForm1::MachineInHand() const {
-  const QString given = GivenName();
+  const QString given = GivenName(*this);
   return given.isEmpty() ? history::DefaultMachineName(platform::EncodeCp850(Control->text())) : given;
 }
 
 void TForm1::ShowMachineName() {
-  const QString name = GivenName();
+  const QString name = GivenName(*this);
   const QRect field(8, 21, GroupBox1->width() - 16, GroupBox1->height() - 26);
   const int width = name.isEmpty() ? 0 : MachineField->fontMetrics().horizontalAdvance(name) + 4;
   MachineField->setText(name);
@@ -55,7 +55,8 @@ void TForm1::ShowMachineName() {
 }
 
 void TForm1::KeepHistoryPoint(ServiceRecord& record) {
-  if (!Form3) return;
+  TForm3* transfer = Windows.Transfer();
+  if (!transfer) return;
   if (!historyKeeper_) {
     historyKeeper_ = std::make_unique<history::Keeper>(QStringLiteral("window"));
     // The box waits until the engine's step is over, so the engine never runs inside it. A
@@ -68,23 +69,23 @@ void TForm1::KeepHistoryPoint(ServiceRecord& record) {
     // point needs no box of its own.
     historyKeeper_->onNoFirstPoint = [](const QString&) {};
   }
-  historyKeeper_->Keep(SetInHand(*this), history::FactsOf(record, Form3->Engine().State(), GivenName()));
+  historyKeeper_->Keep(SetInHand(*this), history::FactsOf(record, transfer->Engine().State(), GivenName(*this)));
 }
 
 void TForm1::SpeedButton12Click() {
   if (!CommitPendingEdit()) return;
-  if (!Set.FileLoaded && GivenName().isEmpty()) {
+  if (!Set.FileLoaded && GivenName(*this).isEmpty()) {
     dialogs::Error(Texts.TxtNoFileLoaded);
     return;
   }
   // Values taken in while a command still brings its own in would mix the two.
-  if (Form3 && Form3->Busy()) return;
+  if (TForm3* transfer = Windows.Transfer(); transfer && transfer->Busy()) return;
   HistoryDialog dialog(this);
   dialog.TableNow = [this] { return SetInHand(*this); };
   dialog.OnTake = [this](const QList<history::RowDifference>& rows) { TakeHistoryValues(rows); };
   const int row = StringGrid1->Row();
   const QByteArray num = row >= 1 && row <= Set.EntryCount() && !Set.IsHeadingRow(row) ? Set.ParNum[row] : QByteArray();
-  dialog.ShowMachine(MachineInHand(), !GivenName().isEmpty(), num, Config.Sprache);
+  dialog.ShowMachine(MachineInHand(), !GivenName(*this).isEmpty(), num, Config.Sprache);
   dialogs::RunModal(&dialog);
 }
 

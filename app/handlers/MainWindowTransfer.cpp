@@ -26,7 +26,8 @@ void StartTransfer(TForm1& f, TransferCommands command) {
     dialogs::Error(f.Texts.TxtNoFileLoaded);
     return;
   }
-  if (!Form3 || Form3->Busy()) return;
+  TForm3* transfer = f.Windows.Transfer();
+  if (!transfer || transfer->Busy()) return;
   const bool single = command == TransferCommands::WriteOne || command == TransferCommands::ReadOne;
   if (single && NoParamSelected(f)) {
     dialogs::Error(f.Texts.TxtNoParamSelected);
@@ -40,14 +41,14 @@ void StartTransfer(TForm1& f, TransferCommands command) {
       rows << f.StringGrid1->Row();
     else
       for (int row = f.Set.FirstParamRow(); row != 0; row = f.Set.NextParamRow(row)) rows << row;
-    if (!ValuesWritable(f.Set, f.Texts, rows, Form3->Engine().Link(), f.Control->text())) return;
+    if (!ValuesWritable(f.Set, f.Texts, rows, transfer->Engine().Link(), f.Control->text())) return;
   }
   // Write-all pauses the status animation; closing the transfer window resumes it.
   if (command == TransferCommands::WriteAll) f.Timer1->stop();
 
-  f.HookUpTransferWindow(*Form3);
-  Form3->PrepareFor(command);
-  Form3->show();
+  f.HookUpTransferWindow(*transfer);
+  transfer->PrepareFor(command);
+  transfer->show();
 }
 
 }  // namespace

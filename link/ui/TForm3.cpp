@@ -28,8 +28,6 @@
 #include "serial/ui/StatusLight.h"
 #include "serial/ui/WindowHooks.h"
 
-TForm3* Form3 = nullptr;
-
 namespace {
 
 void SetColors(QWidget* w, const QColor& text, const QColor& background) {
@@ -94,7 +92,6 @@ class WhenShown : public QObject {
 
 TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSet& set, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), settings_(settings), texts_(texts), set_(set) {
-  Form3 = this;
   setWindowTitle(i18n::DesignTransferCaption());
   setFont(FormFont());
   setModal(false);
@@ -228,9 +225,7 @@ void TForm3::ReportStartUpPort(std::exception_ptr failure) {
   });
 }
 
-TForm3::~TForm3() {
-  if (Form3 == this) Form3 = nullptr;
-}
+TForm3::~TForm3() = default;
 
 void TForm3::PrepareFor(TransferCommands command) {
   command_ = command;

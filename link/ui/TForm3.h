@@ -155,5 +155,3 @@ class TForm3 : public QDialog, private TransferView {
   CommandRequest asked_;  // what the command was asked for, kept while its port opens
   int connectAttempt_ = 0;  // a start that was given up does not begin its command late
 };
-
-extern TForm3* Form3;

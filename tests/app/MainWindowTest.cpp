@@ -222,9 +222,9 @@ TEST_F(WindowTest, SecondaryWindowsAreCreatedHiddenWithDesignCaptions) {
   auto* f2 = new TForm2(f.Config, f.Texts, &f);
   auto* f3 = new TForm3(f.Config, f.Texts, f.Set, &f);
   auto* f4 = new TForm4(f.Config, f.Texts, f.Set, &f);
-  EXPECT_EQ(Form2, f2);
-  EXPECT_EQ(Form3, f3);
-  EXPECT_EQ(Form4, f4);
+  EXPECT_EQ(f.Windows.Options(), f2);
+  EXPECT_EQ(f.Windows.Transfer(), f3);
+  EXPECT_EQ(f.Windows.Print(), f4);
   f.show();
   for (QWidget* w : {static_cast<QWidget*>(f2), static_cast<QWidget*>(f3),
                      static_cast<QWidget*>(f4)}) {

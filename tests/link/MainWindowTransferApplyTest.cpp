@@ -51,7 +51,7 @@ class ApplyWindow : public TransferWindow {
   void clickAndWait(QPushButton* button) {
     ASSERT_TRUE(button->isEnabled());
     button->click();
-    EXPECT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, 8000)) << "the command did not end";
+    EXPECT_TRUE(WaitUntil([this] { return form3->Engine().Link().RunningOp == Operation::None; }, 8000)) << "the command did not end";
   }
 
   QByteArray set;
@@ -182,8 +182,7 @@ TEST_F(ApplyWindow, TextsFollowTheLanguage) {
   EXPECT_EQ(form3->WriteMarkedButton->text(), S(" COMPUTADORA -> CONTROL "));
   EXPECT_EQ(form3->TakeMarkedButton->toolTip(), S(" PARÁMETROS MARCADOS DEL CONTROL -> COMPUTADORA "));
   const QString heading = form3->Label5->text();
-  new TForm2(form->Config, form->Texts, form.get());
-  Form2->RadioButton3Click();
+  (new TForm2(form->Config, form->Texts, form.get()))->RadioButton3Click();
   EXPECT_EQ(form3->WriteMarkedButton->text(), S(" COMPUTADORA -> CONTROL "));
   EXPECT_EQ(form3->MarkAllButton->text(), S(" TODOS "));
   EXPECT_EQ(form3->Label5->text(), heading);

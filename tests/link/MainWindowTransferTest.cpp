@@ -36,8 +36,8 @@ TEST_P(EveryCommand, RunsOverTheLine) {
   run(ButtonOf(*form, command));
   EXPECT_TRUE(form3->isVisible());
   EXPECT_EQ(form3->windowTitle(), S("DATENÜBERTRAGUNG"));
-  EXPECT_EQ(Form3->Engine().Link().LinkKind, dialect);
-  EXPECT_TRUE(Form3->Engine().Link().KindConfirmed);
+  EXPECT_EQ(form3->Engine().Link().LinkKind, dialect);
+  EXPECT_TRUE(form3->Engine().Link().KindConfirmed);
   EXPECT_TRUE(form3->OK->isVisible());
   EXPECT_TRUE(dialogs::Log().size() == 1) << "only the open dialog";
   EXPECT_EQ(form3->Panel1->isVisible(), command == TransferCommands::WriteOne || command == TransferCommands::WriteAll);
@@ -111,7 +111,7 @@ TEST_F(TransferWindow, WithoutAFileEveryButtonSaysSo) {
     EXPECT_EQ(r.text, S("KEINE DATEI GELADEN!"));
     EXPECT_EQ(r.title, S("Fehler"));
   }
-  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::None);
+  EXPECT_EQ(form3->Engine().Link().TransferCommand, TransferCommands::None);
 }
 
 TEST_F(TransferWindow, SingleParameterButtonsNeedAParameterRow) {
@@ -142,20 +142,20 @@ TEST_F(TransferWindow, ButtonsDoNothingWhileACommandRuns) {
   startControl(b, set);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
+  form3->Engine().AssumeLink(form3->Engine().Link().LinkKind, true);
   form->SpeedButton3->click();  // read all
-  ASSERT_TRUE(Form3->Busy());
+  ASSERT_TRUE(form3->Busy());
   form->SpeedButton1->click();
   form->SpeedButton2->click();
-  ASSERT_TRUE(WaitUntil([] { return !Form3->Connecting(); }));
-  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
+  ASSERT_TRUE(WaitUntil([this] { return !form3->Connecting(); }));
+  EXPECT_EQ(form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
   EXPECT_TRUE(form->Timer1->isActive());
-  ASSERT_TRUE(WaitUntil([] { return commandEnded(); }));
+  ASSERT_TRUE(WaitUntil([this] { return commandEnded(); }));
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
   EXPECT_EQ(dialogs::Log().size(), 1u);
   // Still open with its result: the buttons wait for it to close.
   form->SpeedButton1->click();
-  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
+  EXPECT_EQ(form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
   clickOk();
 }
 
