@@ -12,6 +12,7 @@
 #include "config/ConfigFile.h"
 #include "history/HistoryKeeper.h"
 #include "platform/ui/Fonts.h"
+#include "app/handlers/MainWindowGlue.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
 #include "link/ServiceLog.h"
@@ -23,17 +24,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setWindowTitle(i18n::fixed::MainWindowCaption());
   setFont(FormFont());
 
-  BuildCanvas();
-  BuildToolbar();
-  BuildLogoPanel();
-  BuildGridAndEditStrip();
-  BuildStatusFields();
-  BuildTransferPanel();
-  BuildTimers();
-  HookUpEditing();
-  HookUpEditState();
-  HookUpShortcuts();
-  HookUpDrops();
+  BuildCanvas(*this);
+  BuildControls(*this);
+  HookUpEditing(*this);
+  Marks.HookUp();
+  HookUpShortcuts(*this);
+  HookUpDrops(*this);
   i18n::ApplyDesignTexts(*this);
 
   // The window fills the desktop's work area.
@@ -61,9 +57,9 @@ void TForm1::FormCreate() {
   QString reason;
   platform::ProvideParamFolder(QStringLiteral("C:\\vivozazi\\"), &reason);
 
-  ShowMachineName();
+  History.ShowMachineName();
   StartZeit = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-  AnimFrame = 0;
+  Animation.AnimFrame = 0;
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
@@ -75,7 +71,7 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   }
   // Nothing is stored here. Changes get a question of their own, which keeps them by
   // default; without any, the question reminds the user to store the file.
-  CanClose = Set.Edits.ChangesWith(Set, ShownTexts()).Any() ? MayDiscardChanges(true)
+  CanClose = Set.Edits.ChangesWith(Set, ShownTexts(*this)).Any() ? Marks.MayDiscardChanges(true)
                                                             : dialogs::ConfirmOkCancel(Texts.TxtQuitQuestion);
 }
 
@@ -103,8 +99,7 @@ void TForm1::EndOnSignal(int signal) {
 void TForm1::Timer1Timer() {
   TForm3* transfer = Windows.Transfer();
   Label4->setText(QString::number(transfer ? transfer->Engine().Link().LinkKind : 0));
-  if (AnimFrame >= 0 && AnimFrame < ImageList2.size()) PaintBox1->Draw(ImageList2[AnimFrame]);
-  AnimFrame = AnimFrame >= 2 ? 0 : AnimFrame + 1;
+  if (const QPixmap* frame = Animation.NextFrame()) PaintBox1->Draw(*frame);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

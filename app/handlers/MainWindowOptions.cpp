@@ -45,5 +45,5 @@ void TForm1::SpeedButton9Click() {
   if (TForm4* printing = Windows.Print()) printing->MarkChoice();
   dialogs::RunModal(options);
   options->KeepChoices();
-  ShowMachineName();
+  History.ShowMachineName();
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/TForm1.h"
+#include "app/handlers/MainWindowGlue.h"
 #include "link/ui/TForm3.h"
 #include "link/ui/WritableCheck.h"
 #include "params/ParameterSet.h"
@@ -18,6 +19,30 @@ namespace {
 bool NoParamSelected(const TForm1& f) {
   const int row = f.StringGrid1->Row();
   return row < 1 || f.StringGrid1->Cells(0, row) == platform::DecodeCp850(kHeadingNum);
+}
+
+// What the transfer window needs of this window: the request of a command, the grid's value
+// cells, the end of a command, pending edits, the animation. Handed again before every
+// command, so a transfer window never acts for another main window.
+void HookUpTransferWindow(TForm1& f, TForm3& transfer) {
+  transfer.OnCommandRequest = [&f] {
+    CommandRequest request;
+    request.selectedRow = f.StringGrid1->Row();
+    request.control = f.Control->text();
+    request.comPort = f.Config.ComPort;
+    request.fileName = f.AktFile->text();
+    return request;
+  };
+  transfer.OnValueStored = [&f](int row, const QByteArray& text) {
+    f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
+    // A value typed and stored before must not come back over the one just brought in
+    // when the field is left; one still being typed stays.
+    if (row == f.StringGrid1->Row() && !f.AktParWert->isModified()) f.AktParWert->clear();
+    f.Marks.ShowRowState(row);
+  };
+  transfer.OnCommandEnded = [&f](ServiceRecord& record) { TransferCommandEnded(f, record); };
+  transfer.CommitPendingEdit = [&f] { return f.CommitPendingEdit(); };
+  transfer.OnFormClose = [&f] { f.Animation.Timer1->start(); };
 }
 
 void StartTransfer(TForm1& f, TransferCommands command) {
@@ -44,38 +69,14 @@ void StartTransfer(TForm1& f, TransferCommands command) {
     if (!ValuesWritable(f.Set, f.Texts, rows, transfer->Engine().Link(), f.Control->text())) return;
   }
   // Write-all pauses the status animation; closing the transfer window resumes it.
-  if (command == TransferCommands::WriteAll) f.Timer1->stop();
+  if (command == TransferCommands::WriteAll) f.Animation.Timer1->stop();
 
-  f.HookUpTransferWindow(*transfer);
+  HookUpTransferWindow(f, *transfer);
   transfer->PrepareFor(command);
   transfer->show();
 }
 
 }  // namespace
-
-// What the transfer window needs of this window, given once to each transfer window.
-void TForm1::HookUpTransferWindow(TForm3& transfer) {
-  if (hookedTransfer_ == &transfer) return;
-  hookedTransfer_ = &transfer;
-  transfer.OnCommandRequest = [this] {
-    CommandRequest request;
-    request.selectedRow = StringGrid1->Row();
-    request.control = Control->text();
-    request.comPort = Config.ComPort;
-    request.fileName = AktFile->text();
-    return request;
-  };
-  transfer.OnValueStored = [this](int row, const QByteArray& text) {
-    StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
-    // A value typed and stored before must not come back over the one just brought in
-    // when the field is left; one still being typed stays.
-    if (row == StringGrid1->Row() && !AktParWert->isModified()) AktParWert->clear();
-    ShowRowState(row);
-  };
-  transfer.OnCommandEnded = [this](ServiceRecord& record) { TransferCommandEnded(record); };
-  transfer.CommitPendingEdit = [this] { return CommitPendingEdit(); };
-  transfer.OnFormClose = [this] { Timer1->start(); };
-}
 
 void TForm1::SpeedButton1Click() { StartTransfer(*this, TransferCommands::WriteAll); }
 void TForm1::SpeedButton2Click() { StartTransfer(*this, TransferCommands::WriteOne); }

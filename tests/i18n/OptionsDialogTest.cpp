@@ -401,7 +401,7 @@ TEST_F(OptionsTest, MissingDeviceShowsTheSerialErrorOnceAndTheDialogStaysInUse) 
     d.Button1->click();
   });
   EXPECT_EQ(requests(dialogs::Request::Message).size(), 1u);
-  EXPECT_TRUE(f.Timer1->isActive());
+  EXPECT_TRUE(f.Animation.Timer1->isActive());
   EXPECT_EQ(f.SpeedButton9->text(), " OPCIONES ");
   openOptions();  // and it opens again
   EXPECT_EQ(requests(dialogs::Request::Modal).size(), 2u);

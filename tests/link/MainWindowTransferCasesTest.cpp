@@ -37,7 +37,7 @@ TEST_F(Cases, SilentLineTriesEachDialectThenSaysNoAnswer) {
   EXPECT_FALSE(form3->Engine().Link().KindConfirmed);
   EXPECT_FALSE(form3->Engine().Link().TransferBusy);
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Animation.Timer1->isActive());
 }
 
 TEST_F(Cases, RefusedOnceThenAcceptedListsNothing) {
@@ -405,7 +405,7 @@ TEST_F(Cases, ClosingTheWindowEndsTheCommand) {
   EXPECT_FALSE(form3->isVisible());
   EXPECT_FALSE(form3->Engine().Link().TransferBusy);
   EXPECT_FALSE(form3->Timer1->isActive());
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Animation.Timer1->isActive());
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
   EXPECT_EQ(dialogs::Log().size(), 1u);
 

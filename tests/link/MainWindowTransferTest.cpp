@@ -62,7 +62,7 @@ TEST_P(EveryCommand, RunsOverTheLine) {
       for (const auto& [n, v] : {std::pair<const char*, int>{"101", 10}, {"102", 20}, {"104", 40}, {"105", 50}, {"106", 60}})
         EXPECT_EQ(control.value(n), v) << n;
       EXPECT_EQ(form3->ProgressBar1->maximum(), 6);
-      EXPECT_FALSE(form->Timer1->isActive());  // until the window closes
+      EXPECT_FALSE(form->Animation.Timer1->isActive());  // until the window closes
       break;
     case TransferCommands::ReadAll:
       EXPECT_EQ(form->Set.ParWert[1], byteText(11));
@@ -87,7 +87,7 @@ TEST_P(EveryCommand, RunsOverTheLine) {
     EXPECT_FALSE(form3->Panel3->isVisible());
   }
   clickOk();
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Animation.Timer1->isActive());
   // A close asked for inside the port's handler finishes just after it.
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
 }
@@ -149,7 +149,7 @@ TEST_F(TransferWindow, ButtonsDoNothingWhileACommandRuns) {
   form->SpeedButton2->click();
   ASSERT_TRUE(WaitUntil([this] { return !form3->Connecting(); }));
   EXPECT_EQ(form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Animation.Timer1->isActive());
   ASSERT_TRUE(WaitUntil([this] { return commandEnded(); }));
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
   EXPECT_EQ(dialogs::Log().size(), 1u);

@@ -186,7 +186,7 @@ TEST_P(ConnectGivenUp, SendsNothingAndTheCommandNeverBegins) {
   EXPECT_FALSE(form3->isVisible());
   EXPECT_FALSE(form3->Connecting());
   EXPECT_FALSE(form3->Engine().Link().TransferBusy);
-  EXPECT_TRUE(form->Timer1->isActive()) << "the status animation goes on";
+  EXPECT_TRUE(form->Animation.Timer1->isActive()) << "the status animation goes on";
   ASSERT_TRUE(WaitUntil([&] { return server->ended == 1; })) << "the line opened for the command is let go";
   RunEventsFor(50);
   EXPECT_EQ(server->SentAfterSettings().value(0), QByteArray());
