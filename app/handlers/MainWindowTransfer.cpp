@@ -25,7 +25,7 @@ bool NoParamSelected(const TForm1& f) {
 // cells, the end of a command, pending edits, the animation. Handed again before every
 // command, so a transfer window never acts for another main window.
 void HookUpTransferWindow(TForm1& f, TForm3& transfer) {
-  transfer.OnCommandRequest = [&f] {
+  transfer.Hooks.OnCommandRequest = [&f] {
     CommandRequest request;
     request.selectedRow = f.StringGrid1->Row();
     request.control = f.Control->text();
@@ -33,16 +33,16 @@ void HookUpTransferWindow(TForm1& f, TForm3& transfer) {
     request.fileName = f.AktFile->text();
     return request;
   };
-  transfer.OnValueStored = [&f](int row, const QByteArray& text) {
+  transfer.Hooks.OnValueStored = [&f](int row, const QByteArray& text) {
     f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
     // A value typed and stored before must not come back over the one just brought in
     // when the field is left; one still being typed stays.
     if (row == f.StringGrid1->Row() && !f.AktParWert->isModified()) f.AktParWert->clear();
     f.Marks.ShowRowState(row);
   };
-  transfer.OnCommandEnded = [&f](ServiceRecord& record) { TransferCommandEnded(f, record); };
-  transfer.CommitPendingEdit = [&f] { return f.CommitPendingEdit(); };
-  transfer.OnFormClose = [&f] { f.Animation.Timer1->start(); };
+  transfer.Hooks.OnCommandEnded = [&f](ServiceRecord& record) { TransferCommandEnded(f, record); };
+  transfer.Hooks.CommitPendingEdit = [&f] { return f.CommitPendingEdit(); };
+  transfer.Hooks.OnFormClose = [&f] { f.Animation.Timer1->start(); };
 }
 
 void StartTransfer(TForm1& f, TransferCommands command) {

@@ -143,7 +143,7 @@ TEST_P(ApplyGuardsLinkChange, EndsTheChanceToApply) {
   }
   EXPECT_FALSE(applyButtonsShown());
   EXPECT_EQ(form3->Label1->text(), S(" VERBINDUNG GEÄNDERT: NEU VERGLEICHEN!"));
-  EXPECT_TRUE(form3->MarkedDifferences().isEmpty());
+  EXPECT_TRUE(form3->View().MarkedDifferences().isEmpty());
   form3->WriteMarkedClick();
   form3->TakeMarkedClick();
   RunEventsFor(600);
