@@ -9,7 +9,8 @@
 
 namespace {
 
-// The handler may only write to a pipe; the event loop reads it.
+// The handler may only write to a pipe; the event loop reads it. A signal handler is handed
+// nothing but the signal's number, so its pipe has to be where it can find it.
 int signalPipe[2] = {-1, -1};
 
 void OnSignal(int signal) {

@@ -12,6 +12,7 @@
 #include "config/ConfigFile.h"
 #include "history/HistoryKeeper.h"
 #include "platform/ui/Fonts.h"
+#include "app/handlers/MainWindowGlue.h"
 #include "app/handlers/MainWindowLanguage.h"
 #include "i18n/FixedTexts.h"
 #include "link/ServiceLog.h"
@@ -19,24 +20,16 @@
 #include "platform/DemoSet.h"
 #include "platform/ui/Dialogs.h"
 
-TForm1* Form1 = nullptr;
-
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-  Form1 = this;
   setWindowTitle(i18n::fixed::MainWindowCaption());
   setFont(FormFont());
 
-  BuildCanvas();
-  BuildToolbar();
-  BuildLogoPanel();
-  BuildGridAndEditStrip();
-  BuildStatusFields();
-  BuildTransferPanel();
-  BuildTimers();
-  HookUpEditing();
-  HookUpEditState();
-  HookUpShortcuts();
-  HookUpDrops();
+  BuildCanvas(*this);
+  BuildControls(*this);
+  HookUpEditing(*this);
+  Marks.HookUp();
+  HookUpShortcuts(*this);
+  HookUpDrops(*this);
   i18n::ApplyDesignTexts(*this);
 
   // The window fills the desktop's work area.
@@ -46,9 +39,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   FormCreate();
 }
 
-TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   if (startupDone_) return;
@@ -66,9 +57,9 @@ void TForm1::FormCreate() {
   QString reason;
   platform::ProvideParamFolder(QStringLiteral("C:\\vivozazi\\"), &reason);
 
-  ShowMachineName();
+  History.ShowMachineName();
   StartZeit = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-  AnimFrame = 0;
+  Animation.AnimFrame = 0;
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
@@ -80,7 +71,7 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   }
   // Nothing is stored here. Changes get a question of their own, which keeps them by
   // default; without any, the question reminds the user to store the file.
-  CanClose = Set.Edits.ChangesWith(Set, ShownTexts()).Any() ? MayDiscardChanges(true)
+  CanClose = Set.Edits.ChangesWith(Set, ShownTexts(*this)).Any() ? Marks.MayDiscardChanges(true)
                                                             : dialogs::ConfirmOkCancel(Texts.TxtQuitQuestion);
 }
 
@@ -90,7 +81,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::EndOnSignal(int signal) {
-  if (Form3) Form3->EndForQuit();
+  if (TForm3* transfer = Windows.Transfer()) transfer->EndForQuit();
   // Nobody is there to answer a box: a failure goes to the service log and to standard
   // error, and the program ends all the same.
   try {
@@ -106,9 +97,9 @@ void TForm1::EndOnSignal(int signal) {
 }
 
 void TForm1::Timer1Timer() {
-  Label4->setText(QString::number(Form3 ? Form3->Engine().Link().LinkKind : 0));
-  if (AnimFrame >= 0 && AnimFrame < ImageList2.size()) PaintBox1->Draw(ImageList2[AnimFrame]);
-  AnimFrame = AnimFrame >= 2 ? 0 : AnimFrame + 1;
+  TForm3* transfer = Windows.Transfer();
+  Label4->setText(QString::number(transfer ? transfer->Engine().Link().LinkKind : 0));
+  if (const QPixmap* frame = Animation.NextFrame()) PaintBox1->Draw(*frame);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

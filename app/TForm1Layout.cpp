@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/TForm1.h"
+#include "app/handlers/MainWindowGlue.h"
 #include "platform/ui/WindowRoom.h"
 
 namespace {
@@ -46,11 +47,11 @@ QRect Grown(const QRect& r, int dx, int dy, int dw, int dh) {
 
 }  // namespace
 
-void TForm1::BuildCanvas() {
-  auto* room = new WindowRoom(this, kDesignSize, true);
-  ScrollBox = room->Area();
-  Canvas = room->Canvas();
-  Canvas->installEventFilter(new CanvasEvents(*this));
+void BuildCanvas(TForm1& f) {
+  auto* room = new WindowRoom(&f, TForm1::kDesignSize, true);
+  f.ScrollBox = room->Area();
+  f.Canvas = room->Canvas();
+  f.Canvas->installEventFilter(new CanvasEvents(f));
 }
 
 void TForm1::LayOutCanvas() {
@@ -73,5 +74,5 @@ void TForm1::LayOutCanvas() {
   GroupBox1->setGeometry(Grown(kGroupBox1, 0, dy, 0, 0));
   GroupBox2->setGeometry(Grown(kGroupBox2, 0, dy, dx, 0));
   SpeedButton12->move(kSpeedButton12 + QPoint(dx, dy));
-  if (ChangedRows) ShowChangeCount();
+  if (ChangedRows) Marks.ShowChangeCount();
 }

@@ -22,7 +22,8 @@ void Say(FILE* to, const QString& text) {
 }
 
 // While Qt starts: a platform that cannot be started is Qt's fatal error, which would abort.
-// It is said in a sentence instead, and the program ends with status 1.
+// It is said in a sentence instead, and the program ends with status 1. Qt's hook is a plain
+// function without room for state, so the handler it passes the rest on to is kept here.
 QtMessageHandler g_qtMessages = nullptr;
 void StartingQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
@@ -80,22 +81,22 @@ int main(int argc, char** argv) {
   new TForm3(main->Config, main->Texts, main->Set, main);
   new TForm4(main->Config, main->Texts, main->Set, main);
   // Ended from outside (the session, a terminal, kill): as a quit, without its questions.
-  WatchEndSignals([](int signal) {
-    Form1->EndOnSignal(signal);
+  WatchEndSignals([main](int signal) {
+    main->EndOnSignal(signal);
     QCoreApplication::exit(128 + signal);
   });
-  Form1->show();
+  main->show();
   // A window manager keeps the splash on top; on a bare X server it goes over here.
   if (splash) splash->raise();
   // The file given is opened once the window is there, as the open button opens one.
   if (!given.file.isEmpty())
-    QTimer::singleShot(0, Form1, [file = given.file] {
-      Form1->OpenParamFileAt(file);
-      Form1->StringGrid1->setFocus();
+    QTimer::singleShot(0, main, [main, file = given.file] {
+      main->OpenParamFileAt(file);
+      main->StringGrid1->setFocus();
     });
 
   const int result = app.exec();
   delete splash;  // still there only when the program ended within its three seconds
-  delete Form1;
+  delete main;
   return result;
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/TForm1.h"
+#include "app/handlers/MainWindowGlue.h"
 #include "link/ServiceLog.h"
 #include "link/Snapshots.h"
 #include "link/ui/TForm3.h"
@@ -13,24 +14,25 @@
 #include "platform/Cp850.h"
 #include "platform/ui/ErrorBox.h"
 
-void TForm1::TransferCommandEnded(ServiceRecord& record) {
-  if (!Form3) return;
-  const TransferEngineState& state = Form3->Engine().State();
+void TransferCommandEnded(TForm1& f, ServiceRecord& record) {
+  TForm3* transfer = f.Windows.Transfer();
+  if (!transfer) return;
+  const TransferEngineState& state = transfer->Engine().State();
 
   // Each read outcome carries the value the row held before.
   EditStep step;
   for (const RowOutcome& o : state.Outcomes) {
     if (o.kind != RowOutcome::Kind::Read) continue;
-    const RowState now = Set.CurrentRow(o.row);
+    const RowState now = f.Set.CurrentRow(o.row);
     step << RowChange{o.row, {o.pc, now.comment}, now};
   }
-  Set.Edits.Done(step);
+  f.Set.Edits.Done(step);
 
-  KeepHistoryPoint(record);
+  f.History.KeepPoint(record);
 
   QString reason;
-  if (!KeepSnapshotOf(record, state, Set, platform::EncodeCp850(Control->text()), MemoLines(), &reason)) {
+  if (!KeepSnapshotOf(record, state, f.Set, platform::EncodeCp850(f.Control->text()), MemoLines(*f.Memo), &reason)) {
     // The box waits until the engine's step is over, so the engine never runs inside it.
-    QTimer::singleShot(0, this, [reason] { ShowErrorBox(SnapshotFailureText(reason)); });
+    QTimer::singleShot(0, &f, [reason] { ShowErrorBox(SnapshotFailureText(reason)); });
   }
 }

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "app/TForm1.h"
+#include "app/handlers/MainWindowGlue.h"
 
 namespace {
 
@@ -18,6 +19,13 @@ QString DroppedFile(const QMimeData* data) {
   if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
   const QUrl url = data->urls().first();
   return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// As the open button, a value being typed stored first.
+void DropParamFile(TForm1& f, const QString& path) {
+  if (!f.CommitPendingEdit()) return;
+  f.OpenParamFileAt(path);
+  f.StringGrid1->setFocus();
 }
 
 class FileDrops : public QObject {
@@ -40,7 +48,7 @@ class FileDrops : public QObject {
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         // After the drop is over, so that its source is not kept waiting by the questions.
-        QTimer::singleShot(0, &f_, [this, path] { f_.DropParamFile(path); });
+        QTimer::singleShot(0, &f_, [this, path] { DropParamFile(f_, path); });
         return true;
       }
       default: return false;
@@ -53,16 +61,10 @@ class FileDrops : public QObject {
 
 }  // namespace
 
-void TForm1::DropParamFile(const QString& path) {
-  if (!CommitPendingEdit()) return;
-  OpenParamFileAt(path);
-  StringGrid1->setFocus();
-}
-
-void TForm1::HookUpDrops() {
-  auto* drops = new FileDrops(*this);
-  for (QWidget* w : {static_cast<QWidget*>(this), Canvas, StringGrid1->viewport(), Memo->viewport(),
-                     static_cast<QWidget*>(AktParWert), static_cast<QWidget*>(KundeParam)}) {
+void HookUpDrops(TForm1& f) {
+  auto* drops = new FileDrops(f);
+  for (QWidget* w : {static_cast<QWidget*>(&f), f.Canvas, f.StringGrid1->viewport(), f.Memo->viewport(),
+                     static_cast<QWidget*>(f.AktParWert), static_cast<QWidget*>(f.KundeParam)}) {
     w->setAcceptDrops(true);
     w->installEventFilter(drops);
   }

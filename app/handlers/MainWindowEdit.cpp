@@ -12,6 +12,7 @@
 #include <QValidator>
 
 #include "app/TForm1.h"
+#include "app/handlers/MainWindowGlue.h"
 #include "link/ui/TForm3.h"
 #include "params/EditState.h"
 #include "params/ParameterSet.h"
@@ -104,15 +105,15 @@ class EditEvents : public QObject {
 // The row's comment, when the user changed the one shown.
 void StoreComment(TForm1& f, int r) {
   QByteArray comment;
-  if (!CommentToStore(f.KundeParam->text(), f.ShownComment, &comment)) return;
+  if (!CommentToStore(f.KundeParam->text(), f.Entry.ShownComment, &comment)) return;
   f.Set.ParKommentar[r] = comment;
-  f.ShownComment = f.KundeParam->text();
+  f.Entry.ShownComment = f.KundeParam->text();
 }
 
 // One undo step for the row's edit, and its mark.
 void EditDone(TForm1& f, int r, const RowState& before) {
   f.Set.Edits.Done({{r, before, f.Set.CurrentRow(r)}});
-  f.ShowRowState(r);
+  f.Marks.ShowRowState(r);
 }
 
 // A row of the table that is not a heading, judged by its number cell as on selection.
@@ -125,29 +126,30 @@ bool EditableRow(const TForm1& f, int r) {
 // dialect 0 unconfirmed, no command, an empty receive buffer, the port of the settings
 // reopened. A port that cannot be opened is reported as the port reports it.
 void ResetLink(const TForm1& f) {
-  if (!Form3) return;
+  TForm3* transfer = f.Windows.Transfer();
+  if (!transfer) return;
   // A command still waiting for its port never begins: its window goes as on its close box.
-  if (Form3->Connecting()) Form3->close();
-  DeliverReportingPortErrors(*Form3->SerialPort1, [&f] {
-    Form3->Engine().ResetLink(f.Config.ComPort);
+  if (transfer->Connecting()) transfer->close();
+  DeliverReportingPortErrors(*transfer->SerialPort1, [&f, transfer] {
+    transfer->Engine().ResetLink(f.Config.ComPort);
     return true;
   });
 }
 
 }  // namespace
 
-void TForm1::HookUpEditing() {
-  auto* events = new EditEvents(*this);
-  for (QWidget* w : {static_cast<QWidget*>(StringGrid1), static_cast<QWidget*>(AktParWert),
-                     static_cast<QWidget*>(KundeParam), static_cast<QWidget*>(Memo)})
+void HookUpEditing(TForm1& f) {
+  auto* events = new EditEvents(f);
+  for (QWidget* w : {static_cast<QWidget*>(f.StringGrid1), static_cast<QWidget*>(f.AktParWert),
+                     static_cast<QWidget*>(f.KundeParam), static_cast<QWidget*>(f.Memo)})
     w->installEventFilter(events);
-  KundeParam->setValidator(new Cp850Validator(KundeParam));
+  f.KundeParam->setValidator(new Cp850Validator(f.KundeParam));
   // Tab and Enter go the same way: value field, comment field, grid. In the grid, Tab
   // leaves it rather than moving between its cells.
-  setTabOrder(AktParWert, KundeParam);
-  setTabOrder(KundeParam, StringGrid1);
-  StringGrid1->setTabKeyNavigation(false);
-  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+  QWidget::setTabOrder(f.AktParWert, f.KundeParam);
+  QWidget::setTabOrder(f.KundeParam, f.StringGrid1);
+  f.StringGrid1->setTabKeyNavigation(false);
+  QObject::connect(f.TypeAhead.Timer2, &QTimer::timeout, &f, &TForm1::Timer2Timer);
 }
 
 bool TForm1::CloseParam() {
@@ -155,7 +157,7 @@ bool TForm1::CloseParam() {
   if (!EditableRow(*this, r)) return true;
   // A switch typed as neither ON nor OFF keeps the value the row has now, also when it was
   // changed since the row was selected.
-  const ValueEdit edit = OnOffParam ? EditSwitchValue(AktParWert->text(), StringGrid1->Cells(1, r))
+  const ValueEdit edit = Entry.OnOffParam ? EditSwitchValue(AktParWert->text(), StringGrid1->Cells(1, r))
                                     : EditNumericValue(Set, AktParWert->text(), r);
   if (edit.outcome == ValueEdit::Refused) {
     AktParWert->clear();
@@ -183,8 +185,8 @@ bool TForm1::CommitPendingEdit() {
 }
 
 void TForm1::CommitTextsEdit() {
-  Set.Edits.TextsEdited(ShownTexts());
-  ShowEditState();
+  Set.Edits.TextsEdited(ShownTexts(*this));
+  Marks.ShowEditState();
 }
 
 void TForm1::CloseKundeParam() {
@@ -211,21 +213,21 @@ void TForm1::FormKeyPress(QChar& Key) {
   }
   if (focused == AktParWert || focused == KundeParam) return;
 
-  if (!Timer2->isActive()) Timer2->start();
+  if (!TypeAhead.Timer2->isActive()) TypeAhead.Timer2->start();
   StringGrid1->SetFixedColor(kSearching);
-  const TypeAheadStep step = ContinueTypeAhead(Set, GridSearch, Key);
+  const TypeAheadStep step = ContinueTypeAhead(Set, TypeAhead.Search, Key);
   if (step.row != 0) StringGrid1->SetRow(step.row);
   if (step.over) {
     StringGrid1->SetFixedColor(kSearchOver);
     // Nothing is left for the timer to end; the next search gets its full time.
-    Timer2->stop();
+    TypeAhead.Timer2->stop();
   }
   Key = QChar();
 }
 
 void TForm1::Timer2Timer() {
-  EndTypeAhead(GridSearch);
-  Timer2->stop();
+  EndTypeAhead(TypeAhead.Search);
+  TypeAhead.Timer2->stop();
   StringGrid1->SetFixedColor(kSearchOver);
 }
 

@@ -8,8 +8,12 @@
 #include <QShortcut>
 #include <QPlainTextEdit>
 #include <algorithm>
+#include <functional>
+
+#include "app/handlers/MainWindowEditState.h"
 
 #include "app/TForm1.h"
+#include "app/handlers/MainWindowGlue.h"
 #include "i18n/LanguageTables.h"
 #include "link/ValueConversion.h"
 #include "link/ui/TForm3.h"
@@ -56,7 +60,10 @@ QString CellOf(const QByteArray& value) {
 }
 
 // Undo and redo wait while a command runs: its values are still coming in.
-bool CommandRunning() { return Form3 && Form3->Engine().Link().RunningOp != Operation::None; }
+bool CommandRunning(const TForm1& f) {
+  TForm3* transfer = f.Windows.Transfer();
+  return transfer && transfer->Engine().Link().RunningOp != Operation::None;
+}
 
 // What the count and the questions name: "3", "3 + MEMO", "MEMO + STEUERUNG", with the
 // words of the memo's and the control's frames.
@@ -85,8 +92,8 @@ void ShowCount(TForm1& f, const SetChanges& changes) {
 // After undo or redo, the memo and the control line as the step left them.
 void ShowTexts(TForm1& f) {
   const SetTexts& texts = f.Set.Edits.Texts();
-  if (texts == f.ShownTexts()) return;
-  f.ShowMemoLines(texts.memo);
+  if (texts == ShownTexts(f)) return;
+  ShowMemoLines(*f.Memo, texts.memo);
   f.Control->setText(platform::DecodeCp850(texts.control));
 }
 
@@ -94,78 +101,82 @@ void ShowTexts(TForm1& f) {
 void ShowRestored(TForm1& f, const QList<int>& rows) {
   for (int row : rows) f.StringGrid1->SetCells(1, row, CellOf(f.Set.ParWert[row]));
   ShowTexts(f);
-  f.ShowEditState();
+  f.Marks.ShowEditState();
   if (rows.contains(f.StringGrid1->Row())) f.OpenParam();
 }
 
 }  // namespace
 
-void TForm1::HookUpEditState() {
-  ChangedRows = new QLabel(GroupBox2);
-  ChangedRows->setGeometry(GroupBox2->width() - 8 - kCountWidth, AktFile->y(), kCountWidth,
-                           AktFile->height());
+void EditMarks::HookUp() {
+  TForm1& f = f_;
+  f.ChangedRows = new QLabel(f.GroupBox2);
+  f.ChangedRows->setGeometry(f.GroupBox2->width() - 8 - kCountWidth, f.AktFile->y(), kCountWidth,
+                             f.AktFile->height());
   QFont bold = PixelFont(QStringLiteral("Arial"), 13);
   bold.setBold(true);
-  ChangedRows->setFont(bold);
-  ChangedRows->setAlignment(Qt::AlignCenter);
-  ChangedRows->setAutoFillBackground(true);
-  QPalette marked = ChangedRows->palette();
+  f.ChangedRows->setFont(bold);
+  f.ChangedRows->setAlignment(Qt::AlignCenter);
+  f.ChangedRows->setAutoFillBackground(true);
+  QPalette marked = f.ChangedRows->palette();
   marked.setColor(QPalette::Window, TStringGrid::kMarkColor);
   marked.setColor(QPalette::WindowText, Qt::black);
-  ChangedRows->setPalette(marked);
-  ChangedRows->hide();
+  f.ChangedRows->setPalette(marked);
+  f.ChangedRows->hide();
   // The mark follows the memo as it is typed; the step comes when the memo is left.
-  connect(Memo, &QPlainTextEdit::textChanged, this, &TForm1::ShowChangeCount);
+  QObject::connect(f.Memo, &QPlainTextEdit::textChanged, &f, [this] { ShowChangeCount(); });
 
-  auto* fieldKeys = new FieldUndoKeys(this);
-  AktParWert->installEventFilter(fieldKeys);
-  KundeParam->installEventFilter(fieldKeys);
-  const auto shortcut = [this](const QKeySequence& keys, auto slot) {
-    connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+  auto* fieldKeys = new FieldUndoKeys(&f);
+  f.AktParWert->installEventFilter(fieldKeys);
+  f.KundeParam->installEventFilter(fieldKeys);
+  const auto shortcut = [&f](const QKeySequence& keys, std::function<void()> slot) {
+    QObject::connect(new QShortcut(keys, &f), &QShortcut::activated, &f, std::move(slot));
   };
-  shortcut(kUndo, &TForm1::UndoEdit);
-  shortcut(kRedo, &TForm1::RedoEdit);
-  shortcut(kRedoShift, &TForm1::RedoEdit);
+  shortcut(kUndo, [this] { UndoEdit(); });
+  shortcut(kRedo, [this] { RedoEdit(); });
+  shortcut(kRedoShift, [this] { RedoEdit(); });
 }
 
-void TForm1::ShowChangeCount() { ShowCount(*this, Set.Edits.ChangesWith(Set, ShownTexts())); }
+void EditMarks::ShowChangeCount() { ShowCount(f_, f_.Set.Edits.ChangesWith(f_.Set, ShownTexts(f_))); }
 
-void TForm1::ShowRowState(int row) {
-  StringGrid1->SetRowMarked(row, Set.Edits.Changed(Set, row));
+void EditMarks::ShowRowState(int row) {
+  const ParameterSet& set = f_.Set;
+  f_.StringGrid1->SetRowMarked(row, set.Edits.Changed(set, row));
   // A value read is stored as the control sent it; one outside its limits is shown as such.
-  StringGrid1->SetValueWarning(row, OutsideLimits(Set, row, Set.ParWert[row]));
-  ShowCount(*this, Set.Edits.ChangesWith(Set, ShownTexts()));
+  f_.StringGrid1->SetValueWarning(row, OutsideLimits(set, row, set.ParWert[row]));
+  ShowChangeCount();
 }
 
-void TForm1::ShowEditState() {
-  const int rows = StringGrid1->RowCount();
+void EditMarks::ShowEditState() {
+  const ParameterSet& set = f_.Set;
+  const int rows = f_.StringGrid1->RowCount();
   for (int row = 1; row < rows; ++row) {
-    StringGrid1->SetRowMarked(row, Set.Edits.Changed(Set, row));
-    StringGrid1->SetValueWarning(row, row <= Set.EntryCount() && !Set.IsHeadingRow(row) ? OutsideLimits(Set, row, Set.ParWert[row]) : QString());
+    f_.StringGrid1->SetRowMarked(row, set.Edits.Changed(set, row));
+    f_.StringGrid1->SetValueWarning(row, row <= set.EntryCount() && !set.IsHeadingRow(row) ? OutsideLimits(set, row, set.ParWert[row]) : QString());
   }
-  ShowCount(*this, Set.Edits.ChangesWith(Set, ShownTexts()));
+  ShowChangeCount();
 }
 
-bool TForm1::MayDiscardChanges(bool quitting) {
-  CommitTextsEdit();
-  const auto question = [this, quitting] {
-    const SetChanges changes = Set.Edits.ChangesWith(Set, ShownTexts());
-    const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(Config.Sprache);
+bool EditMarks::MayDiscardChanges(bool quitting) {
+  f_.CommitTextsEdit();
+  const ParameterSet& set = f_.Set;
+  const auto question = [this, &set, quitting] {
+    const SetChanges changes = set.Edits.ChangesWith(set, ShownTexts(f_));
+    const i18n::ChangedRowsTexts texts = i18n::ChangedRowsTextsOf(f_.Config.Sprache);
     const QString text = quitting ? texts.discardOnQuit : texts.discardOnOpen;
-    return text.isEmpty() ? text : text.arg(ChangedItems(changes, Config.Sprache));
+    return text.isEmpty() ? text : text.arg(ChangedItems(changes, f_.Config.Sprache));
   };
-  if (!Set.Edits.ChangesWith(Set, ShownTexts()).Any()) return true;
+  if (!set.Edits.ChangesWith(set, ShownTexts(f_)).Any()) return true;
   // A read-all may go on while the question is shown: its count follows.
   return dialogs::ConfirmYesDefaultNo(question(), question);
 }
 
-void TForm1::UndoEdit() {
-  if (CommandRunning()) return;
+void EditMarks::UndoEdit() {
+  if (CommandRunning(f_)) return;
   // Typing in the memo since it was last left is the step to undo first.
-  CommitTextsEdit();
-  ShowRestored(*this, Set.Edits.Undo(Set));
+  f_.CommitTextsEdit();
+  ShowRestored(f_, f_.Set.Edits.Undo(f_.Set));
 }
 
-void TForm1::RedoEdit() {
-  if (!CommandRunning()) ShowRestored(*this, Set.Edits.Redo(Set));
+void EditMarks::RedoEdit() {
+  if (!CommandRunning(f_)) ShowRestored(f_, f_.Set.Edits.Redo(f_.Set));
 }

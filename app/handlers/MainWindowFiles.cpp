@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/TForm1.h"
+#include "app/handlers/MainWindowGlue.h"
 #include "config/RecentFolders.h"
 #include "i18n/FixedTexts.h"
 #include "params/MemoText.h"
@@ -27,9 +28,6 @@ namespace {
 // The maker's ready-made files lie here; the open dialog starts in it, all files listed.
 const QString kParamFolder = QStringLiteral("C:\\vivozazi\\");
 const QString kAllFiles = QStringLiteral("*");
-
-// The store dialog proposes the name chosen at its previous use.
-QString g_lastStorePath;
 
 void SelectMemoStart(QPlainTextEdit* memo) {
   QTextCursor cursor = memo->textCursor();
@@ -57,7 +55,7 @@ void TForm1::OpenParamFileAt(const QString& path) {
     return;
   }
   // Asked only now, when the file would really replace the changed set.
-  if (!f.MayDiscardChanges(false)) return;
+  if (!f.Marks.MayDiscardChanges(false)) return;
   f.AktFile->setTextFormat(Qt::PlainText);
   f.AktFile->setText(path);
   f.Set.TakeOver(file);
@@ -65,13 +63,13 @@ void TForm1::OpenParamFileAt(const QString& path) {
 
   f.Control->setTextFormat(Qt::PlainText);
   f.Control->setText(platform::DecodeCp850(file.control));
-  f.ShowMemoLines(file.memo);
+  ShowMemoLines(*f.Memo, file.memo);
   if (file.layout == '#') SelectMemoStart(f.Memo);
-  f.Set.Edits.Opened(f.Set, f.ShownTexts());
+  f.Set.Edits.Opened(f.Set, ShownTexts(f));
   const int n = file.entryCount();
   f.StringGrid1->SetRowCount(n + 1);
   for (int i = 1; i <= n; ++i) f.StringGrid1->FillRow(f.Set, i);
-  f.ShowEditState();
+  f.Marks.ShowEditState();
 
   // Row 1 may be current already, so select it explicitly.
   f.StringGrid1->SetRow(1);
@@ -79,20 +77,20 @@ void TForm1::OpenParamFileAt(const QString& path) {
   config::RememberFolderOf(path);
 }
 
-void TForm1::ShowMemoLines(const std::vector<QByteArray>& lines) {
+void ShowMemoLines(QPlainTextEdit& memo, const std::vector<QByteArray>& lines) {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(lines.size()));
   for (const QByteArray& line : lines) texts << MemoLineToText(line);
-  Memo->setPlainText(texts.join(QLatin1Char('\n')));
+  memo.setPlainText(texts.join(QLatin1Char('\n')));
 }
 
-SetTexts TForm1::ShownTexts() const { return {MemoLines(), platform::EncodeCp850(Control->text())}; }
+SetTexts ShownTexts(const TForm1& f) { return {MemoLines(*f.Memo), platform::EncodeCp850(f.Control->text())}; }
 
 // One file line per paragraph of the memo. Display lines of a wrapped paragraph are not
 // split: the stored text must not depend on the width of the window.
-std::vector<QByteArray> TForm1::MemoLines() const {
+std::vector<QByteArray> MemoLines(const QPlainTextEdit& memo) {
   std::vector<QByteArray> lines;
-  const QTextDocument* doc = Memo->document();
+  const QTextDocument* doc = memo.document();
   if (doc->isEmpty()) return lines;
   lines.reserve(static_cast<size_t>(doc->blockCount()));
   for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
@@ -114,9 +112,9 @@ void TForm1::SpeedButton7Click() {
     dialogs::Error(Texts.TxtNoFileLoaded);
     return;
   }
-  const QString path = dialogs::SaveFileName(this, g_lastStorePath, {}, config::RecentFolders());
+  const QString path = dialogs::SaveFileName(this, LastStorePath, {}, config::RecentFolders());
   if (path.isEmpty()) return;
-  g_lastStorePath = path;
+  LastStorePath = path;
   // What can never be stored over (a device, a pipe, a folder) is refused before any question.
   if (struct stat st {}; ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
     ShowErrorBox(NotAFileReason(st.st_mode));
@@ -131,7 +129,7 @@ void TForm1::SpeedButton7Click() {
   for (int i = 1; i <= n; ++i)
     Set.ParWert[i] = platform::EncodeCp850(StringGrid1->Cells(1, i)).left(5);
 
-  const ParamFile file = Set.ToFile(platform::EncodeCp850(Control->text()), MemoLines());
+  const ParamFile file = Set.ToFile(platform::EncodeCp850(Control->text()), MemoLines(*Memo));
   QString reason;
   if (!StoreParamFile(path, file, &reason)) {
     ShowErrorBox(reason);
@@ -140,7 +138,7 @@ void TForm1::SpeedButton7Click() {
   // Only a file that holds the set is named as the current one.
   AktFile->setTextFormat(Qt::PlainText);
   AktFile->setText(path);
-  Set.Edits.Stored(Set, ShownTexts());
-  ShowEditState();
+  Set.Edits.Stored(Set, ShownTexts(*this));
+  Marks.ShowEditState();
   config::RememberFolderOf(path);
 }

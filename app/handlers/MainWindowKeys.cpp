@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "app/TForm1.h"
+#include "app/handlers/MainWindowGlue.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class KeyTips : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::ToolTip) return false;
     auto* button = qobject_cast<QToolButton*>(watched);
-    const QString tip = button ? f_.ShownToolTip(button) : QString();
+    const QString tip = button ? ShownToolTip(f_, button) : QString();
     if (tip.isEmpty()) return false;
     QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, button);
     return true;
@@ -30,26 +31,26 @@ class KeyTips : public QObject {
 
 }  // namespace
 
-QList<std::pair<QToolButton*, QKeySequence>> TForm1::ButtonKeys() const {
+QList<std::pair<QToolButton*, QKeySequence>> ButtonKeys(const TForm1& f) {
   return {
-      {SpeedButton6, QKeySequence(Qt::CTRL | Qt::Key_O)},   // open
-      {SpeedButton7, QKeySequence(Qt::CTRL | Qt::Key_S)},   // store
-      {SpeedButton8, QKeySequence(Qt::CTRL | Qt::Key_P)},   // print
-      {SpeedButton9, QKeySequence(Qt::Key_F8)},             // options
-      {SpeedButton10, QKeySequence(Qt::Key_F1)},            // the maker's homepage
-      {SpeedButton11, QKeySequence(Qt::SHIFT | Qt::Key_F1)},  // new parameter files
-      {SpeedButton12, QKeySequence(Qt::CTRL | Qt::Key_H)},  // the machine's history
+      {f.SpeedButton6, QKeySequence(Qt::CTRL | Qt::Key_O)},   // open
+      {f.SpeedButton7, QKeySequence(Qt::CTRL | Qt::Key_S)},   // store
+      {f.SpeedButton8, QKeySequence(Qt::CTRL | Qt::Key_P)},   // print
+      {f.SpeedButton9, QKeySequence(Qt::Key_F8)},             // options
+      {f.SpeedButton10, QKeySequence(Qt::Key_F1)},            // the maker's homepage
+      {f.SpeedButton11, QKeySequence(Qt::SHIFT | Qt::Key_F1)},  // new parameter files
+      {f.SpeedButton12, QKeySequence(Qt::CTRL | Qt::Key_H)},  // the machine's history
       // Reading is F5 (fetching afresh, as elsewhere), writing F6; all of them with Shift.
-      {SpeedButton4, QKeySequence(Qt::Key_F5)},             // read the selected parameter
-      {SpeedButton3, QKeySequence(Qt::SHIFT | Qt::Key_F5)},  // read all
-      {SpeedButton2, QKeySequence(Qt::Key_F6)},             // write the selected parameter
-      {SpeedButton1, QKeySequence(Qt::SHIFT | Qt::Key_F6)},  // write all
-      {SpeedButton5, QKeySequence(Qt::Key_F7)},             // compare
+      {f.SpeedButton4, QKeySequence(Qt::Key_F5)},             // read the selected parameter
+      {f.SpeedButton3, QKeySequence(Qt::SHIFT | Qt::Key_F5)},  // read all
+      {f.SpeedButton2, QKeySequence(Qt::Key_F6)},             // write the selected parameter
+      {f.SpeedButton1, QKeySequence(Qt::SHIFT | Qt::Key_F6)},  // write all
+      {f.SpeedButton5, QKeySequence(Qt::Key_F7)},             // compare
   };
 }
 
-QString TForm1::ShownToolTip(const QToolButton* button) const {
-  for (const auto& [b, keys] : ButtonKeys()) {
+QString ShownToolTip(const TForm1& f, const QToolButton* button) {
+  for (const auto& [b, keys] : ButtonKeys(f)) {
     if (b != button) continue;
     const QString key = keys.toString(QKeySequence::NativeText);
     const QString hint = button->toolTip().trimmed();
@@ -58,10 +59,10 @@ QString TForm1::ShownToolTip(const QToolButton* button) const {
   return button->toolTip();
 }
 
-void TForm1::HookUpShortcuts() {
-  auto* tips = new KeyTips(*this);
-  for (const auto& [button, keys] : ButtonKeys()) {
-    connect(new QShortcut(keys, this), &QShortcut::activated, button, &QToolButton::click);
+void HookUpShortcuts(TForm1& f) {
+  auto* tips = new KeyTips(f);
+  for (const auto& [button, keys] : ButtonKeys(f)) {
+    QObject::connect(new QShortcut(keys, &f), &QShortcut::activated, button, &QToolButton::click);
     button->installEventFilter(tips);
   }
 }

@@ -101,7 +101,7 @@ void ApplyChosenLanguage(TForm1& f, int lang) {
   ApplyMainWindowTexts(f, *texts);
   UseQtTexts(lang);
   ApplyHistoryButton(f, lang);
-  f.ShowEditState();  // the count of changed rows in the new language
+  f.Marks.ShowEditState();  // the count of changed rows in the new language
 }
 
 }  // namespace i18n

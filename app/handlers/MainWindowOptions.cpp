@@ -10,22 +10,25 @@
 
 void TForm1::SpeedButton9Click() {
   if (!CommitPendingEdit()) return;
-  if (!Form2) return;
+  TForm2* options = Windows.Options();
+  if (!options) return;
   // The dialog changes the main window behind it through this call.
   // The transfer window follows at its next command, so that it never mixes two languages.
-  Form2->ApplyToMainWindow = [this](int lang) { i18n::ApplyChosenLanguage(*this, lang); };
+  options->ApplyToMainWindow = [this](int lang) { i18n::ApplyChosenLanguage(*this, lang); };
   // A port that cannot be opened is named with its device in the error box.
-  Form2->MovePort = [](int port) {
-    if (!Form3) return;
-    DeliverReportingPortErrors(*Form3->SerialPort1, [port] {
-      Form3->Engine().ChoosePort(port);
+  options->MovePort = [this](int port) {
+    TForm3* transfer = Windows.Transfer();
+    if (!transfer) return;
+    DeliverReportingPortErrors(*transfer->SerialPort1, [transfer, port] {
+      transfer->Engine().ChoosePort(port);
       return true;
     });
   };
   // A port that is open on the number just bound closes and opens again, on the new device.
-  Form2->PortBound = [](int port) {
-    if (!Form3) return;
-    TSerialPort& serial = *Form3->SerialPort1;
+  options->PortBound = [this](int port) {
+    TForm3* transfer = Windows.Transfer();
+    if (!transfer) return;
+    TSerialPort& serial = *transfer->SerialPort1;
     if (serial.ComNumber() != port || !serial.Open()) return;
     DeliverReportingPortErrors(serial, [&serial] {
       serial.SetOpen(false);
@@ -35,12 +38,12 @@ void TForm1::SpeedButton9Click() {
   };
   // Marking the current language and port runs their handlers on the first opening only:
   // from then on the options-dialog forms of the texts are in effect.
-  Form2->MarkLanguage(Config.Sprache);
-  Form2->MarkPort(Config.ComPort);
-  Form2->RefreshPorts();
+  options->MarkLanguage(Config.Sprache);
+  options->MarkPort(Config.ComPort);
+  options->RefreshPorts();
   // The print dialog's choice of DruckModus is marked along with them.
-  if (Form4) Form4->MarkChoice();
-  dialogs::RunModal(Form2);
-  Form2->KeepChoices();
-  ShowMachineName();
+  if (TForm4* printing = Windows.Print()) printing->MarkChoice();
+  dialogs::RunModal(options);
+  options->KeepChoices();
+  History.ShowMachineName();
 }

@@ -12,15 +12,14 @@ namespace {
 // The picture Image1 shows; printed from the drawing itself, so it stays sharp on paper.
 const QString kLogo = QStringLiteral(":/pictures/logo.svg");
 
-void TakeMainWindowInputs(print::PrintInputs& in) {
-  if (!Form1) return;
-  in.startTime = Form1->StartZeit;
-  in.control = Form1->Control->text();
-  in.file = Form1->AktFile->text();
+void TakeMainWindowInputs(const TForm1& f, print::PrintInputs& in) {
+  in.startTime = f.StartZeit;
+  in.control = f.Control->text();
+  in.file = f.AktFile->text();
   // One printed line per memo paragraph, as the file keeps them; an empty memo is one
   // empty line.
   in.memoLines.clear();
-  const QTextDocument* doc = Form1->Memo->document();
+  const QTextDocument* doc = f.Memo->document();
   for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) in.memoLines << b.text();
   in.logo = kLogo;
 }
@@ -29,9 +28,10 @@ void TakeMainWindowInputs(print::PrintInputs& in) {
 
 void TForm1::SpeedButton8Click() {
   if (!CommitPendingEdit()) return;
-  if (!Form4) return;
-  Form4->MainWindowInputs = TakeMainWindowInputs;
-  Form4->show();
-  Form4->raise();
-  Form4->activateWindow();
+  TForm4* printing = Windows.Print();
+  if (!printing) return;
+  printing->MainWindowInputs = [this](print::PrintInputs& in) { TakeMainWindowInputs(*this, in); };
+  printing->show();
+  printing->raise();
+  printing->activateWindow();
 }

@@ -17,19 +17,19 @@ void TForm1::OpenParam() {
     AktParMin->clear();
     AktParWert->clear();
     KundeParam->clear();
-    ShownComment.clear();
+    Entry.ShownComment.clear();
     return;
   }
   const QString value = StringGrid1->Cells(1, r);
-  OnOffParam = IsSwitchValueText(value);
-  AktParWert->setInputMask(OnOffParam ? kSwitchMask : kNumericMask);
+  Entry.OnOffParam = IsSwitchValueText(value);
+  AktParWert->setInputMask(Entry.OnOffParam ? kSwitchMask : kNumericMask);
   AktParWert->clear();
   // A file may hold a comment longer than the user may type: the field shows all of it.
   const QString comment = platform::DecodeCp850(Set.ParKommentar[r]);
   KundeParam->setMaxLength(CommentFieldLength(comment.size()));
   KundeParam->setText(comment);
-  ShownComment = KundeParam->text();
+  Entry.ShownComment = KundeParam->text();
   AktParNum->setText(StringGrid1->Cells(0, r));
   AktParMin->setText(StringGrid1->Cells(3, r));
-  PrevValueText = value;
+  Entry.PrevValueText = value;
 }

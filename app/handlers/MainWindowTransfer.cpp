@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/TForm1.h"
+#include "app/handlers/MainWindowGlue.h"
 #include "link/ui/TForm3.h"
 #include "link/ui/WritableCheck.h"
 #include "params/ParameterSet.h"
@@ -20,13 +21,38 @@ bool NoParamSelected(const TForm1& f) {
   return row < 1 || f.StringGrid1->Cells(0, row) == platform::DecodeCp850(kHeadingNum);
 }
 
+// What the transfer window needs of this window: the request of a command, the grid's value
+// cells, the end of a command, pending edits, the animation. Handed again before every
+// command, so a transfer window never acts for another main window.
+void HookUpTransferWindow(TForm1& f, TForm3& transfer) {
+  transfer.Hooks.OnCommandRequest = [&f] {
+    CommandRequest request;
+    request.selectedRow = f.StringGrid1->Row();
+    request.control = f.Control->text();
+    request.comPort = f.Config.ComPort;
+    request.fileName = f.AktFile->text();
+    return request;
+  };
+  transfer.Hooks.OnValueStored = [&f](int row, const QByteArray& text) {
+    f.StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
+    // A value typed and stored before must not come back over the one just brought in
+    // when the field is left; one still being typed stays.
+    if (row == f.StringGrid1->Row() && !f.AktParWert->isModified()) f.AktParWert->clear();
+    f.Marks.ShowRowState(row);
+  };
+  transfer.Hooks.OnCommandEnded = [&f](ServiceRecord& record) { TransferCommandEnded(f, record); };
+  transfer.Hooks.CommitPendingEdit = [&f] { return f.CommitPendingEdit(); };
+  transfer.Hooks.OnFormClose = [&f] { f.Animation.Timer1->start(); };
+}
+
 void StartTransfer(TForm1& f, TransferCommands command) {
   if (!f.CommitPendingEdit()) return;
   if (!f.Set.FileLoaded) {
     dialogs::Error(f.Texts.TxtNoFileLoaded);
     return;
   }
-  if (!Form3 || Form3->Busy()) return;
+  TForm3* transfer = f.Windows.Transfer();
+  if (!transfer || transfer->Busy()) return;
   const bool single = command == TransferCommands::WriteOne || command == TransferCommands::ReadOne;
   if (single && NoParamSelected(f)) {
     dialogs::Error(f.Texts.TxtNoParamSelected);
@@ -40,41 +66,17 @@ void StartTransfer(TForm1& f, TransferCommands command) {
       rows << f.StringGrid1->Row();
     else
       for (int row = f.Set.FirstParamRow(); row != 0; row = f.Set.NextParamRow(row)) rows << row;
-    if (!ValuesWritable(f.Set, f.Texts, rows, Form3->Engine().Link(), f.Control->text())) return;
+    if (!ValuesWritable(f.Set, f.Texts, rows, transfer->Engine().Link(), f.Control->text())) return;
   }
   // Write-all pauses the status animation; closing the transfer window resumes it.
-  if (command == TransferCommands::WriteAll) f.Timer1->stop();
+  if (command == TransferCommands::WriteAll) f.Animation.Timer1->stop();
 
-  f.HookUpTransferWindow(*Form3);
-  Form3->PrepareFor(command);
-  Form3->show();
+  HookUpTransferWindow(f, *transfer);
+  transfer->PrepareFor(command);
+  transfer->show();
 }
 
 }  // namespace
-
-// What the transfer window needs of this window, given once to each transfer window.
-void TForm1::HookUpTransferWindow(TForm3& transfer) {
-  if (hookedTransfer_ == &transfer) return;
-  hookedTransfer_ = &transfer;
-  transfer.OnCommandRequest = [this] {
-    CommandRequest request;
-    request.selectedRow = StringGrid1->Row();
-    request.control = Control->text();
-    request.comPort = Config.ComPort;
-    request.fileName = AktFile->text();
-    return request;
-  };
-  transfer.OnValueStored = [this](int row, const QByteArray& text) {
-    StringGrid1->SetCells(1, row, platform::DecodeCp850(FormatValueCell(text)));
-    // A value typed and stored before must not come back over the one just brought in
-    // when the field is left; one still being typed stays.
-    if (row == StringGrid1->Row() && !AktParWert->isModified()) AktParWert->clear();
-    ShowRowState(row);
-  };
-  transfer.OnCommandEnded = [this](ServiceRecord& record) { TransferCommandEnded(record); };
-  transfer.CommitPendingEdit = [this] { return CommitPendingEdit(); };
-  transfer.OnFormClose = [this] { Timer1->start(); };
-}
 
 void TForm1::SpeedButton1Click() { StartTransfer(*this, TransferCommands::WriteAll); }
 void TForm1::SpeedButton2Click() { StartTransfer(*this, TransferCommands::WriteOne); }

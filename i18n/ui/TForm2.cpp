@@ -16,8 +16,6 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/WindowRoom.h"
 
-TForm2* Form2 = nullptr;
-
 namespace {
 
 QWidget* BorderlessPanel(QWidget* parent, int l, int t, int w, int h) {
@@ -49,7 +47,6 @@ QRadioButton* ChoiceButton(QWidget* panel, int left, int top, const QString& cap
 
 TForm2::TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent)
     : QDialog(parent), settings_(settings), texts_(texts) {
-  Form2 = this;
   const i18n::OptionsTexts design = i18n::DesignOptionsTexts();
   setWindowTitle(design.caption);
   setFont(FormFont());
@@ -112,9 +109,7 @@ TForm2::TForm2(config::Settings& settings, i18n::Texts& texts, QWidget* parent)
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
-TForm2::~TForm2() {
-  if (Form2 == this) Form2 = nullptr;
-}
+TForm2::~TForm2() = default;
 
 QRadioButton* TForm2::LanguageButton(int lang) const {
   QRadioButton* const buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4,

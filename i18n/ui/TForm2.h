@@ -157,5 +157,3 @@ class TForm2 : public QDialog {
   QString bindAddressText_;
   QString noneText_;
 };
-
-extern TForm2* Form2;

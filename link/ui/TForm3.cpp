@@ -28,8 +28,6 @@
 #include "serial/ui/StatusLight.h"
 #include "serial/ui/WindowHooks.h"
 
-TForm3* Form3 = nullptr;
-
 namespace {
 
 void SetColors(QWidget* w, const QColor& text, const QColor& background) {
@@ -58,9 +56,6 @@ constexpr int kCompactHeight = 292;
 constexpr int kFullHeight = 484;
 constexpr int kApplyRowHeight = 34;  // the buttons under the list
 constexpr int kStopLineHeight = 20;  // a line under the status line after a stop
-
-// A settled difference: no longer to be marked, drawn in green.
-const QColor kSettledColor(90, 220, 90);
 
 // Runs `step` in `context` once `window` is on screen (at once when there is none or it is).
 class WhenShown : public QObject {
@@ -94,7 +89,6 @@ class WhenShown : public QObject {
 
 TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSet& set, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), settings_(settings), texts_(texts), set_(set) {
-  Form3 = this;
   setWindowTitle(i18n::DesignTransferCaption());
   setFont(FormFont());
   setModal(false);
@@ -171,11 +165,11 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
   connect(WriteMarkedButton, &QPushButton::clicked, this, &TForm3::WriteMarkedClick);
   connect(TakeMarkedButton, &QPushButton::clicked, this, &TForm3::TakeMarkedClick);
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
-    const bool any = !MarkedDifferences().isEmpty();
+    const bool any = !view_.MarkedDifferences().isEmpty();
     WriteMarkedButton->setEnabled(any);
     TakeMarkedButton->setEnabled(any);
   });
-  ApplyLanguage(settings_.Sprache);
+  view_.ApplyLanguage(settings_.Sprache);
 
   OK = new QPushButton(i18n::fixed::OkCaption(), canvas);
   OK->hide();
@@ -186,10 +180,9 @@ TForm3::TForm3(const config::Settings& settings, i18n::Texts& texts, ParameterSe
 
   port_ = std::make_unique<SerialTransferPort>(SerialPort1);
   timer_ = MakeReplyTimer(Timer1);
-  TransferView& view = *this;
-  engine_ = std::make_unique<TransferEngine>(set_, texts_, *port_, *timer_, view);
+  engine_ = std::make_unique<TransferEngine>(set_, texts_, *port_, *timer_, view_);
   recorder_.onEnded = [this](ServiceRecord& record) {
-    if (OnCommandEnded) OnCommandEnded(record);
+    if (Hooks.OnCommandEnded) Hooks.OnCommandEnded(record);
     serviceLog_.Keep(record);
   };
   // The box waits until the step that wrote the log is over, so the engine never runs
@@ -228,14 +221,12 @@ void TForm3::ReportStartUpPort(std::exception_ptr failure) {
   });
 }
 
-TForm3::~TForm3() {
-  if (Form3 == this) Form3 = nullptr;
-}
+TForm3::~TForm3() = default;
 
 void TForm3::PrepareFor(TransferCommands command) {
-  command_ = command;
+  start_.command = command;
   Panel3->hide();
-  ShowStopDetails({});
+  view_.ShowStopDetails({});
   for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->hide();
   const bool toControl = command == TransferCommands::WriteOne || command == TransferCommands::WriteAll;
   Panel1->setVisible(toControl);
@@ -243,7 +234,6 @@ void TForm3::PrepareFor(TransferCommands command) {
   LayOut();
 }
 
-// The window grows by the lines of a stop and by the result panel while they are shown.
 void TForm3::LayOut() {
   const bool full = !Panel3->isHidden();
   const bool apply = full && !WriteMarkedButton->isHidden();
@@ -260,52 +250,15 @@ void TForm3::LayOut() {
   OK->setGeometry((kWidth - 75) / 2, height - 38, 75, 25);
 }
 
-void TForm3::ShowStopDetails(const QStringList& lines) {
-  StopDetails->setText(lines.join(QLatin1Char('\n')));
-  StopDetails->setVisible(!lines.isEmpty());
-  LayOut();
-}
-
-// Shown while the window waits at OK with differences left to settle, on the compared link.
-void TForm3::UpdateApplyButtons() {
-  // Not after the control stopped the transfer (programming mode, seam not finished).
-  const bool open = OK->isVisibleTo(this) && engine_->CanApplyDifferences();
-  for (QPushButton* b : {MarkAllButton, WriteMarkedButton, TakeMarkedButton}) b->setVisible(open);
-  const bool any = !MarkedDifferences().isEmpty();
-  WriteMarkedButton->setEnabled(any);
-  TakeMarkedButton->setEnabled(any);
-  LayOut();
-}
-
-void TForm3::ApplyLanguage(int lang) {
-  if (!i18n::IsLanguage(lang)) return;
-  const i18n::ApplyTexts t = i18n::CompareApplyTexts(lang);
-  MarkAllButton->setText(t.markAll);
-  MarkAllButton->setToolTip(t.markAllHint);
-  WriteMarkedButton->setText(t.write);
-  WriteMarkedButton->setToolTip(t.writeHint);
-  TakeMarkedButton->setText(t.take);
-  TakeMarkedButton->setToolTip(t.takeHint);
-  linkChangedText_ = t.linkChanged;
-}
-
-QList<int> TForm3::MarkedDifferences() const {
-  QList<int> marked;
-  for (auto it = differenceItems_.begin(); it != differenceItems_.end(); ++it)
-    if (it.value()->isSelected()) marked << it.key();
-  return marked;
-}
-
 void TForm3::MarkAllClick() {
-  for (QListWidgetItem* item : differenceItems_)
-    if (item->flags() & Qt::ItemIsSelectable) item->setSelected(true);
+  view_.MarkAllDifferences();
   ListBox1->setFocus();
 }
 
 void TForm3::WriteMarkedClick() {
-  if (CommitPendingEdit && !CommitPendingEdit()) return;
+  if (Hooks.CommitPendingEdit && !Hooks.CommitPendingEdit()) return;
   DeliverReportingPortErrors(*SerialPort1, [this] {
-    const QList<int> marked = MarkedDifferences();
+    const QList<int> marked = view_.MarkedDifferences();
     if (!engine_->CanApplyDifferences() || marked.isEmpty()) return true;
     // The same check as writing one or all: nothing is sent when a marked value cannot be.
     QList<int> rows;
@@ -319,44 +272,40 @@ void TForm3::WriteMarkedClick() {
 }
 
 void TForm3::TakeMarkedClick() {
-  if (CommitPendingEdit && !CommitPendingEdit()) return;
-  if (engine_->TakeMarkedDifferences(MarkedDifferences()) > 0) {
+  if (Hooks.CommitPendingEdit && !Hooks.CommitPendingEdit()) return;
+  if (engine_->TakeMarkedDifferences(view_.MarkedDifferences()) > 0) {
     Panel2->show();
     Panel1->hide();
   }
-  UpdateApplyButtons();
+  view_.UpdateApplyButtons();
 }
 
 // ---- events ----
 
-bool TForm3::Busy() const { return connecting_ || engine_->Link().TransferBusy; }
+bool TForm3::Busy() const { return start_.connecting || engine_->Link().TransferBusy; }
 
 void TForm3::FormActivate() {
   // Activation changes come again while the port opens or the command runs.
   if (Busy()) return;
-  connecting_ = true;
-  const int attempt = ++connectAttempt_;
+  start_.connecting = true;
+  const int attempt = ++start_.attempt;
   // The row, designation and file at the moment of asking, not at the end of the open.
-  asked_ = OnCommandRequest ? OnCommandRequest() : CommandRequest{};
-  // Nothing of the command before stays on show while this one waits for its port.
-  showsStop_ = false;
-  Label1->clear();
-  ProgressBar1->setValue(ProgressBar1->minimum());
-  ShowOk(false);
+  start_.asked = Hooks.OnCommandRequest ? Hooks.OnCommandRequest() : CommandRequest{};
+  view_.ClearForNextCommand();
   // Closed, the port takes the number now, as the engine would give it, so that the port
   // opened ahead is the one the command uses.
   if (!SerialPort1->Open()) SerialPort1->SetComNumber(static_cast<uint16_t>(settings_.ComPort));
   SerialPort1->OpenAhead([this, attempt] {
-    if (attempt == connectAttempt_ && connecting_) StartCommand();
+    if (attempt == start_.attempt && start_.connecting) StartCommand();
   });
 }
 
 // The port's open has ended; the engine's first send takes its line or raises its error.
 void TForm3::StartCommand() {
-  connecting_ = false;
+  start_.connecting = false;
   DeliverReportingPortErrors(*SerialPort1, [this] {
-    CommandRequest request = asked_;
-    request.command = command_;
+    CommandRequest request = start_.asked;
+    request.command = start_.command;
     request.comPort = settings_.ComPort;
     engine_->FormActivate(request);
     return true;
@@ -365,9 +314,9 @@ void TForm3::StartCommand() {
 
 // The command never begins, and nothing is sent for it.
 void TForm3::StopConnecting() {
-  if (!connecting_) return;
-  connecting_ = false;
-  ++connectAttempt_;
+  if (!start_.connecting) return;
+  start_.connecting = false;
+  ++start_.attempt;
   SerialPort1->DropAhead();
 }
 
@@ -396,7 +345,7 @@ void TForm3::FormClose() {
     engine_->FormClose();
     return true;
   });
-  if (OnFormClose) OnFormClose();
+  if (Hooks.OnFormClose) Hooks.OnFormClose();
 }
 
 void TForm3::EndForQuit() {
@@ -437,7 +386,7 @@ void TForm3::closeEvent(QCloseEvent* event) {
 void TForm3::reject() {
   if (engine_->Link().RunningOp != Operation::None)
     StopCommandHere();
-  else if (!showsStop_)
+  else if (!view_.ShowsStop())
     close();
 }
 
@@ -446,122 +395,4 @@ void TForm3::StopCommandHere() {
     engine_->StopCommand();
     return true;
   });
-}
-
-// ---- what the engine shows ----
-
-void TForm3::CommandStarting() {
-  showsStop_ = false;
-  ShowStopDetails({});
-  commandLanguage_ = settings_.Sprache;
-  if (i18n::IsLanguage(settings_.Sprache)) setWindowTitle(i18n::TransferCaption(settings_.Sprache));
-  ApplyLanguage(settings_.Sprache);
-  i18n::AssignTransferSlots(texts_, settings_.Sprache);
-  LightController1->SetWatching(true);
-}
-
-void TForm3::SetStatus(const QString& text) { Label1->setText(text); }
-
-void TForm3::SetProgressRange(int minimum, int maximum) {
-  // An empty range would turn the bar into a busy indicator that never stops.
-  ProgressBar1->setRange(minimum, std::max(maximum, minimum + 1));
-}
-
-void TForm3::SetProgress(int position) { ProgressBar1->setValue(position); }
-
-void TForm3::ValueStored(int row, const QByteArray& text) {
-  if (OnValueStored) OnValueStored(row, text);
-}
-
-void TForm3::ClearResultLines() {
-  differenceItems_.clear();
-  ListBox1->clear();
-}
-
-void TForm3::AddResultLine(const QString& line) {
-  auto* item = new QListWidgetItem(line, ListBox1);
-  item->setFlags(Qt::ItemIsEnabled);
-  ListBox1->scrollToBottom();
-}
-
-void TForm3::DifferenceListed(int index) {
-  QListWidgetItem* item = ListBox1->item(ListBox1->count() - 1);
-  if (!item) return;
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  differenceItems_[index] = item;
-}
-
-void TForm3::DifferenceSettled(int index) {
-  QListWidgetItem* item = differenceItems_.value(index);
-  if (!item) return;
-  item->setSelected(false);
-  item->setFlags(Qt::ItemIsEnabled);
-  item->setForeground(kSettledColor);
-}
-
-void TForm3::DifferenceLineChanged(int index, const QString& line) {
-  if (QListWidgetItem* item = differenceItems_.value(index)) item->setText(line);
-}
-
-void TForm3::DifferencesWithdrawn() {
-  for (QListWidgetItem* item : differenceItems_) {
-    item->setSelected(false);
-    item->setFlags(Qt::ItemIsEnabled);
-  }
-  Label1->setText(linkChangedText_);
-  UpdateApplyButtons();
-}
-
-void TForm3::SetHeading(const QString& text) { Label5->setText(text); }
-
-void TForm3::ShowResultPanel() {
-  Panel3->show();
-  LayOut();
-}
-
-void TForm3::ShowOk(bool visible) {
-  OK->setVisible(visible);
-  UpdateApplyButtons();
-}
-
-void TForm3::NoAnswer() { dialogs::Error(texts_.TxtNoAnswer); }
-
-void TForm3::ValuesNotWritable(const QStringList& problems) { ShowUnwritable(texts_, problems); }
-
-void TForm3::DialectMismatch() {
-  const TransferCommands command = engine_->Link().TransferCommand;
-  const bool writes = command == TransferCommands::WriteAll || command == TransferCommands::WriteOne ||
-                      command == TransferCommands::WriteMarked;
-  dialogs::Error(i18n::DialectMismatchText(commandLanguage_, engine_->State().DialectUndecided, writes));
-}
-
-void TForm3::CloseWindow() { close(); }
-
-// Escape (here or on the main window), the close box or a port error cut the command short:
-// the window says so in the language it speaks, and waits at OK like after any other end.
-void TForm3::CommandEnded(CommandResult result) {
-  if (result != CommandResult::Stopped && result != CommandResult::PortError) {
-    UpdateApplyButtons();
-    return;
-  }
-  showsStop_ = true;
-  Label1->setText(i18n::TransferStoppedText(commandLanguage_));
-  ProgressBar1->setValue(ProgressBar1->minimum());
-  // Under the stop: how far the command came, then the row whose write may have reached the
-  // control.
-  QStringList details;
-  const StopCount count = CountAtStop(set_, engine_->State(), engine_->Link().TransferCommand);
-  if (count.total > 0) details << i18n::TransferCountText(commandLanguage_, count.word, count.done, count.total);
-  for (const RowOutcome& o : engine_->State().Outcomes)
-    if (o.inFlight) details << i18n::RowInFlightText(commandLanguage_, platform::DecodeCp850(o.num).trimmed());
-  ShowStopDetails(details);
-  // A compare cut short shows the differences it found so far, under the words that say
-  // how far it came.
-  if (engine_->Link().TransferCommand == TransferCommands::Compare && !engine_->State().Differences.isEmpty()) {
-    SetHeading(texts_.TxtCompareHeading);
-    ShowResultPanel();
-  }
-  ShowOk(true);
-  OK->setDefault(true);
-  OK->setFocus();
 }

@@ -9,6 +9,7 @@
 #include "config/Settings.h"
 #include "link/ServiceLog.h"
 #include "link/TransferEngine.h"
+#include "link/ui/TransferWindowView.h"
 
 class QFrame;
 class QLabel;
@@ -22,10 +23,23 @@ class TSerialPort;
 class TStatusLight;
 class WindowRoom;
 
+// What the main window hands the transfer window: the selected row, control designation and
+// file of a command; a value that the engine stored into ParWert (for the grid); the end of a
+// command before its record is kept (Engine().State() tells what it did); the window's close;
+// what its toolbar and transfer buttons do first, here before the marked lines are written
+// or taken (false: a pending value was refused).
+struct TransferHooks {
+  std::function<CommandRequest()> OnCommandRequest;
+  std::function<void(int row, const QByteArray& text)> OnValueStored;
+  std::function<void(ServiceRecord& record)> OnCommandEnded;
+  std::function<void()> OnFormClose;
+  std::function<bool()> CommitPendingEdit;
+};
+
 // The transfer window: a small window above the others that runs one transfer command.
-// Created hidden at start, after the options dialog; not modal. It shows what the transfer
-// engine tells it and hands the engine its port, its reply timer and its events.
-class TForm3 : public QDialog, private TransferView {
+// Created hidden at start, after the options dialog; not modal. Its view shows what the
+// transfer engine tells it; it hands the engine its port, its reply timer and its events.
+class TForm3 : public QDialog {
   Q_OBJECT
  public:
   // The engine works on `set`, the set the main window shows, on the port of `settings`, and
@@ -54,42 +68,30 @@ class TForm3 : public QDialog, private TransferView {
   QPushButton* WriteMarkedButton;
   QPushButton* TakeMarkedButton;
 
-  // Set by the main window, once: the selected row, control designation and file of a command, a value
-  // that the engine stored into ParWert (for the grid), the end of a command before its record
-  // is kept (Engine().State() tells what it did), and the window's close.
-  std::function<CommandRequest()> OnCommandRequest;
-  std::function<void(int row, const QByteArray& text)> OnValueStored;
-  std::function<void(ServiceRecord& record)> OnCommandEnded;
-  std::function<void()> OnFormClose;
-  // Set by the main window: what its toolbar and transfer buttons do first, here before
-  // the marked lines are written or taken (false: a pending value was refused).
-  std::function<bool()> CommitPendingEdit;
+  // Set by the main window.
+  TransferHooks Hooks;
 
   // Before the window is shown for a command: result panel hidden, the direction picture
   // of the command (PC to control for writes); its activation then starts `command`.
   void PrepareFor(TransferCommands command);
 
   TransferEngine& Engine() { return *engine_; }
+  TransferWindowView& View() { return view_; }
   // Every command's record; a log that cannot be written is shown once, after the step that
   // found it.
   ServiceLog& Log() { return serviceLog_; }
+  // The window grows by the lines of a stop and by the result panel while they are shown.
+  void LayOut();
 
-  // Captions and hints of the buttons under the list in language lang (nothing outside
-  // 1..5); each command's start calls it with the language then chosen.
-  void ApplyLanguage(int lang);
   void MarkAllClick();
   void WriteMarkedClick();
   void TakeMarkedClick();
-  // Difference indexes of the marked lines.
-  QList<int> MarkedDifferences() const;
-  // The lines under the status line; none hides them.
-  void ShowStopDetails(const QStringList& lines);
 
   // Starts the prepared command once its port is open: the port opens off the event loop,
   // so that a device server slow to connect or to answer freezes nothing meanwhile.
   void FormActivate();
   // The prepared command waits for its port to open.
-  bool Connecting() const { return connecting_; }
+  bool Connecting() const { return start_.connecting; }
   // A command is in hand: its port opening, or under way, or its end waiting at OK.
   bool Busy() const;
   void SerialPort1DataAvail(TSerialPort* CP, uint16_t Count);
@@ -107,33 +109,19 @@ class TForm3 : public QDialog, private TransferView {
   void reject() override;
 
  private:
-  void LayOut();
+  // The prepared command while its port opens: which one, what it was asked for at the moment
+  // of asking, and the attempt (a start that was given up does not begin its command late).
+  struct CommandStart {
+    TransferCommands command = TransferCommands::None;
+    bool connecting = false;
+    CommandRequest asked;
+    int attempt = 0;
+  };
+
   void ReportStartUpPort(std::exception_ptr failure);
   void StartCommand();
   void StopConnecting();
-  void UpdateApplyButtons();
   void StopCommandHere();
-
-  // TransferView
-  void CommandStarting() override;
-  void SetStatus(const QString& text) override;
-  void SetProgressRange(int minimum, int maximum) override;
-  void SetProgress(int position) override;
-  void ValueStored(int row, const QByteArray& text) override;
-  void ClearResultLines() override;
-  void AddResultLine(const QString& line) override;
-  void DifferenceListed(int index) override;
-  void DifferenceSettled(int index) override;
-  void DifferenceLineChanged(int index, const QString& line) override;
-  void DifferencesWithdrawn() override;
-  void SetHeading(const QString& text) override;
-  void ShowResultPanel() override;
-  void ShowOk(bool visible) override;
-  void NoAnswer() override;
-  void CloseWindow() override;
-  void CommandEnded(CommandResult result) override;
-  void ValuesNotWritable(const QStringList& problems) override;
-  void DialectMismatch() override;
 
   WindowRoom* room_ = nullptr;
   const config::Settings& settings_;
@@ -142,18 +130,10 @@ class TForm3 : public QDialog, private TransferView {
   // Before the engine, which calls the recorder until it is gone.
   ServiceLog serviceLog_;
   ServiceRecorder recorder_{QStringLiteral("window"), texts_};
+  // Before the engine, which shows through it until it is gone.
+  TransferWindowView view_{*this, settings_, texts_, set_};
   std::unique_ptr<TransferPort> port_;
   std::unique_ptr<ReplyTimer> timer_;
   std::unique_ptr<TransferEngine> engine_;
-  QMap<int, QListWidgetItem*> differenceItems_;  // difference index -> its line
-  QString linkChangedText_;  // the status once the differences are withdrawn
-  // The last command was cut short: its window waits for OK (or the close box).
-  bool showsStop_ = false;
-  int commandLanguage_ = 0;  // Sprache when the command in hand began
-  TransferCommands command_ = TransferCommands::None;  // the one prepared for
-  bool connecting_ = false;
-  CommandRequest asked_;  // what the command was asked for, kept while its port opens
-  int connectAttempt_ = 0;  // a start that was given up does not begin its command late
+  CommandStart start_;
 };
-
-extern TForm3* Form3;

@@ -17,14 +17,32 @@
 namespace dialogs {
 namespace {
 
-Responder g_responder;
-std::vector<Request> g_log;
+// Boxes are the application's: its responder and its log are a child of the application
+// object, made at first use and gone with it.
+class Desk : public QObject {
+ public:
+  static constexpr const char* kName = "parlix-dialogs";
+  explicit Desk(QObject* app) : QObject(app) { setObjectName(QLatin1String(kName)); }
+  Responder responder;
+  std::vector<Request> log;
+};
+
+Desk* DeskOf(QCoreApplication* app) {
+  if (!app) return nullptr;
+  // Found by its name, which only this object carries.
+  QObject* desk = app->findChild<QObject*>(QLatin1String(Desk::kName), Qt::FindDirectChildrenOnly);
+  return desk ? static_cast<Desk*>(desk) : new Desk(app);
+}
+
+Desk* TheDesk() { return DeskOf(QCoreApplication::instance()); }
 
 // Every request is logged; true when a responder answered it in place of a person.
 bool Scripted(const Request& request, Answer* answer) {
-  g_log.push_back(request);
-  if (!g_responder) return false;
-  *answer = g_responder(request);
+  Desk* desk = TheDesk();
+  if (!desk) return false;
+  desk->log.push_back(request);
+  if (!desk->responder) return false;
+  *answer = desk->responder(request);
   return true;
 }
 
@@ -201,9 +219,19 @@ QList<QUrl> ExistingFolders(const QList<QUrl>& urls) {
   return kept;
 }
 
-void SetResponder(Responder responder) { g_responder = std::move(responder); }
-const std::vector<Request>& Log() { return g_log; }
-void ClearLog() { g_log.clear(); }
+void SetResponder(Responder responder) {
+  if (Desk* desk = TheDesk()) desk->responder = std::move(responder);
+}
+
+const std::vector<Request>& Log() {
+  static const std::vector<Request> kNone;
+  const Desk* desk = TheDesk();
+  return desk ? desk->log : kNone;
+}
+
+void ClearLog() {
+  if (Desk* desk = TheDesk()) desk->log.clear();
+}
 
 void Warning(const QString& text, const QString& detail) {
   Message(QMessageBox::Warning, QStringLiteral("Warnung"), text, {QStringLiteral("OK")}, detail);

@@ -12,6 +12,8 @@ namespace {
 // cannot be written, ...) stay as the system gives them, as every other error text does.
 class WindowTextsOnly : public QTranslator {
  public:
+  explicit WindowTextsOnly(QObject* app) : QTranslator(app) { setObjectName(QLatin1String(kName)); }
+  static constexpr const char* kName = "parlix-window-texts";
   QString translate(const char* context, const char* sourceText, const char* disambiguation,
                     int n) const override {
     static const QSet<QByteArray> kShown = {
@@ -30,21 +32,21 @@ class WindowTextsOnly : public QTranslator {
 }  // namespace
 
 bool UseQtTexts(int lang) {
-  static QTranslator* installed = nullptr;
-  if (installed) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return false;
+  // The texts in use belong to the application: the one its child holds.
+  if (auto* installed = app->findChild<QTranslator*>(QLatin1String(WindowTextsOnly::kName), Qt::FindDirectChildrenOnly)) {
     QCoreApplication::removeTranslator(installed);
     delete installed;
-    installed = nullptr;
   }
   const char* const codes[] = {"de", "en", "fr", "it", "es"};
-  if (lang < 1 || lang > 5 || !QCoreApplication::instance()) return false;
-  auto* translator = new WindowTextsOnly;
+  if (lang < 1 || lang > 5) return false;
+  auto* translator = new WindowTextsOnly(app);
   if (!translator->load(QStringLiteral("qtbase_%1").arg(QLatin1String(codes[lang - 1])),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
     return false;
   }
   QCoreApplication::installTranslator(translator);
-  installed = translator;
   return true;
 }

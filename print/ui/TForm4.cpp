@@ -17,8 +17,6 @@
 #include "platform/ui/WindowRoom.h"
 #include "print/ui/PrintPainter.h"
 
-TForm4* Form4 = nullptr;
-
 namespace {
 
 QRadioButton* Choice(QWidget* parent, int top, const QString& caption) {
@@ -31,7 +29,6 @@ QRadioButton* Choice(QWidget* parent, int top, const QString& caption) {
 
 TForm4::TForm4(config::Settings& settings, const i18n::Texts& texts, const ParameterSet& set, QWidget* parent)
     : QDialog(parent), settings_(settings), texts_(texts), set_(set) {
-  Form4 = this;
   setWindowTitle(i18n::DesignPrintTexts().caption);
   setFont(FormFont());
   // Design size 258 x 257 with its frame, at 366/203.
@@ -57,9 +54,7 @@ TForm4::TForm4(config::Settings& settings, const i18n::Texts& texts, const Param
   connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
 }
 
-TForm4::~TForm4() {
-  if (Form4 == this) Form4 = nullptr;
-}
+TForm4::~TForm4() = default;
 
 void TForm4::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();

@@ -52,5 +52,3 @@ class TForm4 : public QDialog {
   const i18n::Texts& texts_;
   const ParameterSet& set_;
 };
-
-extern TForm4* Form4;

@@ -105,7 +105,7 @@ TEST_F(WebLinks, WithoutXdgOpenNothingIsShownAndNothingChanges) {
   EXPECT_TRUE(dialogs::Log().empty());
   EXPECT_EQ(f.SpeedButton10->text(), "WWW.ULVO.EXAMPLE");
   EXPECT_EQ(f.SpeedButton10->toolTip(), hint);
-  EXPECT_TRUE(f.Timer1->isActive());
+  EXPECT_TRUE(f.Animation.Timer1->isActive());
 }
 
 // The caption is the maker's address in capitals, in every language.

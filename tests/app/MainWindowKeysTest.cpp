@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/handlers/MainWindowGlue.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_P(ButtonKeys, ClickTheirButtonAndStandInItsToolTip) {
   }
   for (size_t i = 0; i < std::size(all); ++i)
     EXPECT_EQ(spies[i]->count(), all[i] == target ? 2 : 0) << all[i]->objectName().toStdString() << i;
-  EXPECT_EQ(f.ShownToolTip(target), target->toolTip().trimmed() + "\n" + QString::fromUtf8(c.shown));
+  EXPECT_EQ(ShownToolTip(f, target), target->toolTip().trimmed() + "\n" + QString::fromUtf8(c.shown));
   EXPECT_FALSE(target->toolTip().contains(c.shown)) << "the hint stays the language's text";
 }
 

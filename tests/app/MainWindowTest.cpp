@@ -110,9 +110,9 @@ TEST_F(WindowTest, Timer1ShowsLinkKindAndCyclesThreeFrames) {
   com1.LinkAs(1);
   form->Config.ComPort = 1;
   auto* f3 = new TForm3(f.Config, f.Texts, f.Set, &f);
-  ASSERT_EQ(f.ImageList2.size(), 3);
-  EXPECT_EQ(f.ImageList2[0].size(), QSize(89, 65));
-  EXPECT_EQ(form->AnimFrame, 0);
+  ASSERT_EQ(f.Animation.ImageList2.size(), 3);
+  EXPECT_EQ(f.Animation.ImageList2[0].size(), QSize(89, 65));
+  EXPECT_EQ(form->Animation.AnimFrame, 0);
   std::vector<qint64> drawn;
   for (int tick = 0; tick < 4; ++tick) {
     f3->Engine().AssumeLink(tick % 3, false);
@@ -120,17 +120,17 @@ TEST_F(WindowTest, Timer1ShowsLinkKindAndCyclesThreeFrames) {
     EXPECT_EQ(f.Label4->text(), QString::number(tick % 3));
     drawn.push_back(f.PaintBox1->Picture().cacheKey());
   }
-  const std::vector<qint64> expected = {f.ImageList2[0].cacheKey(), f.ImageList2[1].cacheKey(),
-                                        f.ImageList2[2].cacheKey(), f.ImageList2[0].cacheKey()};
+  const std::vector<qint64> expected = {f.Animation.ImageList2[0].cacheKey(), f.Animation.ImageList2[1].cacheKey(),
+                                        f.Animation.ImageList2[2].cacheKey(), f.Animation.ImageList2[0].cacheKey()};
   EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(WindowTest, TimersRunAsDesigned) {
   TForm1& f = make();
-  EXPECT_TRUE(f.Timer1->isActive());
-  EXPECT_EQ(f.Timer1->interval(), 500);
-  EXPECT_FALSE(f.Timer2->isActive());
-  EXPECT_EQ(f.Timer2->interval(), 3000);
+  EXPECT_TRUE(f.Animation.Timer1->isActive());
+  EXPECT_EQ(f.Animation.Timer1->interval(), 500);
+  EXPECT_FALSE(f.TypeAhead.Timer2->isActive());
+  EXPECT_EQ(f.TypeAhead.Timer2->interval(), 3000);
 
   // The real timer shows a changed link state within a few ticks.
   PtyPort com1;
@@ -222,9 +222,9 @@ TEST_F(WindowTest, SecondaryWindowsAreCreatedHiddenWithDesignCaptions) {
   auto* f2 = new TForm2(f.Config, f.Texts, &f);
   auto* f3 = new TForm3(f.Config, f.Texts, f.Set, &f);
   auto* f4 = new TForm4(f.Config, f.Texts, f.Set, &f);
-  EXPECT_EQ(Form2, f2);
-  EXPECT_EQ(Form3, f3);
-  EXPECT_EQ(Form4, f4);
+  EXPECT_EQ(f.Windows.Options(), f2);
+  EXPECT_EQ(f.Windows.Transfer(), f3);
+  EXPECT_EQ(f.Windows.Print(), f4);
   f.show();
   for (QWidget* w : {static_cast<QWidget*>(f2), static_cast<QWidget*>(f3),
                      static_cast<QWidget*>(f4)}) {

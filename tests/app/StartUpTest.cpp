@@ -27,7 +27,7 @@ TEST_F(WindowTest, MissingPortIsReportedOverTheShownMainWindow) {
   // In the order of the program's start.
   TForm1& f = make();
   new TForm2(f.Config, f.Texts, &f);
-  new TForm3(f.Config, f.Texts, f.Set, &f);
+  auto* transfer = new TForm3(f.Config, f.Texts, f.Set, &f);
   new TForm4(f.Config, f.Texts, f.Set, &f);
   QCoreApplication::processEvents();
   EXPECT_TRUE(boxes.empty()) << "a box before the main window is shown";
@@ -38,7 +38,7 @@ TEST_F(WindowTest, MissingPortIsReportedOverTheShownMainWindow) {
   EXPECT_EQ(boxes[0].request.owner, &f);
   EXPECT_EQ(boxes[0].request.text, "Specified serial port doesn't exist.");
   EXPECT_EQ(boxes[0].request.detail, QString::fromUtf8("COM1 → /nonexistent/parlix-tty1"));
-  EXPECT_FALSE(Form3->SerialPort1->Open());
+  EXPECT_FALSE(transfer->SerialPort1->Open());
 }
 
 }  // namespace

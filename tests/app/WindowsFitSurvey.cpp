@@ -260,7 +260,7 @@ TEST_F(EveryWindow, FitsTheScreenAndShowsItsTextsWhole) {
     options->MarkLanguage(lang);
     Survey(form.get(), InLanguage("the main window", lang));
 
-    form3->ApplyLanguage(lang);
+    form3->View().ApplyLanguage(lang);
     Survey(form3, InLanguage("the transfer window", lang), lang == 1 ? "transfer" : nullptr);
 
     Survey(options, InLanguage("the options dialog", lang));

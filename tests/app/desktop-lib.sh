@@ -108,11 +108,15 @@ start_app() {
 # Opens TEST.PAR through the open dialog, with the keys; the dialog's title is Qt's, in
 # the program's language.
 open_test_file() {
+  # The program notes the file's folder once it has read the file. Keys sent before that
+  # may be taken while the closing dialog still runs, by a window that shows the set before.
+  rm -f "$PARLIX_HOME/recent-folders"
   xdotool key ctrl+o
   wait_for 60 on_top_with_focus "${1:-^Öffnen$}" || fail "the open dialog did not come up"
   xdotool type --delay 20 TEST.PAR
   xdotool key Return
   wait_for 60 gone "${1:-^Öffnen$}" || fail "the open dialog did not close"
+  wait_for 60 test -s "$PARLIX_HOME/recent-folders" || fail "the file was not read"
   wait_for 30 on_top_with_focus '^PARLIX PC Software$' || fail "the main window did not get the focus back"
 }
 

@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
       return answer;
     });
     TForm1 form;
-    new TForm2(form.Config, form.Texts, &form);
+    auto* options = new TForm2(form.Config, form.Texts, &form);
     form.show();
     RunEventsAWhile(500);
     form.SpeedButton6->click();
-    Form2->MachineEdit->setText(QStringLiteral("M12"));
+    options->MachineEdit->setText(QStringLiteral("M12"));
     form.StringGrid1->SetRow(2);
     RunEventsAWhile(300);
     form.SpeedButton12->click();

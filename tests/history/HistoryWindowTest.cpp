@@ -112,7 +112,7 @@ TEST_F(HistoryWindow, DialogShowsPointsAndTakesOneIntoTheTableAsOneUndoStep) {
   EXPECT_EQ(form->Set.Edits.ChangedCount(form->Set), 2);
   // Nothing went to the control; undo takes both back at once.
   EXPECT_TRUE(sim->receivedFrames().isEmpty());
-  form->UndoEdit();
+  form->Marks.UndoEdit();
   EXPECT_EQ((QStringList{cell(1), cell(2), cell(4), cell(5), cell(6)}), before);
   EXPECT_EQ(form->Set.Edits.ChangedCount(form->Set), 0);
 }
@@ -243,7 +243,7 @@ TEST_F(HistoryWindow, UnnamedMachineIsKeptUnderItsControlTypeAndTheDialogSaysHow
   QTest::qWait(50);
   clickOk();
   EXPECT_EQ(dialogs::Log().size(), 1u);  // the open dialog only
-  EXPECT_EQ(form->MachineInHand(), "DA220_V2.1");
+  EXPECT_EQ(form->History.MachineInHand(), "DA220_V2.1");
   withDialog([&](HistoryDialog& d) {
     EXPECT_EQ(d.windowTitle(), "HISTORIE: DA220_V2.1");
     EXPECT_EQ(d.PointList->topLevelItemCount(), 1);

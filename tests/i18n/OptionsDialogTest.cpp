@@ -40,8 +40,8 @@ class OptionsTest : public WindowTest {
     dialogs::SetResponder([this](const dialogs::Request& r) {
       dialogs::Answer answer{0, {}, 0};
       if (r.type == dialogs::Request::Modal) {
-        EXPECT_EQ(r.dialog, Form2);
-        if (whileOpen) whileOpen(*Form2);
+        EXPECT_EQ(r.dialog, options);
+        if (whileOpen) whileOpen(*options);
         answer.result = 1;
       }
       return answer;
@@ -53,11 +53,11 @@ class OptionsTest : public WindowTest {
   TForm1& start(const QByteArray& cfg = {}) {
     if (!cfg.isEmpty()) writeCfg(cfg);
     TForm1& f = make();
-    new TForm2(f.Config, f.Texts, &f);
-    new TForm3(f.Config, f.Texts, f.Set, &f);
-    new TForm4(f.Config, f.Texts, f.Set, &f);
+    options = new TForm2(f.Config, f.Texts, &f);
+    transfer = new TForm3(f.Config, f.Texts, f.Set, &f);
+    printing = new TForm4(f.Config, f.Texts, f.Set, &f);
     // The port opens off the event loop: start-up is over once that open has ended.
-    EXPECT_TRUE(WaitUntil([] { return !Form3->SerialPort1->OpeningAhead(); }));
+    EXPECT_TRUE(WaitUntil([this] { return !transfer->SerialPort1->OpeningAhead(); }));
     return f;
   }
   // A click on the options button; `act` is what the user does while the dialog is open.
@@ -93,6 +93,9 @@ class OptionsTest : public WindowTest {
   ScopedDeviceFolder dev;
   std::array<PtyPort, 4> ports;  // COM1..COM4
   std::function<void(TForm2&)> whileOpen;
+  TForm2* options = nullptr;
+  TForm3* transfer = nullptr;
+  TForm4* printing = nullptr;
 };
 
 std::string Name(const QWidget* w) {
@@ -104,7 +107,7 @@ QString Number(const PtyPort& pty) { return QString::fromStdString(pty.SlavePath
 
 TEST_F(OptionsTest, ControlsStandWhereTheyWereDesigned) {
   start();
-  TForm2& d = *Form2;
+  TForm2& d = *options;
   EXPECT_FALSE(d.isVisible());
   // Grown to the right for the serial adapters; the design's controls stay where they were.
   EXPECT_EQ(d.size(), QSize(753, 478));
@@ -215,8 +218,8 @@ TEST_P(OptionsFirstOpening, MarksTheCurrentChoicesAndTakesTheOptionsForms) {
     EXPECT_EQ(d.windowTitle(), c.caption);
     EXPECT_EQ(d.RadioGroup1->title(), c.languageFrame);
     EXPECT_EQ(d.RadioGroup2->title(), "RS232-PORT");
-    EXPECT_EQ(Form3->SerialPort1->ComNumber(), c.port);
-    EXPECT_TRUE(Form3->SerialPort1->Open());
+    EXPECT_EQ(transfer->SerialPort1->ComNumber(), c.port);
+    EXPECT_TRUE(transfer->SerialPort1->Open());
   });
   EXPECT_TRUE(wasOpen);
   EXPECT_EQ(f.SpeedButton3->toolTip(), c.readAllAfter);
@@ -252,10 +255,10 @@ TEST_P(OptionsPrintChoice, OpeningAlsoMarksThePrintChoiceOfDruckModus) {
   start(cfg);
   const int mode = form->Config.DruckModus;
   openOptions();
-  for (QRadioButton* b : {Form4->RadioButton1, Form4->RadioButton2, Form4->RadioButton3})
-    EXPECT_EQ(b->isChecked(), b == Form4->*choice);
+  for (QRadioButton* b : {printing->RadioButton1, printing->RadioButton2, printing->RadioButton3})
+    EXPECT_EQ(b->isChecked(), b == printing->*choice);
   EXPECT_EQ(form->Config.DruckModus, mode);
-  EXPECT_FALSE(Form4->isVisible());
+  EXPECT_FALSE(printing->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(, OptionsPrintChoice,
@@ -312,18 +315,18 @@ TEST_F(OptionsTest, ItalianoSwitchesEveryTextAtOnceAndTheCloseBoxKeepsIt) {
   });
   EXPECT_EQ(form->Config.Sprache, 4);
   EXPECT_EQ(f.SpeedButton6->text(), " APRIRE FILE ");
-  EXPECT_EQ(Form2->windowTitle(), "OPZIONI");
+  EXPECT_EQ(options->windowTitle(), "OPZIONI");
   EXPECT_TRUE(requests(dialogs::Request::Message).empty());
 }
 
 TEST_F(OptionsTest, PortMovesAtOnceAndComFourReachesTheFileAtTheEnd) {
   TForm1& f = start();
-  ASSERT_TRUE(Form3->SerialPort1->Open());
+  ASSERT_TRUE(transfer->SerialPort1->Open());
   openOptions([&](TForm2& d) {
     d.RadioButton9->click();
     EXPECT_EQ(form->Config.ComPort, 4);
     EXPECT_EQ(marked(d), (std::vector<int>{1, 9}));
-    TSerialPort& port = *Form3->SerialPort1;
+    TSerialPort& port = *transfer->SerialPort1;
     EXPECT_EQ(port.ComNumber(), 4);
     ASSERT_TRUE(port.Open());
     port.SendByte('x');
@@ -343,9 +346,9 @@ TEST_F(OptionsTest, MarkingTheMarkedButtonsRunsNothing) {
   // Marks that the handlers would overwrite.
   form->Texts.TxtNoAnswer = "untouched";
   f.SpeedButton3->setToolTip("untouched");
-  Form2->setWindowTitle("untouched");
+  options->setWindowTitle("untouched");
   int reopened = 0;
-  const int user = Form3->SerialPort1->RegisterUser([&reopened](TSerialPort::PortEvent e) {
+  const int user = transfer->SerialPort1->RegisterUser([&reopened](TSerialPort::PortEvent e) {
     if (e == TSerialPort::PortEvent::Opened) ++reopened;
   });
   openOptions([&](TForm2& d) {
@@ -355,28 +358,28 @@ TEST_F(OptionsTest, MarkingTheMarkedButtonsRunsNothing) {
   });
   EXPECT_EQ(form->Texts.TxtNoAnswer, "untouched");
   EXPECT_EQ(f.SpeedButton3->toolTip(), "untouched");
-  EXPECT_EQ(Form2->windowTitle(), "untouched");
+  EXPECT_EQ(options->windowTitle(), "untouched");
   EXPECT_EQ(reopened, 0);
-  Form3->SerialPort1->UnregisterUser(user);  // the port outlives this test's body
+  transfer->SerialPort1->UnregisterUser(user);  // the port outlives this test's body
   EXPECT_EQ(requests(dialogs::Request::Modal).size(), 2u);
 }
 
 // The transfer window takes its language when it is shown anew, not in the middle.
 TEST_F(OptionsTest, LanguageChosenWhileTheTransferWindowIsOpenLeavesItsTexts) {
   start();
-  Form3->show();
+  transfer->show();
   i18n::AssignTransferSlots(form->Texts, 1);  // as its showing did
-  const QString caption = Form3->windowTitle();
+  const QString caption = transfer->windowTitle();
   openOptions([](TForm2& d) { d.RadioButton2->click(); });
   EXPECT_EQ(form->Texts.TxtNoAnswer, "CONTROL DOES NOT ANSWER");
-  EXPECT_EQ(Form3->windowTitle(), caption);
+  EXPECT_EQ(transfer->windowTitle(), caption);
   EXPECT_EQ(form->Texts.TxtTransferDone, S(" DATENÜBERTRAGUNG BEENDET"));
   EXPECT_EQ(form->Texts.TxtIdentical, S(" PC + STEUERUNG SIND IDENTISCH!"));
 }
 
 TEST_F(OptionsTest, MissingDeviceShowsTheSerialErrorOnceAndTheDialogStaysInUse) {
   TForm1& f = start();
-  ASSERT_TRUE(Form3->SerialPort1->Open());
+  ASSERT_TRUE(transfer->SerialPort1->Open());
   LinkMissing(3);
   openOptions([&](TForm2& d) {
     d.RadioButton8->click();
@@ -385,20 +388,20 @@ TEST_F(OptionsTest, MissingDeviceShowsTheSerialErrorOnceAndTheDialogStaysInUse) 
     EXPECT_EQ(errors[0].text, "Specified serial port doesn't exist.");
     EXPECT_EQ(errors[0].title, "Parlix PC Software");
     EXPECT_EQ(form->Config.ComPort, 3);
-    EXPECT_EQ(Form3->SerialPort1->ComNumber(), 3);
-    EXPECT_FALSE(Form3->SerialPort1->Open());
+    EXPECT_EQ(transfer->SerialPort1->ComNumber(), 3);
+    EXPECT_FALSE(transfer->SerialPort1->Open());
 
     // Still in use: a closed port only takes the number, the language still switches.
     d.RadioButton7->click();
     EXPECT_EQ(form->Config.ComPort, 2);
-    EXPECT_EQ(Form3->SerialPort1->ComNumber(), 2);
+    EXPECT_EQ(transfer->SerialPort1->ComNumber(), 2);
     d.RadioButton5->click();
     EXPECT_EQ(d.windowTitle(), "OPCIONES");
     EXPECT_EQ(marked(d), (std::vector<int>{5, 7}));
     d.Button1->click();
   });
   EXPECT_EQ(requests(dialogs::Request::Message).size(), 1u);
-  EXPECT_TRUE(f.Timer1->isActive());
+  EXPECT_TRUE(f.Animation.Timer1->isActive());
   EXPECT_EQ(f.SpeedButton9->text(), " OPCIONES ");
   openOptions();  // and it opens again
   EXPECT_EQ(requests(dialogs::Request::Modal).size(), 2u);
@@ -416,7 +419,7 @@ TEST_F(OptionsTest, AdaptersAreListedAndBindingOneMovesTheOpenPortToIt) {
   LinkMissing(3);
   QFile::remove(platform::PortLinkPath(4));  // COM4 is then ttyS3, which is not there
   start();
-  ASSERT_TRUE(Form3->SerialPort1->Open());
+  ASSERT_TRUE(transfer->SerialPort1->Open());
   openOptions([&](TForm2& d) {
     EXPECT_EQ(d.Label1->text(), QString::fromStdString(ports[0].SlavePath()));
     EXPECT_EQ(d.Label2->text(), QString::fromStdString(ports[1].SlavePath()));
@@ -441,7 +444,7 @@ TEST_F(OptionsTest, AdaptersAreListedAndBindingOneMovesTheOpenPortToIt) {
     EXPECT_NE(d.Label2->text(), Dash());
     EXPECT_EQ(d.Label1->text(), QString::fromStdString(ports[0].SlavePath()));
     EXPECT_EQ(d.ListBox1->currentRow(), 1);  // the choice survives the new look
-    TSerialPort& port = *Form3->SerialPort1;
+    TSerialPort& port = *transfer->SerialPort1;
     EXPECT_EQ(port.ComNumber(), 2);
     ASSERT_TRUE(port.Open());
     port.SendByte('y');
@@ -472,7 +475,7 @@ TEST_F(OptionsTest, DeviceServerAddressIsBoundAsAnAdapterIs) {
   LoopbackPeer server;
   const QString url = server.Url("socket");
   start();
-  ASSERT_TRUE(Form3->SerialPort1->Open());
+  ASSERT_TRUE(transfer->SerialPort1->Open());
   openOptions([&](TForm2& d) {
     EXPECT_EQ(d.Label6->text(), S("GERÄTESERVER IM NETZWERK"));
     EXPECT_EQ(d.Button4->text(), "ADRESSE ALS COM1");
@@ -494,7 +497,7 @@ TEST_F(OptionsTest, DeviceServerAddressIsBoundAsAnAdapterIs) {
     // The link holds the address as its text.
     EXPECT_EQ(platform::PortDevicePath(2), url);
     EXPECT_EQ(d.Label2->toolTip(), url);
-    TSerialPort& port = *Form3->SerialPort1;
+    TSerialPort& port = *transfer->SerialPort1;
     EXPECT_EQ(port.ComNumber(), 2);
     ASSERT_TRUE(port.Open());
     ASSERT_TRUE(server.Accept());
@@ -574,21 +577,21 @@ TEST_F(OptionsTest, OkAndTheCloseBoxEndTheModalRun) {
   TForm1& f = start();
   f.show();
   dialogs::SetResponder(nullptr);
-  const std::function<void()> ends[] = {[] { Form2->Button1->click(); },
-                                        [] { Form2->close(); }};
+  const std::function<void()> ends[] = {[this] { options->Button1->click(); },
+                                        [this] { options->close(); }};
   for (const auto& end : ends) {
     bool ended = false;
-    QTimer::singleShot(0, Form2, [&] {
-      EXPECT_TRUE(Form2->isVisible());
-      EXPECT_TRUE(Form2->isModal());
+    QTimer::singleShot(0, options, [&] {
+      EXPECT_TRUE(options->isVisible());
+      EXPECT_TRUE(options->isModal());
       end();
       ended = true;
     });
     // Should the dialog stay open, the test ends it rather than hang.
-    QTimer::singleShot(5000, Form2, [] { Form2->done(0); });
+    QTimer::singleShot(5000, options, [this] { options->done(0); });
     f.SpeedButton9->click();
     EXPECT_TRUE(ended);
-    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_FALSE(options->isVisible());
   }
   EXPECT_EQ(form->Config.Sprache, 1);
 }

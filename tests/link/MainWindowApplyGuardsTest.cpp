@@ -48,7 +48,7 @@ class ApplyGuards : public TransferWindow {
   void clickAndWait(QPushButton* button) {
     ASSERT_TRUE(button->isVisible() && button->isEnabled());
     button->click();
-    EXPECT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, 8000))
+    EXPECT_TRUE(WaitUntil([this] { return form3->Engine().Link().RunningOp == Operation::None; }, 8000))
         << "the command did not end";
   }
   bool applyButtonsShown() const {
@@ -131,18 +131,19 @@ TEST_P(ApplyGuardsLinkChange, EndsTheChanceToApply) {
   const QStringList before = lines();
 
   switch (GetParam().change) {
-    case LinkChange::PortChosenInTheOptionsDialog:
-      new TForm2(form->Config, form->Texts, form.get());
+    case LinkChange::PortChosenInTheOptionsDialog: {
+      auto* options = new TForm2(form->Config, form->Texts, form.get());
       script.pushResult(1);
       form->SpeedButton9->click();  // the dialog hands its port choice to the engine
-      Form2->RadioButton7->click();
+      options->RadioButton7->click();
       EXPECT_EQ(form->Config.ComPort, 2);
       break;
+    }
     case LinkChange::EscapeOnTheMainWindow: QTest::keyClick(form->StringGrid1, Qt::Key_Escape); break;
   }
   EXPECT_FALSE(applyButtonsShown());
   EXPECT_EQ(form3->Label1->text(), S(" VERBINDUNG GEÄNDERT: NEU VERGLEICHEN!"));
-  EXPECT_TRUE(form3->MarkedDifferences().isEmpty());
+  EXPECT_TRUE(form3->View().MarkedDifferences().isEmpty());
   form3->WriteMarkedClick();
   form3->TakeMarkedClick();
   RunEventsFor(600);
@@ -178,9 +179,9 @@ TEST_F(ApplyGuards, APortChangeStopsAnApplyUnderWay) {
   mark({0, 1, 2});
   form3->WriteMarkedButton->click();
   ASSERT_TRUE(WaitUntil([&] { return !framesSinceCompare().isEmpty(); }, 3000));
-  Form3->Engine().ChoosePort(2);
+  form3->Engine().ChoosePort(2);
   const QByteArrayList before = framesSinceCompare();
-  EXPECT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
+  EXPECT_TRUE(WaitUntil([this] { return form3->Engine().Link().RunningOp == Operation::None; }));
   RunEventsFor(1500);
 
   EXPECT_EQ(other.receivedFrames().size(), 0);

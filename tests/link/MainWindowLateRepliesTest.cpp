@@ -97,7 +97,7 @@ TEST_P(LateAcceptance, WriteAllNamesTheRefusedRowAndWritesTheOthers) {
   makeWindows();
   open(set);
   // A dialect found before: while searching, a time-out tries the next dialect, no repeat.
-  Form3->Engine().AssumeLink(d, true);
+  form3->Engine().AssumeLink(d, true);
   const qsizetype boxes = dialogs::Log().size();
   run(form->SpeedButton1, kWaitMs);
   expectRepeated("101");

@@ -29,7 +29,7 @@ class LineTrustWindow : public TransferWindow, public testing::WithParamInterfac
     for (const char* n : {"101", "102", "103", "104", "105"}) control.setValue(n, 0);
     makeWindows();
     open(set);
-    Form3->Engine().AssumeLink(GetParam(), true);
+    form3->Engine().AssumeLink(GetParam(), true);
     return control;
   }
   QString lastLogRecord() const {
@@ -50,12 +50,12 @@ TEST_P(LineTrustWindow, AValueEditedDuringWriteAllWaitsForTheNextWrite) {
   form->OpenParam();
   form->AktParWert->setText(QStringLiteral("99"));
   ASSERT_TRUE(form->CloseParam());
-  ASSERT_TRUE(WaitUntil([] { return commandEnded(); }, kWaitMs));
+  ASSERT_TRUE(WaitUntil([this] { return commandEnded(); }, kWaitMs));
   EXPECT_EQ(control.value("104"), 4) << "the value of the click goes out";
   EXPECT_EQ(form->Set.ParWert[4].trimmed(), "99");
   EXPECT_EQ(cell(4).trimmed(), "99");
   EXPECT_TRUE(form->Set.Edits.Changed(form->Set, 4)) << "the edit is still to be written";
-  for (const RowOutcome& o : Form3->Engine().State().Outcomes)
+  for (const RowOutcome& o : form3->Engine().State().Outcomes)
     if (o.row == 4) EXPECT_EQ(o.pc.trimmed(), "4") << "recorded as sent";
   const QString log = lastLogRecord();
   EXPECT_TRUE(log.contains("written  104      4")) << log.toStdString();
@@ -77,7 +77,7 @@ TEST_P(StopWindow, AStopThatComesAsASurplusEndsTheWrite) {
   run(form->SpeedButton1, kWaitMs);
   EXPECT_EQ(lines(), QStringList{S("STEUERUNG IST IM PROGRAMMIER MODUS!")});
   EXPECT_EQ(form3->Label5->text(), S(" ÜBERTRAGUNGSFEHLER"));
-  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::StoppedByControl);
+  EXPECT_EQ(form3->Engine().State().Result, CommandResult::StoppedByControl);
   // Nothing went out after the stop: 103's write was out when it came, 104's never.
   EXPECT_FALSE(numbersSent().contains("104")) << numbersSent().join(' ').toStdString();
   const QString log = lastLogRecord();
@@ -111,11 +111,11 @@ TEST_P(ApplyTrustWindow, ADoubledAcceptanceDoesNotWriteARefusedRow) {
   form3->MarkAllButton->click();
   ASSERT_TRUE(form3->WriteMarkedButton->isEnabled());
   form3->WriteMarkedButton->click();
-  ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, kWaitMs));
+  ASSERT_TRUE(WaitUntil([this] { return form3->Engine().Link().RunningOp == Operation::None; }, kWaitMs));
   EXPECT_EQ(control.value("101"), 10);
   EXPECT_EQ(control.value("102"), 20);
   EXPECT_EQ(control.value("106"), 66);
-  for (const RowOutcome& o : Form3->Engine().State().Outcomes) {
+  for (const RowOutcome& o : form3->Engine().State().Outcomes) {
     if (o.kind != RowOutcome::Kind::Written) continue;
     EXPECT_EQ(control.value(o.num), uint16_t(o.pc.trimmed().toInt())) << "reported written: " << o.num.constData();
   }

@@ -51,7 +51,7 @@ class ApplyWindow : public TransferWindow {
   void clickAndWait(QPushButton* button) {
     ASSERT_TRUE(button->isEnabled());
     button->click();
-    EXPECT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, 8000)) << "the command did not end";
+    EXPECT_TRUE(WaitUntil([this] { return form3->Engine().Link().RunningOp == Operation::None; }, 8000)) << "the command did not end";
   }
 
   QByteArray set;
@@ -67,7 +67,7 @@ TEST_F(ApplyWindow, TwoMarkedRowsAreWrittenInTableOrderAndReadBack) {
   // The mouse: 106 first, then 101 with Ctrl.
   clickLine(2);
   clickLine(0, Qt::ControlModifier);
-  EXPECT_EQ(form3->MarkedDifferences(), (QList<int>{0, 2}));
+  EXPECT_EQ(form3->View().MarkedDifferences(), (QList<int>{0, 2}));
   clickAndWait(form3->WriteMarkedButton);
 
   EXPECT_EQ(framesSinceCompare(), (QByteArrayList{"W101", "W106", "R101", "R106"}));
@@ -97,9 +97,9 @@ TEST_F(ApplyWindow, TakingOneValueChangesOnlyThatRowAndStoringShowsIt) {
   form3->ListBox1->setFocus();
   clickLine(1);
   QTest::keyClick(form3->ListBox1, Qt::Key_Down, Qt::ShiftModifier);
-  EXPECT_EQ(form3->MarkedDifferences(), (QList<int>{1, 2}));
+  EXPECT_EQ(form3->View().MarkedDifferences(), (QList<int>{1, 2}));
   clickLine(2, Qt::ControlModifier);
-  EXPECT_EQ(form3->MarkedDifferences(), (QList<int>{1}));
+  EXPECT_EQ(form3->View().MarkedDifferences(), (QList<int>{1}));
   form3->TakeMarkedButton->click();
 
   EXPECT_EQ(sim->receivedFrames().size(), sent) << "no frame sent";
@@ -114,7 +114,7 @@ TEST_F(ApplyWindow, TakingOneValueChangesOnlyThatRowAndStoringShowsIt) {
 
   // "All" marks what is left; taking them settles every line, and the buttons go.
   form3->MarkAllButton->click();
-  EXPECT_EQ(form3->MarkedDifferences(), (QList<int>{0, 2}));
+  EXPECT_EQ(form3->View().MarkedDifferences(), (QList<int>{0, 2}));
   form3->TakeMarkedButton->click();
   EXPECT_FALSE(applyButtonsShown());
   EXPECT_EQ(form->Set.ParWert[1], "   11");
@@ -139,7 +139,7 @@ TEST_F(ApplyWindow, ARefusedWriteListsItsErrorAndKeepsItsDifference) {
   const QStringList before = lines();
 
   QTest::keyClick(form3->ListBox1, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(form3->MarkedDifferences(), (QList<int>{0, 1, 2}));
+  EXPECT_EQ(form3->View().MarkedDifferences(), (QList<int>{0, 1, 2}));
   clickLine(2, Qt::ControlModifier);
   clickAndWait(form3->WriteMarkedButton);
 
@@ -182,8 +182,7 @@ TEST_F(ApplyWindow, TextsFollowTheLanguage) {
   EXPECT_EQ(form3->WriteMarkedButton->text(), S(" COMPUTADORA -> CONTROL "));
   EXPECT_EQ(form3->TakeMarkedButton->toolTip(), S(" PARÁMETROS MARCADOS DEL CONTROL -> COMPUTADORA "));
   const QString heading = form3->Label5->text();
-  new TForm2(form->Config, form->Texts, form.get());
-  Form2->RadioButton3Click();
+  (new TForm2(form->Config, form->Texts, form.get()))->RadioButton3Click();
   EXPECT_EQ(form3->WriteMarkedButton->text(), S(" COMPUTADORA -> CONTROL "));
   EXPECT_EQ(form3->MarkAllButton->text(), S(" TODOS "));
   EXPECT_EQ(form3->Label5->text(), heading);

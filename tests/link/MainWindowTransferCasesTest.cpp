@@ -33,11 +33,11 @@ TEST_F(Cases, SilentLineTriesEachDialectThenSaysNoAnswer) {
   EXPECT_EQ(HexText(frames[2]), "01 F0 02 50 46 46 31 30 31 05");
   ASSERT_EQ(dialogs::Log().size(), 2u);
   EXPECT_EQ(dialogs::Log()[1].text, S("STEUERUNG ANTWORTET NICHT"));
-  EXPECT_EQ(Form3->Engine().Link().LinkKind, 0);
-  EXPECT_FALSE(Form3->Engine().Link().KindConfirmed);
-  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
+  EXPECT_EQ(form3->Engine().Link().LinkKind, 0);
+  EXPECT_FALSE(form3->Engine().Link().KindConfirmed);
+  EXPECT_FALSE(form3->Engine().Link().TransferBusy);
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Animation.Timer1->isActive());
 }
 
 TEST_F(Cases, RefusedOnceThenAcceptedListsNothing) {
@@ -73,8 +73,8 @@ TEST_F(Cases, SingleParameterRefusedTwiceInDialectZero) {
   EXPECT_EQ(form3->Label5->text(), S(" PARAMETER     FEHLER"));
   EXPECT_TRUE(form3->Panel3->isVisible());
   EXPECT_EQ(form3->Label1->text(), "102");
-  EXPECT_TRUE(Form3->Engine().Link().KindConfirmed);
-  EXPECT_EQ(Form3->Engine().Link().LinkKind, 0);
+  EXPECT_TRUE(form3->Engine().Link().KindConfirmed);
+  EXPECT_EQ(form3->Engine().Link().LinkKind, 0);
 }
 
 TEST_F(Cases, HeadingRowsFirstAndTheLastRowIncluded) {
@@ -115,7 +115,7 @@ TEST_F(Cases, ReplyInTwoPieces) {
   control.setValue("105", 77);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(1, true);
+  form3->Engine().AssumeLink(1, true);
   run(form->SpeedButton3);
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
   EXPECT_EQ(form->Set.ParWert[5], "  077");
@@ -146,12 +146,12 @@ TEST_F(Cases, ActivatingTheWindowAgainStartsNothing) {
   startControl(b, set);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
+  form3->Engine().AssumeLink(form3->Engine().Link().LinkKind, true);
   form->SpeedButton3->click();
   QApplication::setActiveWindow(form.get());
   QApplication::setActiveWindow(form3);
   form3->FormActivate();
-  ASSERT_TRUE(WaitUntil([] { return commandEnded(); }));
+  ASSERT_TRUE(WaitUntil([this] { return commandEnded(); }));
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
 }
 
@@ -180,7 +180,7 @@ TEST_F(Cases, CompareOfSwitchesAndLeadingZeros) {
   control.setValue("102", 120);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(2, true);
+  form3->Engine().AssumeLink(2, true);
   run(form->SpeedButton5);
   // Dialect 2 tells the switch as its number; it is listed as its switch text.
   EXPECT_EQ(lines(), QStringList{"101" + Dots(26) + "  OFF" + Dots(18) + "   ON"});
@@ -223,7 +223,7 @@ TEST_F(Cases, ProgrammingModeAtTheFifthRowStopsWriteAll) {
   startControl(b, set);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(2, true);
+  form3->Engine().AssumeLink(2, true);
   run(form->SpeedButton1);
   // The stop is honoured on its first arrival: not even the repeat of 105 goes out.
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "103", "104", "105"}));
@@ -244,7 +244,7 @@ TEST_F(Cases, UnknownErrorNumberIsNamedAndTheWalkGoesOn) {
   control.setValue("103", 0);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(2, true);
+  form3->Engine().AssumeLink(2, true);
   run(form->SpeedButton1);
   EXPECT_EQ(lines(), QStringList{"102 =     2" + Blanks(16) + "FEHLER 10"});
   EXPECT_EQ(control.value("103"), 3);
@@ -281,7 +281,7 @@ TEST_F(Cases, ValuesThatCannotBeWrittenAreNotSent) {
     EXPECT_EQ(dialogs::Log()[0].title, S("Warnung"));
     EXPECT_EQ(dialogs::Log()[0].text, S("PARAMETERWERT UNZULÄSSIG"));
     EXPECT_TRUE(dialogs::Log()[0].detail.contains("101 = \"  abc\"")) << dialogs::Log()[0].detail.toStdString();
-    EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
+    EXPECT_FALSE(form3->Engine().Link().TransferBusy);
     EXPECT_FALSE(form3->isVisible());
   }
   RunEventsFor(100);
@@ -315,7 +315,7 @@ TEST_P(CasesUnholdable, WriteAllNamesValuesTheControlWouldNotHold) {
       "101 = \" ON\" (limits 0 .. ON; a switch is written \"   ON\", \"  OFF\", \"  ON\" or \" OFF\")";
   const QString named180 = "180 = \"  300\" (dialect 1 would make it 44)";
   const QString named102 = "102 = \"  1\\x002\" (limits 0 .. 255)";
-  Form3->Engine().AssumeLink(dialect2 ? 2 : 0, dialect2);
+  form3->Engine().AssumeLink(dialect2 ? 2 : 0, dialect2);
   dialogs::ClearLog();
   script.pushButton(0);
   form->SpeedButton1->click();
@@ -325,7 +325,7 @@ TEST_P(CasesUnholdable, WriteAllNamesValuesTheControlWouldNotHold) {
   const QStringList expected =
       dialect2 ? QStringList{named101, named102} : QStringList{named101, named180, named102};
   EXPECT_EQ(named, expected);
-  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
+  EXPECT_FALSE(form3->Engine().Link().TransferBusy);
   EXPECT_FALSE(form3->isVisible());
   RunEventsFor(100);
   EXPECT_TRUE(sim->receivedFrames().isEmpty());
@@ -374,11 +374,11 @@ TEST_F(Cases, ReplyGoesToTheRowOfTheRequest) {
   control.setValue("102", 99);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
+  form3->Engine().AssumeLink(form3->Engine().Link().LinkKind, true);
   form->StringGrid1->SetRow(2);
   form->SpeedButton4->click();
   form->StringGrid1->SetRow(4);  // a click in the grid while the port opens or the reply is under way
-  ASSERT_TRUE(WaitUntil([] { return commandEnded(); }));
+  ASSERT_TRUE(WaitUntil([this] { return commandEnded(); }));
   EXPECT_EQ(form->Set.ParWert[2], "  099");
   EXPECT_EQ(cell(2), "  099");
   EXPECT_EQ(form->Set.ParWert[4], "   40");
@@ -392,20 +392,20 @@ TEST_F(Cases, ClosingTheWindowEndsTheCommand) {
   startControl(b, set);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
+  form3->Engine().AssumeLink(form3->Engine().Link().LinkKind, true);
   form->SpeedButton1->click();
   ASSERT_TRUE(WaitUntil([&] { return sim->receivedFrames().size() >= 2; }));
   form3->close();  // the command stops; the window stays to say so
-  EXPECT_EQ(Form3->Engine().Link().RunningOp, Operation::None);
+  EXPECT_EQ(form3->Engine().Link().RunningOp, Operation::None);
   EXPECT_TRUE(form3->isVisible());
   const int sent = int(sim->receivedFrames().size());
   RunEventsFor(1200);
   EXPECT_EQ(sim->receivedFrames().size(), sent);
   form3->close();  // closed once more, it goes
   EXPECT_FALSE(form3->isVisible());
-  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
+  EXPECT_FALSE(form3->Engine().Link().TransferBusy);
   EXPECT_FALSE(form3->Timer1->isActive());
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Animation.Timer1->isActive());
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
   EXPECT_EQ(dialogs::Log().size(), 1u);
 
@@ -432,7 +432,7 @@ TEST_F(Cases, BytesWhileNoCommandRunsAreDropped) {
   const QByteArray set = MakeSet(ControlFor(0), Numbered(1));
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
+  form3->Engine().AssumeLink(form3->Engine().Link().LinkKind, true);
   form->SpeedButton1->click();
   const QByteArray frame = Hex("01 F0 02 50 31 30 31 3D 30 31 03 AD");  // 101 = 1
   // Each answer once its frame could have crossed the line.
@@ -442,7 +442,7 @@ TEST_F(Cases, BytesWhileNoCommandRunsAreDropped) {
   ASSERT_EQ(HexText(ReadAnswering(pty, 12)), HexText(frame));
   RunEventsFor(20);
   pty.Write(Hex("F0 15"));
-  ASSERT_TRUE(WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }));
+  ASSERT_TRUE(WaitUntil([this] { return form3->Engine().Link().RunningOp == Operation::None; }));
   ASSERT_EQ(lines().size(), 1);
   ASSERT_TRUE(form3->SerialPort1->Open());  // after a refused last row the port stays open
 
@@ -459,7 +459,7 @@ TEST_F(Cases, UnpluggedMidCommandShowsOneErrorAndWorksWhenPluggedBack) {
   pty->LinkAs(1);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(0, true);
+  form3->Engine().AssumeLink(0, true);
   form->SpeedButton1->click();
   ASSERT_EQ(ReadAnswering(*pty, 12).size(), 12);
   RunEventsFor(20);
@@ -472,7 +472,7 @@ TEST_F(Cases, UnpluggedMidCommandShowsOneErrorAndWorksWhenPluggedBack) {
   // The serial service's own words for the lost device, in the program's error box.
   EXPECT_EQ(dialogs::Log()[1].title, S("Parlix PC Software"));
   EXPECT_EQ(dialogs::Log()[1].text, S("Specified serial port doesn't exist."));
-  EXPECT_EQ(Form3->Engine().Link().RunningOp, Operation::None);
+  EXPECT_EQ(form3->Engine().Link().RunningOp, Operation::None);
   RunEventsFor(1200);
   EXPECT_EQ(dialogs::Log().size(), 2u) << "the error is shown once";
   EXPECT_FALSE(form3->Timer1->isActive());
@@ -507,7 +507,7 @@ TEST_F(Cases, DemoSetReadWriteAndCompare) {
 
   run(form->SpeedButton3, 20000);
   EXPECT_EQ(form3->Label1->text(), kDone);
-  EXPECT_EQ(Form3->Engine().Link().LinkKind, 1);
+  EXPECT_EQ(form3->Engine().Link().LinkKind, 1);
   EXPECT_EQ(sim->receivedFrames().size(), rows + 1);  // one unanswered dialect-0 attempt
   clickOk();
 

@@ -36,8 +36,8 @@ TEST_P(EveryCommand, RunsOverTheLine) {
   run(ButtonOf(*form, command));
   EXPECT_TRUE(form3->isVisible());
   EXPECT_EQ(form3->windowTitle(), S("DATENÜBERTRAGUNG"));
-  EXPECT_EQ(Form3->Engine().Link().LinkKind, dialect);
-  EXPECT_TRUE(Form3->Engine().Link().KindConfirmed);
+  EXPECT_EQ(form3->Engine().Link().LinkKind, dialect);
+  EXPECT_TRUE(form3->Engine().Link().KindConfirmed);
   EXPECT_TRUE(form3->OK->isVisible());
   EXPECT_TRUE(dialogs::Log().size() == 1) << "only the open dialog";
   EXPECT_EQ(form3->Panel1->isVisible(), command == TransferCommands::WriteOne || command == TransferCommands::WriteAll);
@@ -62,7 +62,7 @@ TEST_P(EveryCommand, RunsOverTheLine) {
       for (const auto& [n, v] : {std::pair<const char*, int>{"101", 10}, {"102", 20}, {"104", 40}, {"105", 50}, {"106", 60}})
         EXPECT_EQ(control.value(n), v) << n;
       EXPECT_EQ(form3->ProgressBar1->maximum(), 6);
-      EXPECT_FALSE(form->Timer1->isActive());  // until the window closes
+      EXPECT_FALSE(form->Animation.Timer1->isActive());  // until the window closes
       break;
     case TransferCommands::ReadAll:
       EXPECT_EQ(form->Set.ParWert[1], byteText(11));
@@ -87,7 +87,7 @@ TEST_P(EveryCommand, RunsOverTheLine) {
     EXPECT_FALSE(form3->Panel3->isVisible());
   }
   clickOk();
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Animation.Timer1->isActive());
   // A close asked for inside the port's handler finishes just after it.
   EXPECT_TRUE(WaitUntil([&] { return !form3->SerialPort1->Open(); }, 1000));
 }
@@ -111,7 +111,7 @@ TEST_F(TransferWindow, WithoutAFileEveryButtonSaysSo) {
     EXPECT_EQ(r.text, S("KEINE DATEI GELADEN!"));
     EXPECT_EQ(r.title, S("Fehler"));
   }
-  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::None);
+  EXPECT_EQ(form3->Engine().Link().TransferCommand, TransferCommands::None);
 }
 
 TEST_F(TransferWindow, SingleParameterButtonsNeedAParameterRow) {
@@ -142,20 +142,20 @@ TEST_F(TransferWindow, ButtonsDoNothingWhileACommandRuns) {
   startControl(b, set);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(Form3->Engine().Link().LinkKind, true);
+  form3->Engine().AssumeLink(form3->Engine().Link().LinkKind, true);
   form->SpeedButton3->click();  // read all
-  ASSERT_TRUE(Form3->Busy());
+  ASSERT_TRUE(form3->Busy());
   form->SpeedButton1->click();
   form->SpeedButton2->click();
-  ASSERT_TRUE(WaitUntil([] { return !Form3->Connecting(); }));
-  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
-  EXPECT_TRUE(form->Timer1->isActive());
-  ASSERT_TRUE(WaitUntil([] { return commandEnded(); }));
+  ASSERT_TRUE(WaitUntil([this] { return !form3->Connecting(); }));
+  EXPECT_EQ(form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
+  EXPECT_TRUE(form->Animation.Timer1->isActive());
+  ASSERT_TRUE(WaitUntil([this] { return commandEnded(); }));
   EXPECT_EQ(numbersSent(), (QByteArrayList{"101", "102", "104", "105", "106"}));
   EXPECT_EQ(dialogs::Log().size(), 1u);
   // Still open with its result: the buttons wait for it to close.
   form->SpeedButton1->click();
-  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
+  EXPECT_EQ(form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
   clickOk();
 }
 

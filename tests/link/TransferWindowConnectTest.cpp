@@ -121,7 +121,7 @@ TEST_F(Connect, TheWindowsRunOnWhileThePortOpensAndTheCommandFollows) {
   QTimer::singleShot(0, form3, [&] {
     ticked = true;
     connectingAtTick = form3->Connecting();
-    busyAtTick = Form3->Engine().Link().TransferBusy;
+    busyAtTick = form3->Engine().Link().TransferBusy;
   });
   auto* paints = new PaintCount(form3->Label1);
   form3->Label1->update();
@@ -137,8 +137,8 @@ TEST_F(Connect, TheWindowsRunOnWhileThePortOpensAndTheCommandFollows) {
   server->answer = true;
   ASSERT_TRUE(WaitUntil([&] { return !server->SentAfterSettings().value(0).isEmpty(); }));
   EXPECT_FALSE(form3->Connecting());
-  EXPECT_TRUE(Form3->Engine().Link().TransferBusy);
-  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
+  EXPECT_TRUE(form3->Engine().Link().TransferBusy);
+  EXPECT_EQ(form3->Engine().Link().TransferCommand, TransferCommands::ReadAll);
   EXPECT_TRUE(server->SentAfterSettings().value(0).contains("101"));
   form3->close();  // stops the read
   form3->close();
@@ -185,13 +185,13 @@ TEST_P(ConnectGivenUp, SendsNothingAndTheCommandNeverBegins) {
   GetParam().act(*form, *form3);
   EXPECT_FALSE(form3->isVisible());
   EXPECT_FALSE(form3->Connecting());
-  EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
-  EXPECT_TRUE(form->Timer1->isActive()) << "the status animation goes on";
+  EXPECT_FALSE(form3->Engine().Link().TransferBusy);
+  EXPECT_TRUE(form->Animation.Timer1->isActive()) << "the status animation goes on";
   ASSERT_TRUE(WaitUntil([&] { return server->ended == 1; })) << "the line opened for the command is let go";
   RunEventsFor(50);
   EXPECT_EQ(server->SentAfterSettings().value(0), QByteArray());
   EXPECT_EQ(server->SentAfterSettings().value(1), QByteArray());
-  EXPECT_EQ(Form3->Engine().Link().TransferCommand, TransferCommands::None);
+  EXPECT_EQ(form3->Engine().Link().TransferCommand, TransferCommands::None);
   EXPECT_EQ(dialogs::Log().size(), boxesBefore);
   EXPECT_FALSE(logText().contains("write-all"));
 }
@@ -231,7 +231,7 @@ TEST_P(ConnectFails, IsReportedAsAnyPortError) {
   EXPECT_EQ(box.detail, S("COM1 → ") + url);
   EXPECT_EQ(box.owner, form3);
   EXPECT_FALSE(form3->Connecting());
-  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::PortError);
+  EXPECT_EQ(form3->Engine().State().Result, CommandResult::PortError);
   EXPECT_EQ(form3->Label1->text(), S(" DATENÜBERTRAGUNG ABGEBROCHEN"));
   EXPECT_TRUE(form3->OK->isVisible());
   // The record of a read that failed at its first send.

@@ -34,7 +34,7 @@ class Shows : public TransferWindow {
     startControl(b, set);
     makeWindows(cfg);
     open(set);
-    Form3->Engine().AssumeLink(1, true);
+    form3->Engine().AssumeLink(1, true);
     start();
     ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("105"); }));
   }
@@ -58,7 +58,7 @@ TEST_F(Shows, EscapeOnTheMainWindowEndsTheCommandVisibly) {
   ASSERT_EQ(form3->ProgressBar1->value(), 4);
 
   QTest::keyClick(form->StringGrid1, Qt::Key_Escape);
-  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::Stopped);
+  EXPECT_EQ(form3->Engine().State().Result, CommandResult::Stopped);
   EXPECT_TRUE(form3->isVisible());
   EXPECT_EQ(form3->Label1->text(), kStopped);
   EXPECT_EQ(form3->ProgressBar1->value(), 0);
@@ -115,8 +115,8 @@ TEST_P(StopShows, TheWindowSaysHowFarTheCommandCame) {
     case StopBy::CloseBox: form3->close(); break;
     case StopBy::EscapeOnMainWindow: QTest::keyClick(form->StringGrid1, Qt::Key_Escape); break;
   }
-  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::Stopped);
-  EXPECT_EQ(Form3->Engine().Link().RunningOp, Operation::None);
+  EXPECT_EQ(form3->Engine().State().Result, CommandResult::Stopped);
+  EXPECT_EQ(form3->Engine().Link().RunningOp, Operation::None);
   EXPECT_TRUE(form3->isVisible());
   EXPECT_EQ(form3->Label1->text(), S(c.status));
   EXPECT_TRUE(form3->StopDetails->isVisible());
@@ -165,7 +165,7 @@ TEST_F(Shows, AStoppedCompareShowsTheDifferencesFoundSoFar) {
   });
   if (HasFatalFailure()) return;
   QTest::keyClick(form3, Qt::Key_Escape);
-  ASSERT_EQ(Form3->Engine().State().Result, CommandResult::Stopped);
+  ASSERT_EQ(form3->Engine().State().Result, CommandResult::Stopped);
   EXPECT_EQ(form3->Label1->text(), kStopped);
   EXPECT_EQ(form3->StopDetails->text(), S("4 VON 8 PARAMETERN VERGLICHEN"));
   EXPECT_TRUE(form3->Panel3->isVisible());
@@ -193,7 +193,7 @@ TEST_F(Shows, ASignalStopsTheCommandRecordsItAndLetsThePortGo) {
   ASSERT_TRUE(WaitUntil([&] { return ended != 0; }));
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal, SIG_DFL);
   EXPECT_EQ(ended, SIGTERM);
-  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::Stopped);
+  EXPECT_EQ(form3->Engine().State().Result, CommandResult::Stopped);
   EXPECT_FALSE(form3->SerialPort1->Open());
   const qsizetype sent = sim->receivedFrames().size();
   RunEventsFor(1200);
@@ -211,7 +211,7 @@ TEST_F(Shows, PortErrorMidCommandShowsStoppedAndTheBoxNamesThePort) {
   pty.LinkAs(1);
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(0, true);
+  form3->Engine().AssumeLink(0, true);
   form->SpeedButton1->click();  // write all
   ASSERT_EQ(ReadAnswering(pty, 12).size(), 12);
   RunEventsFor(20);  // once the frame could have crossed the line
@@ -227,7 +227,7 @@ TEST_F(Shows, PortErrorMidCommandShowsStoppedAndTheBoxNamesThePort) {
   EXPECT_EQ(box.text, S("Specified serial port doesn't exist."));
   EXPECT_EQ(box.detail, S("COM1 → /nonexistent/parlix-tty1"));
   EXPECT_EQ(box.owner, form3);  // over the transfer window, which stays on top
-  EXPECT_EQ(Form3->Engine().State().Result, CommandResult::PortError);
+  EXPECT_EQ(form3->Engine().State().Result, CommandResult::PortError);
   EXPECT_EQ(form3->Label1->text(), kStopped);
   // 102's frame went out unanswered: the control may have taken it.
   EXPECT_EQ(form3->StopDetails->text(),
@@ -247,13 +247,13 @@ TEST_F(Shows, TheQuitQuestionCountsTheRowsAReadAllStillChanges) {
   for (int i = 1; i <= 8; ++i) control.setValue(QByteArray::number(100 + i), uint16_t(50 + i));
   makeWindows();
   open(set);
-  Form3->Engine().AssumeLink(1, true);
+  form3->Engine().AssumeLink(1, true);
   form->SpeedButton3->click();  // read all
   ASSERT_TRUE(WaitUntil([&] { return cell(2) == "  052"; })) << cell(2).toStdString();
   QString asked, followed;
   dialogs::SetResponder([&](const dialogs::Request& r) {
     asked = r.text;
-    WaitUntil([] { return Form3->Engine().Link().RunningOp == Operation::None; }, 8000);
+    WaitUntil([this] { return form3->Engine().Link().RunningOp == Operation::None; }, 8000);
     followed = r.follow ? r.follow() : QString();
     return dialogs::Answer{1, {}, 0};  // Nein
   });
@@ -281,7 +281,7 @@ TEST_F(Shows, LanguageChosenWhileTheWindowIsOpenWaitsForTheNextCommand) {
   SimControl& control = startControl({}, set);
   control.setValue("102", 22);
   makeWindows();
-  new TForm2(form->Config, form->Texts, form.get());
+  auto* options = new TForm2(form->Config, form->Texts, form.get());
   open(set);
   const auto shown = [&] {
     return WindowTexts{form3->windowTitle(), form3->Label1->text(), form3->Label5->text(),
@@ -298,9 +298,9 @@ TEST_F(Shows, LanguageChosenWhileTheWindowIsOpenWaitsForTheNextCommand) {
   // The options button, ENGLISH marked in the dialog, with the transfer window open.
   bool optionsOnTop = false;
   dialogs::SetResponder([&](const dialogs::Request& r) {
-    if (r.type == dialogs::Request::Modal && r.dialog == Form2) {
+    if (r.type == dialogs::Request::Modal && r.dialog == options) {
       optionsOnTop = r.onTop;
-      Form2->RadioButton2->click();
+      options->RadioButton2->click();
     }
     return dialogs::Answer{0, {}, QDialog::Accepted};
   });

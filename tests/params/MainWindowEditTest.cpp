@@ -38,7 +38,7 @@ class EditTest : public ParamWindowTest {
  protected:
   void SetUp() override {
     ParamWindowTest::SetUp();
-    form->GridSearch = {};
+    form->TypeAhead.Search = {};
     openSet("EDIT.PAR", kEditSet);
   }
 
@@ -107,7 +107,7 @@ TEST_F(EditTest, HashLimitFollowsTheValueOfTheReferencedParameter) {
 
 TEST_F(EditTest, SwitchEntryTakesOnAndOffAndKeepsItsValueOtherwise) {
   clickRow(5);
-  EXPECT_TRUE(form->OnOffParam);
+  EXPECT_TRUE(form->Entry.OnOffParam);
   clickInto(form->AktParWert);
   type("on");
   EXPECT_EQ(form->AktParWert->text(), "ON");
@@ -242,8 +242,8 @@ TEST_F(EditTest, TypingANumberInTheGridSearchesIt) {
   // While a search runs the header is red and the 3-second timer runs.
   type("1");
   EXPECT_EQ(header(), kRed);
-  EXPECT_TRUE(form->Timer2->isActive());
-  EXPECT_EQ(form->Timer2->interval(), 3000);
+  EXPECT_TRUE(form->TypeAhead.Timer2->isActive());
+  EXPECT_EQ(form->TypeAhead.Timer2->interval(), 3000);
   EXPECT_TRUE(dialogs::Log().empty());
 }
 
@@ -252,7 +252,7 @@ TEST_F(EditTest, SearchEndsThreeSecondsAfterItsFirstKey) {
   type("11");
   EXPECT_EQ(form->StringGrid1->Row(), 3);
   EXPECT_EQ(header(), kRed);
-  ASSERT_TRUE(WaitUntil([&] { return !form->Timer2->isActive(); }, 6000));
+  ASSERT_TRUE(WaitUntil([&] { return !form->TypeAhead.Timer2->isActive(); }, 6000));
   EXPECT_EQ(header(), kSearchOver);
   // Without the timer this would be "111".
   type("1");

@@ -82,14 +82,14 @@ TEST_F(FileCommandsTest, SelectingARowSetsUpTheEditStrip) {
   EXPECT_EQ(form->KundeParam->text(), "k1");
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
   EXPECT_EQ(form->AktParWert->inputMask(), kNumericMask);
-  EXPECT_FALSE(form->OnOffParam);
-  EXPECT_EQ(form->PrevValueText, "    7");
+  EXPECT_FALSE(form->Entry.OnOffParam);
+  EXPECT_EQ(form->Entry.PrevValueText, "    7");
 
   // A switch row takes letters; its value cell is remembered.
   form->AktParWert->setText("12");
   form->StringGrid1->SetRow(3);
-  EXPECT_TRUE(form->OnOffParam);
-  EXPECT_EQ(form->PrevValueText, "  OFF");
+  EXPECT_TRUE(form->Entry.OnOffParam);
+  EXPECT_EQ(form->Entry.PrevValueText, "  OFF");
   EXPECT_EQ(form->AktParWert->inputMask(), kSwitchMask);
   EXPECT_TRUE(form->AktParWert->text().isEmpty());
   EXPECT_EQ(form->KundeParam->text(), "k3");

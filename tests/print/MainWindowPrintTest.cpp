@@ -24,26 +24,27 @@ class MainWindowPrintTest : public WindowTest {
   TForm1& makeWithPrintDialog(const QByteArray& cfg) {
     writeCfg(cfg);
     TForm1& f = make();
-    new TForm4(f.Config, f.Texts, f.Set, &f);
+    printDialog = new TForm4(f.Config, f.Texts, f.Set, &f);
     f.show();
     QApplication::setActiveWindow(&f);
     return f;
   }
+  TForm4* printDialog = nullptr;
 };
 
 TEST_F(MainWindowPrintTest, PrintButtonShowsTheDialogWithoutBlockingTheWindow) {
   TForm1& f = makeWithPrintDialog("1\r\n1\r\n2\r\n");
-  ASSERT_TRUE(Form4);
-  EXPECT_TRUE(Form4->isHidden());
+  ASSERT_TRUE(printDialog);
+  EXPECT_TRUE(printDialog->isHidden());
   f.SpeedButton8->click();
-  EXPECT_TRUE(Form4->isVisible());
-  EXPECT_FALSE(Form4->isModal());
+  EXPECT_TRUE(printDialog->isVisible());
+  EXPECT_FALSE(printDialog->isModal());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  QApplication::setActiveWindow(Form4);
-  EXPECT_TRUE(Form4->RadioButton3->isChecked());
-  EXPECT_EQ(Form4->windowTitle(), "DRUCKEN");
-  EXPECT_EQ(Form4->RadioGroup1->title(), "PARAMETERLISTE");
-  EXPECT_EQ(Form4->RadioButton1->text(), "MIT MEMO");
+  QApplication::setActiveWindow(printDialog);
+  EXPECT_TRUE(printDialog->RadioButton3->isChecked());
+  EXPECT_EQ(printDialog->windowTitle(), "DRUCKEN");
+  EXPECT_EQ(printDialog->RadioGroup1->title(), "PARAMETERLISTE");
+  EXPECT_EQ(printDialog->RadioButton1->text(), "MIT MEMO");
   EXPECT_TRUE(f.isEnabled());
 }
 
@@ -62,9 +63,9 @@ TEST_F(MainWindowPrintTest, PrintsTheOpenedFileWithTheMemoAsItStands) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("liste.pdf");
   PrintDialogAnswer answer(pdf, QDialog::Accepted);
-  Form4->Button1->click();
+  printDialog->Button1->click();
   EXPECT_TRUE(answer.requests(dialogs::Request::Message).empty());
-  EXPECT_TRUE(Form4->isHidden());
+  EXPECT_TRUE(printDialog->isHidden());
 
   const PdfText text = ReadPdf(pdf);
   ASSERT_GE(text.pages, 2);

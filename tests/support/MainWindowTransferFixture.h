@@ -100,16 +100,16 @@ class TransferWindow : public ::testing::Test {
   // open).
   void run(QToolButton* button, int timeoutMs = 8000) {
     button->click();
-    EXPECT_TRUE(WaitUntil([] { return commandEnded(); }, timeoutMs)) << "the command did not end";
+    EXPECT_TRUE(WaitUntil([this] { return commandEnded(); }, timeoutMs)) << "the command did not end";
   }
-  static bool commandEnded() {
-    return !Form3->Connecting() && Form3->Engine().Link().RunningOp == Operation::None;
+  bool commandEnded() const {
+    return !form3->Connecting() && form3->Engine().Link().RunningOp == Operation::None;
   }
   void clickOk() {
     ASSERT_TRUE(form3->OK->isVisible());
     form3->OK->click();
     EXPECT_FALSE(form3->isVisible());
-    EXPECT_FALSE(Form3->Engine().Link().TransferBusy);
+    EXPECT_FALSE(form3->Engine().Link().TransferBusy);
   }
 
   QStringList lines() const {
