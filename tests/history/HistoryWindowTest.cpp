@@ -191,7 +191,7 @@ TEST_F(HistoryWindow, EscapeLeavesNoValueTheControlDidNotGive) {
     form->SpeedButton3->click();
     ASSERT_TRUE(WaitUntil([&] { return numbersSent().contains("104"); }));
     QTest::keyClick(form3, Qt::Key_Escape);
-    ASSERT_TRUE(WaitUntil([] { return commandEnded(); }));
+    ASSERT_TRUE(WaitUntil([this] { return commandEnded(); }));
     clickOk();
   };
   const auto lastPoint = [&] {
