@@ -173,8 +173,8 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
   }
   const bool controlChanged = hasPrevious && before.control != file.control;
   draft.unfinishedFirst = !hasPrevious && !everyRow;
-  draft.worthKeeping =
-      anyValue && !draft.unfinishedFirst && (!hasPrevious || draft.rowsChanged > 0 || controlChanged);
+  // A first point counts every row as changed.
+  draft.worthKeeping = anyValue && !draft.unfinishedFirst && (draft.rowsChanged > 0 || controlChanged);
 
   const QString command = CommandWord(facts.command);
   QString outcome = ResultWord(facts.result);

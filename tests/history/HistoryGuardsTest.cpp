@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WorthRow{{"ASwitchChanged"}, "QM52 V1.0", {"25", "7", "250", "ON", "2500"}, true, 1},
                     WorthRow{{"OnlyTheControlLineChanged"}, "QM52 V1.1", {"25", "7", "250", "OFF", "2500"}, true, 0},
                     WorthRow{{"NothingGiven"}, "QM52 V1.0", {"", "", "", "", ""}, false, 5},
+                    WorthRow{{"NothingGivenUnderAnotherControlLine"}, "QM52 V1.1", {"", "", "", "", ""}, false, 5},
                     WorthRow{{"ARefusedRowKeepsItsValue"}, "QM52 V1.0", {"25", "", "250", "OFF", "2500"}, false, 5}),
     RowName());
 
