@@ -280,13 +280,15 @@ void SimControl::send(const QByteArray& reply, int64_t lineFreeNs, bool late) {
     if (pieces > 1) notes << QStringLiteral("piece %1 of %2").arg(k + 1).arg(pieces);
     trace("TX", piece, notes.join(QStringLiteral(", ")));
     if (b.pace) {
-      // Deadlines follow from one another, so late wake-ups of this thread do not add up.
-      int64_t at = k == 0 ? std::max(lineFreeNs, NowNs()) : NowNs();
-      for (int i = 0; i < piece.size(); ++i) {
-        if (!pauseUntil(at) || !writeAll(piece.mid(i, 1))) return;
-        at += kByteNs;
+      // Byte i is due at start + i byte times; deadlines follow from the start, so late
+      // wake-ups of this thread do not add up. A piece goes when its last byte is due.
+      const int64_t start = k == 0 ? std::max(lineFreeNs, NowNs()) : NowNs();
+      const int chunk = std::max(1, b.paceChunk);
+      for (int i = 0; i < piece.size(); i += chunk) {
+        const int n = std::min(chunk, int(piece.size()) - i);
+        if (!pauseUntil(start + (i + n - 1) * kByteNs) || !writeAll(piece.mid(i, n))) return;
       }
-      if (!pauseUntil(at)) return;  // the last byte's own time on the line
+      if (!pauseUntil(start + piece.size() * kByteNs)) return;  // the last byte's own time on the line
     } else if (!writeAll(piece)) {
       return;
     }
