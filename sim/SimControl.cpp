@@ -235,9 +235,11 @@ bool SimControl::pauseUntil(int64_t deadlineNs) {
   while (!stopping_) {
     const int64_t left = deadlineNs - NowNs();
     if (left <= 0) return true;
-    pollfd p{wake_, POLLIN, 0};
+    // The line is watched too, for when a request comes; it is read after the pause.
+    pollfd p[2] = {{wake_, POLLIN, 0}, {seenNs_ < 0 ? master_ : -1, POLLIN, 0}};
     const timespec ts{time_t(left / 1000000000), long(left % 1000000000)};
-    ppoll(&p, 1, &ts, nullptr);
+    ppoll(p, 2, &ts, nullptr);
+    if (p[1].revents != 0) seenNs_ = NowNs();
   }
   return false;
 }
@@ -288,7 +290,8 @@ void SimControl::send(const QByteArray& reply, int64_t lineFreeNs, bool late) {
         const int n = std::min(chunk, int(piece.size()) - i);
         if (!pauseUntil(start + (i + n - 1) * kByteNs) || !writeAll(piece.mid(i, n))) return;
       }
-      if (!pauseUntil(start + piece.size() * kByteNs)) return;  // the last byte's own time on the line
+      lineEndNs_ = start + piece.size() * kByteNs;
+      if (!pauseUntil(lineEndNs_)) return;  // the last byte's own time on the line
     } else if (!writeAll(piece)) {
       return;
     }
@@ -339,6 +342,8 @@ void SimControl::run() {
   char buf[512];
   pending_.clear();
   lastTxNs_ = NowNs();
+  seenNs_ = -1;
+  lineEndNs_ = 0;
   while (sendDue()) {
     const int64_t wake = nextWakeNs(
         parser.hasPartialFrame() ? (parser.lastByteMs() + SimRequestParser::kFrameGapMs) * 1000000 : -1);
@@ -355,11 +360,15 @@ void SimControl::run() {
     int64_t readNs = NowNs();
     if (p[0].revents & POLLIN) {
       const ssize_t n = read(master_, buf, sizeof buf);
-      readNs = NowNs();
+      // A request's line time counts from when it came (seen while this thread paused, or
+      // now), not from when this thread got round to reading it; never from before the last
+      // answer had crossed the line, which the request could not have followed sooner.
+      readNs = std::max(seenNs_ >= 0 ? seenNs_ : NowNs(), lineEndNs_);
       if (n > 0) {
         if (parser.expire(NowMs(), &thrown)) trace("RX", thrown, QStringLiteral("partial frame dropped"));
         parser.feed(QByteArray(buf, int(n)), NowMs());
       }
+      seenNs_ = -1;
     } else if (p[0].revents & (POLLHUP | POLLERR)) {
       // We hold the slave open, so this should not come; never spin on it.
       if (!pauseUntil(NowNs() + 50000000)) break;

@@ -277,6 +277,25 @@ TEST_P(PacedAtTheLineSpeed, NoByteBeforeItsTime) {
 
 INSTANTIATE_TEST_SUITE_P(, PacedAtTheLineSpeed, testing::ValuesIn(kPaced), RowName());
 
+// A request sent as soon as the answer before it has come (while that answer's last byte is
+// still on the line), and one sent after a quiet while: each is answered no sooner than its
+// own bytes' time on the line after it was sent.
+TEST(SimBehaviour, PacedRequestsBackToBackWaitTheirOwnLineTime) {
+  SimBehaviour b = Dialect(2);
+  b.pace = true;
+  Sim s(b);
+  const QByteArray request = Hex(kRead12);
+  const qint64 byteNs = 10 * 1000000000LL / 9600;
+  for (const int quietMs : {0, 0, 30, 0}) {
+    if (quietMs > 0) s.line->listen(quietMs);
+    const Seen seen = SendAndSee(*s.line, request, 14);
+    EXPECT_EQ(HexText(seen.bytes), HexText(Hex(kValue12)));
+    ASSERT_EQ(seen.ns.size(), 14);
+    for (int i = 0; i < 14; ++i)
+      EXPECT_GE(seen.ns[i], (request.size() + i) * byteNs) << "byte " << i << " after " << quietMs << " ms";
+  }
+}
+
 TEST(SimBehaviour, CorruptChecksumNowAndThen) {
   SimBehaviour b = Dialect(0);
   b.corruptEvery = 2;
