@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "fleet/FleetSummary.h"
+#include "history/Git.h"
 #include "link/ExitStatus.h"
 
 FleetRun::FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int jobs, FleetProgress& progress,
@@ -17,6 +18,9 @@ FleetRun::FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int
   job_.writes = &writes_;
   job_.historyWrites = &historyWrites_;
   job_.notifier = &notifier_;
+  // The history library's start (it reads the system's list of certificates) runs on the
+  // history queue while the machines are on the line, not behind the first point.
+  if (job_.keepHistory) historyWrites_.Post(history::git::EnsureLibrary);
   ParameterSet set;
   set.TakeOver(job.file);
   total_ = set.ParamRowCount();

@@ -282,16 +282,17 @@ void SimControl::send(const QByteArray& reply, int64_t lineFreeNs, bool late) {
     if (pieces > 1) notes << QStringLiteral("piece %1 of %2").arg(k + 1).arg(pieces);
     trace("TX", piece, notes.join(QStringLiteral(", ")));
     if (b.pace) {
-      // Byte i is due at start + i byte times; deadlines follow from the start, so late
-      // wake-ups of this thread do not add up. A piece goes when its last byte is due.
-      const int64_t start = k == 0 ? std::max(lineFreeNs, NowNs()) : NowNs();
+      // Byte i is due at start + i byte times, behind what went on the line before; deadlines
+      // follow from the start, so late wake-ups of this thread do not add up. A piece goes
+      // when its last byte is due. The line is busy until lineEndNs_: what follows (a request's
+      // line time, the next answer) counts from then, so nothing waits it out here.
+      const int64_t start = std::max({k == 0 ? lineFreeNs : 0, NowNs(), lineEndNs_});
       const int chunk = std::max(1, b.paceChunk);
       for (int i = 0; i < piece.size(); i += chunk) {
         const int n = std::min(chunk, int(piece.size()) - i);
         if (!pauseUntil(start + (i + n - 1) * kByteNs) || !writeAll(piece.mid(i, n))) return;
       }
       lineEndNs_ = start + piece.size() * kByteNs;
-      if (!pauseUntil(lineEndNs_)) return;  // the last byte's own time on the line
     } else if (!writeAll(piece)) {
       return;
     }
