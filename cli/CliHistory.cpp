@@ -5,9 +5,13 @@
 #include <QJsonObject>
 #include <unistd.h>
 
+#include <future>
+#include <system_error>
+
 #include "cli/CliApprove.h"
 #include "cli/CliRun.h"
 #include "cli/CliTransfer.h"
+#include "history/Git.h"
 #include "history/HistoryQuery.h"
 #include "history/HistorySync.h"
 #include "history/MachineNames.h"
@@ -344,9 +348,19 @@ std::unique_ptr<history::Keeper> KeepHistory(CliTransfer& link, const ParamFile&
     };
   keeper->writesReadBack = verify;
   history::Keeper* k = keeper.get();
+  // The history library's start (it reads the system's list of certificates: some tens of
+  // milliseconds) runs while the command is on the line, not after its last frame. The
+  // transfer holds the future, so the start has ended before the program does.
+  std::shared_future<void> started;
+  try {
+    started = std::async(std::launch::async, history::git::EnsureLibrary).share();
+  } catch (const std::system_error&) {
+    // No thread to spare: the first point starts the library itself.
+  }
   auto before = link.onRecord;
-  link.onRecord = [before, &link, &file, machine, k](ServiceRecord& record) {
+  link.onRecord = [before, &link, &file, machine, k, started](ServiceRecord& record) {
     if (before) before(record);
+    if (started.valid()) started.wait();
     k->Keep(link.set().ToFile(file.control, file.memo), history::FactsOf(record, link.state(), machine));
   };
   return keeper;

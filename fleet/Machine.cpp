@@ -15,14 +15,6 @@ namespace {
 
 constexpr int kReplyTimeoutMs = 500;
 
-QString WordOfRows(TransferCommands command) {
-  switch (command) {
-    case TransferCommands::ReadAll: return QStringLiteral("read");
-    case TransferCommands::WriteAll: return QStringLiteral("written");
-    default: return QStringLiteral("compared");
-  }
-}
-
 // The rows the command in hand has done: read, written, or compared.
 bool DoneRow(const RowOutcome& o) {
   return o.kind == RowOutcome::Kind::Read || o.kind == RowOutcome::Kind::Written ||
@@ -40,10 +32,18 @@ int DistinctDone(const TransferEngineState& state) {
 
 }  // namespace
 
+QString RowsWord(TransferCommands command) {
+  switch (command) {
+    case TransferCommands::ReadAll: return QStringLiteral("read");
+    case TransferCommands::WriteAll: return QStringLiteral("written");
+    default: return QStringLiteral("compared");
+  }
+}
+
 Machine::Machine(const MachineEntry& entry, const FleetJob& job)
     : job_(job), port_(nullptr, job.notifier), portLink_(&port_), timer_(&timer1_), engine_(set_, *job.texts, portLink_, timer_, *this) {
   result_.machine = entry;
-  result_.doneWhat = WordOfRows(job.command);
+  result_.doneWhat = RowsWord(job.command);
   set_.TakeOver(job.file);
   control_ = platform::DecodeCp850(job.file.control);
   result_.total = set_.ParamRowCount();

@@ -53,6 +53,9 @@ struct FleetJob {
   PortNotifier* notifier = nullptr;
 };
 
+// What is done to a command's rows: "read", "written" or "compared".
+QString RowsWord(TransferCommands command);
+
 // One machine of a fleet run: its name and device, its own copy of the set, its own engine,
 // port, reply timer and history keeper. It runs its commands one after another on the event
 // loop it shares with the others; nothing it does there waits (its port is opened, and what

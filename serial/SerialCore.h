@@ -115,7 +115,7 @@ class SerialCore {
   void DispatcherLoop();
   void OutputLoop();
   void StartThread(std::thread& t, void (SerialCore::*loop)());
-  void ReportStarted();
+  void ReportStarted(const char* name);
   void SignalStop();
   void JoinAndRelease();
   void ReadDriver();

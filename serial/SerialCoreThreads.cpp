@@ -1,5 +1,6 @@
 // The three background threads of an open port: receive events, dispatch, output.
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +11,10 @@
 
 namespace serialcore {
 
-// Lets the opener, waiting in StartThread, go on.
-void SerialCore::ReportStarted() {
+// Lets the opener, waiting in StartThread, go on. The name tells the threads apart in a
+// profiler or `top -H`.
+void SerialCore::ReportStarted(const char* name) {
+  pthread_setname_np(pthread_self(), name);
   {
     std::lock_guard<std::mutex> lk(dispMutex_);
     ++started_;
@@ -25,7 +28,7 @@ bool SerialCore::Stopping() {
 }
 
 void SerialCore::ReceiveEventLoop() {
-  ReportStarted();
+  ReportStarted("port-events");
   bool deviceGone = false;
   while (!Stopping()) {
     // A vanished device stays "readable" for ever; from then on only the wake-up counts.
@@ -62,7 +65,7 @@ void SerialCore::ReceiveEventLoop() {
 }
 
 void SerialCore::DispatcherLoop() {
-  ReportStarted();
+  ReportStarted("port-dispatch");
   for (;;) {
     bool event;
     {
@@ -192,7 +195,7 @@ bool SerialCore::DeliverDueTriggers(bool timers) {
 }
 
 void SerialCore::OutputLoop() {
-  ReportStarted();
+  ReportStarted("port-output");
   for (;;) {
     size_t n;
     {

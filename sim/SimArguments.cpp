@@ -38,6 +38,9 @@ QString SimUsage() {
       "  --piece-gap MS      ... with this pause between them (default 50)\n"
       "  --pace              keep to the line speed: answer a request only after its own\n"
       "                      bytes' time on the wire, and send one byte per 1.04 ms\n"
+      "  --chunk N           with --pace: hand the answer over N bytes at a time (1 to\n"
+      "                      64, default 1), as a UART's receive FIFO or a USB adapter\n"
+      "                      does: each piece once its last byte has crossed the line\n"
       "  --corrupt-every N   give every N-th value reply a wrong checksum\n"
       "  --late LIST         N:MS,... answer the first request for N only MS ms after it\n"
       "                      came (once a run); the control answers on meanwhile, and\n"
@@ -67,7 +70,7 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QStringList valued = {"port", "listen", "file", "dialect", "refuse", "silent-for", "ignore-writes",
                               "delay", "pieces", "piece-gap", "corrupt-every", "late", "seed", "twice-for",
-                              "stray-before", "stop-from"};
+                              "stray-before", "stop-from", "chunk"};
   for (const QString& name : valued) p.addOption(QCommandLineOption(name, name, "value"));
   for (const char* name : {"refuse-first", "silent", "pace", "trace", "replace", "twice", "noise", "telnet",
                            "plain-acceptance"})
@@ -92,8 +95,12 @@ bool ParseSimArguments(const QStringList& args, SimProgramOptions* out, QString*
   };
   if (!number("port", 1, 99, &o.port) || !number("listen", 0, 65535, &o.listen) || !number("dialect", 0, 2, &b.dialect) ||
       !number("delay", 0, 60000, &b.delayMs) || !number("pieces", 1, 16, &b.pieces) ||
-      !number("corrupt-every", 1, 1000000, &b.corruptEvery))
+      !number("corrupt-every", 1, 1000000, &b.corruptEvery) || !number("chunk", 1, 64, &b.paceChunk))
     return false;
+  if (p.isSet("chunk") && !p.isSet("pace")) {
+    *error = QStringLiteral("--chunk goes with --pace");
+    return false;
+  }
   b.pieceGapMs = 50;
   if (!number("piece-gap", 0, 60000, &b.pieceGapMs)) return false;
   if (p.isSet("refuse")) {

@@ -235,9 +235,11 @@ bool SimControl::pauseUntil(int64_t deadlineNs) {
   while (!stopping_) {
     const int64_t left = deadlineNs - NowNs();
     if (left <= 0) return true;
-    pollfd p{wake_, POLLIN, 0};
+    // The line is watched too, for when a request comes; it is read after the pause.
+    pollfd p[2] = {{wake_, POLLIN, 0}, {seenNs_ < 0 ? master_ : -1, POLLIN, 0}};
     const timespec ts{time_t(left / 1000000000), long(left % 1000000000)};
-    ppoll(&p, 1, &ts, nullptr);
+    ppoll(p, 2, &ts, nullptr);
+    if (p[1].revents != 0) seenNs_ = NowNs();
   }
   return false;
 }
@@ -280,13 +282,17 @@ void SimControl::send(const QByteArray& reply, int64_t lineFreeNs, bool late) {
     if (pieces > 1) notes << QStringLiteral("piece %1 of %2").arg(k + 1).arg(pieces);
     trace("TX", piece, notes.join(QStringLiteral(", ")));
     if (b.pace) {
-      // Deadlines follow from one another, so late wake-ups of this thread do not add up.
-      int64_t at = k == 0 ? std::max(lineFreeNs, NowNs()) : NowNs();
-      for (int i = 0; i < piece.size(); ++i) {
-        if (!pauseUntil(at) || !writeAll(piece.mid(i, 1))) return;
-        at += kByteNs;
+      // Byte i is due at start + i byte times, behind what went on the line before; deadlines
+      // follow from the start, so late wake-ups of this thread do not add up. A piece goes
+      // when its last byte is due. The line is busy until lineEndNs_: what follows (a request's
+      // line time, the next answer) counts from then, so nothing waits it out here.
+      const int64_t start = std::max({k == 0 ? lineFreeNs : 0, NowNs(), lineEndNs_});
+      const int chunk = std::max(1, b.paceChunk);
+      for (int i = 0; i < piece.size(); i += chunk) {
+        const int n = std::min(chunk, int(piece.size()) - i);
+        if (!pauseUntil(start + (i + n - 1) * kByteNs) || !writeAll(piece.mid(i, n))) return;
       }
-      if (!pauseUntil(at)) return;  // the last byte's own time on the line
+      lineEndNs_ = start + piece.size() * kByteNs;
     } else if (!writeAll(piece)) {
       return;
     }
@@ -337,6 +343,8 @@ void SimControl::run() {
   char buf[512];
   pending_.clear();
   lastTxNs_ = NowNs();
+  seenNs_ = -1;
+  lineEndNs_ = 0;
   while (sendDue()) {
     const int64_t wake = nextWakeNs(
         parser.hasPartialFrame() ? (parser.lastByteMs() + SimRequestParser::kFrameGapMs) * 1000000 : -1);
@@ -353,11 +361,15 @@ void SimControl::run() {
     int64_t readNs = NowNs();
     if (p[0].revents & POLLIN) {
       const ssize_t n = read(master_, buf, sizeof buf);
-      readNs = NowNs();
+      // A request's line time counts from when it came (seen while this thread paused, or
+      // now), not from when this thread got round to reading it; never from before the last
+      // answer had crossed the line, which the request could not have followed sooner.
+      readNs = std::max(seenNs_ >= 0 ? seenNs_ : NowNs(), lineEndNs_);
       if (n > 0) {
         if (parser.expire(NowMs(), &thrown)) trace("RX", thrown, QStringLiteral("partial frame dropped"));
         parser.feed(QByteArray(buf, int(n)), NowMs());
       }
+      seenNs_ = -1;
     } else if (p[0].revents & (POLLHUP | POLLERR)) {
       // We hold the slave open, so this should not come; never spin on it.
       if (!pauseUntil(NowNs() + 50000000)) break;

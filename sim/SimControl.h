@@ -90,6 +90,8 @@ class SimControl {
   };
   std::vector<Pending> pending_;  // by due time
   int64_t lastTxNs_ = 0;
+  int64_t seenNs_ = -1;    // when bytes not yet read were first seen during a pause; -1: none
+  int64_t lineEndNs_ = 0;  // when the last paced answer's last byte has crossed the line
   bool noisy_ = false;  // the behaviour's noise, as of the last wake
   QString slavePath_;
   QString linkPath_;

@@ -21,6 +21,9 @@ struct SimBehaviour {
   int pieces = 1;                      // answers cut into this many pieces ...
   int pieceGapMs = 0;                  // ... with this pause between them
   bool pace = false;                   // 9600 Bd 8N1: 1.04 ms per byte, the request's and the answer's
+  // Paced, the answer's bytes are handed over this many at a time, each piece once its last
+  // byte has crossed the line: a UART's receive FIFO or a USB adapter delivers so.
+  int paceChunk = 1;
   int corruptEvery = 0;                // every n-th value reply carries a wrong checksum
   // number -> ms: the first request for the number that gets an answer is answered that
   // much later; once a run (a responder's life), so later requests are answered at once.

@@ -246,17 +246,54 @@ TEST(SimBehaviour, AnswersInPieces) {
 }
 
 // Each byte of the answer comes no earlier than its own time on a 9600-Bd line, behind the
-// request's bytes.
-TEST(SimBehaviour, PacedAtTheLineSpeed) {
+// request's bytes; handed over in pieces, a byte comes no earlier than the last byte of its
+// piece.
+struct PacedRow : NamedRow {
+  int chunk;
+  int due[14];  // byte i comes no sooner than the request's bytes and `due[i]` more have crossed
+};
+
+const PacedRow kPaced[] = {
+    {"ByteByByte", 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+    {"EightAtATime", 8, {7, 7, 7, 7, 7, 7, 7, 7, 13, 13, 13, 13, 13, 13}},
+    {"AllAtOnce", 64, {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13}},
+};
+
+class PacedAtTheLineSpeed : public testing::TestWithParam<PacedRow> {};
+
+TEST_P(PacedAtTheLineSpeed, NoByteBeforeItsTime) {
   SimBehaviour b = Dialect(2);
   b.pace = true;
+  b.paceChunk = GetParam().chunk;
   Sim s(b);
   const QByteArray request = Hex(kRead12);
   const Seen seen = SendAndSee(*s.line, request, 14);
   EXPECT_EQ(HexText(seen.bytes), HexText(Hex(kValue12)));
   ASSERT_EQ(seen.ns.size(), 14);
   const qint64 byteNs = 10 * 1000000000LL / 9600;  // 8N1: ten bits a byte
-  for (int i = 0; i < 14; ++i) EXPECT_GE(seen.ns[i], (request.size() + i) * byteNs) << "byte " << i;
+  for (int i = 0; i < 14; ++i)
+    EXPECT_GE(seen.ns[i], (request.size() + GetParam().due[i]) * byteNs) << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(, PacedAtTheLineSpeed, testing::ValuesIn(kPaced), RowName());
+
+// A request sent as soon as the answer before it has come (while that answer's last byte is
+// still on the line), and one sent after a quiet while: each is answered no sooner than its
+// own bytes' time on the line after it was sent.
+TEST(SimBehaviour, PacedRequestsBackToBackWaitTheirOwnLineTime) {
+  SimBehaviour b = Dialect(2);
+  b.pace = true;
+  Sim s(b);
+  const QByteArray request = Hex(kRead12);
+  const qint64 byteNs = 10 * 1000000000LL / 9600;
+  for (const int quietMs : {0, 0, 30, 0}) {
+    if (quietMs > 0) s.line->listen(quietMs);
+    const Seen seen = SendAndSee(*s.line, request, 14);
+    EXPECT_EQ(HexText(seen.bytes), HexText(Hex(kValue12)));
+    ASSERT_EQ(seen.ns.size(), 14);
+    for (int i = 0; i < 14; ++i)
+      EXPECT_GE(seen.ns[i], (request.size() + i) * byteNs) << "byte " << i << " after " << quietMs << " ms";
+  }
 }
 
 TEST(SimBehaviour, CorruptChecksumNowAndThen) {

@@ -26,7 +26,7 @@ TEST(SimArguments, Parse) {
 
   ASSERT_TRUE(ParseSimArguments({"parlix-sim", "--port", "4", "--file", "a.par", "--dialect", "2",
                                  "--refuse-first", "--refuse", "105:4,110,120:5", "--silent-for", "7,8",
-                                 "--delay", "100", "--pieces", "3", "--piece-gap", "20", "--pace",
+                                 "--delay", "100", "--pieces", "3", "--piece-gap", "20", "--pace", "--chunk", "8",
                                  "--corrupt-every", "5", "--trace", "--silent", "--replace",
                                  "--late", "101:560,7:20", "--twice", "--noise", "--seed", "4294967295"},
                                 &o, &error))
@@ -42,6 +42,7 @@ TEST(SimArguments, Parse) {
   EXPECT_EQ(b.pieces, 3);
   EXPECT_EQ(b.pieceGapMs, 20);
   EXPECT_TRUE(b.pace);
+  EXPECT_EQ(b.paceChunk, 8);
   EXPECT_EQ(b.corruptEvery, 5);
   EXPECT_TRUE(b.silent);
   EXPECT_TRUE(o.trace);
@@ -64,6 +65,7 @@ TEST(SimArguments, Parse) {
       {"--late", "101"},  {"--late", "101:0"},   {"--late", "1000:5"}, {"--late", "5:1:2"},
       {"--seed", "x"},    {"--seed", "-1"},      {"--seed", "4294967296"},
       {"--listen", "65536"}, {"--listen", "1", "--port", "2"}, {"--telnet"},
+      {"--chunk", "8"}, {"--pace", "--chunk", "0"}, {"--pace", "--chunk", "65"},
   };
   for (QStringList args : bad) {
     args.prepend("parlix-sim");
