@@ -121,6 +121,7 @@ QStringList SnapshotFiles(const QString& folder) {
 
 void PruneSnapshots(const QString& folder, int kept, const QStringList& spare) {
   const QStringList names = SnapshotFiles(folder);
+  if (names.size() <= kept) return;
   // Each machine's newest backup stays, whatever came since: a fleet run's verify snapshots
   // outnumber the rest and would otherwise push out every backup, oldest first.
   QSet<QString> stay;
