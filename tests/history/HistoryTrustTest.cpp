@@ -86,7 +86,9 @@ TEST_P(HostileRemote, NothingWrittenOutsideTheHistory) {
   ASSERT_EQ(pulled.notes.size(), 1) << pulled.notes.join('\n').toStdString();
   EXPECT_TRUE(pulled.notes[0].startsWith(GetParam().refusedAs)) << pulled.notes[0].toStdString();
   EXPECT_EQ(ReadAllOf(mine + "/history/M7.par"), HistorySet());
-  if (QFileInfo::exists(clone + "/approved/M7.par")) EXPECT_EQ(ReadAllOf(mine + "/history/approved/M7.par"), HistorySet());
+  if (QFileInfo::exists(clone + "/approved/M7.par")) {
+    EXPECT_EQ(ReadAllOf(mine + "/history/approved/M7.par"), HistorySet());
+  }
 
   const ParamFile set = ParsedSet();
   const history::Keeper::Result r =
