@@ -383,7 +383,7 @@ QString CliBackupDetails() {
       "<root>/snapshots/ as a parameter file named by date, time and control line (the\n"
       "newest %1 are kept); write-all of such a file puts those values back.\n"
       "--backup (write-all, apply) first keeps the control's values in a snapshot (its\n"
-      "name says -backup; each machine's newest backup is always kept) and\n"
+      "name says \"backup\" after the time; each machine's newest backup is kept) and\n"
       "writes nothing unless it was stored (exit status 3). For write-all this costs one\n"
       "read of every row before the writes; apply's own compare is that read.\n")
       .arg(kSnapshotsKept);

@@ -376,9 +376,12 @@ TEST_F(CliFleet, RecordsStayWholeWhenManyMachinesEndAtOnce) {
   QProcess first, second;
   ASSERT_TRUE(StartCli(first, {"fleet", a, "compare", file}) && StartCli(second, {"fleet", b, "compare", file}));
   ASSERT_TRUE(first.waitForFinished(60000) && second.waitForFinished(60000));
-  const QString said = QString::fromUtf8(first.readAllStandardError() + second.readAllStandardError());
+  QString said = QString::fromUtf8(first.readAllStandardError() + second.readAllStandardError());
   EXPECT_EQ(first.exitCode(), 0);
   EXPECT_EQ(second.exitCode(), 0);
+  // The two share one history: a point that finds it held by the other run waits in the
+  // queue, and the run says so; nothing else is said.
+  said.remove(QRegularExpression("parlix-cli: history [^\n]+: another program held it; points wait in [^\n]+\n"));
   EXPECT_FALSE(said.contains("parlix-cli: ")) << said.toStdString();
   const QRegularExpression whole(
       "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}  compare  (/dev/pts/\\d+)  dialect 0  \\(parlix-cli fleet\\)\n"
