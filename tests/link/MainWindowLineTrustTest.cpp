@@ -56,7 +56,9 @@ TEST_P(LineTrustWindow, AValueEditedDuringWriteAllWaitsForTheNextWrite) {
   EXPECT_EQ(cell(4).trimmed(), "99");
   EXPECT_TRUE(form->Set.Edits.Changed(form->Set, 4)) << "the edit is still to be written";
   for (const RowOutcome& o : form3->Engine().State().Outcomes)
-    if (o.row == 4) EXPECT_EQ(o.pc.trimmed(), "4") << "recorded as sent";
+    if (o.row == 4) {
+      EXPECT_EQ(o.pc.trimmed(), "4") << "recorded as sent";
+    }
   const QString log = lastLogRecord();
   EXPECT_TRUE(log.contains("written  104      4")) << log.toStdString();
   EXPECT_FALSE(log.contains("99")) << log.toStdString();
@@ -92,16 +94,9 @@ class ApplyTrustWindow : public LineTrustWindow {};
 // After a compare, 101's acceptance comes again when 102's answer could, and 106 is refused:
 // no row is reported written that the control does not hold.
 TEST_P(ApplyTrustWindow, ADoubledAcceptanceDoesNotWriteARefusedRow) {
-  const int d = GetParam();
-  const QByteArray set = MakeSet(ControlFor(d), FiveRows());
   SimBehaviour b;
-  b.dialect = d;
-  SimControl& control = startControl(b, set);
-  control.setValue("101", 11);
-  control.setValue("102", 22);
-  control.setValue("106", 66);
-  makeWindows();
-  open(set);
+  b.dialect = GetParam();  // kept for the behaviour set after the compare
+  SimControl& control = openWithThreeDifferences(b.dialect, b);
   run(form->SpeedButton5, kWaitMs);
   ASSERT_EQ(lines().size(), 3);
   b.delayMs = 20;

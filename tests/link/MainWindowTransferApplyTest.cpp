@@ -12,15 +12,7 @@ class ApplyWindow : public TransferWindow {
  protected:
   // FiveRows in dialect 2; the control differs in 101, 102 and 106.
   void compareWithThreeDifferences(const QByteArray& cfg = "1\r\n1\r\n1\r\n") {
-    set = MakeSet(ControlFor(2), FiveRows());
-    SimBehaviour b;
-    b.dialect = 2;
-    SimControl& control = startControl(b, set);
-    control.setValue("101", 11);
-    control.setValue("102", 22);
-    control.setValue("106", 66);
-    makeWindows(cfg);
-    open(set);
+    openWithThreeDifferences(2, {}, cfg);
     run(form->SpeedButton5);
     ASSERT_EQ(lines().size(), 3);
     sent = sim->receivedFrames().size();
@@ -54,7 +46,6 @@ class ApplyWindow : public TransferWindow {
     EXPECT_TRUE(WaitUntil([this] { return form3->Engine().Link().RunningOp == Operation::None; }, 8000)) << "the command did not end";
   }
 
-  QByteArray set;
   qsizetype sent = 0;
 };
 

@@ -21,16 +21,8 @@ QToolButton* ButtonOf(TForm1& f, TransferCommands command) {
 
 TEST_P(EveryCommand, RunsOverTheLine) {
   const auto [command, dialect] = GetParam();
-  const QByteArray set = MakeSet(ControlFor(dialect), FiveRows());
-  SimBehaviour b;
-  b.dialect = dialect;
-  SimControl& control = startControl(b, set);
   // The control differs from the file in rows 1, 2 and 6.
-  control.setValue("101", 11);
-  control.setValue("102", 22);
-  control.setValue("106", 66);
-  makeWindows();
-  open(set);
+  SimControl& control = openWithThreeDifferences(dialect);
   form->StringGrid1->SetRow(2);
 
   run(ButtonOf(*form, command));

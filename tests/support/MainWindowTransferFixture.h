@@ -88,6 +88,21 @@ class TransferWindow : public ::testing::Test {
     QApplication::setActiveWindow(form.get());
   }
 
+  // FiveRows under the control line of `dialect`, on a control of that dialect (the rest of
+  // its behaviour from `b`) that differs from the file in 101, 102 and 106; the windows made
+  // and the file open.
+  SimControl& openWithThreeDifferences(int dialect, SimBehaviour b = {}, const QByteArray& cfg = "1\r\n1\r\n1\r\n") {
+    const QByteArray set = MakeSet(ControlFor(dialect), FiveRows());
+    b.dialect = dialect;
+    SimControl& control = startControl(b, set);
+    control.setValue("101", 11);
+    control.setValue("102", 22);
+    control.setValue("106", 66);
+    makeWindows(cfg);
+    open(set);
+    return control;
+  }
+
   void open(const QByteArray& set) {
     const QString path = platform::HostPath(QStringLiteral("C:\\vivozazi\\")) + "TEST.PAR";
     ASSERT_TRUE(PutFile(path, set));
