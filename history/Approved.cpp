@@ -12,16 +12,25 @@ bool Fail(QString* why, const QString& what) {
 
 bool GitFail(QString* why, const QString& what) { return Fail(why, what + QStringLiteral(": ") + git::LastError()); }
 
-// The approved sets' folder at `commit`; null when there is none yet.
-git::Tree ApprovedTree(git_repository* repo, const git_commit* commit) {
+// The approved sets' folder at `commit`; null when there is none yet, or when it cannot be
+// read (then *unreadable, when given, says what).
+git::Tree ApprovedTree(git_repository* repo, const git_commit* commit, QString* unreadable = nullptr) {
   if (!commit) return nullptr;
   git_tree* root = nullptr;
-  if (git_commit_tree(&root, commit) != 0) return nullptr;
+  if (git_commit_tree(&root, commit) != 0) {
+    Fail(unreadable, QStringLiteral("the tree of commit %1 cannot be read (%2)")
+                         .arg(git::Hex(*git_commit_id(commit)), git::LastError()));
+    return nullptr;
+  }
   const git::Tree top(root);
   const git_tree_entry* e = git_tree_entry_byname(top.get(), kApprovedFolder);
   if (!e || git_tree_entry_type(e) != GIT_OBJECT_TREE) return nullptr;
   git_tree* sub = nullptr;
-  if (git_tree_lookup(&sub, repo, git_tree_entry_id(e)) != 0) return nullptr;
+  if (git_tree_lookup(&sub, repo, git_tree_entry_id(e)) != 0) {
+    Fail(unreadable, QStringLiteral("%1/ (tree %2) cannot be read (%3)")
+                         .arg(QLatin1String(kApprovedFolder), git::Hex(*git_tree_entry_id(e)), git::LastError()));
+    return nullptr;
+  }
   return git::Tree(sub);
 }
 
@@ -36,25 +45,15 @@ QString ApprovedPathOf(const QString& machine) {
 bool ApprovedSet(const Repository& repo, const QString& machine, QByteArray* bytes, QString* damage) {
   if (damage) damage->clear();
   const git::Commit head = repo.Head();
-  if (!head) return false;
-  git_tree* rawRoot = nullptr;
-  if (git_commit_tree(&rawRoot, head.get()) != 0)
-    return Fail(damage, repo.DamageText(QStringLiteral("the tree of commit %1 cannot be read (%2)")
-                                            .arg(git::Hex(*git_commit_id(head.get())), git::LastError())));
-  const git::Tree top(rawRoot);
-  const git_tree_entry* folderEntry = git_tree_entry_byname(top.get(), kApprovedFolder);
-  if (!folderEntry || git_tree_entry_type(folderEntry) != GIT_OBJECT_TREE) return false;
-  git_tree* rawFolder = nullptr;
-  if (git_tree_lookup(&rawFolder, repo.get(), git_tree_entry_id(folderEntry)) != 0)
-    return Fail(damage, repo.DamageText(QStringLiteral("%1/ (tree %2) cannot be read (%3)")
-                                            .arg(QLatin1String(kApprovedFolder), git::Hex(*git_tree_entry_id(folderEntry)),
-                                                 git::LastError())));
-  const git::Tree folder(rawFolder);
+  QString unreadable;
+  const git::Tree folder = ApprovedTree(repo.get(), head.get(), &unreadable);
+  // Damage is said, never taken for "no approved set".
+  if (!unreadable.isEmpty()) return Fail(damage, repo.DamageText(unreadable));
+  if (!folder) return false;
   const QByteArray name = FileNameOf(machine).toUtf8();
   const git_tree_entry* e = git_tree_entry_byname(folder.get(), name.constData());
   if (!e || git_tree_entry_type(e) != GIT_OBJECT_BLOB) return false;
   git_blob* raw = nullptr;
-  // Damage is said, never taken for "no approved set".
   if (git_blob_lookup(&raw, repo.get(), git_tree_entry_id(e)) != 0)
     return Fail(damage, repo.DamageText(QStringLiteral("%1 (blob %2) cannot be read (%3)")
                                             .arg(ApprovedPathOf(machine), git::Hex(*git_tree_entry_id(e)), git::LastError())));
