@@ -389,8 +389,8 @@ void Machine::StoreOut() {
   stored->path = job_.outDir + QLatin1Char('/') + result_.machine.name + QStringLiteral(".par");
   ++writing_;
   job_.writes->Post(
-      [stored, bytes = WriteParamFile(set_.Store(job_.file.control, job_.file.memo))] {
-        stored->stored = StoreFileSafely(stored->path, bytes, &stored->reason);
+      [stored, file = set_.Store(job_.file.control, job_.file.memo)] {
+        stored->stored = StoreFileSafely(stored->path, WriteParamFile(file), &stored->reason);
       },
       [this, stored] {
         if (stored->stored) {

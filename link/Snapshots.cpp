@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 #include <QRegularExpression>
 
 #include "link/ServiceLog.h"
@@ -48,12 +49,15 @@ QByteArray SnapshotValueText(const QByteArray& max, const QByteArray& received) 
 QString SnapshotFolder() { return platform::DataRoot() + QStringLiteral("/snapshots"); }
 
 QList<int> RowsNotGiven(const ParameterSet& set, const QList<RowOutcome>& outcomes) {
-  QList<int> given;
+  std::vector<bool> given;
   for (const RowOutcome& o : outcomes)
-    if (GaveValue(o)) given << o.row;
+    if (GaveValue(o) && o.row >= 0) {
+      if (size_t(o.row) >= given.size()) given.resize(size_t(o.row) + 1);
+      given[size_t(o.row)] = true;
+    }
   QList<int> missing;
   for (int r = set.FirstParamRow(); r != 0; r = set.NextParamRow(r))
-    if (!given.contains(r)) missing << r;
+    if (r < 0 || size_t(r) >= given.size() || !given[size_t(r)]) missing << r;
   return missing;
 }
 

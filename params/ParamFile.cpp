@@ -1,6 +1,7 @@
 #include "params/ParamFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "params/ParameterSet.h"
 #include "platform/Cp850.h"
@@ -254,18 +255,71 @@ bool StoreParamFile(const QString& path, const ParamFile& file, QString* reason)
   return StoreFileSafely(path, WriteParamFile(file), reason);
 }
 
+namespace {
+// Lines copied into one buffer sized beforehand: a hall writes a thousand rows per machine
+// several times over at a command's end, and Qt's append costs more than the bytes.
+class LineWriter {
+ public:
+  explicit LineWriter(qsizetype room) { out_.resize(room); at_ = out_.data(); }
+  void Put(const QByteArray& piece) { Put(piece.constData(), piece.size()); }
+  void Put(char c) { *at_++ = c; }
+  void Put(const char* data, qsizetype n) {
+    std::memcpy(at_, data, size_t(n));
+    at_ += n;
+  }
+  // A line feed inside a line would end it early.
+  void EndLine(const char* lineStart) {
+    for (char* p = const_cast<char*>(lineStart); p < at_; ++p)
+      if (*p == '\n') *p = '?';
+    Put('\r');
+    Put('\n');
+  }
+  void Line(const QByteArray& text) {
+    const char* start = at_;
+    Put(text);
+    EndLine(start);
+  }
+  const char* At() const { return at_; }
+  QByteArray Take() {
+    out_.truncate(at_ - out_.constData());
+    return std::move(out_);
+  }
+
+ private:
+  QByteArray out_;
+  char* at_ = nullptr;
+};
+}  // namespace
+
 QByteArray WriteParamFile(const ParamFile& file) {
-  QByteArray out;
-  auto put = [&out](const QByteArray& line) { out += line; out += kCrLf; };
+  // Each line's bytes and its CR LF; a comment or memo line one byte more ("#end ").
+  qsizetype room = file.control.size() + 2 + 3 + 6 + 3 + 6;
   for (const ParamEntry& e : file.entries)
-    put(SafeLine(e.prefix + e.num + e.funktion + ';' + e.max + ';' + e.min + ';' + e.wert.left(5)));
-  put(SafeLine(file.control));
-  put("#");
+    room += e.prefix.size() + e.num.size() + e.funktion.size() + e.max.size() + e.min.size() + 5 + 3 + 2;
+  for (size_t i = 0; i < file.entries.size() && i < file.comments.size(); ++i) room += file.comments[i].size() + 1;
+  room += 2 * qsizetype(file.entries.size());
+  for (const QByteArray& m : file.memo) room += m.size() + 3;
+  LineWriter out(room);
+  for (const ParamEntry& e : file.entries) {
+    const char* start = out.At();
+    out.Put(e.prefix);
+    out.Put(e.num);
+    out.Put(e.funktion);
+    out.Put(';');
+    out.Put(e.max);
+    out.Put(';');
+    out.Put(e.min);
+    out.Put(';');
+    out.Put(e.wert.constData(), std::min<qsizetype>(5, e.wert.size()));
+    out.EndLine(start);
+  }
+  out.Line(file.control);
+  out.Line("#");
   for (size_t i = 0; i < file.entries.size(); ++i)
-    put(i < file.comments.size() ? SafeCommentLine(file.comments[i]) : QByteArray());
-  put(kCommentEnd);
-  put(kMemoStart);
-  for (const QByteArray& m : file.memo) put(SafeMemoLine(m));
-  put(kMemoEnd);
-  return out;
+    out.Line(i < file.comments.size() ? SafeCommentLine(file.comments[i]) : QByteArray());
+  out.Line(kCommentEnd);
+  out.Line(kMemoStart);
+  for (const QByteArray& m : file.memo) out.Line(SafeMemoLine(m));
+  out.Line(kMemoEnd);
+  return out.Take();
 }

@@ -13,6 +13,8 @@ Text BlanksTrimmed(const Text& text) {
 
 template <typename Text>
 Text RightAlignedInFive(const Text& value) {
+  // Most cells are already so ("  123"): no copy is made of them.
+  if (value.size() == 5 && value[4] != ' ') return value;
   const Text t = BlanksTrimmed(value);
   if (t.isEmpty() || t.size() >= 5) return t;
   return Text(5 - t.size(), ' ') + t;
