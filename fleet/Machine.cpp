@@ -1,6 +1,7 @@
 #include "fleet/Machine.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <exception>
 
 #include "fleet/FleetSummary.h"
@@ -24,9 +25,9 @@ bool DoneRow(const RowOutcome& o) {
 // Each row done once, however often it was asked (a row read back after a doubtful answer
 // counts once).
 int DistinctDone(const TransferEngineState& state) {
-  QList<int> rows;
+  QSet<int> rows;
   for (const RowOutcome& o : state.Outcomes)
-    if (DoneRow(o) && !rows.contains(o.row)) rows << o.row;
+    if (DoneRow(o)) rows.insert(o.row);
   return int(rows.size());
 }
 

@@ -308,6 +308,11 @@ TEST(ParamFileWrite, LfInsideATextCannotSplitItsLine) {
   const ParamFile back = MustRead(WriteParamFile(f));
   EXPECT_EQ(back.comments, (std::vector<QByteArray>{"x\r?#end", "y?z"}));
   EXPECT_EQ(back.memo, (std::vector<QByteArray>{"m?%end", "n"}));
+  // A control's answer kept in a snapshot may carry a line feed in its value; so may a name.
+  ParamFile g;
+  g.entries = {{"   ", "001", "A\nB", "1", "0", "\n1"}, {"   ", "002", "C", "9", "0", "  2\n3"}};
+  g.control = "C\nD";
+  EXPECT_EQ(WriteParamFile(g), QByteArray("   001A?B;1;0;?1\r\n   002C;9;0;  2?3\r\nC?D\r\n#\r\n\r\n\r\n#end\r\n%\r\n%end\r\n"));
 }
 
 TEST(ParamFileWrite, ReaderTakesEveryLineTheWriterWrites) {
