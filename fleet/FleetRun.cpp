@@ -7,6 +7,10 @@
 #include "history/Git.h"
 #include "link/ExitStatus.h"
 
+namespace {
+constexpr int kFileWriteQueues = 4;
+}  // namespace
+
 FleetRun::FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int jobs, FleetProgress& progress,
                    ServiceLog& log)
     : job_(job), progress_(progress), log_(log), jobs_(jobs > 0 ? jobs : int(machines.size())) {
@@ -15,7 +19,8 @@ FleetRun::FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int
     log_.onFailure = [this, tell = log_.onFailure](const QString& message) {
       writes_.OnLoop([tell, message] { tell(message); });
     };
-  job_.writes = &writes_;
+  // Each waits mostly on its disk's flush: a few at once overlap those waits.
+  for (int i = 0; i < kFileWriteQueues; ++i) fileWrites_.push_back(std::make_unique<WriteQueue>());
   job_.historyWrites = &historyWrites_;
   job_.notifier = &notifier_;
   // The history library's start (it reads the system's list of certificates) runs on the
@@ -38,6 +43,7 @@ QList<MachineResult> FleetRun::Run() {
     loop.exec();
     loop_ = nullptr;
   }
+  for (const auto& queue : fileWrites_) queue->Drain();
   writes_.Drain();
   historyWrites_.Drain();
   LetGoRetired();
@@ -77,7 +83,9 @@ void FleetRun::StartWaiting() {
     const int index = next_++;
     Slot& slot = slots_[size_t(index)];
     if (slot.ended) continue;
-    slot.machine = std::make_unique<Machine>(slot.entry, job_);
+    FleetJob job = job_;
+    job.writes = fileWrites_[size_t(index) % fileWrites_.size()].get();
+    slot.machine = std::make_unique<Machine>(slot.entry, job);
     Machine* m = slot.machine.get();
     m->onProgress = [this, m, index] { progress_.Set(index, m->Line()); };
     m->onEnded = [this, index] { Ended(index); };

@@ -50,7 +50,10 @@ class FleetRun {
   void LetGoRetired();
 
   // Before the machines, which write through them and post their ports' notifications to it.
+  // The service log's records one after another on one queue; the machines' files on a few,
+  // a machine always on the same one, so that its own writes keep their order.
   WriteQueue writes_;
+  std::vector<std::unique_ptr<WriteQueue>> fileWrites_;
   WriteQueue historyWrites_;
   PortNotifier notifier_;
   FleetJob job_;

@@ -107,8 +107,8 @@ void Machine::KeepAfterCommand(const ServiceRecord& ended) {
   job_.writes->Post(
       [kept, state, set, made = job_.snapshotsMade, control = job_.file.control, memo = job_.file.memo] {
         kept->written =
-            KeepSnapshotOf(kept->record, *state, *set, control, memo, &kept->failure, &kept->snapshot, *made);
-        if (!kept->snapshot.isEmpty()) *made << kept->snapshot;
+            KeepSnapshotOf(kept->record, *state, *set, control, memo, &kept->failure, &kept->snapshot, made->Names());
+        if (!kept->snapshot.isEmpty()) made->Add(kept->snapshot);
       },
       [this, kept, state] {
         if (!kept->written) {

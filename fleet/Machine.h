@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "fleet/FleetProgress.h"
@@ -31,8 +32,21 @@ struct FleetJob {
   const i18n::Texts* texts = nullptr;  // the run's language; outlives the machines
   bool keepRows = false;  // every row's outcome of every command into the result, for --json
   // The snapshots every machine of the run has made (the copies of a job share it): none of
-  // them is pruned while the run goes on, however many machines keep theirs.
-  std::shared_ptr<QStringList> snapshotsMade = std::make_shared<QStringList>();
+  // them is pruned while the run goes on, however many machines keep theirs. Machines write
+  // on several queues at once, hence the lock.
+  struct SnapshotsMade {
+    QStringList Names() const {
+      std::lock_guard<std::mutex> lk(mutex);
+      return names;
+    }
+    void Add(const QString& name) {
+      std::lock_guard<std::mutex> lk(mutex);
+      names << name;
+    }
+    mutable std::mutex mutex;
+    QStringList names;
+  };
+  std::shared_ptr<SnapshotsMade> snapshotsMade = std::make_shared<SnapshotsMade>();
   // Each machine keeps each command's point in its history through a keeper of its own, as
   // one run of a one-machine command does. A history that cannot be written goes to
   // onHistoryFailure, once from each machine.
@@ -43,9 +57,10 @@ struct FleetJob {
   // A point waits in the history's queue (folder: the history's).
   std::function<void(const QString& folder)> onHistoryQueued;
   // Where what the machines leave is written, off the event loop (the run's; they outlive
-  // the machines): the snapshots and service records, which a machine waits for before it
-  // goes on, and the history points, which it does not wait for (a history another program
-  // holds locked must not hold up a backup's snapshot).
+  // the machines): a machine's snapshots and OUT file, which it waits for before it goes on,
+  // and the history points, which it does not wait for (a history another program holds
+  // locked must not hold up a backup's snapshot). Machines share a few write queues, so
+  // that a hall's machines ending at once do not wait for each other's disk one by one.
   WriteQueue* writes = nullptr;
   WriteQueue* historyWrites = nullptr;
   // What carries every machine's port notifications to the run's event loop (the run's;
