@@ -17,6 +17,7 @@ FleetRun::FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int
     };
   job_.writes = &writes_;
   job_.historyWrites = &historyWrites_;
+  job_.historyWaiting = &historyWaiting_;
   job_.notifier = &notifier_;
   // The history library's start (it reads the system's list of certificates) runs on the
   // history queue while the machines are on the line, not behind the first point.

@@ -52,6 +52,7 @@ class FleetRun {
   // Before the machines, which write through them and post their ports' notifications to it.
   WriteQueue writes_;
   WriteQueue historyWrites_;
+  history::PointsWaiting historyWaiting_;
   PortNotifier notifier_;
   FleetJob job_;
   int total_ = 0;  // the set's parameter rows

@@ -48,6 +48,9 @@ struct FleetJob {
   // holds locked must not hold up a backup's snapshot).
   WriteQueue* writes = nullptr;
   WriteQueue* historyWrites = nullptr;
+  // The points handed to the history queue and not yet taken there: those of machines that
+  // end together are committed together (the run's; it outlives the machines).
+  history::PointsWaiting* historyWaiting = nullptr;
   // What carries every machine's port notifications to the run's event loop (the run's;
   // it outlives the machines): the loop then watches one descriptor, not one a machine.
   PortNotifier* notifier = nullptr;
