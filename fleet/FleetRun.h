@@ -49,10 +49,11 @@ class FleetRun {
   void EndUnstarted(int index);
   void LetGoRetired();
 
+  // Before the queue that keeps them.
+  history::PointsWaiting historyWaiting_;
   // Before the machines, which write through them and post their ports' notifications to it.
   WriteQueue writes_;
-  WriteQueue historyWrites_;
-  history::PointsWaiting historyWaiting_;
+  std::unique_ptr<WriteQueue> ownHistoryWrites_;  // unless the job brings one
   PortNotifier notifier_;
   FleetJob job_;
   int total_ = 0;  // the set's parameter rows

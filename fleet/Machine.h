@@ -45,7 +45,8 @@ struct FleetJob {
   // Where what the machines leave is written, off the event loop (the run's; they outlive
   // the machines): the snapshots and service records, which a machine waits for before it
   // goes on, and the history points, which it does not wait for (a history another program
-  // holds locked must not hold up a backup's snapshot).
+  // holds locked must not hold up a backup's snapshot). The history's queue may be the
+  // caller's (drained at the run's end); the run makes its own when it is not.
   WriteQueue* writes = nullptr;
   WriteQueue* historyWrites = nullptr;
   // The points handed to the history queue and not yet taken there: those of machines that
