@@ -21,11 +21,15 @@ FleetRun::FleetRun(const QList<MachineEntry>& machines, const FleetJob& job, int
     };
   // Each waits mostly on its disk's flush: a few at once overlap those waits.
   for (int i = 0; i < kFileWriteQueues; ++i) fileWrites_.push_back(std::make_unique<WriteQueue>());
-  job_.historyWrites = &historyWrites_;
+  if (!job_.historyWrites) {
+    ownHistoryWrites_ = std::make_unique<WriteQueue>();
+    job_.historyWrites = ownHistoryWrites_.get();
+  }
+  job_.historyWaiting = &historyWaiting_;
   job_.notifier = &notifier_;
   // The history library's start (it reads the system's list of certificates) runs on the
   // history queue while the machines are on the line, not behind the first point.
-  if (job_.keepHistory) historyWrites_.Post(history::git::EnsureLibrary);
+  if (job_.keepHistory) job_.historyWrites->Post(history::git::EnsureLibrary);
   ParameterSet set;
   set.TakeOver(job.file);
   total_ = set.ParamRowCount();
@@ -45,7 +49,7 @@ QList<MachineResult> FleetRun::Run() {
   }
   for (const auto& queue : fileWrites_) queue->Drain();
   writes_.Drain();
-  historyWrites_.Drain();
+  job_.historyWrites->Drain();
   LetGoRetired();
   progress_.Finish();
   QList<MachineResult> results;

@@ -49,12 +49,14 @@ class FleetRun {
   void EndUnstarted(int index);
   void LetGoRetired();
 
+  // Before the queue that keeps them.
+  history::PointsWaiting historyWaiting_;
   // Before the machines, which write through them and post their ports' notifications to it.
   // The service log's records one after another on one queue; the machines' files on a few,
   // a machine always on the same one, so that its own writes keep their order.
   WriteQueue writes_;
   std::vector<std::unique_ptr<WriteQueue>> fileWrites_;
-  WriteQueue historyWrites_;
+  std::unique_ptr<WriteQueue> ownHistoryWrites_;  // unless the job brings one
   PortNotifier notifier_;
   FleetJob job_;
   int total_ = 0;  // the set's parameter rows

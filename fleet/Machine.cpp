@@ -98,11 +98,9 @@ void Machine::KeepAfterCommand(const ServiceRecord& ended) {
   kept->record = ended;
   const auto state = std::make_shared<const TransferEngineState>(engine_.State());
   const auto set = std::make_shared<const ParameterSet>(set_);
-  if (history_)
-    job_.historyWrites->Post([keeper = history_, point = set_.ToFile(job_.file.control, job_.file.memo),
-                              facts = history::FactsOf(ended, engine_.State(), result_.machine.name)] {
-      keeper->Keep(point, facts);
-    });
+  if (history_ && job_.historyWaiting->Add({history_, set_.ToFile(job_.file.control, job_.file.memo),
+                                             history::FactsOf(ended, engine_.State(), result_.machine.name)}))
+    job_.historyWrites->Post([waiting = job_.historyWaiting] { waiting->KeepAll(); });
   ++writing_;
   job_.writes->Post(
       [kept, state, set, made = job_.snapshotsMade, control = job_.file.control, memo = job_.file.memo] {

@@ -61,8 +61,13 @@ struct FleetJob {
   // and the history points, which it does not wait for (a history another program holds
   // locked must not hold up a backup's snapshot). Machines share a few write queues, so
   // that a hall's machines ending at once do not wait for each other's disk one by one.
+  // The history's queue may be the caller's (drained at the run's end); the run makes its
+  // own when it is not.
   WriteQueue* writes = nullptr;
   WriteQueue* historyWrites = nullptr;
+  // The points handed to the history queue and not yet taken there: those of machines that
+  // end together are committed together (the run's; it outlives the machines).
+  history::PointsWaiting* historyWaiting = nullptr;
   // What carries every machine's port notifications to the run's event loop (the run's;
   // it outlives the machines): the loop then watches one descriptor, not one a machine.
   PortNotifier* notifier = nullptr;

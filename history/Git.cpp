@@ -1,5 +1,8 @@
 #include "history/Git.h"
 
+#include <git2/sys/mempack.h>
+#include <git2/sys/odb_backend.h>
+#include <git2/sys/repository.h>
 #include <QFile>
 #include <QThread>
 #include <cerrno>
@@ -218,6 +221,49 @@ QStringList ChangedNames(const RawTree* after, const RawTree* before) {
     }
   }
   return changed;
+}
+
+ObjectsInMemory::ObjectsInMemory(git_repository* repo) : repo_(repo) {
+  // A database of its own for the while: the one the repository had comes back whole,
+  // and nothing written afterwards can land in memory and be lost.
+  git_buf objects = GIT_BUF_INIT;
+  git_odb* memory = nullptr;
+  git_odb_backend* held = nullptr;
+  const bool made = git_repository_odb(&disk_, repo) == 0 &&
+                    git_repository_item_path(&objects, repo, GIT_REPOSITORY_ITEM_OBJECTS) == 0 &&
+                    git_odb_open(&memory, objects.ptr) == 0 && git_mempack_new(&held) == 0;
+  git_buf_dispose(&objects);
+  // Above every other: each write goes into memory.
+  if (made && git_odb_add_backend(memory, held, 999) == 0) {
+    held_ = held;
+  } else if (held) {
+    held->free(held);
+  }
+  if (held_ && git_repository_set_odb(repo, memory) == 0) {
+    memory_ = memory;
+    return;
+  }
+  held_ = nullptr;
+  git_odb_free(memory);
+}
+
+ObjectsInMemory::~ObjectsInMemory() {
+  if (memory_) {
+    git_repository_set_odb(repo_, disk_);
+    git_odb_free(memory_);
+  }
+  git_odb_free(disk_);
+}
+
+bool ObjectsInMemory::WritePack(const std::vector<git_oid>& ids) {
+  git_packbuilder* raw = nullptr;
+  if (!memory_ || git_packbuilder_new(&raw, repo_) != 0) return false;
+  PackBuilder pack(raw);
+  // git_mempack_dump would pack every file of each commit's tree, not only the new ones.
+  for (const git_oid& id : ids)
+    if (held_->exists(held_, &id) && git_packbuilder_insert(pack.get(), &id, nullptr) != 0) return false;
+  return git_packbuilder_object_count(pack.get()) == 0 ||
+         git_packbuilder_write(pack.get(), nullptr, 0, nullptr, nullptr) == 0;
 }
 
 WriteLock::WriteLock(const QString& gitDir, int waitMs) {

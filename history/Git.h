@@ -104,6 +104,29 @@ class RawTree {
 // one pass over both.
 QStringList ChangedNames(const RawTree* after, const RawTree* before);
 
+// While it lives, objects written through `repo` are held in memory; WritePack puts those
+// named into one pack in the repository, on disk as durably as any write of the library.
+// Let go before that, they are gone. Reads find them in memory as on disk meanwhile.
+class ObjectsInMemory {
+ public:
+  explicit ObjectsInMemory(git_repository* repo);
+  // The repository reads and writes on disk again.
+  ~ObjectsInMemory();
+  ObjectsInMemory(const ObjectsInMemory&) = delete;
+  ObjectsInMemory& operator=(const ObjectsInMemory&) = delete;
+  // False when the objects cannot be held in memory (LastError says why).
+  bool ready() const { return memory_ != nullptr; }
+  // Those of `ids` held here (the others were on disk already) into one pack. False with
+  // LastError when the pack cannot be written.
+  bool WritePack(const std::vector<git_oid>& ids);
+
+ private:
+  git_repository* repo_;
+  git_odb* disk_ = nullptr;
+  git_odb* memory_ = nullptr;
+  git_odb_backend* held_ = nullptr;  // the memory_'s, owned by it
+};
+
 // Holds the repository's write lock (flock on a file in .git) while it lives; waits for
 // another writer `waitMs` at most (0: takes it only when it is free now).
 class WriteLock {

@@ -1,5 +1,7 @@
 #include "history/HistoryKeeper.h"
 
+#include <algorithm>
+
 #include "history/HistoryRepository.h"
 #include "history/MachineNames.h"
 #include "history/PointQueue.h"
@@ -45,26 +47,60 @@ QString HistoryFailureText(const QString& folder, const QString& reason) {
 Keeper::Keeper(const QString& program, const QString& folder) : program_(program), folder_(folder) {}
 
 Keeper::~Keeper() {
-  if (deferred_) KeepNow(deferred_->set, deferred_->facts);
+  if (!deferred_) return;
+  std::vector<Point> now;
+  now.emplace_back(this, std::move(deferred_->set), std::move(deferred_->facts));
+  deferred_.reset();
+  KeepNow(now);
 }
 
-Keeper::Result Keeper::Keep(const ParamFile& set, CommandFacts facts) {
+bool Keeper::Take(const ParamFile& set, CommandFacts facts, std::vector<Point>* now) {
   if (deferred_) {
     Deferred write = std::move(*deferred_);
     deferred_.reset();
-    if (facts.command == TransferCommands::Compare && facts.machine == write.facts.machine) {
+    const bool readBack = facts.command == TransferCommands::Compare && facts.machine == write.facts.machine;
+    if (readBack) {
       // The write's outcomes first: a row read back after it counts as read back.
       write.facts.outcomes += facts.outcomes;
       write.facts.when = facts.when;
-      return KeepNow(write.set, write.facts);
     }
-    KeepNow(write.set, write.facts);
+    now->emplace_back(this, std::move(write.set), std::move(write.facts));
+    if (readBack) return true;
   }
   if (writesReadBack && facts.command == TransferCommands::WriteAll) {
     deferred_ = Deferred{set, std::move(facts)};
-    return {};
+    return false;
   }
-  return KeepNow(set, std::move(facts));
+  now->emplace_back(this, set, std::move(facts));
+  return true;
+}
+
+Keeper::Result Keeper::Keep(const ParamFile& set, CommandFacts facts) {
+  std::vector<Point> now;
+  const bool own = Take(set, std::move(facts), &now);
+  KeepNow(now);
+  return own ? now.back().result : Result{};
+}
+
+void Keeper::KeepTogether(const std::vector<Handed>& points) {
+  std::vector<Point> now;
+  for (const Handed& handed : points) handed.keeper->Take(handed.set, handed.facts, &now);
+  KeepNow(now);
+}
+
+bool PointsWaiting::Add(Keeper::Handed point) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  points_.push_back(std::move(point));
+  return points_.size() == 1;
+}
+
+void PointsWaiting::KeepAll() {
+  std::vector<Keeper::Handed> taken;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    taken.swap(points_);
+  }
+  Keeper::KeepTogether(taken);
 }
 
 void Keeper::Notice(const QString& message) {
@@ -90,33 +126,62 @@ bool Keeper::CommitQueue(Repository& repo) {
   return drained.error.isEmpty();
 }
 
-Keeper::Result Keeper::KeepNow(const ParamFile& set, CommandFacts facts) {
-  Result result;
-  // A command the control gave nothing in has nothing to keep: the history is not touched.
-  if (!LeavesPoint(facts.command) || !GaveAnyValue(facts.outcomes)) return result;
-  const QString folder = folder_.isEmpty() ? HistoryFolder() : folder_;
-  const bool unnamed = facts.machine.isEmpty();
-  if (unnamed) facts.machine = DefaultMachineName(set.control);
-  result.machine = facts.machine;
+void Keeper::KeepNow(std::vector<Point>& points) {
+  std::vector<Point*> ready;
+  for (Point& p : points) {
+    // A command the control gave nothing in has nothing to keep: the history is not touched.
+    if (!LeavesPoint(p.facts.command) || !GaveAnyValue(p.facts.outcomes)) continue;
+    p.folder = p.keeper->folder_.isEmpty() ? HistoryFolder() : p.keeper->folder_;
+    p.unnamed = p.facts.machine.isEmpty();
+    if (p.unnamed) p.facts.machine = DefaultMachineName(p.set.control);
+    p.result.machine = p.facts.machine;
+    if (const NameRule rule = CheckMachineName(p.facts.machine); rule != NameRule::Ok) {
+      p.keeper->Report(p.folder,
+                       QStringLiteral("no machine name: %1 (\"%2\")").arg(NameRuleText(rule), ShownName(p.facts.machine)));
+      continue;
+    }
+    ready.push_back(&p);
+  }
+  while (!ready.empty()) {
+    std::vector<Point*> same, others;
+    for (Point* p : ready) (p->folder == ready.front()->folder ? same : others).push_back(p);
+    KeepIn(same);
+    ready.swap(others);
+  }
+}
+
+void Keeper::KeepIn(const std::vector<Point*>& points) {
+  const QString folder = points.front()->folder;
+  // The queue's points and the work tree's notes are the first keeper's to say.
+  Keeper& first = *points.front()->keeper;
   Repository repo;
-  if (const NameRule rule = CheckMachineName(facts.machine); rule != NameRule::Ok) {
-    Report(folder, QStringLiteral("no machine name: %1 (\"%2\")").arg(NameRuleText(rule), ShownName(facts.machine)));
-    return result;
+  if (QString error; !repo.Open(folder, true, &error)) {
+    for (Point* p : points) {
+      p->result.error = error;
+      p->keeper->Report(folder, error);
+    }
+    return;
   }
-  if (!repo.Open(folder, true, &result.error)) {
-    Report(folder, result.error);
-    return result;
-  }
-  bool done = false, unfinishedFirst = false;
   QString heldBy;
   {
-    // Never waited for: while another program holds the history the point waits in the queue.
+    // Never waited for: while another program holds the history the points wait in the queue.
     git::WriteLock lock(repo.gitDir(), 0);
     if (lock.held()) {
-      CommitQueue(repo);
-      done = CommitCommandPoint(repo, set, facts, &result.committed, &result.id, &unfinishedFirst, &result.error);
+      first.CommitQueue(repo);
+      std::vector<CommandPoint> work;
+      work.reserve(points.size());
+      for (Point* p : points) work.emplace_back(&p->set, &p->facts);
+      CommitCommandPoints(repo, work);
+      for (size_t i = 0; i < points.size(); ++i) {
+        Point& p = *points[i];
+        p.done = work[i].done;
+        p.unfinishedFirst = work[i].unfinishedFirst;
+        p.result.committed = work[i].committed;
+        p.result.id = work[i].id;
+        p.result.error = work[i].why;
+      }
     } else {
-      done = result.queued = EnqueuePoint(folder, set, facts, &result.error);
+      for (Point* p : points) p->done = p->result.queued = EnqueuePoint(folder, p->set, p->facts, &p->result.error);
       heldBy = lock.error();
     }
   }
@@ -124,30 +189,34 @@ Keeper::Result Keeper::KeepNow(const ParamFile& set, CommandFacts facts) {
   // finds the lock held leaves them to its holder, who looks again after letting go.
   for (int round = 0; round < 8 && !QueueIsEmpty(folder); ++round) {
     git::WriteLock lock(repo.gitDir(), 0);
-    if (!lock.held() || !CommitQueue(repo)) break;
+    if (!lock.held() || !first.CommitQueue(repo)) break;
   }
-  if (result.queued && !QueueIsEmpty(folder)) {
-    if (onQueued) {
-      onQueued(folder);
-    } else {
-      Notice(QueuedText(folder, heldBy));
+  const bool queued = std::any_of(points.begin(), points.end(), [](const Point* p) { return p->result.queued; });
+  const bool stillQueued = queued && !QueueIsEmpty(folder);
+  for (Point* p : points) {
+    Keeper& keeper = *p->keeper;
+    if (p->result.queued && stillQueued) {
+      if (keeper.onQueued) {
+        keeper.onQueued(folder);
+      } else {
+        keeper.Notice(QueuedText(folder, heldBy));
+      }
+    }
+    if (!p->done) {
+      keeper.Report(folder, p->result.error);
+    } else if (p->unfinishedFirst && !keeper.noFirstPointSaid_.contains(p->facts.machine)) {
+      keeper.noFirstPointSaid_ << p->facts.machine;
+      if (keeper.onNoFirstPoint) {
+        keeper.onNoFirstPoint(UnfinishedFirstText(p->facts.machine, p->facts.command));
+      } else {
+        keeper.Notice(UnfinishedFirstText(p->facts.machine, p->facts.command));
+      }
     }
   }
-  if (!done) {
-    Report(folder, result.error);
-    return result;
-  }
-  if (unfinishedFirst && !noFirstPointSaid_.contains(facts.machine)) {
-    noFirstPointSaid_ << facts.machine;
-    if (onNoFirstPoint) {
-      onNoFirstPoint(UnfinishedFirstText(facts.machine, facts.command));
-    } else {
-      Notice(UnfinishedFirstText(facts.machine, facts.command));
-    }
-  }
-  for (const QString& note : repo.TakeNotes()) Notice(note);
-  if (result.committed && unnamed && onDefaultName && !HintGivenBefore(repo, program_)) onDefaultName(facts.machine);
-  return result;
+  for (const QString& note : repo.TakeNotes()) first.Notice(note);
+  for (Point* p : points)
+    if (p->result.committed && p->unnamed && p->keeper->onDefaultName && !HintGivenBefore(repo, p->keeper->program_))
+      p->keeper->onDefaultName(p->facts.machine);
 }
 
 }  // namespace history

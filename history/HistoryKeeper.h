@@ -2,7 +2,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "history/HistoryPoint.h"
 #include "params/ParamFile.h"
@@ -44,6 +47,17 @@ class Keeper {
   // write wrote, kept as one point with the values read back.
   Result Keep(const ParamFile& set, CommandFacts facts);
 
+  // A point handed over by its keeper's owner to be kept with others'.
+  struct Handed {
+    std::shared_ptr<Keeper> keeper;
+    ParamFile set;
+    CommandFacts facts;
+  };
+  // Each point as its keeper's Keep would keep it, said through its keeper; the points of
+  // one history are committed together (Repository::CommitPoints), so that a burst of
+  // points (a hall's machines ending at once) costs about what one costs.
+  static void KeepTogether(const std::vector<Handed>& points);
+
   // --verify: each write-all is read back by the compare after it, so its point waits for
   // that compare's outcomes and holds what the control holds afterwards, not what was sent.
   bool writesReadBack = false;
@@ -66,7 +80,25 @@ class Keeper {
   std::function<void(const QString& name)> onDefaultName;
 
  private:
-  Result KeepNow(const ParamFile& set, CommandFacts facts);
+  // A point to be kept now, and what became of it.
+  struct Point {
+    Point(Keeper* k, ParamFile s, CommandFacts f) : keeper(k), set(std::move(s)), facts(std::move(f)) {}
+    Keeper* keeper = nullptr;
+    ParamFile set;
+    CommandFacts facts;
+    Result result;
+    QString folder;
+    bool unnamed = false;
+    bool done = false;
+    bool unfinishedFirst = false;
+  };
+  // What Keep(set, facts) has kept now, appended in order: a write's point that waited, then
+  // this one, unless it waits. True when the last one appended is this one.
+  bool Take(const ParamFile& set, CommandFacts facts, std::vector<Point>* now);
+  static void KeepNow(std::vector<Point>& points);
+  // Points of one history: committed together, or queued together while another program
+  // holds it.
+  static void KeepIn(const std::vector<Point*>& points);
   void Notice(const QString& message);
   void Report(const QString& folder, const QString& reason);
   bool CommitQueue(Repository& repo);
@@ -81,6 +113,21 @@ class Keeper {
     CommandFacts facts;
   };
   std::optional<Deferred> deferred_;
+};
+
+// Points of several keepers waiting for the one thread that keeps them (a fleet's history
+// queue): each is added as its command ends, and a keep takes all that wait then.
+class PointsWaiting {
+ public:
+  // From any thread. True when none waited before: the caller has KeepAll run once, for
+  // this point and every one added until it runs.
+  bool Add(Keeper::Handed point);
+  // Keeps every point waiting now (Keeper::KeepTogether).
+  void KeepAll();
+
+ private:
+  std::mutex mutex_;
+  std::vector<Keeper::Handed> points_;
 };
 
 // The text reported when the history cannot be written.

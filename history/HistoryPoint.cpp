@@ -1,6 +1,7 @@
 #include "history/HistoryPoint.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -25,9 +26,41 @@ QByteArray Key(const ParamEntry& e) { return e.num.trimmed(); }
 // Parameter number -> its value in the file; the first row of a number counts.
 QHash<QByteArray, QByteArray> ValuesByNumber(const ParamFile& file) {
   QHash<QByteArray, QByteArray> values;
-  for (const ParamEntry& e : file.entries)
-    if (!IsHeading(e) && !values.contains(Key(e))) values.insert(Key(e), e.wert);
+  values.reserve(qsizetype(file.entries.size()));
+  for (const ParamEntry& e : file.entries) {
+    if (IsHeading(e)) continue;
+    const QByteArray key = Key(e);
+    if (!values.contains(key)) values.insert(key, e.wert);
+  }
   return values;
+}
+
+// DifferingRows with the values of `before` by number already at hand.
+QList<RowDifference> Differing(const ParamFile& before, const QHash<QByteArray, QByteArray>& old,
+                               const ParamFile& after) {
+  QSet<QByteArray> seen;
+  seen.reserve(old.size());
+  QList<RowDifference> rows;
+  for (const ParamEntry& e : after.entries) {
+    if (IsHeading(e)) continue;
+    const QByteArray key = Key(e);
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    const auto it = old.constFind(key);
+    if (it == old.constEnd()) {
+      rows.append({e.num, {}, e.wert, true, false});
+    } else if (!SameValueText(*it, e.wert)) {
+      rows.append({e.num, *it, e.wert, false, false});
+    }
+  }
+  for (const ParamEntry& e : before.entries) {
+    if (IsHeading(e)) continue;
+    const QByteArray key = Key(e);
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    rows.append({e.num, e.wert, {}, false, true});
+  }
+  return rows;
 }
 
 enum class Source { Unknown, Given, Written, ReadBack };
@@ -150,7 +183,6 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
     const ParamEntry& e = file.entries[static_cast<size_t>(i)];
     if (IsHeading(e)) continue;
     const RowFate& f = fate[static_cast<size_t>(i)];
-    const QString num = platform::DecodeCp850(Key(e));
     if (f.source != Source::Unknown) anyValue = true;
     if (f.source == Source::Unknown) everyRow = false;
     if (f.source == Source::Written) ++written;
@@ -158,16 +190,16 @@ PointDraft DraftPoint(const ParamFile& set, const CommandFacts& facts, const QBy
     if (f.failed) {
       (f.failure == RowOutcome::Kind::Refused       ? refused
        : f.failure == RowOutcome::Kind::NotAnswered ? unanswered
-                                                    : stopped) << num;
+                                                    : stopped) << platform::DecodeCp850(Key(e));
     } else if (allRows && !f.touched) {
-      unreached << num;
+      unreached << platform::DecodeCp850(Key(e));
     }
   }
 
   PointDraft draft;
   draft.bytes = WriteParamFile(file);
   if (hasPrevious) {
-    draft.rowsChanged = int(DifferingRows(before, file).size());
+    draft.rowsChanged = int(Differing(before, earlier, file).size());
   } else {
     for (const ParamEntry& e : file.entries) draft.rowsChanged += IsHeading(e) ? 0 : 1;
   }
@@ -231,25 +263,7 @@ QString WithRowsChanged(const QString& message, int rows) {
 }
 
 QList<RowDifference> DifferingRows(const ParamFile& before, const ParamFile& after) {
-  const QHash<QByteArray, QByteArray> old = ValuesByNumber(before);
-  QHash<QByteArray, bool> seen;
-  QList<RowDifference> rows;
-  for (const ParamEntry& e : after.entries) {
-    if (IsHeading(e) || seen.contains(Key(e))) continue;
-    seen.insert(Key(e), true);
-    const auto it = old.constFind(Key(e));
-    if (it == old.constEnd()) {
-      rows.append({e.num, {}, e.wert, true, false});
-    } else if (!SameValueText(*it, e.wert)) {
-      rows.append({e.num, *it, e.wert, false, false});
-    }
-  }
-  for (const ParamEntry& e : before.entries) {
-    if (IsHeading(e) || seen.contains(Key(e))) continue;
-    seen.insert(Key(e), true);
-    rows.append({e.num, e.wert, {}, false, true});
-  }
-  return rows;
+  return Differing(before, ValuesByNumber(before), after);
 }
 
 }  // namespace history

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -32,7 +33,9 @@ bool Fail(QString* why, const QString& what) {
   return false;
 }
 
-bool GitFail(QString* why, const QString& what) { return Fail(why, what + QStringLiteral(": ") + git::LastError()); }
+QString WithGitError(const QString& what) { return what + QStringLiteral(": ") + git::LastError(); }
+
+bool GitFail(QString* why, const QString& what) { return Fail(why, WithGitError(what)); }
 
 // The ids of the loose objects under objects/.
 std::vector<git_oid> LooseObjects(const QString& gitDir) {
@@ -337,40 +340,80 @@ QStringList Repository::TakeNotes() {
 bool Repository::CommitPoint(const QString& machine, const QDateTime& when,
                              const std::function<PointDraft(const QByteArray* previous)>& draft, Kept* kept,
                              QString* id, QString* why) {
-  git::Commit head;
-  if (!ReadHead(&head, why)) return false;
-  const QString name = FileNameOf(machine);
-  QByteArray previous;
-  bool present = false;
-  if (!MachineFile(head.get(), machine, &previous, &present, why)) return false;
-  const PointDraft point = draft(present ? &previous : nullptr);
-  if (!point.worthKeeping) {
-    *kept = Kept::NothingChanged;
-    return true;
+  std::vector<PointWork> one{PointWork(machine, when, draft)};
+  if (!CommitPoints(one, why)) return false;
+  if (!one.front().why.isEmpty()) return Fail(why, one.front().why);
+  *kept = one.front().kept;
+  if (id) *id = one.front().id;
+  return true;
+}
+
+bool Repository::CommitPoints(std::vector<PointWork>& points, QString* why) {
+  git::Commit tip;
+  if (!ReadHead(&tip, why)) return false;
+  const git_oid from = tip ? *git_commit_id(tip.get()) : git_oid{};
+  // One point keeps the loose objects it has always had; a burst pays for one pack.
+  std::optional<git::ObjectsInMemory> memory;
+  if (points.size() > 1) {
+    memory.emplace(repo_.get());
+    if (!memory->ready()) return GitFail(why, QStringLiteral("the points cannot be gathered"));
   }
-  git_oid blob;
-  if (git_blob_create_from_buffer(&blob, repo_.get(), point.bytes.constData(), size_t(point.bytes.size())) != 0)
-    return GitFail(why, QStringLiteral("%1 cannot be written").arg(name));
-  const git::Signature author = git::Author(repo_.get(), when);
-  if (!author) return GitFail(why, QStringLiteral("no author for the point"));
-  git_oid commit;
-  if (!CommitChanges(head.get(), {{name, blob}}, author.get(), author.get(), point.message, &commit, why))
-    return false;
-  const git_oid from = head ? *git_commit_id(head.get()) : git_oid{};
-  if (!MoveBranch(from, commit, QStringLiteral("commit: ") + point.message.section(QLatin1Char('\n'), 0, 0), why))
-    return false;
-  *kept = Kept::Committed;
-  if (id) *id = git::Hex(commit);
+  // Nothing of the points is kept: each says so with the one reason.
+  const auto lose = [&points, why](const QString& reason) {
+    for (PointWork& p : points) {
+      p.kept = Kept::NothingChanged;
+      p.id.clear();
+    }
+    return Fail(why, reason);
+  };
+  std::vector<git_oid> written;
+  int committed = 0;
+  QString lastMessage;
+  for (PointWork& p : points) {
+    const QString name = FileNameOf(p.machine);
+    QByteArray previous;
+    bool present = false;
+    if (!MachineFile(tip.get(), p.machine, &previous, &present, &p.why)) continue;
+    const PointDraft point = p.draft(present ? &previous : nullptr);
+    if (!point.worthKeeping) continue;
+    git_oid blob;
+    if (git_blob_create_from_buffer(&blob, repo_.get(), point.bytes.constData(), size_t(point.bytes.size())) != 0)
+      return lose(WithGitError(QStringLiteral("%1 cannot be written").arg(name)));
+    const git::Signature author = git::Author(repo_.get(), p.when);
+    if (!author) return lose(WithGitError(QStringLiteral("no author for the point")));
+    git_oid id;
+    QString failure;
+    if (!CommitChanges(tip.get(), {{name, blob}}, author.get(), author.get(), point.message, &id, &failure))
+      return lose(failure);
+    git_commit* made = nullptr;
+    if (git_commit_lookup(&made, repo_.get(), &id) != 0) return lose(WithGitError(QStringLiteral("the point cannot be read")));
+    tip.reset(made);
+    const git_oid tree = *git_commit_tree_id(made);
+    written.insert(written.end(), {blob, tree, id, git::EntryId(made, QString::fromLatin1(kAttributesName))});
+    p.kept = Kept::Committed;
+    p.id = git::Hex(id);
+    lastMessage = point.message.section(QLatin1Char('\n'), 0, 0);
+    ++committed;
+  }
+  if (committed == 0) return true;
+  if (memory) {
+    if (!memory->WritePack(written)) return lose(WithGitError(QStringLiteral("the points cannot be written")));
+    memory.reset();
+  }
+  const QString log = committed == 1 ? QStringLiteral("commit: ") + lastMessage
+                                     : QStringLiteral("commit: %1 points, the last %2").arg(QString::number(committed), lastMessage);
+  if (QString failure; !MoveBranch(from, *git_commit_id(tip.get()), log, &failure)) return lose(failure);
   PackWhenDue();
   return true;
 }
 
 void Repository::PackWhenDue() {
   const std::vector<git_oid> loose = LooseObjects(gitDir());
-  if (loose.size() < size_t(kLooseObjectsPacked)) return;
   const QDir packDir(gitDir() + QStringLiteral("/objects/pack"));
   const QStringList packs = packDir.entryList({QStringLiteral("*.pack")}, QDir::Files);
+  // Points committed together come as a pack each, without loose objects.
   const bool gather = packs.size() >= kPacksGathered;
+  if (loose.size() < size_t(kLooseObjectsPacked) && !gather) return;
   git_packbuilder* raw = nullptr;
   if (git_packbuilder_new(&raw, repo_.get()) != 0) return;
   git::PackBuilder pack(raw);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "history/Git.h"
 #include "history/HistoryPoint.h"
@@ -53,6 +54,23 @@ class Repository {
   bool CommitPoint(const QString& machine, const QDateTime& when,
                    const std::function<PointDraft(const QByteArray* previous)>& draft, Kept* kept,
                    QString* id, QString* why);
+
+  // One point of CommitPoints, and what became of it.
+  struct PointWork {
+    PointWork(const QString& m, const QDateTime& w, std::function<PointDraft(const QByteArray* previous)> d)
+        : machine(m), when(w), draft(std::move(d)) {}
+    QString machine;
+    QDateTime when;
+    std::function<PointDraft(const QByteArray* previous)> draft;
+    Kept kept = Kept::NothingChanged;
+    QString id;
+    QString why;  // this point alone is not kept: the machine's last point cannot be read
+  };
+  // CommitPoint for each of `points` in order, each commit on the one before: the branch
+  // moves once, to the last, and the work tree follows once. With more than one point their
+  // objects go into one pack, on disk before the branch names any of them. False with *why
+  // when none is kept: the branch has not moved.
+  bool CommitPoints(std::vector<PointWork>& points, QString* why);
 
   // The branch moves from `from` (zero: unborn) to `to` and the work tree follows.
   bool MoveBranch(const git_oid& from, const git_oid& to, const QString& log, QString* why);

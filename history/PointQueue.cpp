@@ -76,17 +76,34 @@ QStringList Waiting(const QString& historyFolder) {
 
 bool CommitCommandPoint(Repository& repo, const ParamFile& set, const CommandFacts& facts, bool* committed,
                         QString* id, bool* unfinishedFirst, QString* why) {
-  Repository::Kept kept = Repository::Kept::NothingChanged;
-  *unfinishedFirst = false;
-  const bool done = repo.CommitPoint(facts.machine, facts.when,
-                                     [&](const QByteArray* previous) {
-                                       PointDraft draft = DraftPoint(set, facts, previous);
-                                       *unfinishedFirst = draft.unfinishedFirst;
-                                       return draft;
-                                     },
-                                     &kept, id, why);
-  *committed = done && kept == Repository::Kept::Committed;
-  return done;
+  std::vector<CommandPoint> one{CommandPoint(&set, &facts)};
+  CommitCommandPoints(repo, one);
+  const CommandPoint& point = one.front();
+  *committed = point.committed;
+  *unfinishedFirst = point.unfinishedFirst;
+  if (id) *id = point.id;
+  if (why) *why = point.why;
+  return point.done;
+}
+
+void CommitCommandPoints(Repository& repo, std::vector<CommandPoint>& points) {
+  std::vector<Repository::PointWork> work;
+  work.reserve(points.size());
+  for (CommandPoint& p : points)
+    work.emplace_back(p.facts->machine, p.facts->when, [&p](const QByteArray* previous) {
+      PointDraft draft = DraftPoint(*p.set, *p.facts, previous);
+      p.unfinishedFirst = draft.unfinishedFirst;
+      return draft;
+    });
+  QString why;
+  const bool kept = repo.CommitPoints(work, &why);
+  for (size_t i = 0; i < points.size(); ++i) {
+    CommandPoint& p = points[i];
+    p.why = kept ? work[i].why : why;
+    p.done = p.why.isEmpty();
+    p.committed = p.done && work[i].kept == Repository::Kept::Committed;
+    p.id = p.committed ? work[i].id : QString();
+  }
 }
 
 QString QueueFolder(const QString& historyFolder) { return historyFolder + QStringLiteral("-queue"); }

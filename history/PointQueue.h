@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "history/HistoryPoint.h"
 #include "params/ParamFile.h"
@@ -19,6 +20,22 @@ class Repository;
 // row. *id may be null.
 bool CommitCommandPoint(Repository& repo, const ParamFile& set, const CommandFacts& facts, bool* committed,
                         QString* id, bool* unfinishedFirst, QString* why);
+
+// One command's point of CommitCommandPoints, and what became of it.
+struct CommandPoint {
+  CommandPoint(const ParamFile* s, const CommandFacts* f) : set(s), facts(f) {}
+  const ParamFile* set = nullptr;
+  const CommandFacts* facts = nullptr;
+  bool done = false;  // committed, or nothing worth committing
+  bool committed = false;
+  bool unfinishedFirst = false;
+  QString id;
+  QString why;
+};
+
+// The same for several points together, each drafted on the one before
+// (Repository::CommitPoints).
+void CommitCommandPoints(Repository& repo, std::vector<CommandPoint>& points);
 
 // <repository folder>-queue
 QString QueueFolder(const QString& historyFolder);

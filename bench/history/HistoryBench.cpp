@@ -13,6 +13,11 @@
 //  BM_HallMachines, BM_HallPoints, BM_HallDiff, BM_HallLog  history, history M12, history
 //                      diff M12, history log M12 500 in the library;
 //  BM_HallCli*         the same through parlix-cli.
+// A burst: 128 machines of a hall, each with a point already, end together (a paced fleet
+// run); each gives a read-all with 3 values changed.
+//  BM_HallBurst/0      their points kept one after another, each alone;
+//  BM_HallBurst/1      kept together, as a fleet run keeps them (one pack, one move of the
+//                      branch); counter points_per_s.
 // KEEPDIR=1 keeps the data roots for profiling parlix-cli on them.
 // Counters: points, repo_kb (the .git folder on disk, packed as the history packs it),
 // work_kb (the checked-out file).
@@ -23,6 +28,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
 #include <random>
 #include <sys/resource.h>
 
@@ -253,6 +259,39 @@ void BM_HallCliLog(benchmark::State& state) {
   Cli(Hall(), state, {QStringLiteral("history"), QStringLiteral("log"), kMachine, QStringLiteral("500")});
 }
 
+constexpr int kBurstMachines = 128;
+
+void BM_HallBurst(benchmark::State& state) {
+  QTemporaryDir root;
+  const QString folder = root.path() + QStringLiteral("/history");
+  const ParamFile set = BigSet();
+  std::vector<std::vector<QByteArray>> values(kBurstMachines);
+  std::mt19937 random{7};
+  QDateTime when(QDate(2024, 1, 1), QTime(8, 0));
+  const auto burst = [&](bool together) {
+    std::vector<history::Keeper::Handed> points;
+    for (int i = 0; i < kBurstMachines; ++i) {
+      auto keeper = std::make_shared<history::Keeper>(QStringLiteral("cli"), folder);
+      points.push_back({keeper, set, ReadAllFacts(QStringLiteral("M%1").arg(i), set, &values[size_t(i)], &random, 3, when)});
+      when = when.addSecs(1);
+    }
+    if (together) {
+      history::Keeper::KeepTogether(points);
+    } else {
+      for (const history::Keeper::Handed& p : points) p.keeper->Keep(p.set, p.facts);
+    }
+  };
+  burst(false);
+  int points = 0;
+  for (auto _ : state) {
+    burst(state.range(0) == 1);
+    points += kBurstMachines;
+  }
+  state.counters["points_per_s"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
+  state.counters["repo_kb"] = double(FolderBytes(folder + QStringLiteral("/.git"))) / 1024;
+}
+
+BENCHMARK(BM_HallBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HallMachines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HallPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HallDiff)->Unit(benchmark::kMillisecond);

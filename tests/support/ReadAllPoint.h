@@ -7,9 +7,10 @@
 
 #include "history/HistoryKeeper.h"
 
-// The values drift: `changes` of them take a new random value first (all start as the set's).
-inline bool KeepReadAll(const QString& folder, const QString& machine, const ParamFile& set,
-                        std::vector<QByteArray>* values, std::mt19937* random, int changes, const QDateTime& when) {
+// The facts of that read-all. The values drift: `changes` of them take a new random value
+// first (all start as the set's).
+inline history::CommandFacts ReadAllFacts(const QString& machine, const ParamFile& set, std::vector<QByteArray>* values,
+                                          std::mt19937* random, int changes, const QDateTime& when) {
   if (values->empty())
     for (const ParamEntry& e : set.entries) values->push_back(e.wert);
   for (int k = 0; k < changes; ++k)
@@ -30,6 +31,11 @@ inline bool KeepReadAll(const QString& folder, const QString& machine, const Par
     o.control = (*values)[i];
     facts.outcomes << o;
   }
+  return facts;
+}
+
+inline bool KeepReadAll(const QString& folder, const QString& machine, const ParamFile& set,
+                        std::vector<QByteArray>* values, std::mt19937* random, int changes, const QDateTime& when) {
   history::Keeper keeper(QStringLiteral("cli"), folder);
-  return keeper.Keep(set, facts).committed;
+  return keeper.Keep(set, ReadAllFacts(machine, set, values, random, changes, when)).committed;
 }

@@ -1,0 +1,94 @@
+// Machines of a hall that end together: their history points are committed together, each
+// machine's its own commit on the one before, in one pack, as the git client shows them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "fleet/FleetRun.h"
+#include "history/HistoryFixture.h"
+#include "i18n/Texts.h"
+#include "link/ServiceLog.h"
+#include "sim/SimControl.h"
+
+namespace {
+
+const char kSet[] =
+    "AB 000 FUNKTION 0;  255;    0;    7\r\n"
+    "AB 001 FUNKTION 1;  255;    0;   14\r\n"
+    "AB 002 FUNKTION 2;  255;    0;   21\r\n"
+    "BENCH V1\r\n#\r\n#end\r\n";
+
+class FleetHistory : public HistoryTest {};
+
+TEST_F(FleetHistory, MachinesEndingTogetherAreCommittedTogether) {
+  // Three controls, each holding its own value of 001.
+  std::vector<std::unique_ptr<SimControl>> controls;
+  QList<MachineEntry> machines;
+  for (int i = 0; i < 3; ++i) {
+    QString error;
+    controls.push_back(std::make_unique<SimControl>());
+    ASSERT_TRUE(controls.back()->loadParamFileBytes(kSet, &error)) << error.toStdString();
+    controls.back()->setValue("001", uint16_t(11 * (i + 1)));
+    ASSERT_TRUE(controls.back()->start(5 + i, &error)) << error.toStdString();
+    machines << MachineEntry{QStringLiteral("m%1").arg(i + 1), QStringLiteral("COM%1").arg(5 + i), i + 1};
+  }
+  FleetJob job;
+  job.command = TransferCommands::ReadAll;
+  job.outDir = root.path() + "/out";
+  ASSERT_TRUE(QDir().mkpath(job.outDir));
+  job.texts = &i18n::TextsFor(1);
+  ASSERT_TRUE(ReadParamFile(kSet, &job.file));
+  job.keepHistory = true;
+  job.onHistoryFailure = [this](const QString& message) { failures << message; };
+  // The history's queue waits until every machine has ended: their points then wait together.
+  WriteQueue historyWrites;
+  std::promise<void> gate;
+  historyWrites.Post([ended = gate.get_future().share()] { ended.wait_for(std::chrono::seconds(60)); });
+  job.historyWrites = &historyWrites;
+  int linesShown = 0;
+  FleetProgress progress(
+      [&](const QByteArray& bytes) {
+        linesShown += int(bytes.count('\n'));
+        if (linesShown == 3) gate.set_value();
+      },
+      {"m1", "m2", "m3"}, false);
+  ServiceLog log;
+  FleetRun run(machines, job, 0, progress, log);
+  const QList<MachineResult> results = run.Run();
+  for (const MachineResult& r : results)
+    EXPECT_EQ(r.end, MachineResult::End::Done) << r.machine.name.toStdString() << ": " << r.detail.toStdString();
+  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+
+  const QString folder = root.path() + "/history";
+  // In the order the machines ended, which is theirs to choose: one commit each, each on the
+  // one before.
+  QStringList subjects = git.Git(folder, {"log", "--format=%s"}).out.split('\n', Qt::SkipEmptyParts);
+  subjects.sort();
+  EXPECT_EQ(subjects, QStringList({"read-all m1: 3 rows changed", "read-all m2: 3 rows changed",
+                                   "read-all m3: 3 rows changed"}));
+  EXPECT_EQ(git.Git(folder, {"rev-list", "--count", "--max-parents=0", "HEAD"}).out, "1\n");
+  EXPECT_EQ(git.Git(folder, {"rev-list", "--count", "--merges", "HEAD"}).out, "0\n");
+  const char* const held[] = {"011", "022", "033"};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(git.Git(folder, {"show", QStringLiteral("HEAD:m%1.par").arg(i + 1)}).out.toStdString(),
+              std::string("AB 000 FUNKTION 0;  255;    0;  007\r\n"
+                          "AB 001 FUNKTION 1;  255;    0;  ") +
+                  held[i] +
+                  "\r\n"
+                  "AB 002 FUNKTION 2;  255;    0;  021\r\n"
+                  "BENCH V1\r\n#\r\n\r\n\r\n\r\n#end\r\n%\r\n%end\r\n");
+  // One pack of three blobs, trees and commits and the attributes; nothing loose; the branch
+  // moved once.
+  QStringList objects;
+  for (const QString& line : git.Git(folder, {"count-objects", "-v"}).out.split('\n'))
+    if (line.startsWith("count:") || line.startsWith("in-pack:") || line.startsWith("packs:")) objects << line;
+  EXPECT_EQ(objects.join(' ').toStdString(), "count: 0 in-pack: 10 packs: 1");
+  EXPECT_TRUE(git.Git(folder, {"reflog", "--format=%gs", "main"}).out.startsWith("commit: 3 points, the last read-all m"));
+  EXPECT_EQ(git.Git(folder, {"reflog", "main"}).out.count('\n'), 1);
+  EXPECT_EQ(git.Git(folder, {"fsck", "--strict", "--no-dangling"}).exit, 0);
+}
+
+}  // namespace
