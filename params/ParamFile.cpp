@@ -260,34 +260,36 @@ namespace {
 // several times over at a command's end, and Qt's append costs more than the bytes.
 class LineWriter {
  public:
-  explicit LineWriter(qsizetype room) { out_.resize(room); at_ = out_.data(); }
+  explicit LineWriter(qsizetype room) { out_.resize(room); }
   void Put(const QByteArray& piece) { Put(piece.constData(), piece.size()); }
-  void Put(char c) { *at_++ = c; }
+  void Put(char c) { Put(&c, 1); }
   void Put(const char* data, qsizetype n) {
-    std::memcpy(at_, data, size_t(n));
+    // The room is reckoned beforehand; should it ever fall short, the buffer grows.
+    if (at_ + n > out_.size()) out_.resize(std::max(2 * out_.size(), at_ + n));
+    std::memcpy(out_.data() + at_, data, size_t(n));
     at_ += n;
   }
   // A line feed inside a line would end it early.
-  void EndLine(const char* lineStart) {
-    for (char* p = const_cast<char*>(lineStart); p < at_; ++p)
-      if (*p == '\n') *p = '?';
-    Put('\r');
-    Put('\n');
+  void EndLine(qsizetype lineStart) {
+    char* const data = out_.data();
+    for (qsizetype i = lineStart; i < at_; ++i)
+      if (data[i] == '\n') data[i] = '?';
+    Put("\r\n", 2);
   }
   void Line(const QByteArray& text) {
-    const char* start = at_;
+    const qsizetype start = at_;
     Put(text);
     EndLine(start);
   }
-  const char* At() const { return at_; }
+  qsizetype At() const { return at_; }
   QByteArray Take() {
-    out_.truncate(at_ - out_.constData());
+    out_.truncate(at_);
     return std::move(out_);
   }
 
  private:
   QByteArray out_;
-  char* at_ = nullptr;
+  qsizetype at_ = 0;
 };
 }  // namespace
 
@@ -301,7 +303,7 @@ QByteArray WriteParamFile(const ParamFile& file) {
   for (const QByteArray& m : file.memo) room += m.size() + 3;
   LineWriter out(room);
   for (const ParamEntry& e : file.entries) {
-    const char* start = out.At();
+    const qsizetype start = out.At();
     out.Put(e.prefix);
     out.Put(e.num);
     out.Put(e.funktion);
