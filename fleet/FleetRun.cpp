@@ -6,6 +6,7 @@
 #include "fleet/FleetSummary.h"
 #include "history/Git.h"
 #include "link/ExitStatus.h"
+#include "link/Snapshots.h"
 
 namespace {
 constexpr int kFileWriteQueues = 4;
@@ -48,6 +49,8 @@ QList<MachineResult> FleetRun::Run() {
     loop_ = nullptr;
   }
   for (const auto& queue : fileWrites_) queue->Drain();
+  if (const QStringList made = job_.snapshotsMade->Names(); !made.isEmpty())
+    PruneSnapshots(SnapshotFolder(), kSnapshotsKept, made);
   writes_.Drain();
   job_.historyWrites->Drain();
   LetGoRetired();
@@ -87,9 +90,7 @@ void FleetRun::StartWaiting() {
     const int index = next_++;
     Slot& slot = slots_[size_t(index)];
     if (slot.ended) continue;
-    FleetJob job = job_;
-    job.writes = fileWrites_[size_t(index) % fileWrites_.size()].get();
-    slot.machine = std::make_unique<Machine>(slot.entry, job);
+    slot.machine = std::make_unique<Machine>(slot.entry, job_, fileWrites_[size_t(index) % fileWrites_.size()].get());
     Machine* m = slot.machine.get();
     m->onProgress = [this, m, index] { progress_.Set(index, m->Line()); };
     m->onEnded = [this, index] { Ended(index); };

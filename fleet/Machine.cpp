@@ -41,8 +41,9 @@ QString RowsWord(TransferCommands command) {
   }
 }
 
-Machine::Machine(const MachineEntry& entry, const FleetJob& job)
+Machine::Machine(const MachineEntry& entry, const FleetJob& job, WriteQueue* writes)
     : job_(job), port_(nullptr, job.notifier), portLink_(&port_), timer_(&timer1_), engine_(set_, *job.texts, portLink_, timer_, *this) {
+  if (writes) job_.writes = writes;
   result_.machine = entry;
   result_.doneWhat = RowsWord(job.command);
   set_.TakeOver(job.file);
@@ -105,7 +106,7 @@ void Machine::KeepAfterCommand(const ServiceRecord& ended) {
   job_.writes->Post(
       [kept, state, set, made = job_.snapshotsMade, control = job_.file.control, memo = job_.file.memo] {
         kept->written =
-            KeepSnapshotOf(kept->record, *state, *set, control, memo, &kept->failure, &kept->snapshot, made->Names());
+            KeepSnapshotOf(kept->record, *state, *set, control, memo, &kept->failure, &kept->snapshot, {}, false);
         if (!kept->snapshot.isEmpty()) made->Add(kept->snapshot);
       },
       [this, kept, state] {

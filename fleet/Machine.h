@@ -31,9 +31,10 @@ struct FleetJob {
   ParamFile file;       // the set as read; each machine works on its own copy
   const i18n::Texts* texts = nullptr;  // the run's language; outlives the machines
   bool keepRows = false;  // every row's outcome of every command into the result, for --json
-  // The snapshots every machine of the run has made (the copies of a job share it): none of
-  // them is pruned while the run goes on, however many machines keep theirs. Machines write
-  // on several queues at once, hence the lock.
+  // The snapshots every machine of the run has made (the copies of a job share it). Machines
+  // write on several queues at once: nothing is pruned while they do (one queue's pruning
+  // could take another's snapshot just made); the run prunes once at its end, sparing all of
+  // these, however many machines kept theirs.
   struct SnapshotsMade {
     QStringList Names() const {
       std::lock_guard<std::mutex> lk(mutex);
@@ -83,7 +84,8 @@ QString RowsWord(TransferCommands command);
 // refusal, a port error, a dropped line) reaches another machine.
 class Machine : private TransferView, private TransferRecorder {
  public:
-  Machine(const MachineEntry& entry, const FleetJob& job);
+  // `writes`, when given, takes the place of the job's queue for this machine's files.
+  Machine(const MachineEntry& entry, const FleetJob& job, WriteQueue* writes = nullptr);
   ~Machine() override;
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;

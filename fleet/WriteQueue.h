@@ -10,8 +10,8 @@
 
 class QSocketNotifier;
 
-// The one thread of a fleet run that writes what its machines leave behind: snapshots,
-// history points and service records. A write can take seconds (a history another program
+// A thread of a fleet run that writes what its machines leave behind: snapshots and OUT
+// files, history points, service records (a run has a few). A write can take seconds (a history another program
 // holds locked, a slow disk); on the event loop the machines share it would hold up every
 // machine's replies. Work runs in the order posted. The completions come back through an
 // eventfd the loop watches and a deque under a standard lock: no Qt object crosses threads,

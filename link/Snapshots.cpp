@@ -172,13 +172,13 @@ bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, co
     if (!taken || attempt >= 1000) return false;
   }
   *path = target;
-  PruneSnapshots(dir, kept, QStringList(spare) << target);
+  if (kept >= 0) PruneSnapshots(dir, kept, QStringList(spare) << target);
   return true;
 }
 
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
                     const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
-                    QString* kept, const QStringList& spare) {
+                    QString* kept, const QStringList& spare, bool prune) {
   if (kept) kept->clear();
   if (!SnapshotWanted(record.command, record.result)) return true;
   // Rows the control did not give would carry the PC's values as if they were its own.
@@ -189,7 +189,7 @@ bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, con
     return true;
   }
   QString path;
-  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason, {}, kSnapshotsKept, {}, spare,
+  if (!KeepSnapshot(set, state.Outcomes, control, memo, &path, reason, {}, prune ? kSnapshotsKept : -1, {}, spare,
                     record.machine, record.backup)) {
     record.snapshot = QStringLiteral("not written: %1").arg(*reason);
     return false;

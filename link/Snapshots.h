@@ -53,8 +53,9 @@ QString SnapshotFileName(const QDateTime& when, const QByteArray& control, const
 
 // Writes the snapshot into folder (SnapshotFolder() when empty) under a name nothing has
 // yet (never over another file), then prunes (PruneSnapshots), never the one just made nor a
-// path in `spare` (the files a run names, such as its backup). True with *path;
-// false with the system's reason. `when` (now when invalid) names it.
+// path in `spare` (the files a run names, such as its backup); with `kept` below 0 it
+// prunes nothing (the caller prunes later). True with *path; false with the system's
+// reason. `when` (now when invalid) names it.
 bool KeepSnapshot(const ParameterSet& set, const QList<RowOutcome>& outcomes, const QByteArray& control,
                   const std::vector<QByteArray>& memo, QString* path, QString* reason,
                   const QString& folder = {}, int kept = kSnapshotsKept, const QDateTime& when = {},
@@ -73,11 +74,12 @@ QStringList SnapshotFiles(const QString& folder);
 // the control gave every row, and names it in the record (with the record's machine in its
 // name), or the rows the control did not give. False (with *reason) only when one was
 // wanted and not written. *kept (when given) gets the file's path, or stays empty when none
-// was made. The files in `spare` are never removed. A record marked as a backup names its
+// was made. The files in `spare` are never removed; without `prune` nothing is (several
+// writers at once prune once they are all done). A record marked as a backup names its
 // snapshot as one.
 bool KeepSnapshotOf(ServiceRecord& record, const TransferEngineState& state, const ParameterSet& set,
                     const QByteArray& control, const std::vector<QByteArray>& memo, QString* reason,
-                    QString* kept = nullptr, const QStringList& spare = {});
+                    QString* kept = nullptr, const QStringList& spare = {}, bool prune = true);
 
 // The text reported when a snapshot cannot be written.
 QString SnapshotFailureText(const QString& reason);

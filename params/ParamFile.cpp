@@ -90,6 +90,12 @@ int FirstLoneCr(const std::vector<QByteArray>& fileLines, int last) {
   return 0;
 }
 
+
+// A line feed inside a line of the file would end it early: it becomes "?".
+void MaskLineFeeds(char* text, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i)
+    if (text[i] == '\n') text[i] = '?';
+}
 }  // namespace
 
 QString ParamFileError::describe() const {
@@ -220,7 +226,8 @@ bool ReadParamFile(const QByteArray& bytes, ParamFile* out, ParamFileError* erro
 QByteArray SafeLine(const QByteArray& line) {
   if (!line.contains('\n')) return line;
   QByteArray safe = line;
-  return safe.replace('\n', '?');
+  MaskLineFeeds(safe.data(), safe.size());
+  return safe;
 }
 
 QByteArray SafeCommentLine(const QByteArray& text) {
@@ -271,9 +278,7 @@ class LineWriter {
   }
   // A line feed inside a line would end it early.
   void EndLine(qsizetype lineStart) {
-    char* const data = out_.data();
-    for (qsizetype i = lineStart; i < at_; ++i)
-      if (data[i] == '\n') data[i] = '?';
+    MaskLineFeeds(out_.data() + lineStart, at_ - lineStart);
     Put("\r\n", 2);
   }
   void Line(const QByteArray& text) {

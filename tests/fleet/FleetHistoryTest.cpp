@@ -21,26 +21,60 @@ const char kSet[] =
     "AB 002 FUNKTION 2;  255;    0;   21\r\n"
     "BENCH V1\r\n#\r\n#end\r\n";
 
-class FleetHistory : public HistoryTest {};
+class FleetHistory : public HistoryTest {
+ protected:
+  // Three controls, each holding its own value of 001, and a read-all of them into out/.
+  void SetUpHall() {
+    for (int i = 0; i < 3; ++i) {
+      QString error;
+      controls.push_back(std::make_unique<SimControl>());
+      ASSERT_TRUE(controls.back()->loadParamFileBytes(kSet, &error)) << error.toStdString();
+      controls.back()->setValue("001", uint16_t(11 * (i + 1)));
+      ASSERT_TRUE(controls.back()->start(5 + i, &error)) << error.toStdString();
+      machines << MachineEntry{QStringLiteral("m%1").arg(i + 1), QStringLiteral("COM%1").arg(5 + i), i + 1};
+    }
+    job.command = TransferCommands::ReadAll;
+    job.outDir = root.path() + "/out";
+    ASSERT_TRUE(QDir().mkpath(job.outDir));
+    job.texts = &i18n::TextsFor(1);
+    ASSERT_TRUE(ReadParamFile(kSet, &job.file));
+  }
 
-TEST_F(FleetHistory, MachinesEndingTogetherAreCommittedTogether) {
-  // Three controls, each holding its own value of 001.
   std::vector<std::unique_ptr<SimControl>> controls;
   QList<MachineEntry> machines;
-  for (int i = 0; i < 3; ++i) {
-    QString error;
-    controls.push_back(std::make_unique<SimControl>());
-    ASSERT_TRUE(controls.back()->loadParamFileBytes(kSet, &error)) << error.toStdString();
-    controls.back()->setValue("001", uint16_t(11 * (i + 1)));
-    ASSERT_TRUE(controls.back()->start(5 + i, &error)) << error.toStdString();
-    machines << MachineEntry{QStringLiteral("m%1").arg(i + 1), QStringLiteral("COM%1").arg(5 + i), i + 1};
-  }
   FleetJob job;
-  job.command = TransferCommands::ReadAll;
-  job.outDir = root.path() + "/out";
-  ASSERT_TRUE(QDir().mkpath(job.outDir));
-  job.texts = &i18n::TextsFor(1);
-  ASSERT_TRUE(ReadParamFile(kSet, &job.file));
+};
+
+// Machines write their snapshots at once: none is pruned meanwhile, and at the run's end the
+// oldest others go, never one of the run's own.
+TEST_F(FleetHistory, AFullSnapshotFolderLosesItsOldestOnlyAtTheRunsEnd) {
+  ASSERT_NO_FATAL_FAILURE(SetUpHall());
+  const QString folder = root.path() + "/snapshots";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QDateTime first(QDate(2020, 1, 1), QTime(8, 0));
+  for (int i = 0; i < 200; ++i) {
+    QFile file(QStringLiteral("%1/%2_old_BENCH_V1.par").arg(folder, first.addSecs(60 * i).toString("yyyy-MM-dd_HH-mm-ss.zzz")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(first.addSecs(60 * i), QFileDevice::FileModificationTime));
+  }
+  FleetProgress progress([](const QByteArray&) {}, {"m1", "m2", "m3"}, false);
+  ServiceLog log;
+  FleetRun run(machines, job, 0, progress, log);
+  const QList<MachineResult> results = run.Run();
+  for (const MachineResult& r : results) {
+    EXPECT_EQ(r.end, MachineResult::End::Done) << r.machine.name.toStdString() << ": " << r.detail.toStdString();
+    EXPECT_TRUE(QFile::exists(r.snapshot)) << r.machine.name.toStdString() << ": " << r.snapshot.toStdString();
+  }
+  const QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(left.size(), 200);
+  EXPECT_EQ(left.first().toStdString(), "2020-01-01_08-03-00.000_old_BENCH_V1.par");
+  EXPECT_EQ(left.filter("_m").size(), 3);
+}
+
+TEST_F(FleetHistory, MachinesEndingTogetherAreCommittedTogether) {
+  ASSERT_NO_FATAL_FAILURE(SetUpHall());
   job.keepHistory = true;
   job.onHistoryFailure = [this](const QString& message) { failures << message; };
   // The history's queue waits until every machine has ended: their points then wait together.
