@@ -74,21 +74,19 @@ class Unexposure : public QObject {
   bool seen_;
 };
 
-// The window manager has framed the window, and the widget stands where the server last
-// said the window is. While openbox takes a window in, the window stands for a moment at 0,0
-// of a frame not yet sized, and a frame measured then has a negative size.
-bool Settled(QWidget* w) {
-  const QWindow* handle = w->windowHandle();
+// The window manager has framed the window: while openbox takes a window in, its frame is
+// for a moment not yet sized, and margins measured then are negative.
+bool Framed(const QWindow* handle) {
   const QMargins m = handle->frameMargins();
-  return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
-         w->geometry() == handle->geometry();
+  return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
 }
 
-// The window with its frame. The widget's own frame is the one measured at its last move:
-// taken while openbox still built the frame, it stays wrong (empty, or none) until the next.
-QRect Framed(const QWidget* w) { return w->windowHandle()->frameGeometry(); }
+// The window with its frame, where the server last said it stands. The widget's own place
+// and frame are those of its last move: one taken while openbox still built the frame (at
+// 0,0 of the frame, or with no frame or an empty one) may stay for good.
+QRect FrameOf(const QWidget* w) { return w->windowHandle()->frameGeometry(); }
 
-// Shown, exposed by this showing, framed by the window manager and settled; empty when it
+// Shown, exposed by this showing and framed by the window manager; empty when it
 // is, else what did not come.
 std::string OnScreen(QWidget* w) {
   const bool shown = w->isVisible();
@@ -99,12 +97,11 @@ std::string OnScreen(QWidget* w) {
   QWindow* handle = w->windowHandle();
   if (!QTest::qWaitFor([&] { return unexposure.Seen() && handle->isExposed(); }, 30000))
     return "no exposure within 30 s";
-  if (!QTest::qWaitFor([w] { return Settled(w); }, 30000)) {
+  if (!QTest::qWaitFor([handle] { return Framed(handle); }, 30000)) {
     const QMargins m = handle->frameMargins();
-    return QStringLiteral("not framed within 30 s: the window at %1, frame margins %2 %3 %4 %5, the widget at %6")
+    return QStringLiteral("not framed within 30 s: the window at %1, frame margins %2 %3 %4 %5")
         .arg(QString::fromStdString(Text(handle->geometry())))
         .arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom())
-        .arg(QString::fromStdString(Text(w->geometry())))
         .toStdString();
   }
   return {};
@@ -125,8 +122,8 @@ void ExpectEveryButtonReachable(QWidget* window, const QString& what) {
   ASSERT_TRUE(missing.empty()) << what.toStdString() << " did not come on screen: " << missing;
   // At a scale that is no whole number the frame's size rounds by a pixel or two.
   const QRect screen = window->screen()->availableGeometry().adjusted(-2, -2, 2, 2);
-  EXPECT_TRUE(screen.contains(Framed(window)))
-      << what.toStdString() << ": the window at " << Text(Framed(window)) << " is not inside the screen's "
+  EXPECT_TRUE(screen.contains(FrameOf(window)))
+      << what.toStdString() << ": the window at " << Text(FrameOf(window)) << " is not inside the screen's "
       << screen.width() << "x" << screen.height();
   // What the window's last change of size left to the event loop (the scroll area's range).
   QCoreApplication::sendPostedEvents();
