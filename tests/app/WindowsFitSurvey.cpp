@@ -130,16 +130,25 @@ void ExpectEveryButtonReachable(QWidget* window, const QString& what) {
   QCoreApplication::processEvents();
   auto* area = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_TRUE(area) << what.toStdString() << " has no room that scrolls";
+  int patience = 10000;  // none left after a button not reached: the others are looked at once
   for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
     if (!b->isVisibleTo(window) || b->window() != window) continue;
-    area->ensureWidgetVisible(b, 0, 0);
-    QCoreApplication::processEvents();
-    const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
-    const QRect button(b->mapToGlobal(QPoint(0, 0)), b->size());
-    const QRect seen = view & button;
-    EXPECT_TRUE(seen.contains(button.center()) && screen.contains(seen))
-        << what.toStdString() << ": " << Name(b).toStdString() << " cannot be reached: it stands at " << Text(button)
-        << " in the view at " << Text(view) << " on the screen's " << Text(screen);
+    QRect view, button, seen;
+    // A size the window asked for comes back from the server later, and the scroll range with
+    // it: the area is asked again as the event loop runs, until the button is in view.
+    const bool reached = QTest::qWaitFor(
+        [&] {
+          area->ensureWidgetVisible(b, 0, 0);
+          QCoreApplication::processEvents();
+          view = QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+          button = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+          seen = view & button;
+          return seen.contains(button.center()) && screen.contains(seen);
+        },
+        patience);
+    if (!reached) patience = 0;
+    EXPECT_TRUE(reached) << what.toStdString() << ": " << Name(b).toStdString() << " cannot be reached: it stands at "
+                         << Text(button) << " in the view at " << Text(view) << " on the screen's " << Text(screen);
   }
 }
 
