@@ -49,16 +49,62 @@ QByteArray LargeSet() {
   return MakeSet(ControlFor(2), rows);
 }
 
-// Shown, framed by the window manager and exposed.
-bool OnScreen(QWidget* w) {
+std::string Text(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// Sees a window unexposed. A window hidden a moment ago still says it is exposed until the
+// server's unmap is read, and that unmap and the next map may be read in one go: only an
+// exposure after an unexposed state is the showing in hand.
+class Unexposure : public QObject {
+ public:
+  explicit Unexposure(QWindow* window) : window_(window), seen_(!window || !window->isExposed()) {
+    if (window_) window_->installEventFilter(this);
+  }
+  bool Seen() const { return seen_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Expose && !window_->isExposed()) seen_ = true;
+    return false;
+  }
+
+ private:
+  QWindow* window_;
+  bool seen_;
+};
+
+// The window manager has framed the window: while openbox takes a window in, its frame is
+// for a moment not yet sized, and margins measured then are negative.
+bool Framed(const QWindow* handle) {
+  const QMargins m = handle->frameMargins();
+  return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
+}
+
+// The window with its frame, where the server last said it stands. The widget's own place
+// and frame are those of its last move: one taken while openbox still built the frame (at
+// 0,0 of the frame, or with no frame or an empty one) may stay for good.
+QRect FrameOf(const QWidget* w) { return w->windowHandle()->frameGeometry(); }
+
+// Shown, exposed by this showing and framed by the window manager; empty when it
+// is, else what did not come.
+std::string OnScreen(QWidget* w) {
+  const bool shown = w->isVisible();
+  Unexposure unexposure(shown ? nullptr : w->windowHandle());
   w->show();
   w->raise();
   w->activateWindow();
-  if (!QTest::qWaitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 30000)) return false;
-  // The frame follows from the window manager a moment later; a window it does not frame
-  // is measured without.
-  QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); }, 5000);
-  return true;
+  QWindow* handle = w->windowHandle();
+  if (!QTest::qWaitFor([&] { return unexposure.Seen() && handle->isExposed(); }, 30000))
+    return "no exposure within 30 s";
+  if (!QTest::qWaitFor([handle] { return Framed(handle); }, 30000)) {
+    const QMargins m = handle->frameMargins();
+    return QStringLiteral("not framed within 30 s: the window at %1, frame margins %2 %3 %4 %5")
+        .arg(QString::fromStdString(Text(handle->geometry())))
+        .arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom())
+        .toStdString();
+  }
+  return {};
 }
 
 QString Name(const QWidget* w) {
@@ -69,35 +115,40 @@ QString Name(const QWidget* w) {
   return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), text);
 }
 
-std::string Text(const QRect& r) {
-  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
 // The window stands inside the available area; each of its buttons is brought into view by
 // its scroll area and then stands, at least its middle, in the view and on the screen.
 void ExpectEveryButtonReachable(QWidget* window, const QString& what) {
-  ASSERT_TRUE(OnScreen(window)) << what.toStdString() << " did not come on screen";
+  const std::string missing = OnScreen(window);
+  ASSERT_TRUE(missing.empty()) << what.toStdString() << " did not come on screen: " << missing;
   // At a scale that is no whole number the frame's size rounds by a pixel or two.
   const QRect screen = window->screen()->availableGeometry().adjusted(-2, -2, 2, 2);
-  EXPECT_TRUE(screen.contains(window->frameGeometry()))
-      << what.toStdString() << ": the window at " << window->frameGeometry().x() << "," << window->frameGeometry().y()
-      << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " is not inside the screen's "
+  EXPECT_TRUE(screen.contains(FrameOf(window)))
+      << what.toStdString() << ": the window at " << Text(FrameOf(window)) << " is not inside the screen's "
       << screen.width() << "x" << screen.height();
   // What the window's last change of size left to the event loop (the scroll area's range).
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   auto* area = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_TRUE(area) << what.toStdString() << " has no room that scrolls";
+  int patience = 10000;  // none left after a button not reached: the others are looked at once
   for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
     if (!b->isVisibleTo(window) || b->window() != window) continue;
-    area->ensureWidgetVisible(b, 0, 0);
-    QCoreApplication::processEvents();
-    const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
-    const QRect button(b->mapToGlobal(QPoint(0, 0)), b->size());
-    const QRect seen = view & button;
-    EXPECT_TRUE(seen.contains(button.center()) && screen.contains(seen))
-        << what.toStdString() << ": " << Name(b).toStdString() << " cannot be reached: it stands at " << Text(button)
-        << " in the view at " << Text(view) << " on the screen's " << Text(screen);
+    QRect view, button, seen;
+    // A size the window asked for comes back from the server later, and the scroll range with
+    // it: the area is asked again as the event loop runs, until the button is in view.
+    const bool reached = QTest::qWaitFor(
+        [&] {
+          area->ensureWidgetVisible(b, 0, 0);
+          QCoreApplication::processEvents();
+          view = QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+          button = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+          seen = view & button;
+          return seen.contains(button.center()) && screen.contains(seen);
+        },
+        patience);
+    if (!reached) patience = 0;
+    EXPECT_TRUE(reached) << what.toStdString() << ": " << Name(b).toStdString() << " cannot be reached: it stands at "
+                         << Text(button) << " in the view at " << Text(view) << " on the screen's " << Text(screen);
   }
 }
 
@@ -172,7 +223,12 @@ void ExpectNoTextCut(QWidget* window, const QString& what) {
 // the run was given a folder for pictures.
 void Shoot(QWidget* window, const char* picture) {
   const QString dir = qEnvironmentVariable("SHOTS");
-  if (dir.isEmpty() || !picture || !OnScreen(window)) return;
+  if (dir.isEmpty() || !picture) return;
+  const std::string missing = OnScreen(window);
+  if (!missing.empty()) {
+    ADD_FAILURE() << "the picture " << picture << " cannot be taken: " << missing;
+    return;
+  }
   // From its top left, as it opens.
   if (auto* area = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) area->ensureVisible(0, 0);
   QCoreApplication::processEvents();

@@ -65,17 +65,53 @@ running() { kill -0 "$app" 2>/dev/null; }
 # Width and height of a window, "W H".
 size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ { sub("x", " ", $2); print $2 }'; }
 
-# A display of $1 (WxH) and openbox on it.
+# A display of $1 (WxH) and openbox on it. A server that has just taken the display number
+# another test's server gave up a moment before may close a first client's connection
+# unanswered (openbox then fails to open the display); so openbox comes only once the display
+# has answered a client, the server does not reset when that client leaves, and a start that
+# fails all the same is made again on a fresh display.
 start_desktop() {
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  local attempt pid
+  for attempt in 1 2 3; do
+    try_desktop "$1" && return 0
+    echo "the desktop's start $attempt failed: $why"
+    for pid in $wm $xvfb; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+    wm= xvfb=
+  done
+  fail "no desktop after 3 starts: $why"
+}
+
+# True while process $1 runs and the command that follows has not succeeded, for up to $2
+# seconds; then the command's answer.
+until_or_ended() {
+  local pid=$1 seconds=$2
+  shift 2
+  wait_for "$seconds" bash -c '! kill -0 "$0" 2>/dev/null || "$@"' "$pid" "$@"
+  "$@"
+}
+
+# One start of the display and openbox; $why says what failed.
+try_desktop() {
+  : >"$tmp/display"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb=$!
-  wait_for 30 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+  # The number is written once the server listens.
+  if ! until_or_ended "$xvfb" 30 test -s "$tmp/display"; then
+    why="Xvfb did not start: $(cat "$tmp/xvfb.log")"
+    return 1
+  fi
   export DISPLAY=:$(cat "$tmp/display")
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+  if ! until_or_ended "$xvfb" 30 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1; then
+    why="display $DISPLAY did not answer: $(cat "$tmp/xvfb.log")"
+    return 1
+  fi
   openbox >"$tmp/openbox.log" 2>&1 &
   wm=$!
-  wait_for 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not start: $(cat "$tmp/openbox.log")"
+  if ! until_or_ended "$wm" 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+    why="openbox did not start on $DISPLAY: $(cat "$tmp/openbox.log")"
+    return 1
+  fi
 }
 
 # A data root of its own in language $1 on COM1, with the parameter file $2 in
