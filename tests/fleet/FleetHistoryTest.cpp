@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "fleet/FleetRun.h"
+#include "fleet/ThreeRowSet.h"
 #include "history/HistoryFixture.h"
 #include "i18n/Texts.h"
 #include "link/ServiceLog.h"
 #include "sim/SimControl.h"
 
 namespace {
-
-const char kSet[] =
-    "AB 000 FUNKTION 0;  255;    0;    7\r\n"
-    "AB 001 FUNKTION 1;  255;    0;   14\r\n"
-    "AB 002 FUNKTION 2;  255;    0;   21\r\n"
-    "BENCH V1\r\n#\r\n#end\r\n";
 
 class FleetHistory : public HistoryTest {
  protected:
@@ -28,7 +23,7 @@ class FleetHistory : public HistoryTest {
     for (int i = 0; i < 3; ++i) {
       QString error;
       controls.push_back(std::make_unique<SimControl>());
-      ASSERT_TRUE(controls.back()->loadParamFileBytes(kSet, &error)) << error.toStdString();
+      ASSERT_TRUE(controls.back()->loadParamFileBytes(kThreeRowSet, &error)) << error.toStdString();
       controls.back()->setValue("001", uint16_t(11 * (i + 1)));
       ASSERT_TRUE(controls.back()->start(5 + i, &error)) << error.toStdString();
       machines << MachineEntry{QStringLiteral("m%1").arg(i + 1), QStringLiteral("COM%1").arg(5 + i), i + 1};
@@ -37,7 +32,7 @@ class FleetHistory : public HistoryTest {
     job.outDir = root.path() + "/out";
     ASSERT_TRUE(QDir().mkpath(job.outDir));
     job.texts = &i18n::TextsFor(1);
-    ASSERT_TRUE(ReadParamFile(kSet, &job.file));
+    ASSERT_TRUE(ReadParamFile(kThreeRowSet, &job.file));
   }
 
   std::vector<std::unique_ptr<SimControl>> controls;
@@ -116,10 +111,7 @@ TEST_F(FleetHistory, MachinesEndingTogetherAreCommittedTogether) {
                   "BENCH V1\r\n#\r\n\r\n\r\n\r\n#end\r\n%\r\n%end\r\n");
   // One pack of three blobs, trees and commits and the attributes; nothing loose; the branch
   // moved once.
-  QStringList objects;
-  for (const QString& line : git.Git(folder, {"count-objects", "-v"}).out.split('\n'))
-    if (line.startsWith("count:") || line.startsWith("in-pack:") || line.startsWith("packs:")) objects << line;
-  EXPECT_EQ(objects.join(' ').toStdString(), "count: 0 in-pack: 10 packs: 1");
+  EXPECT_EQ(ObjectPlaces(folder).toStdString(), "count: 0 in-pack: 10 packs: 1");
   EXPECT_TRUE(git.Git(folder, {"reflog", "--format=%gs", "main"}).out.startsWith("commit: 3 points, the last read-all m"));
   EXPECT_EQ(git.Git(folder, {"reflog", "main"}).out.count('\n'), 1);
   EXPECT_EQ(git.Git(folder, {"fsck", "--strict", "--no-dangling"}).exit, 0);

@@ -7,15 +7,10 @@
 #include "link/ExitStatus.h"
 #include "link/ServiceLog.h"
 #include "params/ParamFile.h"
+#include "fleet/ThreeRowSet.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-const char kSet[] =
-    "AB 000 FUNKTION 0;  255;    0;    7\r\n"
-    "AB 001 FUNKTION 1;  255;    0;   14\r\n"
-    "AB 002 FUNKTION 2;  255;    0;   21\r\n"
-    "BENCH V1\r\n#\r\n#end\r\n";
 
 // Three machines on COM ports the data root does not link: each ends in a port error.
 struct Hall {
@@ -35,7 +30,7 @@ struct Hall {
     job.command = TransferCommands::ReadAll;
     job.outDir = root.path() + "/out";
     job.texts = &i18n::TextsFor(1);
-    EXPECT_TRUE(ReadParamFile(kSet, &job.file));
+    EXPECT_TRUE(ReadParamFile(kThreeRowSet, &job.file));
   }
 };
 

@@ -131,6 +131,15 @@ class HistoryTest : public ::testing::Test {
     return repo;
   }
 
+  // Where the history in `folder` keeps its objects, as `git count-objects -v` says:
+  // "count: N in-pack: N packs: N" (count: the loose ones).
+  QString ObjectPlaces(const QString& folder) {
+    QStringList kept;
+    for (const QString& line : git.Git(folder, {"count-objects", "-v"}).out.split('\n'))
+      if (line.startsWith("count:") || line.startsWith("in-pack:") || line.startsWith("packs:")) kept << line;
+    return kept.join(' ');
+  }
+
   GitIsolation git;
   ScopedDataRoot root;
   QStringList failures;

@@ -30,14 +30,6 @@ class KeptTogether : public HistoryTest {
     return keeper;
   }
 
-  // "count: N" and the other lines of `git count-objects -v` that say where objects are.
-  QString Objects() {
-    QStringList kept;
-    for (const QString& line : git.Git(folder, {"count-objects", "-v"}).out.split('\n'))
-      if (line.startsWith("count:") || line.startsWith("in-pack:") || line.startsWith("packs:")) kept << line;
-    return kept.join(' ');
-  }
-
   ParamFile set;
   QString folder;
   QString before;
@@ -73,7 +65,7 @@ TEST_F(KeptTogether, EachPointItsOwnCommitInOnePackAndTheBranchMovedOnce) {
                 .replace("AB 100 WERT A;  255;    0;   25", "AB 100 WERT A;  255;    0;   25")
                 .replace("AB 102 WERT C;  255;    0;  250", "AB 102 WERT C;  255;    0;   99"));
   // M0's objects stay loose; the burst's are one pack: three blobs, trees and commits.
-  EXPECT_EQ(Objects(), "count: 4 in-pack: 9 packs: 1");
+  EXPECT_EQ(ObjectPlaces(folder), "count: 4 in-pack: 9 packs: 1");
   // The branch moved once for the three.
   EXPECT_EQ(git.Git(folder, {"reflog", "--format=%gs", "main"}).out,
             "commit: 3 points, the last compare M1: 2 rows changed\n"
@@ -99,7 +91,7 @@ TEST_F(KeptTogether, APackThatCannotBeWrittenKeepsNoneAndEachKeeperSaysSo) {
         << failure.toStdString();
   EXPECT_EQ(git.Git(folder, {"rev-parse", "HEAD"}).out.trimmed(), before);
   EXPECT_EQ(git.Git(folder, {"reflog", "--format=%gs", "main"}).out, "commit: read-all M0: 5 rows changed\n");
-  EXPECT_EQ(Objects(), "count: 4 in-pack: 0 packs: 0");
+  EXPECT_EQ(ObjectPlaces(folder), "count: 4 in-pack: 0 packs: 0");
   EXPECT_FALSE(QFile::exists(folder + "/M1.par"));
   EXPECT_TRUE(history::QueueIsEmpty(folder));
 }
