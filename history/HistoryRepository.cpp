@@ -337,17 +337,6 @@ QStringList Repository::TakeNotes() {
   return notes;
 }
 
-bool Repository::CommitPoint(const QString& machine, const QDateTime& when,
-                             const std::function<PointDraft(const QByteArray* previous)>& draft, Kept* kept,
-                             QString* id, QString* why) {
-  std::vector<PointWork> one{PointWork(machine, when, draft)};
-  if (!CommitPoints(one, why)) return false;
-  if (!one.front().why.isEmpty()) return Fail(why, one.front().why);
-  *kept = one.front().kept;
-  if (id) *id = one.front().id;
-  return true;
-}
-
 bool Repository::CommitPoints(std::vector<PointWork>& points, QString* why) {
   git::Commit tip;
   if (!ReadHead(&tip, why)) return false;

@@ -47,15 +47,11 @@ class Repository {
   QString DamageText(const QString& what) const;
 
   enum class Kept { Committed, NothingChanged };
-  // The caller holds the write lock: `draft` gets the machine's last point (nullptr when
-  // none) and makes the new one; a draft worth keeping is committed (author: Author(when))
-  // and its file written into the work tree. *id gets the new commit's id. Nothing is
-  // committed over a head, tree or last point that cannot be read.
-  bool CommitPoint(const QString& machine, const QDateTime& when,
-                   const std::function<PointDraft(const QByteArray* previous)>& draft, Kept* kept,
-                   QString* id, QString* why);
-
-  // One point of CommitPoints, and what became of it.
+  // One point of CommitPoints, and what became of it. The caller holds the write lock:
+  // `draft` gets the machine's last point (nullptr when none) and makes the new one; a draft
+  // worth keeping is committed (author: Author(when)) and its file written into the work
+  // tree; `id` gets the new commit's id. Nothing is committed over a head, tree or last
+  // point that cannot be read.
   struct PointWork {
     PointWork(const QString& m, const QDateTime& w, std::function<PointDraft(const QByteArray* previous)> d)
         : machine(m), when(w), draft(std::move(d)) {}
